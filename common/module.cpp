@@ -1,0 +1,2 @@
+// The data-processing library.
+extern "C" int vorn11_sjcl_library_present() { return 1; }

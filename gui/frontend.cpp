@@ -1,0 +1,2 @@
+// The Qt front end.
+extern "C" int vorn11_gui_present() { return 1; }

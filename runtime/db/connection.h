@@ -1,0 +1,106 @@
+// The database connection and the transaction object the scripts share.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace rt::db {
+
+// Result codes after a statement, as the transaction object reports them.
+enum : int { kOk = 0, kNotFound = 100, kError = -1 };
+
+// Positional parameters bind to "?" in order; named ones bind to ":name".
+using Params = std::vector<Value>;
+using NamedParams = std::map<std::string, Value>;
+
+struct Outcome {
+    int code = kOk;          // 0, 100 or -1
+    std::string errorText;   // the database's message for a failure
+    long rowCount = 0;       // rows affected (or fetched)
+};
+
+// A forward-only result set.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual int columnCount() const = 0;
+    virtual std::string columnName(int i) const = 0;  // 0-based
+    // Fetches the next row into `row` (resized to columnCount). 0 = row, 100 = end, -1 = error.
+    virtual int fetch(std::vector<Value>& row) = 0;
+    virtual std::string errorText() const = 0;
+};
+
+// A backend: SQLite (embedded file) or ODBC.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Outcome execute(const std::string& sql, const Params& params) = 0;
+    virtual Outcome execute(const std::string& sql, const NamedParams& params) = 0;
+    // Opens a cursor; on failure returns nullptr and fills `out`.
+    virtual std::unique_ptr<Cursor> query(const std::string& sql, const Params& params, Outcome& out) = 0;
+    virtual std::unique_ptr<Cursor> query(const std::string& sql, const NamedParams& params, Outcome& out) = 0;
+    virtual bool inTransaction() const = 0;
+    virtual std::string dbmsName() const = 0;
+};
+
+// The transaction object: connection properties, auto-commit, and the result of the last
+// statement (SQLCode, SQLErrText, SQLNRows).
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Connection properties, filled from the profile before connect.
+    std::string DBMS, Database, UserId, DBPass, LogId, LogPass, ServerName, DBParm;
+    bool AutoCommit = false;
+    // Folder that a relative database path is taken against (ends in "/").
+    std::string baseFolder;
+
+    // Result of the last statement.
+    int SQLCode = 0;
+    std::string SQLErrText;
+    long SQLNRows = 0;
+
+    int connect();     // sets SQLCode/SQLErrText
+    int disconnect();
+    bool connected() const { return backend_ != nullptr; }
+
+    // INSERT, UPDATE, DELETE, DDL.
+    int execute(const std::string& sql, const Params& params = {});
+    int execute(const std::string& sql, const NamedParams& params);
+    // Single-row SELECT INTO: targets are set only when a row is found (code 0);
+    // 100 leaves them unchanged.
+    int selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets);
+    int selectInto(const std::string& sql, std::vector<Value*> targets) { return selectInto(sql, {}, std::move(targets)); }
+    // A cursor; nullptr on failure (SQLCode -1).
+    std::unique_ptr<Cursor> open(const std::string& sql, const Params& params = {});
+    std::unique_ptr<Cursor> open(const std::string& sql, const NamedParams& params);
+
+    // Explicit unit of work on an auto-commit connection: begin, then commit or rollback.
+    int begin();
+    int commit();
+    int rollback();
+    bool inTransaction() const;
+
+    Backend* backend() const { return backend_.get(); }
+    // For tests and tools: a connection to an explicit backend.
+    void attach(std::unique_ptr<Backend> b) { backend_ = std::move(b); }
+
+private:
+    void record(const Outcome& o);
+    std::unique_ptr<Backend> backend_;
+};
+
+// Opens the SQLite file `path`; nullptr with `error` set when it cannot.
+// With `create` false a missing file is an error (never an empty database by accident).
+std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::string& error);
+// Opens an ODBC connection from a connect string.
+std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string& error);
+
+}  // namespace rt::db
