@@ -1,6 +1,7 @@
 // The database connection and the transaction object the scripts share.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,11 @@ public:
     virtual std::unique_ptr<Cursor> query(const std::string& sql, const NamedParams& params, Outcome& out) = 0;
     virtual bool inTransaction() const = 0;
     virtual std::string dbmsName() const = 0;
+    // Unit of work. The defaults issue BEGIN / COMMIT / ROLLBACK; commit and rollback with no
+    // transaction open succeed and do nothing.
+    virtual Outcome begin();
+    virtual Outcome commit();
+    virtual Outcome rollback();
 };
 
 // The transaction object: connection properties, auto-commit, and the result of the last
@@ -74,6 +80,9 @@ public:
     // INSERT, UPDATE, DELETE, DDL.
     int execute(const std::string& sql, const Params& params = {});
     int execute(const std::string& sql, const NamedParams& params);
+    // Lets `execute(sql, {a, b})` pick positional parameters (a two-element list would
+    // otherwise also match the map's iterator-pair constructor).
+    int execute(const std::string& sql, std::initializer_list<Value> params) { return execute(sql, Params(params)); }
     // Single-row SELECT INTO: targets are set only when a row is found (code 0);
     // 100 leaves them unchanged.
     int selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets);
@@ -81,6 +90,7 @@ public:
     // A cursor; nullptr on failure (SQLCode -1).
     std::unique_ptr<Cursor> open(const std::string& sql, const Params& params = {});
     std::unique_ptr<Cursor> open(const std::string& sql, const NamedParams& params);
+    std::unique_ptr<Cursor> open(const std::string& sql, std::initializer_list<Value> params) { return open(sql, Params(params)); }
 
     // Explicit unit of work on an auto-commit connection: begin, then commit or rollback.
     int begin();
@@ -94,6 +104,7 @@ public:
 
 private:
     void record(const Outcome& o);
+    bool ensureUnit();  // connected; with AutoCommit off, a transaction open
     std::unique_ptr<Backend> backend_;
 };
 

@@ -1,8 +1,184 @@
+#include <filesystem>
+
 #include "runtime/db/connection.h"
+#include "runtime/db/sqltext.h"
 
 namespace rt::db {
 
+Outcome Backend::begin() {
+    if (inTransaction()) return {};
+    return execute("BEGIN", Params{});
+}
+Outcome Backend::commit() {
+    if (!inTransaction()) return {};
+    return execute("COMMIT", Params{});
+}
+Outcome Backend::rollback() {
+    if (!inTransaction()) return {};
+    return execute("ROLLBACK", Params{});
+}
+
+namespace {
+const char* kNotConnected = "数据库未连接";
+
+// A target takes the column's value in its own type; an untyped target (a null string)
+// takes the value as it comes.
+Value intoTarget(const Value& target, const Value& v) {
+    if (target.type() == Type::String && target.isNull()) return v;
+    if (v.isNull()) return Value::null(target.type());
+    if (v.type() == target.type()) return v;
+    return v.as(target.type());
+}
+}  // namespace
+
 Transaction::Transaction() = default;
+
+// Work left open when the object goes away without a disconnect is rolled back.
 Transaction::~Transaction() = default;
+
+void Transaction::record(const Outcome& o) {
+    SQLCode = o.code;
+    SQLErrText = o.code == kError ? o.errorText : std::string();
+    SQLNRows = o.rowCount;
+}
+
+int Transaction::connect() {
+    if (backend_) disconnect();
+    std::string dbms = sqltext::upper(sqltext::trim(DBMS));
+    std::string error;
+    if (dbms.empty()) {
+        error = "未指定数据库接口 (DBMS 为空)";
+    } else if (dbms == "SQLITE") {
+        std::string path = sqltext::trim(Database);
+        if (path.empty()) {
+            error = "未指定数据库文件 (Database 为空)";
+        } else {
+            if (path.front() != '/') path = baseFolder + path;
+            backend_ = openSqlite(path, false, error);
+        }
+    } else if (dbms == "ODBC") {
+        std::string cs = sqltext::connectStringFromDbParm(DBParm);
+        if (cs.empty()) error = "未指定 ODBC 连接串 (DBParm 中的 ConnectString)";
+        else backend_ = openOdbc(cs, error);
+    } else {
+        error = "不支持的数据库接口: " + sqltext::trim(DBMS);
+    }
+    if (!backend_) {
+        record({kError, error.empty() ? std::string("无法连接数据库") : error, 0});
+        return SQLCode;
+    }
+    record({});
+    return SQLCode;
+}
+
+int Transaction::disconnect() {
+    if (!backend_) {
+        record({kError, kNotConnected, 0});
+        return SQLCode;
+    }
+    // As the embedded DISCONNECT does: work still open is committed.
+    Outcome o = backend_->commit();
+    backend_.reset();
+    record(o);
+    return SQLCode;
+}
+
+bool Transaction::inTransaction() const { return backend_ && backend_->inTransaction(); }
+
+bool Transaction::ensureUnit() {
+    if (!backend_) {
+        record({kError, kNotConnected, 0});
+        return false;
+    }
+    if (!AutoCommit && !backend_->inTransaction()) {
+        Outcome o = backend_->begin();
+        if (o.code == kError) {
+            record(o);
+            return false;
+        }
+    }
+    return true;
+}
+
+int Transaction::execute(const std::string& sql, const Params& params) {
+    if (!ensureUnit()) return SQLCode;
+    record(backend_->execute(sql, params));
+    return SQLCode;
+}
+
+int Transaction::execute(const std::string& sql, const NamedParams& params) {
+    if (!ensureUnit()) return SQLCode;
+    record(backend_->execute(sql, params));
+    return SQLCode;
+}
+
+int Transaction::selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets) {
+    if (!ensureUnit()) return SQLCode;
+    Outcome o;
+    auto c = backend_->query(sql, params, o);
+    if (!c) {
+        record(o);
+        return SQLCode;
+    }
+    if (static_cast<size_t>(c->columnCount()) < targets.size()) {
+        record({kError, "SELECT INTO 的目标多于查询的列", 0});
+        return SQLCode;
+    }
+    std::vector<Value> row;
+    int rc = c->fetch(row);
+    if (rc == kError) {
+        record({kError, c->errorText(), 0});
+    } else if (rc == kNotFound) {
+        record({kNotFound, "", 0});
+    } else {
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (targets[i]) *targets[i] = intoTarget(*targets[i], row[i]);
+        record({kOk, "", 1});
+    }
+    return SQLCode;
+}
+
+std::unique_ptr<Cursor> Transaction::open(const std::string& sql, const Params& params) {
+    if (!ensureUnit()) return nullptr;
+    Outcome o;
+    auto c = backend_->query(sql, params, o);
+    record(c ? Outcome{} : o);
+    return c;
+}
+
+std::unique_ptr<Cursor> Transaction::open(const std::string& sql, const NamedParams& params) {
+    if (!ensureUnit()) return nullptr;
+    Outcome o;
+    auto c = backend_->query(sql, params, o);
+    record(c ? Outcome{} : o);
+    return c;
+}
+
+int Transaction::begin() {
+    if (!backend_) {
+        record({kError, kNotConnected, 0});
+        return SQLCode;
+    }
+    record(backend_->begin());
+    return SQLCode;
+}
+
+int Transaction::commit() {
+    if (!backend_) {
+        record({kError, kNotConnected, 0});
+        return SQLCode;
+    }
+    record(backend_->commit());
+    return SQLCode;
+}
+
+int Transaction::rollback() {
+    if (!backend_) {
+        record({kError, kNotConnected, 0});
+        return SQLCode;
+    }
+    record(backend_->rollback());
+    return SQLCode;
+}
 
 }  // namespace rt::db

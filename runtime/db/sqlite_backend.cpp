@@ -1,0 +1,301 @@
+// The embedded SQLite backend.
+//
+// Binding: strings as text, integers as int64, numbers as double, booleans as 0/1, dates as
+// "yyyy-mm-dd" and date-times as "yyyy-mm-dd hh:mm:ss" text. A decimal is bound as its plain
+// text ("12.50"): a column declared numeric/decimal (NUMERIC affinity) stores it as a number,
+// so it compares and sums numerically, while a text column keeps the exact digits. No digit is
+// ever lost to a binary floating-point conversion on the way in.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "runtime/db/connection.h"
+#include "runtime/db/sqltext.h"
+
+namespace rt::db {
+
+namespace {
+
+struct Handle {
+    sqlite3* db = nullptr;
+    ~Handle() {
+        // Deferred close: statements still held by cursors keep the handle alive until
+        // they are finalized.
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+std::string message(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+int bindValue(sqlite3_stmt* st, int idx, const Value& v) {
+    if (v.isNull()) return sqlite3_bind_null(st, idx);
+    switch (v.type()) {
+        case Type::Integer: return sqlite3_bind_int64(st, idx, v.toInteger());
+        case Type::Number: return sqlite3_bind_double(st, idx, v.toNumber());
+        case Type::Boolean: return sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0);
+        case Type::String:
+        case Type::Decimal:
+        case Type::Date:
+        case Type::DateTime: {
+            std::string s = v.toString();
+            return sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+    }
+    return SQLITE_MISUSE;
+}
+
+Value columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
+        case SQLITE_NULL: return Value();
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(st, i);
+            int n = sqlite3_column_bytes(st, i);
+            return Value(std::string(static_cast<const char*>(p), p ? n : 0));
+        }
+        default: {
+            const unsigned char* p = sqlite3_column_text(st, i);
+            int n = sqlite3_column_bytes(st, i);
+            return Value(std::string(reinterpret_cast<const char*>(p), p ? n : 0));
+        }
+    }
+}
+
+// Binds positional parameters starting at `next`; advances `next` by the statement's count.
+bool bindPositional(sqlite3* db, sqlite3_stmt* st, const Params& params, size_t& next, std::string& err) {
+    int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        if (next >= params.size()) {
+            err = "SQL 参数个数不符: 语句需要更多参数";
+            return false;
+        }
+        if (bindValue(st, i, params[next++]) != SQLITE_OK) {
+            err = message(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool bindNamed(sqlite3* db, sqlite3_stmt* st, const NamedParams& params, std::string& err) {
+    int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        if (!name || name[0] == '?') {
+            err = "SQL 参数没有名称 (应为 :name)";
+            return false;
+        }
+        auto it = params.find(name + 1);
+        if (it == params.end()) it = params.find(name);
+        if (it == params.end()) {
+            err = std::string("缺少 SQL 参数: ") + (name + 1);
+            return false;
+        }
+        if (bindValue(st, i, it->second) != SQLITE_OK) {
+            err = message(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+class SqliteCursor : public Cursor {
+public:
+    SqliteCursor(std::shared_ptr<Handle> h, sqlite3_stmt* st) : h_(std::move(h)), st_(st) {}
+    ~SqliteCursor() override { sqlite3_finalize(st_); }
+
+    int columnCount() const override { return sqlite3_column_count(st_); }
+    std::string columnName(int i) const override {
+        const char* n = sqlite3_column_name(st_, i);
+        return n ? n : "";
+    }
+    int fetch(std::vector<Value>& row) override {
+        if (done_) return kNotFound;
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) {
+            int n = columnCount();
+            row.resize(n);
+            for (int i = 0; i < n; ++i) row[i] = columnValue(st_, i);
+            return kOk;
+        }
+        done_ = true;
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(st_);  // release the read lock at once
+            return kNotFound;
+        }
+        err_ = message(h_->db);
+        sqlite3_reset(st_);
+        return kError;
+    }
+    std::string errorText() const override { return err_; }
+
+private:
+    std::shared_ptr<Handle> h_;
+    sqlite3_stmt* st_;
+    bool done_ = false;
+    std::string err_;
+};
+
+class SqliteBackend : public Backend {
+public:
+    explicit SqliteBackend(std::shared_ptr<Handle> h) : h_(std::move(h)) {}
+
+    Outcome execute(const std::string& sql, const Params& params) override {
+        size_t next = 0;
+        Outcome o = run(sql, [&](sqlite3_stmt* st, std::string& err) {
+            return bindPositional(h_->db, st, params, next, err);
+        });
+        if (o.code != kError && next != params.size()) {
+            o.code = kError;
+            o.errorText = "SQL 参数个数不符: 参数多于语句所需";
+        }
+        return o;
+    }
+    Outcome execute(const std::string& sql, const NamedParams& params) override {
+        return run(sql, [&](sqlite3_stmt* st, std::string& err) { return bindNamed(h_->db, st, params, err); });
+    }
+
+    std::unique_ptr<Cursor> query(const std::string& sql, const Params& params, Outcome& out) override {
+        sqlite3_stmt* st = prepare(sql, out);
+        if (!st) return nullptr;
+        size_t next = 0;
+        if (!bindPositional(h_->db, st, params, next, out.errorText) || next != params.size()) {
+            if (out.errorText.empty()) out.errorText = "SQL 参数个数不符: 参数多于语句所需";
+            out.code = kError;
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        return std::make_unique<SqliteCursor>(h_, st);
+    }
+    std::unique_ptr<Cursor> query(const std::string& sql, const NamedParams& params, Outcome& out) override {
+        sqlite3_stmt* st = prepare(sql, out);
+        if (!st) return nullptr;
+        if (!bindNamed(h_->db, st, params, out.errorText)) {
+            out.code = kError;
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        return std::make_unique<SqliteCursor>(h_, st);
+    }
+
+    bool inTransaction() const override { return sqlite3_get_autocommit(h_->db) == 0; }
+    std::string dbmsName() const override { return "SQLite"; }
+
+    Outcome begin() override {
+        if (inTransaction()) return {};
+        return execute("BEGIN", Params{});
+    }
+    Outcome commit() override {
+        if (!inTransaction()) return {};
+        return execute("COMMIT", Params{});
+    }
+    Outcome rollback() override {
+        if (!inTransaction()) return {};
+        return execute("ROLLBACK", Params{});
+    }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql, Outcome& out) {
+        out = {};
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h_->db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+            out.code = kError;
+            out.errorText = message(h_->db);
+            return nullptr;
+        }
+        if (!st) {
+            out.code = kError;
+            out.errorText = "SQL 语句为空";
+        }
+        return st;
+    }
+
+    // Runs every statement of `sql` in turn; `bind` binds each one's parameters.
+    template <class Bind>
+    Outcome run(const std::string& sql, Bind bind) {
+        Outcome o;
+        const char* p = sql.c_str();
+        const char* end = p + sql.size();
+        bool any = false;
+        std::string lastKind;
+        while (p < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* tail = nullptr;
+            if (sqlite3_prepare_v2(h_->db, p, static_cast<int>(end - p), &st, &tail) != SQLITE_OK) {
+                return {kError, message(h_->db), o.rowCount};
+            }
+            p = tail;
+            if (!st) continue;  // blanks or a comment
+            any = true;
+            std::string err;
+            if (!bind(st, err)) {
+                sqlite3_finalize(st);
+                return {kError, err, o.rowCount};
+            }
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) {
+                std::string e = message(h_->db);
+                sqlite3_finalize(st);
+                return {kError, e, o.rowCount};
+            }
+            lastKind = sqltext::leadingKeyword(sqlite3_sql(st));
+            if (lastKind == "INSERT" || lastKind == "UPDATE" || lastKind == "DELETE" || lastKind == "REPLACE")
+                o.rowCount += sqlite3_changes(h_->db);
+            sqlite3_finalize(st);
+        }
+        if (!any) return {kError, "SQL 语句为空", 0};
+        if ((lastKind == "UPDATE" || lastKind == "DELETE") && o.rowCount == 0) o.code = kNotFound;
+        return o;
+    }
+
+    std::shared_ptr<Handle> h_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::string& error) {
+    error.clear();
+    if (path.empty()) {
+        error = "未指定数据库文件";
+        return nullptr;
+    }
+    std::error_code ec;
+    bool exists = std::filesystem::exists(path, ec);
+    if (!exists && !create) {
+        error = "数据库文件不存在: " + path;
+        return nullptr;
+    }
+    if (exists && std::filesystem::is_directory(path, ec)) {
+        error = "数据库文件不存在: " + path;
+        return nullptr;
+    }
+    auto h = std::make_shared<Handle>();
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &h->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        error = "无法打开数据库 " + path + ": " + message(h->db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(h->db, 0);
+    sqlite3_busy_timeout(h->db, 5000);
+    // The database file is copied for backup and restore while the program runs, so all data
+    // lives in the file itself between transactions: rollback journal, not WAL.
+    const char* setup =
+        "PRAGMA foreign_keys=OFF;"
+        "PRAGMA journal_mode=DELETE;"
+        "PRAGMA synchronous=FULL;"
+        "SELECT count(*) FROM sqlite_master;";
+    char* msg = nullptr;
+    if (sqlite3_exec(h->db, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
+        error = "无法打开数据库 " + path + ": " + (msg ? msg : message(h->db));
+        sqlite3_free(msg);
+        return nullptr;
+    }
+    return std::make_unique<SqliteBackend>(std::move(h));
+}
+
+}  // namespace rt::db

@@ -1,0 +1,28 @@
+// Small helpers over SQL text shared by the backends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rt::db::sqltext {
+
+// The first keyword of a statement, upper-cased ("UPDATE", "SELECT"...), skipping blanks,
+// comments and opening parentheses; "" when there is none.
+std::string leadingKeyword(const std::string& sql);
+
+// UPDATE and DELETE report "not found" when they touch no row.
+bool reportsNotFound(const std::string& sql);
+
+// Replaces ":name" placeholders outside literals, quoted names and comments by "?".
+// `names` receives the names in order of appearance (one per "?" produced); `positional`
+// counts the plain "?" placeholders found.
+std::string namedToPositional(const std::string& sql, std::vector<std::string>& names, int& positional);
+
+// The connect string inside a DBParm text: the value of ConnectString='...' when present,
+// otherwise the whole text trimmed.
+std::string connectStringFromDbParm(const std::string& dbparm);
+
+std::string trim(const std::string& s);
+std::string upper(const std::string& s);
+
+}  // namespace rt::db::sqltext
