@@ -1,0 +1,455 @@
+#include "runtime/formats/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "runtime/formats/detail.h"
+
+namespace rt::formats {
+
+namespace fs = std::filesystem;
+using detail::AtomicFile;
+using detail::TempDir;
+
+namespace {
+
+// libarchive converts names through the thread's locale; pin it to UTF-8 while it works.
+class Utf8Locale {
+public:
+    Utf8Locale() {
+        loc_ = ::newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (loc_ != static_cast<locale_t>(0)) old_ = ::uselocale(loc_);
+    }
+    ~Utf8Locale() {
+        if (loc_ == static_cast<locale_t>(0)) return;
+        ::uselocale(old_);
+        ::freelocale(loc_);
+    }
+
+private:
+    locale_t loc_ = static_cast<locale_t>(0);
+    locale_t old_ = static_cast<locale_t>(0);
+};
+
+struct ReadDeleter {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteDeleter {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+using ReadPtr = std::unique_ptr<archive, ReadDeleter>;
+using WritePtr = std::unique_ptr<archive, WriteDeleter>;
+
+std::string errorOf(archive* a) {
+    const char* s = archive_error_string(a);
+    return s != nullptr ? s : "未知错误";
+}
+
+std::string inQuotes(const std::string& s) { return "“" + s + "”"; }
+
+ReadPtr openZip(const std::string& path, std::string* error) {
+    ReadPtr a(archive_read_new());
+    archive_read_support_filter_all(a.get());
+    archive_read_support_format_all(a.get());
+    archive_read_set_options(a.get(), "zip:hdrcharset=GB18030");
+    if (archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
+        if (error) *error = "压缩文件已损坏或格式不对：" + path + "（" + errorOf(a.get()) + "）";
+        return nullptr;
+    }
+    return a;
+}
+
+std::string entryName(archive_entry* e) {
+    if (const char* u = archive_entry_pathname_utf8(e)) return u;
+    const char* p = archive_entry_pathname(e);
+    if (p == nullptr) return {};
+    auto g = detail::gbkToUtf8(p);
+    return g ? *g : std::string(p);
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// ARJ headers, read directly so members can be listed and checked before `arj` runs.
+bool readArjMembers(const std::string& path, std::vector<Member>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "找不到压缩文件：" + path;
+        return false;
+    }
+    auto u16 = [](const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; };
+    auto u32 = [](const unsigned char* p) {
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+               std::uint32_t(p[3]) << 24;
+    };
+    const std::string damaged = "压缩文件已损坏或格式不对：" + path;
+    bool mainHeader = true;
+    for (;;) {
+        unsigned char head[4];
+        if (!in.read(reinterpret_cast<char*>(head), 4) || head[0] != 0x60 || head[1] != 0xEA) {
+            error = damaged;
+            return false;
+        }
+        unsigned size = u16(head + 2);
+        if (size == 0) return !mainHeader;  // end of archive
+        if (size < 30 || size > 2600) {
+            error = damaged;
+            return false;
+        }
+        std::vector<unsigned char> h(size);
+        unsigned char crc[4];
+        if (!in.read(reinterpret_cast<char*>(h.data()), size) || !in.read(reinterpret_cast<char*>(crc), 4)) {
+            error = damaged;
+            return false;
+        }
+        // Extended headers: size, data, CRC; until a zero size.
+        for (;;) {
+            unsigned char ext[2];
+            if (!in.read(reinterpret_cast<char*>(ext), 2)) {
+                error = damaged;
+                return false;
+            }
+            unsigned extSize = u16(ext);
+            if (extSize == 0) break;
+            in.seekg(extSize + 4, std::ios::cur);
+        }
+        unsigned first = h[0];
+        if (first >= size) {
+            error = damaged;
+            return false;
+        }
+        const char* namep = reinterpret_cast<const char*>(h.data() + first);
+        std::string raw(namep, strnlen(namep, size - first));
+        std::uint32_t packed = u32(h.data() + 12);
+        if (mainHeader) {
+            mainHeader = false;
+            continue;
+        }
+        Member m;
+        auto u = detail::gbkToUtf8(raw);
+        m.name = u ? *u : raw;
+        for (auto& c : m.name)
+            if (c == '\\') c = '/';
+        m.size = u32(h.data() + 16);
+        m.directory = h[6] == 3;
+        if (h[6] == 0 || h[6] == 1 || h[6] == 3) out.push_back(m);
+        in.seekg(packed, std::ios::cur);
+        if (!in) {
+            error = damaged;
+            return false;
+        }
+    }
+}
+
+Result checkNames(const std::vector<Member>& members) {
+    for (const auto& m : members)
+        if (unsafeMemberName(m.name))
+            return Result::failure("压缩文件中的成员" + inQuotes(m.name) +
+                                   "带有绝对路径或“..”，已拒绝解压。");
+    return Result::success();
+}
+
+// Moves the staged files into the folder, replacing files of the same name.
+Result moveStaged(const std::vector<std::string>& names, const fs::path& staging, const fs::path& target) {
+    for (const auto& n : names) {
+        fs::path dst = target / n;
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(dst, ec)))
+            return Result::failure("无法写入解压文件：" + dst.string() + "（同名文件夹已存在）");
+        if (::rename((staging / n).c_str(), dst.c_str()) != 0)
+            return Result::failure("无法写入解压文件：" + dst.string() + "（" + std::strerror(errno) + "）");
+    }
+    return Result::success();
+}
+
+Result unpackZip(const std::string& path, const fs::path& target, const fs::path& staging) {
+    Utf8Locale locale;
+    std::string error;
+    ReadPtr a = openZip(path, &error);
+    if (!a) return Result::failure(error);
+    std::vector<std::string> staged;
+    archive_entry* e = nullptr;
+    for (;;) {
+        int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN)
+            return Result::failure("压缩文件已损坏：" + path + "（" + errorOf(a.get()) + "）");
+        std::string name = entryName(e);
+        if (unsafeMemberName(name))
+            return Result::failure("压缩文件中的成员" + inQuotes(name) + "带有绝对路径或“..”，已拒绝解压。");
+        if (archive_entry_filetype(e) != AE_IFREG) continue;
+        std::string bare = bareName(name);
+        if (bare.empty() || bare == "." || bare == "..") continue;
+        fs::path out = staging / bare;
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) return Result::failure("无法写入解压文件：" + bare + "（" + std::strerror(errno) + "）");
+        const void* buf = nullptr;
+        size_t len = 0;
+        la_int64_t offset = 0;
+        off_t written = 0;
+        for (;;) {
+            r = archive_read_data_block(a.get(), &buf, &len, &offset);
+            if (r == ARCHIVE_EOF) break;
+            if (r < ARCHIVE_WARN) {
+                ::close(fd);
+                return Result::failure("压缩文件已损坏：" + path + "（" + errorOf(a.get()) + "）");
+            }
+            if (offset != written && ::lseek(fd, offset, SEEK_SET) < 0) {
+                ::close(fd);
+                return Result::failure("无法写入解压文件：" + bare + "（" + std::strerror(errno) + "）");
+            }
+            const char* p = static_cast<const char*>(buf);
+            size_t left = len;
+            while (left > 0) {
+                ssize_t n = ::write(fd, p, left);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    std::string why = std::strerror(errno);
+                    ::close(fd);
+                    return Result::failure("无法写入解压文件：" + bare + "（" + why + "）");
+                }
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+            written = offset + static_cast<off_t>(len);
+        }
+        if (::ftruncate(fd, written) != 0 || ::close(fd) != 0)
+            return Result::failure("无法写入解压文件：" + bare + "（" + std::strerror(errno) + "）");
+        std::erase(staged, bare);
+        staged.push_back(bare);
+    }
+    return moveStaged(staged, staging, target);
+}
+
+Result unpackArj(const std::string& path, const fs::path& target, const fs::path& staging) {
+    std::vector<Member> members;
+    std::string error;
+    if (!readArjMembers(path, members, error)) return Result::failure(error);
+    if (auto r = checkNames(members); !r) return r;
+    auto run = detail::runProgram(
+        "arj", {"arj", "e", "-y", "-i", fs::absolute(path).string(), staging.string() + "/"});
+    if (run.exitStatus != 0)
+        return Result::failure("解压失败：" + path + "（arj 退出码 " + std::to_string(run.exitStatus) + "）");
+    // arj writes the stored names' bytes; turn GBK names into UTF-8 file names.
+    std::vector<std::string> staged;
+    std::error_code ec;
+    for (const auto& de : fs::directory_iterator(staging, ec)) {
+        if (!de.is_regular_file() || de.is_symlink()) continue;
+        std::string raw = de.path().filename().string();
+        std::string name = raw;
+        if (!detail::isAscii(raw)) {
+            auto u = detail::gbkToUtf8(raw);
+            if (u && *u != raw) {
+                if (::rename((staging / raw).c_str(), (staging / *u).c_str()) != 0)
+                    return Result::failure("无法写入解压文件：" + *u + "（" + std::strerror(errno) + "）");
+                name = *u;
+            }
+        }
+        staged.push_back(name);
+    }
+    return moveStaged(staged, staging, target);
+}
+
+bool memberReadable(const std::string& f, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(f, ec)) {
+        error = "找不到要压缩的文件：" + f;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string bareName(const std::string& memberName) {
+    auto pos = memberName.find_last_of("/\\");
+    return pos == std::string::npos ? memberName : memberName.substr(pos + 1);
+}
+
+bool unsafeMemberName(const std::string& n) {
+    if (n.empty()) return false;
+    if (n[0] == '/' || n[0] == '\\') return true;
+    if (n.size() >= 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0]))) return true;
+    std::size_t start = 0;
+    while (start <= n.size()) {
+        std::size_t end = n.find_first_of("/\\", start);
+        if (end == std::string::npos) end = n.size();
+        if (n.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isArj(const std::string& archivePath) {
+    std::ifstream in(archivePath, std::ios::binary);
+    unsigned char sig[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(sig), 2);
+    return in && sig[0] == 0x60 && sig[1] == 0xEA;
+}
+
+Result pack(const std::string& archivePath, const std::vector<std::string>& memberFiles) {
+    fs::path target(archivePath);
+    if (!target.has_extension()) target += ".zip";
+    std::string error;
+    for (const auto& f : memberFiles)
+        if (!memberReadable(f, error)) return Result::failure(error);
+
+    Utf8Locale locale;
+    AtomicFile file(target);
+    if (!file.ok())
+        return Result::failure("无法创建压缩文件：" + target.string() + "（" + file.error() + "）");
+    {
+        WritePtr a(archive_write_new());
+        archive_write_set_format_zip(a.get());
+        archive_write_set_options(a.get(), "zip:hdrcharset=GBK");
+        if (archive_write_open_FILE(a.get(), file.file()) != ARCHIVE_OK)
+            return Result::failure("无法创建压缩文件：" + target.string() + "（" + errorOf(a.get()) + "）");
+        std::vector<char> buf(65536);
+        for (const auto& f : memberFiles) {
+            struct stat st {};
+            std::ifstream in(f, std::ios::binary);
+            if (!in || ::stat(f.c_str(), &st) != 0) return Result::failure("无法读取要压缩的文件：" + f);
+            std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(),
+                                                                            &archive_entry_free);
+            archive_entry_set_pathname_utf8(e.get(), fs::path(f).filename().c_str());
+            archive_entry_set_filetype(e.get(), AE_IFREG);
+            archive_entry_set_perm(e.get(), 0644);
+            archive_entry_set_size(e.get(), st.st_size);
+            archive_entry_set_mtime(e.get(), st.st_mtime, 0);
+            if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN)
+                return Result::failure("无法写入压缩文件：" + target.string() + "（" + errorOf(a.get()) +
+                                       "）");
+            while (in) {
+                in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+                auto n = in.gcount();
+                if (n > 0 && archive_write_data(a.get(), buf.data(), static_cast<size_t>(n)) < 0)
+                    return Result::failure("无法写入压缩文件：" + target.string() + "（" + errorOf(a.get()) +
+                                           "）");
+            }
+            if (in.bad()) return Result::failure("无法读取要压缩的文件：" + f);
+        }
+        if (archive_write_close(a.get()) != ARCHIVE_OK)
+            return Result::failure("无法写入压缩文件：" + target.string() + "（" + errorOf(a.get()) + "）");
+    }
+    if (!file.commit())
+        return Result::failure("无法写入压缩文件：" + target.string() + "（" + file.error() + "）");
+    return Result::success();
+}
+
+Result packArj(const std::string& archivePath, const std::vector<std::string>& memberFiles) {
+    fs::path target = fs::absolute(archivePath);
+    if (!target.has_extension()) target += ".arj";
+    std::string error;
+    for (const auto& f : memberFiles)
+        if (!memberReadable(f, error)) return Result::failure(error);
+    fs::path dir = target.parent_path();
+    TempDir tmp(dir);
+    if (!tmp.ok()) return Result::failure("无法创建压缩文件：" + target.string() + "（" + tmp.error() + "）");
+
+    // Members with non-ASCII names are linked (or copied) under their GBK names first.
+    std::vector<std::string> args = {"arj", "a", "-e", "-y", "-i"};
+    fs::path made = tmp.path() / "pack.arj";
+    args.push_back(made.string());
+    fs::path staging = tmp.path() / "m";
+    for (const auto& f : memberFiles) {
+        fs::path src = fs::absolute(f);
+        std::string name = src.filename().string();
+        if (detail::isAscii(name)) {
+            args.push_back(src.string());
+            continue;
+        }
+        auto g = detail::utf8ToGbk(name);
+        if (!g) return Result::failure("文件名无法转换为 GBK：" + name);
+        std::error_code ec;
+        fs::create_directories(staging, ec);
+        fs::path link = staging / *g;
+        fs::create_hard_link(src, link, ec);
+        if (ec) fs::copy_file(src, link, fs::copy_options::overwrite_existing, ec);
+        if (ec) return Result::failure("无法读取要压缩的文件：" + f + "（" + ec.message() + "）");
+        args.push_back(link.string());
+    }
+    auto run = detail::runProgram("arj", args);
+    if (run.exitStatus != 0)
+        return Result::failure("无法创建压缩文件：" + target.string() + "（arj 退出码 " +
+                               std::to_string(run.exitStatus) + "）");
+    int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        detail::applyTargetMode(fd, target);
+        ::close(fd);
+    }
+    if (::rename(made.c_str(), target.c_str()) != 0)
+        return Result::failure("无法写入压缩文件：" + target.string() + "（" + std::strerror(errno) + "）");
+    return Result::success();
+}
+
+Result unpack(const std::string& archivePath, const std::string& targetFolder) {
+    std::error_code ec;
+    if (!fs::is_regular_file(archivePath, ec)) return Result::failure("找不到压缩文件：" + archivePath);
+    fs::path target(targetFolder);
+    fs::create_directories(target, ec);
+    if (!fs::is_directory(target, ec)) return Result::failure("无法创建解压文件夹：" + targetFolder);
+    TempDir staging(target);
+    if (!staging.ok())
+        return Result::failure("无法写入解压文件夹：" + targetFolder + "（" + staging.error() + "）");
+    if (isArj(archivePath)) return unpackArj(archivePath, target, staging.path());
+    return unpackZip(archivePath, target, staging.path());
+}
+
+std::vector<Member> listMembers(const std::string& archivePath, std::string* error) {
+    std::vector<Member> out;
+    std::string err;
+    std::error_code ec;
+    if (!fs::is_regular_file(archivePath, ec)) {
+        if (error) *error = "找不到压缩文件：" + archivePath;
+        return {};
+    }
+    if (isArj(archivePath)) {
+        if (!readArjMembers(archivePath, out, err)) {
+            if (error) *error = err;
+            return {};
+        }
+        return out;
+    }
+    Utf8Locale locale;
+    ReadPtr a = openZip(archivePath, error);
+    if (!a) return {};
+    archive_entry* e = nullptr;
+    for (;;) {
+        int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) {
+            if (error) *error = "压缩文件已损坏：" + archivePath + "（" + errorOf(a.get()) + "）";
+            return {};
+        }
+        Member m;
+        m.name = entryName(e);
+        m.size = archive_entry_size(e);
+        m.directory = archive_entry_filetype(e) == AE_IFDIR;
+        out.push_back(std::move(m));
+        archive_read_data_skip(a.get());
+    }
+    if (error) error->clear();
+    return out;
+}
+
+std::string findMember(const std::string& archivePath, const std::string& name) {
+    std::string want = lower(name);
+    for (const auto& m : listMembers(archivePath))
+        if (!m.directory && lower(bareName(m.name)) == want) return m.name;
+    return {};
+}
+
+}  // namespace rt::formats

@@ -1,0 +1,48 @@
+// Zip and ARJ archives: packing members under their bare names, unpacking flat into a folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/formats/result.h"
+
+namespace rt::formats {
+
+// Packs the files into a zip archive, each stored under its bare file name, in the given
+// order. An archive name without extension gets ".zip". An existing archive of that name is
+// replaced as a whole (written beside it under a temporary name, then renamed).
+Result pack(const std::string& archivePath, const std::vector<std::string>& memberFiles);
+
+// Packs the files into an ARJ archive by running the `arj` program (no shell); paths are
+// left out of the member names. An existing archive is replaced as a whole.
+Result packArj(const std::string& archivePath, const std::vector<std::string>& memberFiles);
+
+// Extracts every member of a zip or ARJ archive without its folder part into targetFolder,
+// replacing files of the same name. A member with an absolute name or ".." is refused and
+// then nothing is written. Members are first extracted to a staging folder inside the
+// target, so a damaged archive leaves the target as it was. Non-ASCII member names stored
+// without the UTF-8 flag are read as GBK.
+Result unpack(const std::string& archivePath, const std::string& targetFolder);
+
+struct Member {
+    std::string name;  // as stored, UTF-8, with its folder part
+    long long size = 0;
+    bool directory = false;
+};
+
+// The members of an archive in stored order; empty with *error set on failure.
+std::vector<Member> listMembers(const std::string& archivePath, std::string* error = nullptr);
+
+// The stored name of the member whose bare name equals name without regard to case
+// (ASCII letters); empty when none.
+std::string findMember(const std::string& archivePath, const std::string& name);
+
+// True when the file starts with the ARJ header signature.
+bool isArj(const std::string& archivePath);
+
+// The bare name of a member name ("a/b\\c.txt" gives "c.txt").
+std::string bareName(const std::string& memberName);
+// True when the member name is absolute, has a drive letter, or has a ".." component.
+bool unsafeMemberName(const std::string& memberName);
+
+}  // namespace rt::formats

@@ -1,0 +1,189 @@
+#include "runtime/formats/detail.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace rt::formats::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    out.resize(in.size() * 4 + 16);
+    char* inp = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outp = out.data();
+    std::size_t outLeft = out.size();
+    std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    bool good = r != static_cast<std::size_t>(-1) && inLeft == 0;
+    if (good) good = iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!good) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> utf8ToGbk(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
+    return convert("GBK", "UTF-8", utf8);
+}
+
+std::optional<std::string> gbkToUtf8(std::string_view bytes) {
+    if (isAscii(bytes)) return std::string(bytes);
+    return convert("UTF-8", "GB18030", bytes);
+}
+
+std::size_t gbkLength(std::string_view utf8) {
+    auto g = utf8ToGbk(utf8);
+    if (g) return g->size();
+    auto g18 = convert("GB18030", "UTF-8", utf8);
+    return g18 ? g18->size() : utf8.size();
+}
+
+bool isAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+std::string pathText(const fs::path& p) { return p.string(); }
+
+TempDir::TempDir(const fs::path& dir) {
+    std::string tmpl = (dir / ".vorn-tmp-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+        error_ = std::strerror(errno);
+        return;
+    }
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void applyTargetMode(int fd, const fs::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+        return;
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+}
+
+AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        error_ = std::strerror(errno);
+        return;
+    }
+    temp_ = tmpl;
+    applyTargetMode(fd, target);
+    f_ = ::fdopen(fd, "wb");
+    if (f_ == nullptr) {
+        error_ = std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    if (f_ != nullptr) std::fclose(f_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (f_ == nullptr || failed_ || bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+        failed_ = true;
+        error_ = std::strerror(errno);
+    }
+}
+
+bool AtomicFile::commit() {
+    if (f_ == nullptr) return false;
+    bool good = !failed_ && std::fflush(f_) == 0 && !std::ferror(f_);
+    if (good && ::fsync(::fileno(f_)) != 0 && errno != EINVAL) good = false;
+    if (!good && error_.empty()) error_ = std::strerror(errno);
+    if (std::fclose(f_) != 0 && good) {
+        good = false;
+        error_ = std::strerror(errno);
+    }
+    f_ = nullptr;
+    if (!good) return false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv) {
+    ProcessResult result;
+    int pipefd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0) {
+        result.output = std::strerror(errno);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 2);
+
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipefd[1]);
+    if (rc != 0) {
+        ::close(pipefd[0]);
+        result.output = std::strerror(rc);
+        return result;
+    }
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+        if (n > 0) {
+            if (result.output.size() < 65536) result.output.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipefd[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return result;
+    }
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace rt::formats::detail

@@ -1,0 +1,72 @@
+// Internals shared by the format writers and the archiver.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::formats::detail {
+
+std::optional<std::string> utf8ToGbk(std::string_view utf8);
+std::optional<std::string> gbkToUtf8(std::string_view bytes);
+std::size_t gbkLength(std::string_view utf8);
+bool isAscii(std::string_view s);
+
+// A fresh folder beside (inside) dir, removed again by the destructor unless released.
+class TempDir {
+public:
+    explicit TempDir(const std::filesystem::path& dir);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    bool ok() const { return !path_.empty(); }
+    const std::filesystem::path& path() const { return path_; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::filesystem::path path_;
+    std::string error_;
+};
+
+// A file written under a temporary name in the target's folder and renamed over the target
+// by commit(); dropped without commit, the temporary file is removed and the target is
+// untouched.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::filesystem::path& target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool ok() const { return f_ != nullptr && !failed_; }
+    std::FILE* file() { return f_; }
+    const std::filesystem::path& tempPath() const { return temp_; }
+    void write(std::string_view bytes);
+    // Flushes, closes and renames; false (target untouched) on any write failure.
+    bool commit();
+    const std::string& error() const { return error_; }
+
+private:
+    std::filesystem::path target_, temp_;
+    std::FILE* f_ = nullptr;
+    bool failed_ = false;
+    bool committed_ = false;
+    std::string error_;
+};
+
+// Gives the new file the permissions the former target had, or the usual ones for a new file.
+void applyTargetMode(int fd, const std::filesystem::path& target);
+
+struct ProcessResult {
+    int exitStatus = -1;  // -1 when the program could not be started or was killed
+    std::string output;   // stdout and stderr together
+};
+// Runs program with argv (argv[0] included) without a shell; stdin from /dev/null.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv);
+
+std::string pathText(const std::filesystem::path& p);
+
+}  // namespace rt::formats::detail
