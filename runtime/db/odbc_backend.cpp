@@ -1,10 +1,449 @@
+// The ODBC backend, through unixODBC.
+//
+// Named parameters (":name") are turned into "?" markers before the statement is prepared;
+// every value goes to the driver as a bound parameter. Decimals travel as their plain text
+// with the DECIMAL type, dates and date-times as ODBC date/timestamp structures.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+
 #include "runtime/db/connection.h"
+#include "runtime/db/sqltext.h"
 
 namespace rt::db {
 
-std::unique_ptr<Backend> openOdbc(const std::string&, std::string& error) {
-    error = "ODBC 接口尚未提供";
-    return nullptr;
+namespace {
+
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
+    std::string out;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLCHAR state[6] = {0};
+        SQLCHAR text[1024] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT len = 0;
+        SQLRETURN rc = SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len);
+        if (!SQL_SUCCEEDED(rc)) break;
+        if (!out.empty()) out += "\n";
+        out += "[" + std::string(reinterpret_cast<char*>(state)) + "] " + reinterpret_cast<char*>(text);
+    }
+    return out.empty() ? std::string("ODBC 驱动报告错误") : out;
+}
+
+struct Conn {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
+    ~Conn() {
+        if (connected) SQLDisconnect(dbc);
+        if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+};
+
+struct Statement {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    ~Statement() {
+        if (h) SQLFreeHandle(SQL_HANDLE_STMT, h);
+    }
+};
+
+// One bound parameter and the storage the driver reads at execute time.
+struct ParamBuf {
+    SQLSMALLINT ctype = SQL_C_CHAR, sqltype = SQL_VARCHAR;
+    SQLULEN size = 1;
+    SQLSMALLINT digits = 0;
+    std::string text;
+    SQLBIGINT i = 0;
+    double d = 0;
+    SQL_DATE_STRUCT date{};
+    SQL_TIMESTAMP_STRUCT ts{};
+    SQLLEN ind = 0;
+};
+
+ParamBuf makeParam(const Value& v) {
+    ParamBuf p;
+    if (v.isNull()) {
+        p.ind = SQL_NULL_DATA;
+        return p;
+    }
+    switch (v.type()) {
+        case Type::Integer:
+        case Type::Boolean:
+            p.ctype = SQL_C_SBIGINT;
+            p.sqltype = SQL_BIGINT;
+            p.i = v.toInteger();
+            p.size = 19;
+            break;
+        case Type::Number:
+            p.ctype = SQL_C_DOUBLE;
+            p.sqltype = SQL_DOUBLE;
+            p.d = v.toNumber();
+            p.size = 15;
+            break;
+        case Type::Decimal: {
+            Decimal d = v.toDecimal();
+            p.text = d.toString();
+            p.sqltype = SQL_DECIMAL;
+            p.digits = static_cast<SQLSMALLINT>(d.scale());
+            p.size = std::max<SQLULEN>(p.text.size(), 1);
+            p.ind = static_cast<SQLLEN>(p.text.size());
+            break;
+        }
+        case Type::Date: {
+            Date d = *v.toDate();
+            p.ctype = SQL_C_TYPE_DATE;
+            p.sqltype = SQL_TYPE_DATE;
+            p.date = {static_cast<SQLSMALLINT>(d.year), static_cast<SQLUSMALLINT>(d.month),
+                      static_cast<SQLUSMALLINT>(d.day)};
+            p.size = 10;
+            break;
+        }
+        case Type::DateTime: {
+            DateTime t = *v.toDateTime();
+            p.ctype = SQL_C_TYPE_TIMESTAMP;
+            p.sqltype = SQL_TYPE_TIMESTAMP;
+            p.ts = {static_cast<SQLSMALLINT>(t.date.year), static_cast<SQLUSMALLINT>(t.date.month),
+                    static_cast<SQLUSMALLINT>(t.date.day), static_cast<SQLUSMALLINT>(t.hour),
+                    static_cast<SQLUSMALLINT>(t.minute), static_cast<SQLUSMALLINT>(t.second), 0};
+            p.size = 19;
+            break;
+        }
+        case Type::String:
+            p.text = v.toString();
+            p.size = std::max<SQLULEN>(p.text.size(), 1);
+            p.ind = static_cast<SQLLEN>(p.text.size());
+            break;
+    }
+    return p;
+}
+
+bool bindAll(SQLHSTMT st, std::vector<ParamBuf>& bufs, std::string& err) {
+    for (size_t k = 0; k < bufs.size(); ++k) {
+        ParamBuf& p = bufs[k];
+        SQLPOINTER ptr = nullptr;
+        SQLLEN len = 0;
+        switch (p.ctype) {
+            case SQL_C_SBIGINT: ptr = &p.i; break;
+            case SQL_C_DOUBLE: ptr = &p.d; break;
+            case SQL_C_TYPE_DATE: ptr = &p.date; break;
+            case SQL_C_TYPE_TIMESTAMP: ptr = &p.ts; break;
+            default:
+                ptr = p.text.data();
+                len = static_cast<SQLLEN>(p.text.size());
+        }
+        SQLRETURN rc = SQLBindParameter(st, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, p.ctype, p.sqltype,
+                                        p.size, p.digits, ptr, len, &p.ind);
+        if (!SQL_SUCCEEDED(rc)) {
+            err = diagnostics(SQL_HANDLE_STMT, st);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads column `col` (1-based) of the current row as text or bytes; false when null.
+bool readChunks(SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT ctype, std::string& out, std::string& err) {
+    out.clear();
+    char buf[4096];
+    for (;;) {
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLGetData(st, col, ctype, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) return true;
+        if (!SQL_SUCCEEDED(rc)) {
+            err = diagnostics(SQL_HANDLE_STMT, st);
+            return true;
+        }
+        if (ind == SQL_NULL_DATA) return false;
+        size_t room = ctype == SQL_C_CHAR ? sizeof buf - 1 : sizeof buf;
+        if (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > room) {
+            out.append(buf, room);
+            continue;  // truncated: more to come
+        }
+        out.append(buf, static_cast<size_t>(ind));
+        return true;
+    }
+}
+
+struct ColumnInfo {
+    std::string name;
+    SQLSMALLINT type = SQL_VARCHAR;
+    SQLSMALLINT digits = 0;
+};
+
+Value readColumn(SQLHSTMT st, SQLUSMALLINT col, const ColumnInfo& info, std::string& err) {
+    switch (info.type) {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_BIT: {
+            SQLBIGINT v = 0;
+            SQLLEN ind = 0;
+            SQLRETURN rc = SQLGetData(st, col, SQL_C_SBIGINT, &v, 0, &ind);
+            if (!SQL_SUCCEEDED(rc)) break;  // not an integer after all: read as text
+            if (ind == SQL_NULL_DATA) return Value::null(Type::Integer);
+            return Value(static_cast<long long>(v));
+        }
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            double v = 0;
+            SQLLEN ind = 0;
+            SQLRETURN rc = SQLGetData(st, col, SQL_C_DOUBLE, &v, 0, &ind);
+            if (!SQL_SUCCEEDED(rc)) break;
+            if (ind == SQL_NULL_DATA) return Value::null(Type::Number);
+            return Value(v);
+        }
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY: {
+            std::string s;
+            if (!readChunks(st, col, SQL_C_BINARY, s, err)) return Value();
+            return Value(std::move(s));
+        }
+        default: break;
+    }
+    std::string s;
+    if (!readChunks(st, col, SQL_C_CHAR, s, err)) {
+        switch (info.type) {
+            case SQL_DECIMAL:
+            case SQL_NUMERIC: return Value::null(Type::Decimal);
+            case SQL_TYPE_DATE: return Value::null(Type::Date);
+            case SQL_TYPE_TIMESTAMP: return Value::null(Type::DateTime);
+            default: return Value();
+        }
+    }
+    switch (info.type) {
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            if (auto d = Decimal::parse(s)) {
+                if (info.digits > d->scale() && info.digits <= 18) return Value(d->rescaled(info.digits));
+                return Value(*d);
+            }
+            break;
+        case SQL_TYPE_DATE:
+            if (auto d = Date::parse(s)) return Value(*d);
+            break;
+        case SQL_TYPE_TIMESTAMP: {
+            std::string t = s.size() > 19 && s[19] == '.' ? s.substr(0, 19) : s;
+            if (auto d = DateTime::parse(t)) return Value(*d);
+            break;
+        }
+        default: break;
+    }
+    return Value(std::move(s));
+}
+
+class OdbcCursor : public Cursor {
+public:
+    OdbcCursor(std::shared_ptr<Conn> c, std::unique_ptr<Statement> st, std::vector<ParamBuf> bufs)
+        : c_(std::move(c)), st_(std::move(st)), bufs_(std::move(bufs)) {
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(st_->h, &n);
+        for (SQLSMALLINT i = 1; i <= n; ++i) {
+            SQLCHAR name[256] = {0};
+            SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeCol(st_->h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
+            cols_.push_back({reinterpret_cast<char*>(name), type, digits});
+        }
+    }
+    ~OdbcCursor() override {
+        if (!done_) SQLCloseCursor(st_->h);
+    }
+
+    int columnCount() const override { return static_cast<int>(cols_.size()); }
+    std::string columnName(int i) const override {
+        return i >= 0 && i < columnCount() ? cols_[i].name : std::string();
+    }
+    int fetch(std::vector<Value>& row) override {
+        if (done_) return kNotFound;
+        SQLRETURN rc = SQLFetch(st_->h);
+        if (rc == SQL_NO_DATA) {
+            finish();
+            return kNotFound;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+            finish();
+            return kError;
+        }
+        row.resize(cols_.size());
+        for (size_t i = 0; i < cols_.size(); ++i) {
+            row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
+            if (!err_.empty()) {
+                finish();
+                return kError;
+            }
+        }
+        return kOk;
+    }
+    std::string errorText() const override { return err_; }
+
+private:
+    void finish() {
+        done_ = true;
+        SQLCloseCursor(st_->h);
+    }
+    std::shared_ptr<Conn> c_;
+    std::unique_ptr<Statement> st_;
+    std::vector<ParamBuf> bufs_;
+    std::vector<ColumnInfo> cols_;
+    bool done_ = false;
+    std::string err_;
+};
+
+class OdbcBackend : public Backend {
+public:
+    explicit OdbcBackend(std::shared_ptr<Conn> c) : c_(std::move(c)) {
+        SQLCHAR name[256] = {0};
+        SQLSMALLINT len = 0;
+        if (SQL_SUCCEEDED(SQLGetInfo(c_->dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
+            name_ = reinterpret_cast<char*>(name);
+    }
+
+    Outcome execute(const std::string& sql, const Params& params) override {
+        Outcome o;
+        auto st = run(sql, &params, nullptr, o);
+        return o;
+    }
+    Outcome execute(const std::string& sql, const NamedParams& params) override {
+        Outcome o;
+        auto st = run(sql, nullptr, &params, o);
+        return o;
+    }
+    std::unique_ptr<Cursor> query(const std::string& sql, const Params& params, Outcome& out) override {
+        return open(sql, &params, nullptr, out);
+    }
+    std::unique_ptr<Cursor> query(const std::string& sql, const NamedParams& params, Outcome& out) override {
+        return open(sql, nullptr, &params, out);
+    }
+
+    bool inTransaction() const override { return inTx_; }
+    std::string dbmsName() const override { return "ODBC" + (name_.empty() ? std::string() : " (" + name_ + ")"); }
+
+    Outcome begin() override {
+        if (inTx_) return {};
+        SQLRETURN rc = SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
+        if (!SQL_SUCCEEDED(rc)) return {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+        inTx_ = true;
+        return {};
+    }
+    Outcome commit() override { return endTran(SQL_COMMIT); }
+    Outcome rollback() override { return endTran(SQL_ROLLBACK); }
+
+private:
+    Outcome endTran(SQLSMALLINT how) {
+        if (!inTx_) return {};
+        Outcome o;
+        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, c_->dbc, how)))
+            o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+        SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+        inTx_ = false;
+        return o;
+    }
+
+    // Prepares, binds and executes; the statement is returned for a cursor to take over.
+    std::unique_ptr<Statement> run(const std::string& sql, const Params* pos, const NamedParams* named,
+                                   Outcome& o, std::vector<ParamBuf>* keep = nullptr) {
+        o = {};
+        std::vector<std::string> names;
+        int positional = 0;
+        std::string text = sqltext::namedToPositional(sql, names, positional);
+        std::vector<ParamBuf> bufs;
+        if (named) {
+            if (positional > 0) {
+                o = {kError, "SQL 参数没有名称 (应为 :name)", 0};
+                return nullptr;
+            }
+            for (const auto& n : names) {
+                auto it = named->find(n);
+                if (it == named->end()) it = named->find(":" + n);
+                if (it == named->end()) {
+                    o = {kError, "缺少 SQL 参数: " + n, 0};
+                    return nullptr;
+                }
+                bufs.push_back(makeParam(it->second));
+            }
+        } else {
+            size_t want = names.size() + static_cast<size_t>(positional);
+            if (want != pos->size()) {
+                o = {kError, want > pos->size() ? "SQL 参数个数不符: 语句需要更多参数"
+                                                 : "SQL 参数个数不符: 参数多于语句所需", 0};
+                return nullptr;
+            }
+            for (const auto& v : *pos) bufs.push_back(makeParam(v));
+        }
+        auto st = std::make_unique<Statement>();
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c_->dbc, &st->h))) {
+            o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+            return nullptr;
+        }
+        if (!SQL_SUCCEEDED(SQLPrepare(st->h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())))) {
+            o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+            return nullptr;
+        }
+        if (!bindAll(st->h, bufs, o.errorText)) {
+            o.code = kError;
+            return nullptr;
+        }
+        SQLRETURN rc = SQLExecute(st->h);
+        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
+            o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+            return nullptr;
+        }
+        std::string kind = sqltext::leadingKeyword(text);
+        if (kind == "INSERT" || kind == "UPDATE" || kind == "DELETE") {
+            SQLLEN n = 0;
+            if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) o.rowCount = n;
+            if (sqltext::reportsNotFound(text) && o.rowCount == 0) o.code = kNotFound;
+        }
+        if (keep) *keep = std::move(bufs);
+        return st;
+    }
+
+    std::unique_ptr<Cursor> open(const std::string& sql, const Params* pos, const NamedParams* named, Outcome& out) {
+        std::vector<ParamBuf> bufs;
+        auto st = run(sql, pos, named, out, &bufs);
+        if (!st) return nullptr;
+        return std::make_unique<OdbcCursor>(c_, std::move(st), std::move(bufs));
+    }
+
+    std::shared_ptr<Conn> c_;
+    bool inTx_ = false;
+    std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string& error) {
+    error.clear();
+    if (sqltext::trim(connectString).empty()) {
+        error = "未指定 ODBC 连接串";
+        return nullptr;
+    }
+    auto c = std::make_shared<Conn>();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)) ||
+        !SQL_SUCCEEDED(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
+        !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc))) {
+        error = "无法初始化 ODBC 环境";
+        return nullptr;
+    }
+    std::string cs = connectString;
+    SQLCHAR outStr[1024];
+    SQLSMALLINT outLen = 0;
+    SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+                                    static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
+                                    SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        error = "无法连接 ODBC 数据源: " + diagnostics(SQL_HANDLE_DBC, c->dbc);
+        return nullptr;
+    }
+    c->connected = true;
+    return std::make_unique<OdbcBackend>(std::move(c));
 }
 
 }  // namespace rt::db
