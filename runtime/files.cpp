@@ -1,0 +1,444 @@
+#include "runtime/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "runtime/gbk.h"
+
+namespace fs = std::filesystem;
+
+namespace rt::files {
+
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+bool lessNoCase(const std::string& a, const std::string& b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        char x = lowerAscii(a[i]), y = lowerAscii(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+bool exists(const std::string& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string sysError(const std::string& what, const std::string& path) {
+    return what + "“" + path + "”失败：" + std::strerror(errno);
+}
+
+std::vector<std::string> list(const std::string& folder, std::string_view pattern, bool dirs) {
+    std::vector<std::string> out;
+    if (!isAbsolute(folder)) return out;
+    std::error_code ec;
+    fs::directory_iterator it(resolveNoCase(folder), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        bool isDir = it->is_directory(e2);
+        bool isFile = it->is_regular_file(e2);
+        if (dirs ? !isDir : !isFile) continue;
+        std::string name = it->path().filename().string();
+        if (matchesPattern(name, pattern)) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end(), lessNoCase);
+    return out;
+}
+
+}  // namespace
+
+bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string r(folder);
+    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    if (r.empty()) return "/" + std::string(name);
+    if (r.back() != '/') r += '/';
+    return r + std::string(name);
+}
+
+std::string folderOf(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    std::size_t s = path.rfind('/');
+    if (s == std::string_view::npos) return "";
+    if (s == 0) return "/";
+    return std::string(path.substr(0, s));
+}
+
+std::string nameOf(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    std::size_t s = path.rfind('/');
+    return std::string(s == std::string_view::npos ? path : path.substr(s + 1));
+}
+
+bool matchesPattern(std::string_view name, std::string_view pat) {
+    // Iterative wildcard match with backtracking to the last "*".
+    std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && (pat[p] == '?' || lowerAscii(pat[p]) == lowerAscii(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pat.size() && pat[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == '*') ++p;
+    // "*.*" also matches names without a dot, as on the original platform.
+    if (p < pat.size() && pat.substr(p) == ".*") return true;
+    return p == pat.size();
+}
+
+std::string findFileNoCase(const std::string& folder, std::string_view name) {
+    if (!isAbsolute(folder) || name.empty()) return "";
+    std::string exact = joinPath(folder, name);
+    if (exists(exact)) return exact;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    std::vector<std::string> hits;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (equalsNoCase(n, name)) hits.push_back(n);
+    }
+    if (hits.empty()) return "";
+    std::sort(hits.begin(), hits.end());
+    return joinPath(folder, hits.front());
+}
+
+std::string resolveNoCase(const std::string& path) {
+    if (!isAbsolute(path) || exists(path)) return path;
+    std::string parent = folderOf(path), name = nameOf(path);
+    if (parent.empty() || parent == path || name.empty()) return path;
+    std::string rparent = resolveNoCase(parent);
+    std::string found = findFileNoCase(rparent, name);
+    if (!found.empty()) return found;
+    return rparent == parent ? path : joinPath(rparent, name);
+}
+
+bool fileExists(const std::string& path) {
+    if (!isAbsolute(path)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(resolveNoCase(path), ec);
+}
+
+bool dirExists(const std::string& path) {
+    if (!isAbsolute(path)) return false;
+    std::error_code ec;
+    return fs::is_directory(resolveNoCase(path), ec);
+}
+
+bool fileDelete(const std::string& path) {
+    if (!isAbsolute(path)) return false;
+    std::string p = resolveNoCase(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(p, ec)) && !fs::is_symlink(fs::symlink_status(p, ec)))
+        return false;
+    return fs::remove(p, ec) && !ec;
+}
+
+bool fileCopy(const std::string& src, const std::string& dst, bool failIfExists) {
+    if (!isAbsolute(src) || !isAbsolute(dst)) return false;
+    std::string s = resolveNoCase(src), d = resolveNoCase(dst);
+    std::error_code ec;
+    if (!fs::is_regular_file(s, ec)) return false;
+    if (fs::exists(d, ec)) {
+        if (failIfExists) return false;
+        if (fs::equivalent(s, d, ec)) return true;
+        if (!fs::is_regular_file(d, ec)) return false;
+    }
+    fs::copy_file(s, d, failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+long long fileLength(const std::string& path) {
+    if (!isAbsolute(path)) return -1;
+    std::error_code ec;
+    auto n = fs::file_size(resolveNoCase(path), ec);
+    return ec ? -1 : static_cast<long long>(n);
+}
+
+bool createDirectory(const std::string& path) {
+    if (!isAbsolute(path)) return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool setAttributes(const std::string& path, int attributes) {
+    if (!isAbsolute(path)) return false;
+    std::string p = resolveNoCase(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return false;
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (attributes & 1) {
+        fs::permissions(p, write, fs::perm_options::remove, ec);
+    } else {
+        fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    return !ec;
+}
+
+bool setReadOnly(const std::string& path) { return setAttributes(path, 33); }
+bool setWritable(const std::string& path) { return setAttributes(path, 32); }
+
+bool isReadOnly(const std::string& path) {
+    if (!isAbsolute(path)) return false;
+    std::error_code ec;
+    auto st = fs::status(resolveNoCase(path), ec);
+    if (ec || !fs::exists(st)) return false;
+    return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern) {
+    return list(folder, pattern, false);
+}
+
+std::vector<std::string> listFolders(const std::string& folder, std::string_view pattern) {
+    return list(folder, pattern, true);
+}
+
+std::optional<std::string> readBytes(const std::string& path) {
+    if (!isAbsolute(path)) return std::nullopt;
+    std::FILE* f = std::fopen(resolveNoCase(path).c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string out;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) return std::nullopt;
+    return out;
+}
+
+bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+    auto fail = [&](const std::string& msg) {
+        if (error) *error = msg;
+        return false;
+    };
+    if (!isAbsolute(path)) return fail("路径“" + path + "”不是绝对路径");
+    std::string target = resolveNoCase(path);
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (::access(target.c_str(), W_OK) != 0) return fail(sysError("写入文件", target));
+        mode = st.st_mode & 07777;
+    }
+    std::string tmpl = joinPath(folderOf(target), "." + nameOf(target) + ".XXXXXX");
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return fail(sysError("创建临时文件", tmpl));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            std::string msg = sysError("写入文件", tmpl);
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            return fail(msg);
+        }
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+        std::string msg = sysError("写入文件", tmpl);
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        return fail(msg);
+    }
+    ::close(fd);
+    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+        std::string msg = sysError("替换文件", target);
+        ::unlink(tmpl.c_str());
+        return fail(msg);
+    }
+    return true;
+}
+
+// ---- line-mode text files
+
+TextFile::~TextFile() { close(); }
+
+bool TextFile::open(const std::string& path, Mode mode, WriteMode writeMode, Encoding encoding) {
+    close();
+    error_.clear();
+    if (!isAbsolute(path)) {
+        error_ = "路径“" + path + "”不是绝对路径";
+        return false;
+    }
+    std::string p = resolveNoCase(path);
+    const char* how = mode == Mode::Read ? "rb" : writeMode == WriteMode::Append ? "ab" : "wb";
+    fp_ = std::fopen(p.c_str(), how);
+    if (!fp_) {
+        error_ = sysError("打开文件", p);
+        return false;
+    }
+    mode_ = mode;
+    enc_ = encoding;
+    return true;
+}
+
+int TextFile::readLine(std::string& line) {
+    if (!fp_ || mode_ != Mode::Read) {
+        error_ = "文件未以读方式打开";
+        return -1;
+    }
+    std::string raw;
+    int c;
+    bool any = false;
+    while ((c = std::getc(fp_)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        raw += static_cast<char>(c);
+    }
+    if (!any) {
+        if (std::ferror(fp_)) {
+            error_ = "读取文件失败";
+            return -1;
+        }
+        return 0;
+    }
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (enc_ == Encoding::Utf8) {
+        line = std::move(raw);
+        return 1;
+    }
+    auto text = gbk::tryFromGbk(raw, &error_);
+    if (!text) return -1;
+    line = std::move(*text);
+    return 1;
+}
+
+bool TextFile::writeLine(std::string_view text) {
+    if (!fp_ || mode_ != Mode::Write) {
+        error_ = "文件未以写方式打开";
+        return false;
+    }
+    std::string bytes;
+    if (enc_ == Encoding::Utf8) {
+        bytes = std::string(text);
+    } else {
+        auto g = gbk::tryToGbk(text, &error_);
+        if (!g) return false;
+        bytes = std::move(*g);
+    }
+    bytes += "\r\n";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), fp_) != bytes.size() || std::fflush(fp_) != 0) {
+        error_ = std::string("写入文件失败：") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void TextFile::close() {
+    if (fp_) std::fclose(fp_);
+    fp_ = nullptr;
+}
+
+namespace {
+std::mutex handlesMutex;
+std::map<int, std::unique_ptr<TextFile>> handles;
+int nextHandle = 1;
+thread_local std::string lastErr;
+
+TextFile* lookup(int h) {
+    auto it = handles.find(h);
+    return it == handles.end() ? nullptr : it->second.get();
+}
+}  // namespace
+
+int fileOpen(const std::string& path, TextFile::Mode mode, TextFile::WriteMode writeMode, Encoding encoding) {
+    auto f = std::make_unique<TextFile>();
+    if (!f->open(path, mode, writeMode, encoding)) {
+        lastErr = f->error();
+        return -1;
+    }
+    std::lock_guard lock(handlesMutex);
+    int h = nextHandle++;
+    handles[h] = std::move(f);
+    return h;
+}
+
+long long fileRead(int handle, std::string& line) {
+    std::lock_guard lock(handlesMutex);
+    TextFile* f = lookup(handle);
+    if (!f) {
+        lastErr = "无效的文件句柄";
+        return -1;
+    }
+    int r = f->readLine(line);
+    if (r < 0) {
+        lastErr = f->error();
+        return -1;
+    }
+    if (r == 0) return -100;
+    return static_cast<long long>(gbk::byteLength(line));
+}
+
+long long fileWrite(int handle, std::string_view text) {
+    std::lock_guard lock(handlesMutex);
+    TextFile* f = lookup(handle);
+    if (!f) {
+        lastErr = "无效的文件句柄";
+        return -1;
+    }
+    if (!f->writeLine(text)) {
+        lastErr = f->error();
+        return -1;
+    }
+    return static_cast<long long>(gbk::byteLength(text));
+}
+
+int fileClose(int handle) {
+    std::lock_guard lock(handlesMutex);
+    auto it = handles.find(handle);
+    if (it == handles.end()) return -1;
+    handles.erase(it);
+    return 1;
+}
+
+const std::string& lastError() { return lastErr; }
+
+std::optional<std::string> readText(const std::string& path, Encoding encoding, std::string* error) {
+    auto bytes = readBytes(path);
+    if (!bytes) {
+        if (error) *error = "无法读取文件“" + path + "”";
+        return std::nullopt;
+    }
+    if (encoding == Encoding::Utf8) return bytes;
+    return gbk::tryFromGbk(*bytes, error);
+}
+
+bool writeText(const std::string& path, std::string_view text, Encoding encoding, std::string* error) {
+    if (encoding == Encoding::Utf8) return writeBytesAtomic(path, text, error);
+    auto g = gbk::tryToGbk(text, error);
+    if (!g) return false;
+    return writeBytesAtomic(path, *g, error);
+}
+
+}  // namespace rt::files

@@ -1,0 +1,101 @@
+// Files and folders. Every path is absolute (a relative path is refused); the process's
+// current directory is never used or changed. Text files on disk are GBK unless told otherwise.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::files {
+
+bool isAbsolute(std::string_view path);
+// folder + "/" + name, with exactly one "/" between them.
+std::string joinPath(std::string_view folder, std::string_view name);
+// The folder part of a path ("/a/b/c.txt" -> "/a/b") and the name part ("c.txt").
+std::string folderOf(std::string_view path);
+std::string nameOf(std::string_view path);
+
+bool fileExists(const std::string& path);  // a regular file
+bool dirExists(const std::string& path);
+bool fileDelete(const std::string& path);  // false when it is missing or cannot be deleted
+// Copies src to dst; with failIfExists an existing dst is kept and the copy fails.
+bool fileCopy(const std::string& src, const std::string& dst, bool failIfExists);
+long long fileLength(const std::string& path);  // -1 when missing
+bool createDirectory(const std::string& path);  // with missing parents; true when it exists
+
+// Read-only attribute: 33 makes a file read-only, 32 writable (the archive bit is ignored).
+bool setAttributes(const std::string& path, int attributes);
+bool setReadOnly(const std::string& path);
+bool setWritable(const std::string& path);
+bool isReadOnly(const std::string& path);
+
+// "*" and "?" wildcards, letters compared without case ("*.ZIP" matches "a.zip").
+bool matchesPattern(std::string_view name, std::string_view pattern);
+// Names (not paths) in folder matching pattern, sorted without regard to case.
+std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern = "*");
+std::vector<std::string> listFolders(const std::string& folder, std::string_view pattern = "*");
+
+// The path of the entry called name in folder, its letter case ignored; "" when none.
+// An exact match wins over others.
+std::string findFileNoCase(const std::string& folder, std::string_view name);
+// path itself when it exists, else the entry of its folder whose name matches without case,
+// else path unchanged (for creating it).
+std::string resolveNoCase(const std::string& path);
+
+// Whole-file bytes; nullopt when it cannot be read.
+std::optional<std::string> readBytes(const std::string& path);
+// Writes through a temporary file in the same folder renamed over path.
+bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+enum class Encoding { Gbk, Utf8 };
+
+// Line-mode text file: lines end with CRLF when written; LF or CRLF are read.
+class TextFile {
+public:
+    enum class Mode { Read, Write };
+    enum class WriteMode { Replace, Append };
+
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool open(const std::string& path, Mode mode, WriteMode writeMode = WriteMode::Replace,
+              Encoding encoding = Encoding::Gbk);
+    bool isOpen() const { return fp_ != nullptr; }
+    // 1 a line was read (without its end), 0 end of file, -1 error (see error()).
+    int readLine(std::string& line);
+    // Writes the text and CRLF; false when it does not convert or cannot be written.
+    bool writeLine(std::string_view text);
+    void close();
+    const std::string& error() const { return error_; }
+
+private:
+    std::FILE* fp_ = nullptr;
+    Mode mode_ = Mode::Read;
+    Encoding enc_ = Encoding::Gbk;
+    std::string error_;
+};
+
+// The original's handle form of the same.
+// fileOpen gives a handle > 0, or -1 (lastError() says why).
+int fileOpen(const std::string& path, TextFile::Mode mode,
+             TextFile::WriteMode writeMode = TextFile::WriteMode::Replace, Encoding encoding = Encoding::Gbk);
+// The line's length in GBK bytes, -100 at the end of the file, -1 on error.
+long long fileRead(int handle, std::string& line);
+// The bytes written (GBK, without the CRLF), -1 on error.
+long long fileWrite(int handle, std::string_view text);
+int fileClose(int handle);  // 1, or -1 for an unknown handle
+const std::string& lastError();
+
+// Whole text files.
+std::optional<std::string> readText(const std::string& path, Encoding encoding = Encoding::Gbk,
+                                    std::string* error = nullptr);
+bool writeText(const std::string& path, std::string_view text, Encoding encoding = Encoding::Gbk,
+               std::string* error = nullptr);
+
+}  // namespace rt::files

@@ -1,0 +1,260 @@
+#include "runtime/gbk.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+namespace rt::gbk {
+
+namespace {
+
+struct Iconv {
+    iconv_t cd;
+    Iconv(const char* to, const char* from) : cd(iconv_open(to, from)) {
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv: 不支持的编码转换 ") + from + " -> " + to);
+    }
+    ~Iconv() { iconv_close(cd); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+};
+
+std::string hexBytes(std::string_view s, std::size_t at, std::size_t n) {
+    std::string out;
+    for (std::size_t i = at; i < s.size() && i < at + n; ++i) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(s[i]));
+        if (!out.empty()) out += ' ';
+        out += buf;
+    }
+    return out;
+}
+
+// Converts the whole input; on failure returns the byte offset of the first bad input.
+std::optional<std::size_t> convert(const char* to, const char* from, std::string_view in, std::string& out) {
+    Iconv ic(to, from);
+    out.clear();
+    char* inp = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    std::string buf(in.size() * 2 + 16, '\0');
+    while (inLeft > 0) {
+        char* outp = buf.data();
+        std::size_t outLeft = buf.size();
+        std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
+        out.append(buf.data(), buf.size() - outLeft);
+        if (r == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            return static_cast<std::size_t>(inp - in.data());
+        }
+    }
+    char* outp = buf.data();
+    std::size_t outLeft = buf.size();
+    iconv(ic.cd, nullptr, nullptr, &outp, &outLeft);
+    out.append(buf.data(), buf.size() - outLeft);
+    return std::nullopt;
+}
+
+char32_t decodeAt(std::string_view s, std::size_t i, std::size_t len) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    switch (len) {
+        case 2:
+            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3:
+            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        case 4:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        default:
+            return b(0);
+    }
+}
+
+std::string toGbkMessage(std::string_view utf8, std::size_t at) {
+    std::size_t len = utf8SeqLen(utf8, at);
+    bool valid = len > 1 || static_cast<unsigned char>(utf8[at]) < 0x80;
+    char buf[160];
+    if (valid) {
+        std::snprintf(buf, sizeof buf, "字节偏移 %zu 处的字符 \"%.*s\"（U+%04X）无法转换为 GBK", at,
+                      static_cast<int>(len), utf8.data() + at,
+                      static_cast<unsigned>(decodeAt(utf8, at, len)));
+    } else {
+        std::snprintf(buf, sizeof buf, "字节偏移 %zu 处不是有效的 UTF-8 文字（%s）", at,
+                      hexBytes(utf8, at, 4).c_str());
+    }
+    return buf;
+}
+
+std::string fromGbkMessage(std::string_view bytes, std::size_t at) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "字节偏移 %zu 处不是有效的 GBK 文字（%s）", at,
+                  hexBytes(bytes, at, 4).c_str());
+    return buf;
+}
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// GB18030 widths of the Basic Multilingual Plane, built once.
+const std::array<std::uint8_t, 0x10000>& bmpWidths() {
+    static std::array<std::uint8_t, 0x10000> table;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Iconv ic("GB18030", "UTF-32LE");
+        for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
+            if (cp < 0x80) {
+                table[cp] = 1;
+                continue;
+            }
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                table[cp] = 1;
+                continue;
+            }
+            unsigned char in[4] = {static_cast<unsigned char>(cp), static_cast<unsigned char>(cp >> 8), 0, 0};
+            char out[16];
+            char* inp = reinterpret_cast<char*>(in);
+            char* outp = out;
+            std::size_t inLeft = 4, outLeft = sizeof out;
+            std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
+            std::size_t n = sizeof out - outLeft;
+            table[cp] = r == static_cast<std::size_t>(-1) || n == 0 ? 2 : static_cast<std::uint8_t>(n);
+            iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    });
+    return table;
+}
+
+}  // namespace
+
+std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error) {
+    std::string out;
+    if (isAscii(utf8)) return std::string(utf8);
+    auto bad = convert("GBK", "UTF-8", utf8, out);
+    if (bad) {
+        if (error) *error = toGbkMessage(utf8, *bad);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error) {
+    std::string out;
+    if (isAscii(bytes)) return std::string(bytes);
+    auto bad = convert("UTF-8", "GB18030", bytes, out);
+    if (bad) {
+        if (error) *error = fromGbkMessage(bytes, *bad);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string toGbk(std::string_view utf8) {
+    std::string out;
+    if (isAscii(utf8)) return std::string(utf8);
+    auto bad = convert("GBK", "UTF-8", utf8, out);
+    if (bad) throw ConversionError(toGbkMessage(utf8, *bad), *bad);
+    return out;
+}
+
+std::string fromGbk(std::string_view bytes) {
+    std::string out;
+    if (isAscii(bytes)) return std::string(bytes);
+    auto bad = convert("UTF-8", "GB18030", bytes, out);
+    if (bad) throw ConversionError(fromGbkMessage(bytes, *bad), *bad);
+    return out;
+}
+
+std::size_t utf8SeqLen(std::string_view s, std::size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 1;
+    for (std::size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    char32_t cp = decodeAt(s, i, len);
+    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 1;
+    return len;
+}
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t len = utf8SeqLen(text, i);
+        if (len == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+int charWidth(char32_t cp) {
+    if (cp < 0x80) return 1;
+    if (cp >= 0x10000) return 4;
+    return bmpWidths()[cp];
+}
+
+namespace {
+// Width of the character at i (its UTF-8 length in *len); an invalid byte counts 1.
+int widthAt(std::string_view s, std::size_t i, std::size_t* len) {
+    std::size_t n = utf8SeqLen(s, i);
+    *len = n;
+    if (n == 1) return 1;
+    return charWidth(decodeAt(s, i, n));
+}
+}  // namespace
+
+std::size_t byteLength(std::string_view utf8) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t len;
+        total += widthAt(utf8, i, &len);
+        i += len;
+    }
+    return total;
+}
+
+std::string midBytes(std::string_view utf8, std::size_t start, std::size_t len) {
+    if (start < 1) start = 1;
+    std::size_t first = start - 1;  // 0-based GBK position of the window
+    std::size_t end = len == std::string_view::npos || len > SIZE_MAX - first ? SIZE_MAX : first + len;
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < utf8.size() && pos < end;) {
+        std::size_t n;
+        int w = widthAt(utf8, i, &n);
+        if (pos >= first && pos + w <= end) out.append(utf8.substr(i, n));
+        pos += w;
+        i += n;
+    }
+    return out;
+}
+
+std::string leftBytes(std::string_view utf8, std::size_t n) { return midBytes(utf8, 1, n); }
+
+std::string rightBytes(std::string_view utf8, std::size_t n) {
+    std::size_t total = byteLength(utf8);
+    if (n >= total) return std::string(utf8);
+    return midBytes(utf8, total - n + 1);
+}
+
+std::size_t utf8OffsetAt(std::string_view utf8, std::size_t target) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (pos >= target) return i;
+        std::size_t n;
+        pos += widthAt(utf8, i, &n);
+        i += n;
+    }
+    return utf8.size();
+}
+
+std::size_t gbkOffsetOf(std::string_view utf8, std::size_t off) {
+    return byteLength(utf8.substr(0, std::min(off, utf8.size())));
+}
+
+}  // namespace rt::gbk

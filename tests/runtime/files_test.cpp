@@ -1,0 +1,184 @@
+#include "runtime/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "runtime/gbk.h"
+#include "tempdir.h"
+
+namespace files = rt::files;
+using files::TextFile;
+
+class Files : public TempDirTest {};
+
+TEST(FilePaths, JoinAndSplit) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* out;
+    };
+    for (auto c : {Case{"/a/b", "c.txt", "/a/b/c.txt"}, Case{"/a/b/", "c.txt", "/a/b/c.txt"},
+                   Case{"/", "c", "/c"}, Case{"/a/", "/c", "/a/c"}})
+        EXPECT_EQ(files::joinPath(c.folder, c.name), c.out);
+    EXPECT_EQ(files::folderOf("/a/b/c.txt"), "/a/b");
+    EXPECT_EQ(files::folderOf("/c.txt"), "/");
+    EXPECT_EQ(files::nameOf("/a/b/c.txt"), "c.txt");
+    EXPECT_TRUE(files::isAbsolute("/x"));
+    EXPECT_FALSE(files::isAbsolute("x/y"));
+    EXPECT_FALSE(files::isAbsolute(""));
+}
+
+TEST(FilePaths, Patterns) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    for (auto c :
+         {Case{"a.zip", "*.zip", true}, Case{"A.ZIP", "*.zip", true}, Case{"a.zip.bak", "*.zip", false},
+          Case{"科技.arj", "*.ARJ", true}, Case{"dfjhxx.TXT", "dfjhxx.txt", true}, Case{"abc", "a?c", true},
+          Case{"ac", "a?c", false}, Case{"noext", "*.*", true}, Case{"x.y", "*", true},
+          Case{"sjdc01.zip", "sjdc*.zip", true}, Case{"sj.zip", "sjdc*.zip", false}})
+        EXPECT_EQ(files::matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST_F(Files, ExistsCopyDelete) {
+    put("a.txt", "one");
+    EXPECT_TRUE(files::fileExists(path("a.txt")));
+    EXPECT_TRUE(files::fileExists(path("A.TXT")));
+    EXPECT_FALSE(files::fileExists(path("b.txt")));
+    EXPECT_FALSE(files::fileExists(dir_));  // a folder is not a file
+    EXPECT_FALSE(files::fileExists("a.txt"));
+    EXPECT_EQ(files::fileLength(path("a.txt")), 3);
+
+    ASSERT_TRUE(files::fileCopy(path("a.txt"), path("b.txt"), true));
+    EXPECT_EQ(get("b.txt"), "one");
+    put("a.txt", "two");
+    EXPECT_FALSE(files::fileCopy(path("a.txt"), path("b.txt"), true));  // kept
+    EXPECT_EQ(get("b.txt"), "one");
+    EXPECT_TRUE(files::fileCopy(path("a.txt"), path("B.TXT"), false));  // replaced, same file
+    EXPECT_EQ(get("b.txt"), "two");
+    EXPECT_FALSE(std::filesystem::exists(path("B.TXT")));
+    EXPECT_FALSE(files::fileCopy(path("none.txt"), path("c.txt"), false));
+
+    EXPECT_TRUE(files::fileDelete(path("B.txt")));
+    EXPECT_FALSE(files::fileExists(path("b.txt")));
+    EXPECT_FALSE(files::fileDelete(path("b.txt")));
+    EXPECT_FALSE(files::fileDelete(dir_));
+}
+
+TEST_F(Files, Attributes) {
+    put("a.txt", "x");
+    ASSERT_TRUE(files::setAttributes(path("a.txt"), 33));
+    EXPECT_TRUE(files::isReadOnly(path("a.txt")));
+    ASSERT_TRUE(files::setAttributes(path("a.txt"), 32));
+    EXPECT_FALSE(files::isReadOnly(path("a.txt")));
+    EXPECT_TRUE(files::setReadOnly(path("a.txt")));
+    EXPECT_TRUE(files::isReadOnly(path("a.txt")));
+    // A read-only target is replaced only after it is made writable.
+    put("b.txt", "y");
+    if (access(path("a.txt").c_str(), W_OK) != 0)
+        EXPECT_FALSE(files::fileCopy(path("b.txt"), path("a.txt"), false));
+    EXPECT_TRUE(files::setWritable(path("a.txt")));
+    EXPECT_TRUE(files::fileCopy(path("b.txt"), path("a.txt"), false));
+    EXPECT_EQ(get("a.txt"), "y");
+    EXPECT_FALSE(files::setReadOnly(path("missing.txt")));
+}
+
+TEST_F(Files, ListingsAndCaseFreeLookup) {
+    put("b.zip", "");
+    put("A.ZIP", "");
+    put("c.arj", "");
+    put("科技.zip", "");
+    std::filesystem::create_directory(path("sub"));
+    std::filesystem::create_directory(path("Data"));
+    EXPECT_EQ(files::listFiles(dir_, "*.zip"), (std::vector<std::string>{"A.ZIP", "b.zip", "科技.zip"}));
+    EXPECT_EQ(files::listFiles(dir_ + "/", "*.ARJ"), (std::vector<std::string>{"c.arj"}));
+    EXPECT_EQ(files::listFiles(dir_).size(), 4u);
+    EXPECT_EQ(files::listFolders(dir_), (std::vector<std::string>{"Data", "sub"}));
+    EXPECT_TRUE(files::listFiles(path("nowhere")).empty());
+
+    EXPECT_EQ(files::findFileNoCase(dir_, "a.zip"), path("A.ZIP"));
+    EXPECT_EQ(files::findFileNoCase(dir_, "B.ZIP"), path("b.zip"));
+    EXPECT_EQ(files::findFileNoCase(dir_, "data"), path("Data"));
+    EXPECT_EQ(files::findFileNoCase(dir_, "x.zip"), "");
+    EXPECT_EQ(files::resolveNoCase(path("DATA/new.txt")), path("Data/new.txt"));
+    EXPECT_EQ(files::resolveNoCase(path("new.txt")), path("new.txt"));
+}
+
+TEST_F(Files, LineModeGbkOnDisk) {
+    int h = files::fileOpen(path("out.txt"), TextFile::Mode::Write);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(files::fileWrite(h, "科技成果\t001"), 12);
+    EXPECT_EQ(files::fileWrite(h, ""), 0);
+    EXPECT_EQ(files::fileClose(h), 1);
+    EXPECT_EQ(get("out.txt"), rt::gbk::toGbk("科技成果\t001\r\n\r\n"));
+
+    // Append adds; replace starts over.
+    h = files::fileOpen(path("OUT.TXT"), TextFile::Mode::Write, TextFile::WriteMode::Append);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(files::fileWrite(h, "末行"), 4);
+    files::fileClose(h);
+    EXPECT_EQ(get("out.txt"), rt::gbk::toGbk("科技成果\t001\r\n\r\n末行\r\n"));
+
+    h = files::fileOpen(path("out.txt"), TextFile::Mode::Read);
+    ASSERT_GT(h, 0);
+    std::string line;
+    EXPECT_EQ(files::fileRead(h, line), 12);
+    EXPECT_EQ(line, "科技成果\t001");
+    EXPECT_EQ(files::fileRead(h, line), 0);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(files::fileRead(h, line), 4);
+    EXPECT_EQ(line, "末行");
+    EXPECT_EQ(files::fileRead(h, line), -100);
+    files::fileClose(h);
+    EXPECT_EQ(files::fileClose(h), -1);
+
+    h = files::fileOpen(path("out.txt"), TextFile::Mode::Write, TextFile::WriteMode::Replace);
+    files::fileWrite(h, "新");
+    files::fileClose(h);
+    EXPECT_EQ(get("out.txt"), "\xD0\xC2\r\n");
+}
+
+TEST_F(Files, LineModeErrors) {
+    EXPECT_EQ(files::fileOpen(path("missing.txt"), TextFile::Mode::Read), -1);
+    EXPECT_FALSE(files::lastError().empty());
+    EXPECT_EQ(files::fileOpen("relative.txt", TextFile::Mode::Write), -1);
+
+    // Last line without an end, LF ends, and a byte that is not GBK.
+    put("in.txt",
+        "a\nb\r\n\xBF\xC6"
+        "c");
+    TextFile f;
+    ASSERT_TRUE(f.open(path("in.txt"), TextFile::Mode::Read));
+    std::string line;
+    std::vector<std::string> lines;
+    while (f.readLine(line) == 1) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "科c"}));
+
+    put("bad.txt", "ok\n\xFF\xFF\n");
+    ASSERT_TRUE(f.open(path("bad.txt"), TextFile::Mode::Read));
+    EXPECT_EQ(f.readLine(line), 1);
+    EXPECT_EQ(f.readLine(line), -1);
+    EXPECT_NE(f.error().find("GBK"), std::string::npos);
+
+    TextFile w;
+    ASSERT_TRUE(w.open(path("w.txt"), TextFile::Mode::Write));
+    EXPECT_FALSE(w.writeLine("😀"));
+    EXPECT_TRUE(w.writeLine("ok"));
+    w.close();
+    EXPECT_EQ(get("w.txt"), "ok\r\n");
+}
+
+TEST_F(Files, WholeTextAndAtomicWrite) {
+    ASSERT_TRUE(files::writeText(path("t.txt"), "科技\n"));
+    EXPECT_EQ(get("t.txt"), "\xBF\xC6\xBC\xBC\n");
+    EXPECT_EQ(*files::readText(path("T.TXT")), "科技\n");
+    ASSERT_TRUE(files::writeText(path("u.txt"), "科技", files::Encoding::Utf8));
+    EXPECT_EQ(get("u.txt"), "科技");
+    std::string err;
+    EXPECT_FALSE(files::writeText(path("t.txt"), "😀", files::Encoding::Gbk, &err));
+    EXPECT_EQ(get("t.txt"), "\xBF\xC6\xBC\xBC\n");  // untouched
+    // No temporary files stay behind.
+    EXPECT_EQ(files::listFiles(dir_, ".*").size(), 0u);
+}

@@ -1,0 +1,91 @@
+#include "runtime/gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace gbk = rt::gbk;
+
+TEST(Gbk, RoundTrip) {
+    for (const char* s : {"", "abc", "科技成果", "科技abc成果123", "（全角）、；“引号”", "鿿"}) {
+        std::string err;
+        auto g = gbk::tryToGbk(s, &err);
+        if (std::string(s) == "鿿") {  // not in GBK
+            EXPECT_FALSE(g.has_value());
+            continue;
+        }
+        ASSERT_TRUE(g.has_value()) << s << ": " << err;
+        EXPECT_EQ(g->size(), gbk::byteLength(s)) << s;
+        EXPECT_EQ(gbk::fromGbk(*g), s);
+    }
+    EXPECT_EQ(gbk::toGbk("科"), "\xBF\xC6");
+    EXPECT_EQ(gbk::fromGbk("\xBF\xC6\xBC\xBC"), "科技");
+}
+
+TEST(Gbk, ReadsGb18030FourByteForms) {
+    // U+20AC as GB18030 two-byte A2E3, U+00E4 as four-byte 81 30 8A 31.
+    EXPECT_EQ(gbk::fromGbk("\xA2\xE3"), "€");
+    EXPECT_EQ(gbk::fromGbk("\x81\x30\x8A\x31"), "ä");
+}
+
+TEST(Gbk, ErrorsNameTheByteOffset) {
+    // A lone lead byte at offset 3 cannot be read.
+    std::string bad = std::string("ab\xBF\xC6") + "\xFF";
+    try {
+        gbk::fromGbk(bad);
+        FAIL() << "no error";
+    } catch (const gbk::ConversionError& e) {
+        EXPECT_EQ(e.offset(), 4u);
+        EXPECT_NE(std::string(e.what()).find("4"), std::string::npos);
+    }
+    std::string err;
+    EXPECT_FALSE(gbk::tryFromGbk(bad, &err).has_value());
+    EXPECT_NE(err.find("字节偏移 4"), std::string::npos) << err;
+
+    // A character GBK lacks, after "科a" (4 UTF-8 bytes).
+    try {
+        gbk::toGbk("科a😀");
+        FAIL() << "no error";
+    } catch (const gbk::ConversionError& e) {
+        EXPECT_EQ(e.offset(), 4u);
+        EXPECT_NE(std::string(e.what()).find("U+1F600"), std::string::npos) << e.what();
+    }
+    // Invalid UTF-8 on the way out.
+    EXPECT_FALSE(gbk::tryToGbk("a\xC3").has_value());
+}
+
+TEST(Gbk, Utf8Validity) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    for (auto& c : {Case{"科技abc", true}, Case{"", true}, Case{"\xBF\xC6", false}, Case{"\xC0\x80", false},
+                    Case{"\xED\xA0\x80", false}, Case{"😀", true}, Case{"a\xE7\xA7", false}})
+        EXPECT_EQ(gbk::isValidUtf8(c.text), c.valid) << c.text;
+}
+
+TEST(Gbk, ByteLength) {
+    struct Case {
+        const char* text;
+        std::size_t bytes;
+    };
+    for (auto c : {Case{"", 0}, Case{"abc", 3}, Case{"科技abc", 7}, Case{"科技成果", 8}, Case{"１２", 4},
+                   Case{"a、b", 4}, Case{"é", 2}, Case{"ä", 4}, Case{"😀", 4}})
+        EXPECT_EQ(gbk::byteLength(c.text), c.bytes) << c.text;
+}
+
+TEST(Gbk, CutsNeverSplitACharacter) {
+    struct Case {
+        const char* text;
+        std::size_t start, len;
+        const char* mid;
+    };
+    for (auto c : {Case{"科技abc", 1, 2, "科"}, Case{"科技abc", 1, 3, "科"}, Case{"科技abc", 2, 4, "技a"},
+                   Case{"科技abc", 3, 100, "技abc"}, Case{"a科技", 2, 2, "科"}, Case{"a科技", 3, 2, ""},
+                   Case{"a科技", 3, 3, "技"}, Case{"abc", 4, 1, ""}})
+        EXPECT_EQ(gbk::midBytes(c.text, c.start, c.len), c.mid) << c.text << " " << c.start << "," << c.len;
+    EXPECT_EQ(gbk::leftBytes("科技", 3), "科");
+    EXPECT_EQ(gbk::rightBytes("科技", 3), "技");
+    EXPECT_EQ(gbk::rightBytes("ab科", 3), "b科");
+    EXPECT_EQ(gbk::utf8OffsetAt("a科技", 1), 1u);
+    EXPECT_EQ(gbk::utf8OffsetAt("a科技", 2), 4u);  // inside 科: the next character
+    EXPECT_EQ(gbk::gbkOffsetOf("a科技", 4), 3u);
+}
