@@ -1,0 +1,119 @@
+// The window registry: window classes by class name, the open instance of each class, the
+// posted-event queue, and opening and closing windows.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/app.h"
+#include "runtime/ui/window.h"
+
+namespace rt::ui {
+
+using WindowFactory = std::function<std::unique_ptr<Window>()>;
+
+// Registers a window class (a library does this when it is loaded). A second registration of the
+// same class name replaces the first.
+void registerWindow(const std::string& className, WindowFactory factory);
+bool isRegistered(const std::string& className);
+std::vector<std::string> registeredClasses();
+
+// Raised when a class name is not registered.
+class UnknownWindow : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Opening. A window whose class is already open is activated, not opened again (its open event
+// does not run again) and that instance is returned. The message object carries the parameter
+// (a plain open clears it). A response window runs modally: open returns when it has closed,
+// returning nullptr; the result is in rt::app().message. The result is nullptr also when the
+// open event closed the window.
+Window* open(const std::string& className);
+Window* openWithParm(const std::string& className, const Value& parm);
+Window* openWithParm(const std::string& className, double parm);
+Window* openWithParmObject(const std::string& className, std::any parm);
+// Opens and runs the window modally whatever its type; returns the message object as the
+// window left it (CloseWithReturn), cleared when it closed without a result.
+Message openModal(const std::string& className);
+Message openModalWithParm(const std::string& className, const Value& parm);
+Message openModalWithParm(const std::string& className, double parm);
+Message openModalWithParmObject(const std::string& className, std::any parm);
+
+// The open instance of a class (the program-wide window reference); nullptr when not open.
+Window* find(const std::string& className);
+template <class T>
+T* find(const std::string& className) {
+    return dynamic_cast<T*>(find(className));
+}
+bool isValid(const std::string& className);
+// True when `w` is an open window (the pointer may be stale).
+bool isValid(const Window* w);
+// Closes the open instance of a class: 1 closed, -1 refused or not open.
+int close(const std::string& className);
+int close(Window& w);
+// Open windows, in the order they were opened.
+std::vector<Window*> openWindows();
+// The active window (the last opened or activated that is still open).
+Window* activeWindow();
+
+// Runs a user action or an event as a script. When the outermost script returns, the posted
+// events run, in order, each as a script of its own; windows closed meanwhile are destroyed
+// when no script is running any more.
+class ScriptScope {
+public:
+    ScriptScope();
+    // Runs the posted events when it ends the outermost script; their failures propagate.
+    ~ScriptScope() noexcept(false);
+    ScriptScope(const ScriptScope&) = delete;
+    ScriptScope& operator=(const ScriptScope&) = delete;
+
+private:
+    int uncaught_;
+};
+template <class F>
+decltype(auto) runScript(F&& f) {
+    ScriptScope s;
+    return f();
+}
+
+// Queues `fn` to run after the current script returns. `owner`, when given, must still be open
+// when its turn comes, or the event is dropped.
+void post(Window* owner, std::function<void()> fn);
+// Runs the queued events now (a front end's event loop may call it; a modal run does).
+void processPosted();
+int postedCount();
+
+// Used by a Ui implementation around a modal run: posted events and scripts inside the run
+// behave as at the top level (the opener's script is suspended, as in the original).
+class ModalLoopScope {
+public:
+    ModalLoopScope();
+    ~ModalLoopScope();
+    ModalLoopScope(const ModalLoopScope&) = delete;
+    ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+
+private:
+    int savedDepth_;
+    bool savedDraining_;
+};
+
+// Closes every window (without closequery), clears the queue. For tests and program end.
+void closeAll();
+
+// Registers a window class when the library holding it is loaded.
+struct WindowRegistrar {
+    WindowRegistrar(const char* className, WindowFactory factory) {
+        registerWindow(className, std::move(factory));
+    }
+};
+
+}  // namespace rt::ui
+
+// In the window's .cpp file: VORN_REGISTER_WINDOW(w_login);
+#define VORN_REGISTER_WINDOW(cls)                                       \
+    static const ::rt::ui::WindowRegistrar vorn_window_registrar_##cls( \
+        #cls, [] { return std::unique_ptr<::rt::ui::Window>(std::make_unique<cls>()); })

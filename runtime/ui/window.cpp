@@ -1,0 +1,203 @@
+#include "runtime/ui/window.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "runtime/app.h"
+#include "runtime/ui/menu.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/registry_internal.h"
+
+namespace rt::ui {
+
+namespace {
+std::atomic<long> nextSerial{1};
+}
+
+Window::Window(std::string className, WindowType type)
+    : className_(std::move(className)), type_(type), serial_(nextSerial++) {}
+
+Window::~Window() = default;
+
+void Window::notify(Prop what) {
+    if (observer_) observer_->windowChanged(*this, what);
+}
+
+void Window::setTitle(const std::string& t) {
+    if (t == title_) return;
+    title_ = t;
+    notify(Prop::Text);
+}
+
+void Window::setGeometry(int x, int y, int w, int h) {
+    if (x == x_ && y == y_ && w == w_ && h == h_) return;
+    x_ = x, y_ = y, w_ = w, h_ = h;
+    notify(Prop::Geometry);
+}
+
+void Window::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    notify(Prop::Visible);
+}
+
+void Window::setEnabled(bool e) {
+    if (e == enabled_) return;
+    enabled_ = e;
+    notify(Prop::Enabled);
+}
+
+void Window::setMenu(std::unique_ptr<Menu> m) {
+    menu_ = std::move(m);
+    notify(Prop::Menu);
+}
+
+bool Window::hasEvent(const std::string& event) const {
+    static const char* standard[] = {"open", "close", "closequery", "activate", "deactivate"};
+    for (auto* s : standard)
+        if (event == s) return true;
+    return userEvents_.count(event) > 0;
+}
+
+int Window::triggerEvent(const std::string& event) {
+    ScriptScope s;
+    if (auto it = userEvents_.find(event); it != userEvents_.end()) {
+        auto handler = it->second;
+        handler();
+        return 1;
+    }
+    if (event == "open")
+        open();
+    else if (event == "close")
+        close();
+    else if (event == "closequery")
+        closeQuery();
+    else if (event == "activate")
+        activate();
+    else if (event == "deactivate")
+        deactivate();
+    else
+        return -1;
+    return 1;
+}
+
+void Window::postEvent(const std::string& event) {
+    ui::post(this, [this, event] { triggerEvent(event); });
+}
+
+void Window::post(std::function<void()> fn) { ui::post(this, std::move(fn)); }
+
+int Window::closeWindow() { return ui::close(*this); }
+
+int Window::closeWithReturn(const Value& s) {
+    if (!isOpen()) return -1;
+    app().message.clear();
+    app().message.stringParm = s;
+    returned_ = true;
+    int r = closeWindow();
+    if (r != 1) returned_ = false;
+    return r;
+}
+
+int Window::closeWithReturn(double d) {
+    if (!isOpen()) return -1;
+    app().message.clear();
+    app().message.doubleParm = d;
+    returned_ = true;
+    int r = closeWindow();
+    if (r != 1) returned_ = false;
+    return r;
+}
+
+int Window::closeWithReturnObject(std::any obj) {
+    if (!isOpen()) return -1;
+    app().message.clear();
+    app().message.powerObjectParm = std::move(obj);
+    returned_ = true;
+    int r = closeWindow();
+    if (r != 1) returned_ = false;
+    return r;
+}
+
+void Window::setFocusTo(Control* c) {
+    if (c == focused_) return;
+    if (c && c->window() != this) return;
+    ScriptScope s;
+    Control* old = focused_;
+    focused_ = c;
+    if (old) {
+        if (auto* e = dynamic_cast<EditBase*>(old)) e->fireModified();
+        if (old->losefocus) old->losefocus();
+    }
+    // A script in losefocus may have moved the focus elsewhere.
+    if (focused_ != c) return;
+    notify(Prop::Focus);
+    if (c) {
+        c->notify(Prop::Focus);
+        if (c->getfocus) c->getfocus();
+    }
+}
+
+Control* Window::focusNext(bool backwards) {
+    std::vector<Control*> seq;
+    for (Control* c : allControls())
+        if (c->tabOrder() > 0 && c->focusable()) seq.push_back(c);
+    std::stable_sort(seq.begin(), seq.end(),
+                     [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+    if (seq.empty()) return focused_;
+    auto it = std::find(seq.begin(), seq.end(), focused_);
+    Control* next;
+    if (it == seq.end()) {
+        next = backwards ? seq.back() : seq.front();
+    } else {
+        long i = it - seq.begin(), n = static_cast<long>(seq.size());
+        next = seq[((backwards ? i - 1 : i + 1) % n + n) % n];
+    }
+    setFocusTo(next);
+    return focused_;
+}
+
+void Window::userActivate() {
+    if (!isOpen()) return;
+    Registry::activate(this);
+}
+
+void Window::userResize(int w, int h) {
+    if (!isOpen()) return;
+    ScriptScope s;
+    setGeometry(x_, y_, w, h);
+    resize(w, h);
+}
+
+bool Window::userKey(Key k) {
+    if (!isOpen() || !enabled_) return false;
+    ScriptScope s;
+    long me = serial_;
+    auto stillOpen = [&] { return isValid(this) && serial_ == me; };
+    if (focused_ && focused_->userKey(k)) return true;
+    if (!stillOpen()) return true;
+    if (k == Key::Enter && enterAsTab_) {
+        focusNext();
+        return true;
+    }
+    if (k == Key::Tab) {
+        focusNext();
+        return true;
+    }
+    if (k == Key::Enter || k == Key::Escape) {
+        for (Control* c : allControls()) {
+            bool def = false, cancel = false;
+            if (auto* b = dynamic_cast<CommandButton*>(c))
+                def = b->isDefault, cancel = b->isCancel;
+            else if (auto* p = dynamic_cast<PictureButton*>(c))
+                def = p->isDefault, cancel = p->isCancel;
+            if ((k == Key::Enter ? def : cancel) && c->focusable()) {
+                c->userClick();
+                return true;
+            }
+        }
+    }
+    return key(k) != 0;
+}
+
+}  // namespace rt::ui
