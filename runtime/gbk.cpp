@@ -35,7 +35,8 @@ std::string hexBytes(std::string_view s, std::size_t at, std::size_t n) {
 }
 
 // Converts the whole input; on failure returns the byte offset of the first bad input.
-std::optional<std::size_t> convert(const char* to, const char* from, std::string_view in, std::string& out) {
+std::optional<std::size_t> convert(const char* to, const char* from, std::string_view in, std::string& out,
+                                   bool euroAt80 = false) {
     Iconv ic(to, from);
     out.clear();
     char* inp = const_cast<char*>(in.data());
@@ -48,6 +49,13 @@ std::optional<std::size_t> convert(const char* to, const char* from, std::string
         out.append(buf.data(), buf.size() - outLeft);
         if (r == static_cast<std::size_t>(-1)) {
             if (errno == E2BIG) continue;
+            // GBK writers put the euro sign at 0x80, which GB18030 leaves undefined.
+            if (euroAt80 && errno == EILSEQ && static_cast<unsigned char>(*inp) == 0x80) {
+                out += "\xE2\x82\xAC";
+                ++inp;
+                --inLeft;
+                continue;
+            }
             return static_cast<std::size_t>(inp - in.data());
         }
     }
@@ -145,7 +153,7 @@ std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error) {
 std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error) {
     std::string out;
     if (isAscii(bytes)) return std::string(bytes);
-    auto bad = convert("UTF-8", "GB18030", bytes, out);
+    auto bad = convert("UTF-8", "GB18030", bytes, out, true);
     if (bad) {
         if (error) *error = fromGbkMessage(bytes, *bad);
         return std::nullopt;
@@ -164,7 +172,7 @@ std::string toGbk(std::string_view utf8) {
 std::string fromGbk(std::string_view bytes) {
     std::string out;
     if (isAscii(bytes)) return std::string(bytes);
-    auto bad = convert("UTF-8", "GB18030", bytes, out);
+    auto bad = convert("UTF-8", "GB18030", bytes, out, true);
     if (bad) throw ConversionError(fromGbkMessage(bytes, *bad), *bad);
     return out;
 }

@@ -24,6 +24,8 @@ TEST(Gbk, ReadsGb18030FourByteForms) {
     // U+20AC as GB18030 two-byte A2E3, U+00E4 as four-byte 81 30 8A 31.
     EXPECT_EQ(gbk::fromGbk("\xA2\xE3"), "€");
     EXPECT_EQ(gbk::fromGbk("\x81\x30\x8A\x31"), "ä");
+    // The euro sign as GBK writers store it reads back.
+    EXPECT_EQ(gbk::fromGbk(gbk::toGbk("价格€100")), "价格€100");
 }
 
 TEST(Gbk, ErrorsNameTheByteOffset) {
