@@ -1,0 +1,241 @@
+#include "maintenance/database.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "maintenance/schema.h"
+#include "runtime/app.h"
+
+namespace maintenance {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> r;
+    std::string cur;
+    for (char c : line) {
+        if (c == '\t') {
+            r.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    r.push_back(cur);
+    return r;
+}
+
+std::string unescape(const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            char n = s[i + 1];
+            if (n == 'n') {
+                r += '\n';
+                ++i;
+                continue;
+            }
+            if (n == 't') {
+                r += '\t';
+                ++i;
+                continue;
+            }
+            if (n == '\\') {
+                r += '\\';
+                ++i;
+                continue;
+            }
+        }
+        r += s[i];
+    }
+    return r;
+}
+
+// The cell as a value of its column's type; nullopt when it does not convert.
+std::optional<rt::Value> cellValue(const ColumnDef& c, const std::string& text) {
+    ColumnType t = c.parsedType();
+    if (text.empty()) {
+        switch (t.kind) {
+            case ColumnType::Kind::Integer:
+                return rt::Value::null(rt::Type::Integer);
+            case ColumnType::Kind::Numeric:
+                return rt::Value::null(rt::Type::Decimal);
+            case ColumnType::Kind::Date:
+                return rt::Value::null(rt::Type::Date);
+            default:
+                return rt::Value::null(rt::Type::String);
+        }
+    }
+    switch (t.kind) {
+        case ColumnType::Kind::Integer: {
+            auto d = rt::Decimal::parse(text);
+            if (!d || d->scale() != 0) return std::nullopt;
+            return rt::Value(static_cast<long long>(d->toInt()));
+        }
+        case ColumnType::Kind::Numeric: {
+            auto d = rt::Decimal::parse(text);
+            if (!d) return std::nullopt;
+            return rt::Value(*d);
+        }
+        case ColumnType::Kind::Date: {
+            auto d = rt::Date::parse(text);
+            if (!d) return std::nullopt;
+            return rt::Value(*d);
+        }
+        default:
+            return rt::Value(unescape(text));
+    }
+}
+
+bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
+    std::string fname = file.filename().string();
+    const TableDef* t = findTable(file.stem().string());
+    if (!t) {
+        error = fname + ": 数据库中没有表 " + file.stem().string();
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = fname + ": 无法读取";
+        return false;
+    }
+    std::string line;
+    if (!std::getline(in, line)) {
+        error = fname + ": 缺少标题行";
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<const ColumnDef*> cols;
+    for (const std::string& name : splitTabs(line)) {
+        const ColumnDef* c = t->column(name);
+        if (!c) {
+            error = fname + ": 表 " + t->name + " 没有列 " + name;
+            return false;
+        }
+        cols.push_back(c);
+    }
+    std::string sql = "INSERT INTO " + t->name + " (";
+    for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i]->name;
+    sql += ") VALUES (";
+    for (size_t i = 0; i < cols.size(); ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+    int lineNo = 1;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::vector<std::string> cells = splitTabs(line);
+        if (cells.size() != cols.size()) {
+            error = fname + " 第 " + std::to_string(lineNo) + " 行: 应有 " + std::to_string(cols.size()) +
+                    " 个值，实有 " + std::to_string(cells.size()) + " 个";
+            return false;
+        }
+        rt::db::Params params;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            auto v = cellValue(*cols[i], cells[i]);
+            if (!v) {
+                error = fname + " 第 " + std::to_string(lineNo) + " 行: 列 " + cols[i]->name + " 的值 \"" +
+                        cells[i] + "\" 不是 " + cols[i]->type;
+                return false;
+            }
+            params.push_back(*v);
+        }
+        rt::db::Outcome o = db.execute(sql, params);
+        if (o.code == rt::db::kError) {
+            error = fname + " 第 " + std::to_string(lineNo) + " 行: " + o.errorText;
+            return false;
+        }
+    }
+    return true;
+}
+
+void removeDatabaseFiles(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    fs::remove(path + "-journal", ec);
+}
+
+}  // namespace
+
+std::string starterFolder(const std::string& dataDir) {
+    std::string d = dataDir.empty() ? rt::defaultDataDir() : dataDir;
+    if (!d.empty() && d.back() != '/') d += '/';
+    return d + "resources/starter/";
+}
+
+bool createSchema(rt::db::Backend& db, std::string& error) {
+    for (const TableDef& t : tables()) {
+        for (const std::string& sql : createStatements(t)) {
+            rt::db::Outcome o = db.execute(sql, rt::db::Params{});
+            if (o.code == rt::db::kError) {
+                error = t.name + ": " + o.errorText;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool loadStarterData(rt::db::Backend& db, const std::string& folder, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "找不到初始数据目录 " + folder;
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == ".tsv") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files)
+        if (!loadFile(db, f, error)) return false;
+    return true;
+}
+
+bool createDatabase(const std::string& path, std::string* error, const std::string& dataDir) {
+    std::string err;
+    auto fail = [&](const std::string& e) {
+        if (error) *error = e;
+        return false;
+    };
+    std::error_code ec;
+    if (fs::exists(path, ec)) return fail("数据库文件已存在: " + path);
+    auto db = rt::db::openSqlite(path, true, err);
+    if (!db) {
+        removeDatabaseFiles(path);
+        return fail(err);
+    }
+    bool ok = true;
+    rt::db::Outcome o = db->begin();
+    if (o.code == rt::db::kError) {
+        err = o.errorText;
+        ok = false;
+    }
+    if (ok) ok = createSchema(*db, err);
+    if (ok) ok = loadStarterData(*db, starterFolder(dataDir), err);
+    if (ok) {
+        o = db->commit();
+        if (o.code == rt::db::kError) {
+            err = o.errorText;
+            ok = false;
+        }
+    }
+    if (!ok) db->rollback();
+    db.reset();
+    if (!ok) {
+        removeDatabaseFiles(path);
+        return fail("无法建立数据库 " + path + ": " + err);
+    }
+    return true;
+}
+
+bool ensureDatabase(const std::string& appFolder, std::string* error, const std::string& dataDir) {
+    std::string path = appFolder + kDatabaseFile;
+    std::error_code ec;
+    if (fs::exists(path, ec)) return true;
+    return createDatabase(path, error, dataDir);
+}
+
+}  // namespace maintenance

@@ -1,0 +1,33 @@
+// Creation of a new database: the whole schema and the starter data.
+#pragma once
+
+#include <string>
+
+#include "runtime/db/connection.h"
+
+namespace maintenance {
+
+// The folder of the starter data files: <data folder>resources/starter/.
+std::string starterFolder(const std::string& dataDir);
+
+// Creates every table and index of the schema on `db`, in schema order. Stops at the first
+// failure with the database's message in `error`.
+bool createSchema(rt::db::Backend& db, std::string& error);
+
+// Loads every "<table>.tsv" of `folder` into its table. A file is UTF-8 text: a heading line
+// of column names, then one row per line, values separated by tabs; an empty value is NULL;
+// "\n", "\t" and "\\" stand for a line break, a tab and a backslash. A table or column the
+// schema lacks, or a row with the wrong number of values, is an error naming the file.
+bool loadStarterData(rt::db::Backend& db, const std::string& folder, std::string& error);
+
+// Creates the database file `path` with the schema and the starter data of `dataDir`
+// (rt::defaultDataDir() when empty), in one unit of work. An existing file is an error and
+// is left alone; on any failure the half-made file is removed. No password is stored.
+bool createDatabase(const std::string& path, std::string* error = nullptr, const std::string& dataDir = {});
+
+// Creates appFolder + "vorn11.db" when it is missing (appFolder ends in "/"). True when the
+// database exists afterwards.
+bool ensureDatabase(const std::string& appFolder, std::string* error = nullptr,
+                    const std::string& dataDir = {});
+
+}  // namespace maintenance

@@ -1,0 +1,157 @@
+// Creation of a new database and the stored password.
+#include "maintenance/database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "maintenance/password.h"
+#include "maintenance/schema.h"
+
+namespace fs = std::filesystem;
+using namespace maintenance;
+
+namespace {
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vorn_db_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        folder_ = dir_.string() + "/";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // A data folder whose starter data is the given files only.
+    std::string dataFolder(const std::map<std::string, std::string>& files) {
+        fs::path d = dir_ / "data";
+        fs::create_directories(d / "resources/starter");
+        for (auto& [name, text] : files) write(d / "resources/starter" / name, text);
+        return d.string() + "/";
+    }
+    fs::path dir_;
+    std::string folder_;
+};
+
+std::unique_ptr<rt::db::Transaction> connect(const std::string& path) {
+    auto t = std::make_unique<rt::db::Transaction>();
+    std::string err;
+    auto b = rt::db::openSqlite(path, false, err);
+    EXPECT_TRUE(b) << err;
+    t->attach(std::move(b));
+    t->AutoCommit = true;
+    return t;
+}
+
+}  // namespace
+
+TEST_F(TempFolder, EnsureDatabaseCreatesOnlyWhenMissing) {
+    std::string err;
+    ASSERT_TRUE(ensureDatabase(folder_, &err)) << err;
+    ASSERT_TRUE(fs::exists(folder_ + "vorn11.db"));
+    auto t = connect(folder_ + "vorn11.db");
+    ASSERT_EQ(t->execute("INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')"), 0);
+    t.reset();
+    ASSERT_TRUE(ensureDatabase(folder_, &err)) << err;
+    t = connect(folder_ + "vorn11.db");
+    rt::Value n;
+    t->selectInto("SELECT count(*) FROM vorn", {&n});
+    EXPECT_EQ(n.toInteger(), 1) << "an existing database is kept";
+}
+
+TEST_F(TempFolder, CreateRefusesAnExistingFileAndLeavesItAlone) {
+    write(dir_ / "vorn11.db", "not a database");
+    std::string err;
+    EXPECT_FALSE(createDatabase(folder_ + "vorn11.db", &err));
+    EXPECT_NE(err.find("已存在"), std::string::npos) << err;
+    EXPECT_EQ(read(dir_ / "vorn11.db"), "not a database");
+}
+
+TEST_F(TempFolder, FaultyStarterDataLeavesNoFileAndNamesTheFile) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* mentioned;
+    } cases[] = {
+        {"no_such_table.tsv", "a\tb\n1\t2\n", "no_such_table"},
+        {"cdxx_hy.tsv", "xxdm\tbogus\nA\tx\n", "bogus"},
+        {"cdxx_ktly.tsv", "xxdm\txxmc\n01\n", "cdxx_ktly.tsv 第 2 行"},
+        {"cdxx_gxjs.tsv", "xxdm\tendlevel\n01\tone\n", "endlevel"},
+        {"cdxx_dqdm.tsv", "xxdm\txxmc\n110000\t北京市\n110000\t重复\n", "cdxx_dqdm.tsv 第 3 行"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(dir_ / "data");
+        std::string data = dataFolder({{c.file, c.text}});
+        std::string err;
+        EXPECT_FALSE(createDatabase(folder_ + "vorn11.db", &err, data));
+        EXPECT_NE(err.find(c.mentioned), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(folder_ + "vorn11.db"));
+        EXPECT_FALSE(fs::exists(folder_ + "vorn11.db-journal"));
+    }
+}
+
+TEST_F(TempFolder, StarterValuesAreTypedAndUnescaped) {
+    std::string data =
+        dataFolder({{"cdxx_zd.tsv", "zddm\txxdm\txxmc\tendlevel\txh\nk\t1\t甲\\t乙\\n丙\\\\\t\t7\n"}});
+    std::string err;
+    ASSERT_TRUE(createDatabase(folder_ + "vorn11.db", &err, data)) << err;
+    auto t = connect(folder_ + "vorn11.db");
+    rt::Value name, end, xh;
+    ASSERT_EQ(t->selectInto("SELECT xxmc, endlevel, xh FROM cdxx_zd", {&name, &end, &xh}), 0);
+    EXPECT_EQ(name.toString(), "甲\t乙\n丙\\");
+    EXPECT_TRUE(end.isNull());
+    EXPECT_EQ(xh.toInteger(), 7);
+    rt::Value typ;
+    t->selectInto("SELECT typeof(xh) FROM cdxx_zd", {&typ});
+    EXPECT_EQ(typ.toString(), "integer");
+}
+
+TEST(PasswordHash, VerifiesTrimmedTextOnly) {
+    std::string h = hashPassword("  secret 1 ");
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.find("secret"), std::string::npos);
+    EXPECT_NE(h, hashPassword("secret 1")) << "salted";
+    struct {
+        const char* typed;
+        bool ok;
+    } cases[] = {
+        {"secret 1", true}, {"  secret 1", true}, {"secret 1   ", true}, {"secret  1", false},
+        {"secret1", false}, {"", false},          {"Secret 1", false},
+    };
+    for (auto& c : cases) EXPECT_EQ(verifyPassword(h, c.typed), c.ok) << "[" << c.typed << "]";
+    EXPECT_FALSE(verifyPassword("", ""));
+    EXPECT_FALSE(verifyPassword("plain-text", "plain-text")) << "a stored clear text never matches";
+}
+
+TEST_F(TempFolder, StoredPasswordIsAHashAndNeverTheText) {
+    std::string err;
+    ASSERT_TRUE(ensureDatabase(folder_, &err)) << err;
+    auto t = connect(folder_ + "vorn11.db");
+    EXPECT_FALSE(passwordStored(*t));
+    EXPECT_FALSE(checkPassword(*t, ""));
+    ASSERT_EQ(storePassword(*t, " Kouling-7788 "), 0);
+    EXPECT_TRUE(passwordStored(*t));
+    EXPECT_TRUE(checkPassword(*t, "Kouling-7788"));
+    ASSERT_EQ(storePassword(*t, "second-9911"), 0);
+    rt::Value rows;
+    t->selectInto("SELECT count(*) FROM vorn_pwd", {&rows});
+    EXPECT_EQ(rows.toInteger(), 1) << "one row, replaced";
+    EXPECT_FALSE(checkPassword(*t, "Kouling-7788"));
+    EXPECT_TRUE(checkPassword(*t, "second-9911"));
+    t.reset();
+    std::string bytes = read(dir_ / "vorn11.db");
+    EXPECT_EQ(bytes.find("Kouling-7788"), std::string::npos);
+    EXPECT_EQ(bytes.find("second-9911"), std::string::npos);
+}
