@@ -41,7 +41,9 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 std::optional<std::string> utf8ToGbk(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
-    return convert("GBK", "UTF-8", utf8);
+    if (auto g = convert("GBK", "UTF-8", utf8)) return g;
+    // A character GBK lacks: GB18030, its superset, has all of them.
+    return convert("GB18030", "UTF-8", utf8);
 }
 
 std::optional<std::string> gbkToUtf8(std::string_view bytes) {
@@ -51,9 +53,7 @@ std::optional<std::string> gbkToUtf8(std::string_view bytes) {
 
 std::size_t gbkLength(std::string_view utf8) {
     auto g = utf8ToGbk(utf8);
-    if (g) return g->size();
-    auto g18 = convert("GB18030", "UTF-8", utf8);
-    return g18 ? g18->size() : utf8.size();
+    return g ? g->size() : utf8.size();
 }
 
 bool isAscii(std::string_view s) {

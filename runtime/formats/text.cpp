@@ -1,0 +1,139 @@
+// Text, CSV and DIF writers, and the dispatch by save-as type.
+#include <cstdio>
+
+#include "runtime/formats/detail.h"
+#include "runtime/formats/writers.h"
+
+namespace rt::formats {
+
+namespace {
+
+bool needsQuotes(const std::string& s, char sep) {
+    if (s.empty()) return false;
+    if (s.front() == ' ' || s.back() == ' ') return true;
+    for (char c : s)
+        if (c == sep || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
+std::string field(const std::string& s, char sep, bool quote) {
+    if (!quote || !needsQuotes(s, sep)) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+int fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return -1;
+}
+
+// Writes the UTF-8 text as GBK to the path, replacing the file only when all went well.
+int writeGbkFile(const std::string& path, const std::string& utf8, std::string* error) {
+    auto bytes = detail::utf8ToGbk(utf8);
+    if (!bytes) return fail(error, "内容无法转换为 GBK 编码：" + path);
+    detail::AtomicFile f(path);
+    if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
+    f.write(*bytes);
+    if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
+    return 1;
+}
+
+int writeSeparated(const Table& t, const std::string& path, bool withHeadings, char sep, bool quote,
+                   std::string* error) {
+    std::string out;
+    if (withHeadings) out += headingLine(t, sep, quote) + "\r\n";
+    for (long r = 1; r <= t.rowCount(); ++r) out += textLine(t, r, sep, quote) + "\r\n";
+    return writeGbkFile(path, out, error);
+}
+
+std::string difString(const std::string& s) {
+    std::string out = "1,0\r\n\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"\r\n";
+}
+
+}  // namespace
+
+std::string textLine(const Table& t, long row, char separator, bool quote) {
+    std::string line;
+    const auto& cols = t.columns();
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (c > 0) line += separator;
+        line += field(cellText(t.value(row, static_cast<int>(c + 1)), cols[c]), separator, quote);
+    }
+    return line;
+}
+
+std::string headingLine(const Table& t, char separator, bool quote) {
+    std::string line;
+    const auto& cols = t.columns();
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (c > 0) line += separator;
+        line += field(cols[c].name, separator, quote);
+    }
+    return line;
+}
+
+int writeText(const Table& t, const std::string& path, bool withHeadings, std::string* error) {
+    return writeSeparated(t, path, withHeadings, '\t', false, error);
+}
+
+int writeCsv(const Table& t, const std::string& path, bool withHeadings, std::string* error) {
+    return writeSeparated(t, path, withHeadings, ',', true, error);
+}
+
+int writeDif(const Table& t, const std::string& path, bool withHeadings, std::string* error) {
+    const auto& cols = t.columns();
+    long rows = t.rowCount() + (withHeadings ? 1 : 0);
+    std::string out = "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0," + std::to_string(cols.size()) +
+                      "\r\n\"\"\r\nTUPLES\r\n0," + std::to_string(rows) +
+                      "\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
+    if (withHeadings) {
+        out += "-1,0\r\nBOT\r\n";
+        for (const auto& c : cols) out += difString(c.name);
+    }
+    for (long r = 1; r <= t.rowCount(); ++r) {
+        out += "-1,0\r\nBOT\r\n";
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            Value v = t.value(r, static_cast<int>(c + 1));
+            if (cols[c].isNumeric() && !v.isNull() && v.isNumeric()) {
+                out += "0," + cellText(v, cols[c]) + "\r\nV\r\n";
+            } else if (cols[c].isNumeric() && v.isNull()) {
+                out += "1,0\r\n\"\"\r\n";
+            } else {
+                out += difString(cellText(v, cols[c]));
+            }
+        }
+    }
+    out += "-1,0\r\nEOD\r\n";
+    return writeGbkFile(path, out, error);
+}
+
+int writeTable(const Table& t, const std::string& path, int saveAsType, bool withHeadings,
+               std::string* error) {
+    switch (saveAsType) {
+        case 0:
+            return writeExcel(t, path, withHeadings, error);
+        case 1:
+            return writeText(t, path, withHeadings, error);
+        case 2:
+            return writeCsv(t, path, withHeadings, error);
+        case 4:
+            return writeWks(t, path, withHeadings, error);
+        case 6:
+            return writeDif(t, path, withHeadings, error);
+        case 8:
+            return writeDbase(t, path, error);
+        default:
+            return fail(error, "不支持的保存类型：" + std::to_string(saveAsType));
+    }
+}
+
+}  // namespace rt::formats

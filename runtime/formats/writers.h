@@ -1,0 +1,34 @@
+// Save-as writers: a table's rows to a file in one of the system's exchange types.
+// Each returns 1 on success and -1 on failure; a failed write leaves a former file as it was
+// (the new file is written under a temporary name and renamed over the target).
+#pragma once
+
+#include <string>
+
+#include "runtime/formats/table.h"
+
+namespace rt::formats {
+
+// Tab-separated text, CRLF, GBK, no quoting; a heading line of column names when asked.
+int writeText(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
+// Comma-separated, fields quoted where they hold a comma, quote, line break or edge blank.
+int writeCsv(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
+// Excel 97-2003 workbook (BIFF8), one sheet; at most 65536 rows including the heading.
+int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
+// dBASE III file in GBK (code-page byte for GBK and a ".cpg" file beside it). Field names
+// are the column names (at most 10 bytes). The heading flag does not apply.
+int writeDbase(const Table& t, const std::string& path, std::string* error = nullptr);
+// Lotus 1-2-3 worksheet (.wks).
+int writeWks(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
+// Data Interchange Format, GBK, CRLF.
+int writeDif(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
+
+// By save-as type number: 0 Excel, 1 text, 2 CSV, 4 WKS, 6 DIF, 8 dBASE. -1 for another number.
+int writeTable(const Table& t, const std::string& path, int saveAsType, bool withHeadings,
+               std::string* error = nullptr);
+
+// The line a text or CSV file gets for one row (no line end), in UTF-8.
+std::string textLine(const Table& t, long row, char separator, bool quote);
+std::string headingLine(const Table& t, char separator, bool quote);
+
+}  // namespace rt::formats
