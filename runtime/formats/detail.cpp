@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/gbk.h"
+
 extern char** environ;
 
 namespace rt::formats::detail {
@@ -41,20 +43,18 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 std::optional<std::string> utf8ToGbk(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
-    if (auto g = convert("GBK", "UTF-8", utf8)) return g;
+    if (auto g = rt::gbk::tryToGbk(utf8)) return g;
+    if (!rt::gbk::isValidUtf8(utf8)) return std::nullopt;
     // A character GBK lacks: GB18030, its superset, has all of them.
     return convert("GB18030", "UTF-8", utf8);
 }
 
 std::optional<std::string> gbkToUtf8(std::string_view bytes) {
     if (isAscii(bytes)) return std::string(bytes);
-    return convert("UTF-8", "GB18030", bytes);
+    return rt::gbk::tryFromGbk(bytes);
 }
 
-std::size_t gbkLength(std::string_view utf8) {
-    auto g = utf8ToGbk(utf8);
-    return g ? g->size() : utf8.size();
-}
+std::size_t gbkLength(std::string_view utf8) { return rt::gbk::byteLength(utf8); }
 
 bool isAscii(std::string_view s) {
     for (unsigned char c : s)
