@@ -35,11 +35,24 @@ std::vector<std::size_t> charOffsets(const std::string& t) {
     return off;
 }
 
-// List order: the GBK byte order (pinyin order for the common characters), as the original sorted.
+// The sort key of a list item: GBK bytes (pinyin order for the common characters), with
+// Latin letters compared without case, as the original lists sorted.
+std::string sortKey(const std::string& s) {
+    std::string k = gbk::tryToGbk(s).value_or(s);
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(k[i]);
+        if (c >= 0x81) {
+            ++i;  // the trail byte of a double-byte character stays as it is
+        } else if (c >= 'A' && c <= 'Z') {
+            k[i] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return k;
+}
+
 bool listLess(const std::string& a, const std::string& b) {
-    auto ga = gbk::tryToGbk(a), gb = gbk::tryToGbk(b);
-    if (ga && gb) return *ga < *gb;
-    return a < b;
+    std::string ka = sortKey(a), kb = sortKey(b);
+    return ka != kb ? ka < kb : a < b;
 }
 
 bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }

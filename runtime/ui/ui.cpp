@@ -144,6 +144,10 @@ Ui* current = nullptr;
 
 Ui& ui() { return current ? *current : headless(); }
 
-void setUi(Ui* u) { current = u; }
+Ui* setUi(Ui* u) {
+    Ui* before = current;
+    current = u;
+    return before;
+}
 
 }  // namespace rt::ui

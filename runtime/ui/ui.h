@@ -45,8 +45,8 @@ public:
     virtual int messageBox(const std::string& title, const std::string& text, Icon icon = Icon::None,
                            Buttons buttons = Buttons::Ok, int defaultButton = 1) = 0;
 
-    // Shows an opened window; a modal run returns when the window has closed (the
-    // implementation wraps the run in a ModalLoopScope).
+    // Shows an opened window; a modal run returns when the window has closed (the registry
+    // runs it inside a ModalLoopScope).
     virtual void showModeless(Window& w) = 0;
     virtual void runModal(Window& w) = 0;
     // A window closed (after its close event); a front end drops its view.
@@ -87,8 +87,9 @@ public:
 // The Ui in use. Until one is set, a headless one: message boxes go to standard error and answer
 // with their default button, dialogs cancel, and a modal run is refused (std::logic_error).
 Ui& ui();
-// Installs a Ui (not owned); nullptr goes back to the headless one.
-void setUi(Ui* u);
+// Installs a Ui (not owned); nullptr goes back to the headless one. Returns the one installed
+// before (nullptr for the headless one).
+Ui* setUi(Ui* u);
 
 // Shortcuts as the scripts write them.
 inline int messageBox(const std::string& title, const std::string& text, Icon icon = Icon::None,
