@@ -87,6 +87,12 @@ public:
     static Value string(std::string s) { return Value(std::move(s)); }
 
     bool isNull() const { return null_; }
+    // The text of a string value without a copy; empty for a null or another type.
+    const std::string& textRef() const {
+        static const std::string empty;
+        const auto* p = std::get_if<std::string>(&v_);
+        return (p && !null_ && type_ == Type::String) ? *p : empty;
+    }
     Type type() const { return type_; }
     bool isNumeric() const { return type_ == Type::Number || type_ == Type::Integer || type_ == Type::Decimal; }
 

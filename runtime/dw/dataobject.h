@@ -1,0 +1,214 @@
+// Data object definitions: what a DataWindow shows, retrieves and writes. One YAML file per
+// object under dataobjects/, checked when loaded; or built at run time from a SELECT.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace rt::db {
+class Transaction;
+}
+
+namespace rt::dw {
+
+// A definition that cannot be used; the message names the file and the entry.
+class DefinitionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ColumnType {
+    enum Kind { Char, Varchar, LongVarchar, Integer, Long, Numeric, Number, Date, DateTime };
+    Kind kind = Char;
+    int length = 0;     // char(n), varchar(n)
+    int precision = 0;  // numeric(p,s)
+    int scale = 0;
+
+    // "char(10)", "varchar(20)", "long varchar", "integer", "long", "smallint",
+    // "numeric(12,2)", "decimal(12,2)", "number", "real", "date", "datetime".
+    static std::optional<ColumnType> parse(std::string_view text);
+    std::string text() const;      // as written in a definition
+    std::string colType() const;   // as Describe("col.ColType") reports it
+    Type valueType() const;
+    bool isText() const { return kind == Char || kind == Varchar || kind == LongVarchar; }
+    // GBK byte limit of a text column; 0 when unlimited.
+    int maxBytes() const { return kind == Char || kind == Varchar ? length : 0; }
+};
+
+// A value converted to a column's type. nullopt when it does not convert (a text that is not
+// a number for a numeric column, an impossible date); null stays null of the column's type.
+std::optional<Value> coerce(const Value& v, const ColumnType& type);
+
+struct CodeItem {
+    std::string display, code;
+};
+
+struct EditStyle {
+    enum Kind { Edit, CheckBox, DropDownList, DropDownDW, EditMask };
+    Kind kind = Edit;
+    int limit = 0;          // edit: characters the edit accepts (0 = no limit)
+    bool password = false;  // edit: masked input
+    std::string mask;       // edit mask
+    std::string on = "1", off = "0", text;  // check box: stored values and the box's label
+    std::vector<CodeItem> items;            // drop-down list
+    std::string dddwName, displayColumn, dataColumn;  // drop-down DataWindow
+    bool allowEdit = false;                 // drop-downs: typing a value not in the list
+    int dropWidth = 0;                      // drop-down DataWindow: width of the list in percent
+};
+
+// Position and size in the definition's units, for the front end and the printer.
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+enum class Alignment { Left, Center, Right };
+
+struct ColumnDef {
+    std::string name;
+    std::string dbName;   // "table.column" as selected; the name when not given
+    ColumnType type;
+    std::string caption;  // heading text
+    std::string tag;
+    EditStyle edit;
+    bool visible = true;
+    bool protect = false;
+    bool required = false;
+    bool database = true;  // false: a display-only column, not part of the SELECT result
+    std::optional<std::string> initial;  // initial value of a new row
+    std::string format;    // display format
+    Alignment alignment = Alignment::Left;
+    Geometry geometry;
+    long background = -1;  // colour, -1 for the default
+    int tabOrder = 0;      // 0 = not reachable by tab
+};
+
+struct ComputedDef {
+    std::string name;
+    std::string expression;
+    ColumnType type{ColumnType::Char, 0, 0, 0};  // what the expression gives (for display)
+    std::string caption, format;
+    bool visible = true;
+    Alignment alignment = Alignment::Left;
+    Geometry geometry;
+};
+
+// A named text object (a heading or a label) that forms switch on and off.
+struct TextDef {
+    std::string name;
+    std::string text;
+    bool visible = true;
+    std::string band = "header";  // header, detail, footer, summary
+    Alignment alignment = Alignment::Left;
+    Geometry geometry;
+};
+
+struct ArgumentDef {
+    std::string name;
+    Type type = Type::String;
+};
+
+struct UpdateDef {
+    std::string table;                 // empty: the object does not update
+    std::vector<std::string> keys;     // WHERE of updates and deletes
+    std::vector<std::string> columns;  // written besides the keys
+};
+
+struct PrintDef {
+    int orientation = 0;  // 0 printer default, 1 landscape, 2 portrait
+    bool preview = false;
+    int zoom = 100;
+    int copies = 1;
+    bool collate = false;
+    std::string fileName;   // print to file
+    std::string pageRange;  // "" = all pages, else "1-3,5"
+    int pageRangeInclude = 0;  // 0 all, 1 even, 2 odd
+    std::string printer;
+    std::string documentName;
+    int paperSize = 0;
+    int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+};
+
+struct LayoutDef {
+    int headerHeight = 0, detailHeight = 0, footerHeight = 0, summaryHeight = 0;
+    int rowsPerPage = 0;  // rows of a printed page; 0 = as many as fit
+    std::string font;
+    int fontSize = 0;
+    long background = -1;
+};
+
+enum class Style { Freeform, Grid, Tabular };
+
+struct DataObject {
+    std::string name;
+    std::string file;  // where it was loaded from ("" for one built at run time)
+    Style style = Style::Grid;
+    std::vector<ArgumentDef> arguments;
+    std::string select;
+    UpdateDef update;
+    std::vector<ColumnDef> columns;
+    std::vector<ComputedDef> computed;
+    std::vector<TextDef> texts;
+    std::string sort, filter;
+    LayoutDef layout;
+    PrintDef print;
+
+    // 0-based index of a column by name (any letter case), -1 when none.
+    int columnIndex(std::string_view name) const;
+    int computedIndex(std::string_view name) const;
+    int textIndex(std::string_view name) const;
+    int databaseColumnCount() const;
+
+    // Checks the definition and builds the lookup tables; throws DefinitionError.
+    void finish();
+
+    // Reads a definition from YAML text; `origin` names it in error messages.
+    static std::shared_ptr<DataObject> fromYaml(const std::string& text, const std::string& origin,
+                                                const std::string& name = "");
+    static std::shared_ptr<DataObject> fromFile(const std::string& path);
+    // The definition as YAML text (what Create takes back).
+    std::string toYaml() const;
+
+private:
+    std::unordered_map<std::string, int> byName_;  // lower-case name -> column index
+};
+
+std::string styleName(Style s);
+
+// Builds a definition for a SELECT from the result columns the database reports
+// (SyntaxFromSQL): column names and types from the statement, all columns of the first
+// table updatable when the table has a primary key. Fills *error and returns "" on failure.
+std::string syntaxFromSql(db::Transaction& trans, const std::string& select, const std::string& style,
+                          std::string* error);
+
+// All data objects of the program, loaded from a folder of *.yaml files.
+class DataObjectLibrary {
+public:
+    // Loads every *.yaml of the folder; a file that fails is skipped and its message added
+    // to the result. Returns the messages (empty when every file loaded).
+    std::vector<std::string> loadFolder(const std::string& folder);
+    void add(std::shared_ptr<const DataObject> obj);
+    std::shared_ptr<const DataObject> find(std::string_view name) const;
+    std::vector<std::string> names() const;
+    void clear();
+    bool loaded() const { return loaded_; }
+
+private:
+    std::map<std::string, std::shared_ptr<const DataObject>> objects_;
+    bool loaded_ = false;
+};
+
+// The program's library: loaded on first use from rt::app().dataDir + "dataobjects/".
+DataObjectLibrary& library();
+// Points the program's library at another folder (tests) and reloads it.
+std::vector<std::string> loadLibrary(const std::string& folder);
+std::shared_ptr<const DataObject> findDataObject(std::string_view name);
+
+}  // namespace rt::dw
