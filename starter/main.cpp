@@ -1,10 +1,12 @@
 // The starter: loads both libraries and runs the application object.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
-#include <climits>
+
+#include "gui/exec.h"
 
 static std::string exeDir() {
     char buf[PATH_MAX];
@@ -29,5 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorn11: 应用对象缺失\n");
         return 1;
     }
-    return run(argc, argv);
+    // The Qt front end is the Ui; the application object's run opens the first window.
+    int rc = 0;
+    int code = vorn11_gui_exec(argc, argv, [&] { rc = run(argc, argv); });
+    return rc != 0 ? rc : code;
 }

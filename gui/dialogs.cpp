@@ -1,0 +1,165 @@
+#include "gui/dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "gui/style.h"
+
+namespace gui {
+
+QStringList buttonLabels(BoxButtons buttons) {
+    switch (buttons) {
+        case BoxButtons::Ok:
+            return {"确定"};
+        case BoxButtons::OkCancel:
+            return {"确定", "取消"};
+        case BoxButtons::YesNo:
+            return {"是", "否"};
+        case BoxButtons::YesNoCancel:
+            return {"是", "否", "取消"};
+        case BoxButtons::RetryCancel:
+            return {"重试", "取消"};
+        case BoxButtons::AbortRetryIgnore:
+            return {"中止", "重试", "忽略"};
+    }
+    return {"确定"};
+}
+
+int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIcon icon, BoxButtons buttons,
+               int defaultButton) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+        case BoxIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case BoxIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case BoxIcon::StopSign:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case BoxIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case BoxIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+    }
+    const QStringList labels = buttonLabels(buttons);
+    const bool hasCancel = labels.size() > 1 && buttons != BoxButtons::AbortRetryIgnore;
+    QList<QPushButton*> list;
+    for (int i = 0; i < labels.size(); ++i) {
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+        if (labels[i] == "取消")
+            role = QMessageBox::RejectRole;
+        else if (labels[i] == "否")
+            role = QMessageBox::NoRole;
+        else if (labels[i] == "是")
+            role = QMessageBox::YesRole;
+        list << box.addButton(labels[i], role);
+    }
+    if (defaultButton < 1 || defaultButton > list.size()) defaultButton = 1;
+    box.setDefaultButton(list[defaultButton - 1]);
+    box.setEscapeButton(hasCancel ? list.back() : list.front());
+    box.exec();
+    int chosen = static_cast<int>(list.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+    if (chosen < 0) return hasCancel ? static_cast<int>(list.size()) : 1;
+    return chosen + 1;
+}
+
+namespace {
+
+QString bothCases(const QString& pattern) {
+    QStringList out{pattern};
+    if (pattern.toLower() != pattern) out << pattern.toLower();
+    if (pattern.toUpper() != pattern) out << pattern.toUpper();
+    for (QString& p : out)
+        if (p == "*.*") p = "*";
+    out.removeDuplicates();
+    return out.join(' ');
+}
+
+void chineseLabels(QFileDialog& d, bool save) {
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setLabelText(QFileDialog::LookIn, "查找范围:");
+    d.setLabelText(QFileDialog::FileName, "文件名:");
+    d.setLabelText(QFileDialog::FileType, "文件类型:");
+    d.setLabelText(QFileDialog::Accept, save ? "保存" : "打开");
+    d.setLabelText(QFileDialog::Reject, "取消");
+}
+
+FileChoice runFileDialog(QWidget* parent, bool save, const std::string& title, const std::string& defaultExt,
+                         const std::string& filter, const std::string& start) {
+    QFileDialog d(parent, q(title));
+    chineseLabels(d, save);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters = qtFilters(filter);
+    if (filters.isEmpty()) filters << "所有文件 (*)";
+    d.setNameFilters(filters);
+    if (!defaultExt.empty()) d.setDefaultSuffix(q(defaultExt).toLower());
+    QString startPath = start.empty() ? QDir::homePath() : q(start);
+    QFileInfo si(startPath);
+    if (si.isDir())
+        d.setDirectory(startPath);
+    else {
+        d.setDirectory(si.absolutePath());
+        if (save) d.selectFile(si.fileName());
+    }
+    FileChoice r;
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
+    QFileInfo fi(d.selectedFiles().front());
+    r.chosen = true;
+    r.path = s(fi.absoluteFilePath());
+    r.name = s(fi.fileName());
+    return r;
+}
+
+}  // namespace
+
+QStringList qtFilters(const std::string& filter) {
+    const QStringList parts = q(filter).split(',');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        QStringList pats;
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) pats << bothCases(p.trimmed());
+        // The description usually carries the patterns already ("ZIP files(*.ZIP)"); Qt reads
+        // the patterns from the last parentheses, so put the real list there.
+        int open = desc.lastIndexOf('(');
+        if (open >= 0 && desc.endsWith(')')) desc = desc.left(open).trimmed();
+        if (desc.isEmpty()) desc = "文件";
+        out << QString("%1 (%2)").arg(desc, pats.join(' '));
+    }
+    return out;
+}
+
+FileChoice fileOpen(QWidget* parent, const std::string& title, const std::string& defaultExt,
+                    const std::string& filter, const std::string& startFolder) {
+    return runFileDialog(parent, false, title, defaultExt, filter, startFolder);
+}
+
+FileChoice fileSave(QWidget* parent, const std::string& title, const std::string& defaultExt,
+                    const std::string& filter, const std::string& startPath) {
+    return runFileDialog(parent, true, title, defaultExt, filter, startPath);
+}
+
+std::string chooseFolder(QWidget* parent, const std::string& title, const std::string& startFolder) {
+    QFileDialog d(parent, q(title));
+    chineseLabels(d, false);
+    d.setLabelText(QFileDialog::Accept, "选择");
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly, true);
+    d.setDirectory(startFolder.empty() ? QDir::homePath() : q(startFolder));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    std::string dir = s(QDir(d.selectedFiles().front()).absolutePath());
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+}  // namespace gui

@@ -1,2 +1,0 @@
-// The Qt front end.
-extern "C" int vorn11_gui_present() { return 1; }

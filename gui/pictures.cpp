@@ -1,0 +1,85 @@
+#include "gui/pictures.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <filesystem>
+#include <map>
+
+#include "runtime/app.h"
+
+namespace fs = std::filesystem;
+
+namespace gui {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Finds `name` in `dir` without regard to case.
+std::string findIn(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return {};
+    if (fs::exists(dir / name, ec)) return (dir / name).string();
+    const std::string want = lower(name);
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (lower(e.path().filename().string()) == want) return e.path().string();
+    return {};
+}
+
+}  // namespace
+
+std::string picturePath(const std::string& name) {
+    if (name.empty() || name.back() == '!') return {};
+    std::string n = name;
+    for (char& c : n)
+        if (c == '\\') c = '/';
+    std::error_code ec;
+    if (fs::path(n).is_absolute()) return fs::exists(n, ec) ? n : std::string();
+    const std::string file = fs::path(n).filename().string();
+    std::vector<fs::path> dirs;
+    if (!rt::app().appFolder.empty()) dirs.push_back(rt::app().appFolder);
+    std::string data = rt::app().dataDir.empty() ? rt::defaultDataDir() : rt::app().dataDir;
+    if (!data.empty()) {
+        dirs.push_back(fs::path(data) / "resources");
+        dirs.push_back(fs::path(data) / "resources" / "pictures");
+    }
+    for (const auto& d : dirs) {
+        if (auto p = findIn(d, file); !p.empty()) return p;
+    }
+    return {};
+}
+
+QPixmap loadPixmap(const std::string& name) {
+    std::string p = picturePath(name);
+    if (p.empty()) return {};
+    return QPixmap(QString::fromStdString(p));
+}
+
+QIcon loadIcon(const std::string& name) {
+    if (QPixmap pm = loadPixmap(name); !pm.isNull()) return QIcon(pm);
+    static const std::map<std::string, QStyle::StandardPixmap> stock = {
+        {"exit!", QStyle::SP_DialogCloseButton},
+        {"close!", QStyle::SP_DialogCloseButton},
+        {"save!", QStyle::SP_DialogSaveButton},
+        {"open!", QStyle::SP_DialogOpenButton},
+        {"help!", QStyle::SP_DialogHelpButton},
+        {"print!", QStyle::SP_FileIcon},
+        {"query!", QStyle::SP_FileDialogContentsView},
+        {"search!", QStyle::SP_FileDialogContentsView},
+        {"delete!", QStyle::SP_TrashIcon},
+        {"insert!", QStyle::SP_FileIcon},
+        {"ok!", QStyle::SP_DialogOkButton},
+        {"cancel!", QStyle::SP_DialogCancelButton},
+        {"custom050!", QStyle::SP_DirIcon},
+        {"folder!", QStyle::SP_DirIcon},
+    };
+    if (auto it = stock.find(lower(name)); it != stock.end())
+        return QApplication::style()->standardIcon(it->second);
+    return {};
+}
+
+}  // namespace gui

@@ -1,0 +1,285 @@
+#include "gui/qtui.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include "gui/dialogs.h"
+#include "gui/screenshot.h"
+#include "gui/style.h"
+#include "gui/window_view.h"
+#include "runtime/ui/registry.h"
+
+namespace gui {
+
+namespace {
+QtUi* current = nullptr;
+}
+
+QtUi* qtUi() { return current; }
+
+struct QtUi::ModalRun {
+    QEventLoop loop;
+    bool done = false;
+};
+
+QtUi::QtUi() {
+    current = this;
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+        if (Binding* b = Binding::of(now)) b->focusArrived();
+    });
+}
+
+QtUi::~QtUi() {
+    if (current == this) current = nullptr;
+    qApp->removeEventFilter(this);
+    for (auto& [w, v] : views_) delete v;
+    views_.clear();
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+bool QtUi::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w == QApplication::focusWidget()) {
+            if (Binding* b = Binding::of(w)) {
+                auto* ke = static_cast<QKeyEvent*>(e);
+                if (b->keyPressed(ke->key(), ke->modifiers())) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---- message boxes and dialogs ----
+
+QWidget* QtUi::dialogParent() const {
+    if (QWidget* a = QApplication::activeWindow()) return a;
+    if (rt::ui::Window* w = rt::ui::activeWindow())
+        if (QWidget* t = widgetOf(*w)) return t;
+    return nullptr;
+}
+
+int QtUi::messageBox(const std::string& title, const std::string& text, rt::ui::Icon icon,
+                     rt::ui::Buttons buttons, int defaultButton) {
+    BoxIcon bi = BoxIcon::None;
+    switch (icon) {
+        case rt::ui::Icon::None:
+            bi = BoxIcon::None;
+            break;
+        case rt::ui::Icon::Information:
+            bi = BoxIcon::Information;
+            break;
+        case rt::ui::Icon::StopSign:
+            bi = BoxIcon::StopSign;
+            break;
+        case rt::ui::Icon::Exclamation:
+            bi = BoxIcon::Exclamation;
+            break;
+        case rt::ui::Icon::Question:
+            bi = BoxIcon::Question;
+            break;
+    }
+    BoxButtons bb = BoxButtons::Ok;
+    switch (buttons) {
+        case rt::ui::Buttons::Ok:
+            bb = BoxButtons::Ok;
+            break;
+        case rt::ui::Buttons::OkCancel:
+            bb = BoxButtons::OkCancel;
+            break;
+        case rt::ui::Buttons::YesNo:
+            bb = BoxButtons::YesNo;
+            break;
+        case rt::ui::Buttons::YesNoCancel:
+            bb = BoxButtons::YesNoCancel;
+            break;
+        case rt::ui::Buttons::RetryCancel:
+            bb = BoxButtons::RetryCancel;
+            break;
+        case rt::ui::Buttons::AbortRetryIgnore:
+            bb = BoxButtons::AbortRetryIgnore;
+            break;
+    }
+    // The hourglass does not stay over a question.
+    bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    int r = gui::messageBox(dialogParent(), q(title), q(text), bi, bb, defaultButton);
+    if (waiting) QApplication::restoreOverrideCursor();
+    return r;
+}
+
+std::optional<rt::ui::FileChoice> QtUi::fileOpenDialog(const std::string& title,
+                                                       const std::string& defaultExt,
+                                                       const std::string& filter,
+                                                       const std::string& initialFolder) {
+    FileChoice c = fileOpen(dialogParent(), title, defaultExt, filter, initialFolder);
+    if (!c.chosen) return std::nullopt;
+    return rt::ui::FileChoice{c.path, c.name};
+}
+
+std::optional<rt::ui::FileChoice> QtUi::fileSaveDialog(const std::string& title,
+                                                       const std::string& defaultExt,
+                                                       const std::string& filter,
+                                                       const std::string& initialFolder) {
+    FileChoice c = fileSave(dialogParent(), title, defaultExt, filter, initialFolder);
+    if (!c.chosen) return std::nullopt;
+    return rt::ui::FileChoice{c.path, c.name};
+}
+
+std::optional<std::string> QtUi::folderDialog(const std::string& title, const std::string& initialFolder) {
+    std::string d = chooseFolder(dialogParent(), title, initialFolder);
+    if (d.empty()) return std::nullopt;
+    return d;
+}
+
+void QtUi::setPointer(rt::ui::Pointer p) {
+    pointer_ = p;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    switch (p) {
+        case rt::ui::Pointer::Arrow:
+            break;
+        case rt::ui::Pointer::HourGlass:
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            break;
+        case rt::ui::Pointer::Cross:
+            QApplication::setOverrideCursor(Qt::CrossCursor);
+            break;
+        case rt::ui::Pointer::IBeam:
+            QApplication::setOverrideCursor(Qt::IBeamCursor);
+            break;
+        case rt::ui::Pointer::SizeNS:
+            QApplication::setOverrideCursor(Qt::SizeVerCursor);
+            break;
+        case rt::ui::Pointer::SizeWE:
+            QApplication::setOverrideCursor(Qt::SizeHorCursor);
+            break;
+    }
+}
+
+void QtUi::yield() { QApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+void QtUi::showProgress(const std::string& text, int done, int total) {
+    if (!progress_) {
+        progress_ = new QProgressDialog(dialogParent());
+        progress_->setWindowTitle("请稍候");
+        progress_->setCancelButton(nullptr);
+        progress_->setMinimumDuration(0);
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+        progress_->setWindowModality(Qt::ApplicationModal);
+    }
+    progress_->setLabelText(q(text));
+    progress_->setRange(0, std::max(total, 0));
+    progress_->setValue(std::clamp(done, 0, std::max(total, 0)));
+    progress_->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtUi::hideProgress() {
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+}
+
+// ---- windows ----
+
+WindowView* QtUi::view(const rt::ui::Window& w) const {
+    auto it = views_.find(&w);
+    return it == views_.end() ? nullptr : it->second;
+}
+
+QWidget* QtUi::parentFor(const rt::ui::Window& w, bool modal) const {
+    if (w.type() == rt::ui::WindowType::MdiFrame) return nullptr;
+    for (auto& [win, v] : views_)
+        if (v->isFrame() && v->top() && win != &w) return v->top();
+    if (modal || w.type() == rt::ui::WindowType::Response) {
+        rt::ui::Window* a = rt::ui::activeWindow();
+        if (a && a != &w)
+            if (QWidget* t = widgetOf(*a)) return t;
+        return QApplication::activeWindow();
+    }
+    return nullptr;
+}
+
+WindowView* QtUi::ensureView(rt::ui::Window& w, bool modal) {
+    if (WindowView* v = view(w)) return v;
+    auto* v = new WindowView(w, *this, parentFor(w, modal), modal);
+    views_[&w] = v;
+    return v;
+}
+
+QWidget* QtUi::widgetOf(const rt::ui::Window& w) const {
+    WindowView* v = view(w);
+    return v ? v->top() : nullptr;
+}
+
+QWidget* QtUi::widgetFor(const rt::ui::Control& c) const {
+    if (!c.window()) return nullptr;
+    WindowView* v = view(*c.window());
+    return v ? v->widgetFor(c) : nullptr;
+}
+
+void QtUi::showModeless(rt::ui::Window& w) {
+    if (!w.isOpen()) return;
+    ++activating_;
+    ensureView(w)->show();
+    --activating_;
+}
+
+void QtUi::runModal(rt::ui::Window& w) {
+    // The registry holds a ModalLoopScope around this run.
+    if (!w.isOpen()) return;
+    ModalRun run;
+    modal_[&w] = &run;
+    WindowView* v = ensureView(w, true);
+    v->top()->setWindowModality(Qt::ApplicationModal);
+    ++activating_;
+    v->show();
+    --activating_;
+    if (!run.done && w.isOpen()) run.loop.exec();
+    modal_.erase(&w);
+}
+
+void QtUi::activateWindow(rt::ui::Window& w) {
+    WindowView* v = view(w);
+    if (!v || !v->top()) return;
+    ++activating_;
+    if (v->top()->isMinimized()) v->top()->showNormal();
+    v->top()->raise();
+    v->top()->activateWindow();
+    --activating_;
+}
+
+void QtUi::windowClosed(rt::ui::Window& w) { viewClosed(w); }
+
+void QtUi::viewClosed(rt::ui::Window& w) {
+    if (auto it = modal_.find(&w); it != modal_.end()) {
+        it->second->done = true;
+        it->second->loop.quit();
+    }
+    if (auto it = views_.find(&w); it != views_.end()) {
+        WindowView* v = it->second;
+        views_.erase(it);
+        v->detach();
+        if (v->top()) v->top()->hide();
+        v->deleteLater();
+    }
+    if (quitWhenLastClosed_) {
+        QTimer::singleShot(0, qApp, [] {
+            if (rt::ui::openWindows().empty()) QApplication::quit();
+        });
+    }
+}
+
+bool QtUi::screenshot(const rt::ui::Window& w, const std::string& pngPath) {
+    QWidget* t = widgetOf(w);
+    return t && gui::screenshot(t, pngPath);
+}
+
+}  // namespace gui

@@ -1,0 +1,80 @@
+// The Qt front end's Ui: message boxes, window views, modal runs, dialogs, pointer, progress.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <string>
+
+#include "runtime/ui/ui.h"
+#include "runtime/ui/window.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace gui {
+
+class WindowView;
+
+class QtUi : public QObject, public rt::ui::Ui {
+    Q_OBJECT
+public:
+    // Needs a QApplication. Installs the key and focus routing into the models.
+    QtUi();
+    ~QtUi() override;
+
+    int messageBox(const std::string& title, const std::string& text, rt::ui::Icon icon = rt::ui::Icon::None,
+                   rt::ui::Buttons buttons = rt::ui::Buttons::Ok, int defaultButton = 1) override;
+    void showModeless(rt::ui::Window& w) override;
+    void runModal(rt::ui::Window& w) override;
+    void windowClosed(rt::ui::Window& w) override;
+    void activateWindow(rt::ui::Window& w) override;
+    std::optional<rt::ui::FileChoice> fileOpenDialog(const std::string& title, const std::string& defaultExt,
+                                                     const std::string& filter,
+                                                     const std::string& initialFolder = "") override;
+    std::optional<rt::ui::FileChoice> fileSaveDialog(const std::string& title, const std::string& defaultExt,
+                                                     const std::string& filter,
+                                                     const std::string& initialFolder = "") override;
+    std::optional<std::string> folderDialog(const std::string& title,
+                                            const std::string& initialFolder = "") override;
+    void setPointer(rt::ui::Pointer p) override;
+    rt::ui::Pointer pointer() const override { return pointer_; }
+    void yield() override;
+    void showProgress(const std::string& text, int done, int total) override;
+    void hideProgress() override;
+
+    // The view of a window (created on demand for an open window without one).
+    WindowView* view(const rt::ui::Window& w) const;
+    WindowView* ensureView(rt::ui::Window& w, bool modal = false);
+    // The top-level widget of a window; nullptr when it has no view.
+    QWidget* widgetOf(const rt::ui::Window& w) const;
+    // The widget of a control of a shown window.
+    QWidget* widgetFor(const rt::ui::Control& c) const;
+    // Renders a window into a PNG (for checking the look); false when it has no view.
+    bool screenshot(const rt::ui::Window& w, const std::string& pngPath);
+
+    // Ends the event loop once no window is open (set by the program start).
+    void setQuitWhenLastClosed(bool on) { quitWhenLastClosed_ = on; }
+
+    // For views.
+    void viewClosed(rt::ui::Window& w);
+    bool activatingByProgram() const { return activating_ > 0; }
+
+private:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    QWidget* parentFor(const rt::ui::Window& w, bool modal) const;
+    QWidget* dialogParent() const;
+
+    struct ModalRun;
+    std::map<const rt::ui::Window*, WindowView*> views_;
+    std::map<const rt::ui::Window*, ModalRun*> modal_;
+    QPointer<QProgressDialog> progress_;
+    rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
+    int activating_ = 0;
+    bool quitWhenLastClosed_ = false;
+};
+
+// The QtUi installed by vorn11_gui_exec (nullptr outside it).
+QtUi* qtUi();
+
+}  // namespace gui

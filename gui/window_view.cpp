@@ -1,0 +1,325 @@
+#include "gui/window_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+
+#include "gui/pictures.h"
+#include "gui/qtui.h"
+#include "gui/style.h"
+#include "runtime/ui/registry.h"
+
+namespace gui {
+
+using rt::ui::Prop;
+
+namespace {
+
+// A dialog that never hides itself: Escape and the close box go to the model.
+class ViewDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    void reject() override {}
+};
+
+QString menuText(const std::string& t) { return q(t); }
+
+}  // namespace
+
+WindowView::WindowView(rt::ui::Window& w, QtUi& ui, QWidget* parent, bool modal) : w_(&w), ui_(ui) {
+    if (w.type() == rt::ui::WindowType::MdiFrame) {
+        frame_ = new QMainWindow(parent);
+        canvas_ = new QWidget(frame_);
+        frame_->setCentralWidget(canvas_);
+        frame_->statusBar();
+        top_ = frame_;
+    } else if (modal || w.type() == rt::ui::WindowType::Response) {
+        top_ = new ViewDialog(parent);
+        canvas_ = top_;
+    } else {
+        top_ = new QWidget(parent, parent ? Qt::Window : Qt::WindowFlags());
+        canvas_ = top_;
+    }
+    top_->setAttribute(Qt::WA_DeleteOnClose, false);
+    top_->setObjectName(q(w.className()));
+    canvas_->setObjectName(q(w.className() + "_canvas"));
+    top_->installEventFilter(this);
+    w.setObserver(this);
+    build(w, canvas_);
+    buildMenu();
+    for (Prop p : {Prop::Text, Prop::Geometry, Prop::Enabled}) syncWindow(p);
+}
+
+WindowView::~WindowView() {
+    detach();
+    if (top_) {
+        top_->removeEventFilter(this);
+        top_->hide();
+        top_->deleteLater();
+    }
+}
+
+void WindowView::detach() {
+    if (!w_) return;
+    if (w_->observer() == this) w_->setObserver(nullptr);
+    if (menu_ && menu_->observer() == this) menu_->setObserver(nullptr);
+    for (auto& b : bindings_) b->detach();
+    menu_ = nullptr;
+    w_ = nullptr;
+}
+
+void WindowView::build(const rt::ui::Container& c, QWidget* parent) {
+    std::vector<QWidget*> made;
+    std::vector<QWidget*> boxes;
+    for (const auto& ctl : c.controls()) {
+        auto b = makeBinding(*ctl, *this, parent);
+        if (QWidget* wd = b->widget()) {
+            made.push_back(wd);
+            if (ctl->kind() == rt::ui::ControlKind::GroupBox) boxes.push_back(wd);
+        }
+        adoptBinding(std::move(b));
+    }
+    // The first control lies on top, as the original stacks them; group boxes lie beneath all.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->raise();
+    for (QWidget* g : boxes) g->lower();
+}
+
+void WindowView::adoptBinding(std::unique_ptr<Binding> b) {
+    if (b->control()) byControl_[b->control()] = b.get();
+    bindings_.push_back(std::move(b));
+}
+
+Binding* WindowView::binding(const rt::ui::Control& c) const {
+    auto it = byControl_.find(&c);
+    return it == byControl_.end() ? nullptr : it->second;
+}
+
+QWidget* WindowView::widgetFor(const rt::ui::Control& c) const {
+    Binding* b = binding(c);
+    return b ? b->widget() : nullptr;
+}
+
+QAction* WindowView::actionFor(const rt::ui::MenuItem& item) const {
+    auto it = actions_.find(&item);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* WindowView::toolbarActionFor(const rt::ui::MenuItem& item) const {
+    auto it = toolActions_.find(&item);
+    return it == toolActions_.end() ? nullptr : it->second;
+}
+
+void WindowView::show() {
+    if (!top_ || !w_) return;
+    if (!placed_) {
+        placed_ = true;
+        QWidget* over = top_->parentWidget() ? top_->parentWidget()->window() : nullptr;
+        QRect area = over && over->isVisible()
+                         ? over->geometry()
+                         : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1280, 1024));
+        QSize sz = top_->size();
+        QPoint pos = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
+        if (QScreen* scr = QApplication::primaryScreen()) {
+            QRect avail = scr->availableGeometry();
+            pos.setX(std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.right() - sz.width())));
+            pos.setY(std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.bottom() - sz.height())));
+        }
+        top_->move(pos);
+    }
+    if (w_->visible()) {
+        top_->show();
+        top_->raise();
+        top_->activateWindow();
+        if (rt::ui::Control* f = w_->focused()) {
+            if (QWidget* fw = widgetFor(*f)) fw->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void WindowView::syncWindow(Prop what) {
+    if (!w_ || !top_) return;
+    switch (what) {
+        case Prop::Text:
+            top_->setWindowTitle(q(w_->title()));
+            break;
+        case Prop::Geometry: {
+            QSize sz(std::max(120, px(w_->width())), std::max(60, px(w_->height())));
+            if (frame_)
+                frame_->resize(sz);
+            else
+                top_->resize(sz);
+            break;
+        }
+        case Prop::Visible:
+            if (w_->visible() && placed_)
+                top_->show();
+            else if (!w_->visible())
+                top_->hide();
+            break;
+        case Prop::Enabled:
+            top_->setEnabled(w_->enabled());
+            break;
+        case Prop::Menu:
+            buildMenu();
+            break;
+        case Prop::Focus:
+            if (rt::ui::Control* f = w_->focused())
+                if (QWidget* fw = widgetFor(*f); fw && !fw->hasFocus()) fw->setFocus(Qt::OtherFocusReason);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowView::windowChanged(rt::ui::Window&, Prop what) { syncWindow(what); }
+
+void WindowView::windowClosed(rt::ui::Window& w) { ui_.viewClosed(w); }
+
+// ---- menu ----
+
+void WindowView::buildMenu() {
+    if (!frame_ || !w_) return;
+    if (menu_ && menu_->observer() == this) menu_->setObserver(nullptr);
+    actions_.clear();
+    toolActions_.clear();
+    frame_->menuBar()->clear();
+    if (toolbar_) {
+        frame_->removeToolBar(toolbar_);
+        delete toolbar_;
+        toolbar_ = nullptr;
+    }
+    menu_ = w_->menu();
+    if (!menu_) return;
+    menu_->setObserver(this);
+    toolbar_ = new QToolBar("工具栏", frame_);
+    toolbar_->setMovable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    frame_->addToolBar(toolbar_);
+    addMenuItems(*menu_, frame_->menuBar());
+    for (const auto& it : menu_->items()) {
+        if (it->isSeparator() || (it->toolbarItemText.empty() && it->toolbarItemName.empty())) continue;
+        QAction* a = toolbar_->addAction(loadIcon(it->toolbarItemName), q(it->toolbarItemText));
+        const rt::ui::MenuItem* item = it.get();
+        connect(a, &QAction::triggered, this, [this, item] {
+            QPointer<WindowView> self(this);
+            guarded([&] { rt::ui::runScript([&] { const_cast<rt::ui::MenuItem*>(item)->userClick(); }); });
+        });
+        toolActions_[item] = a;
+    }
+    std::vector<const rt::ui::MenuItem*> all;
+    std::function<void(const rt::ui::MenuItem&)> walk = [&](const rt::ui::MenuItem& m) {
+        for (const auto& c : m.items()) {
+            all.push_back(c.get());
+            walk(*c);
+        }
+    };
+    walk(*menu_);
+    for (const auto* it : all) syncItem(*it);
+}
+
+void WindowView::addMenuItems(const rt::ui::MenuItem& parent, QWidget* menu) {
+    auto* bar = qobject_cast<QMenuBar*>(menu);
+    auto* drop = qobject_cast<QMenu*>(menu);
+    for (const auto& it : parent.items()) {
+        const rt::ui::MenuItem* item = it.get();
+        QAction* a = nullptr;
+        if (!item->items().empty()) {
+            QMenu* sub = bar ? bar->addMenu(menuText(item->text())) : drop->addMenu(menuText(item->text()));
+            a = sub->menuAction();
+            addMenuItems(*item, sub);
+        } else if (item->isSeparator()) {
+            a = bar ? bar->addSeparator() : drop->addSeparator();
+        } else {
+            a = bar ? bar->addAction(menuText(item->text())) : drop->addAction(menuText(item->text()));
+            connect(a, &QAction::triggered, this, [item] {
+                guarded(
+                    [&] { rt::ui::runScript([&] { const_cast<rt::ui::MenuItem*>(item)->userClick(); }); });
+            });
+        }
+        a->setStatusTip(q(item->microHelp));
+        actions_[item] = a;
+    }
+}
+
+void WindowView::syncItem(const rt::ui::MenuItem& item) {
+    if (QAction* a = actionFor(item)) {
+        if (!item.isSeparator()) a->setText(menuText(item.text()));
+        a->setVisible(item.visible());
+        a->setEnabled(item.enabled());
+        if (item.checked()) a->setCheckable(true);
+        a->setChecked(item.checked());
+        a->setStatusTip(q(item.microHelp));
+    }
+    if (QAction* t = toolbarActionFor(item)) {
+        t->setVisible(item.visible() && item.toolbarItemVisible());
+        t->setEnabled(item.enabled());
+        t->setText(q(item.toolbarItemText));
+    }
+}
+
+void WindowView::itemChanged(rt::ui::MenuItem& item) {
+    // A separator that becomes an item (or the reverse), or items added: build anew.
+    QAction* a = actionFor(item);
+    if (!a || a->isSeparator() != item.isSeparator()) {
+        buildMenu();
+        return;
+    }
+    syncItem(item);
+}
+
+// ---- the person's actions on the top-level ----
+
+void WindowView::personCloses() {
+    if (!w_ || closing_) return;
+    rt::ui::Window* w = w_;
+    guarded([&] { rt::ui::runScript([&] { w->userClose(); }); });
+}
+
+void WindowView::activated() {
+    if (!w_ || !w_->isOpen() || ui_.activatingByProgram()) return;
+    if (rt::ui::activeWindow() == w_) return;
+    rt::ui::Window* w = w_;
+    guarded([&] { rt::ui::runScript([&] { w->userActivate(); }); });
+}
+
+void WindowView::resized() {
+    if (!w_ || !w_->isOpen()) return;
+    int wu = units(top_->width()), hu = units(top_->height());
+    if (wu == w_->width() && hu == w_->height()) return;
+    rt::ui::Window* w = w_;
+    guarded([&] { rt::ui::runScript([&] { w->userResize(wu, hu); }); });
+}
+
+bool WindowView::eventFilter(QObject* o, QEvent* e) {
+    if (o != top_) return false;
+    switch (e->type()) {
+        case QEvent::Close:
+            if (w_ && !closing_) {
+                e->ignore();
+                QPointer<WindowView> self(this);
+                personCloses();
+                return true;
+            }
+            return false;
+        case QEvent::WindowActivate:
+            activated();
+            break;
+        case QEvent::Resize:
+            if (e->spontaneous()) resized();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace gui

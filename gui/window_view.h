@@ -1,0 +1,78 @@
+// The Qt top-level of one window model: a QMainWindow with menu bar and toolbar for the frame,
+// a dialog for a modal window, a plain top-level widget otherwise; the controls are placed on
+// its canvas by their own geometry.
+#pragma once
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gui/binding.h"
+#include "runtime/ui/menu.h"
+#include "runtime/ui/window.h"
+
+class QAction;
+class QToolBar;
+
+namespace gui {
+
+class QtUi;
+
+class WindowView : public QObject, public rt::ui::WindowObserver, public rt::ui::MenuObserver {
+    Q_OBJECT
+public:
+    WindowView(rt::ui::Window& w, QtUi& ui, QWidget* parent, bool modal);
+    ~WindowView() override;
+
+    rt::ui::Window* window() const { return w_; }
+    QWidget* top() const { return top_; }
+    QWidget* canvas() const { return canvas_; }
+    bool isFrame() const { return frame_ != nullptr; }
+
+    void show();
+    // Creates the bindings of a container's controls as children of `parent`.
+    void build(const rt::ui::Container& c, QWidget* parent);
+    void adoptBinding(std::unique_ptr<Binding> b);
+    Binding* binding(const rt::ui::Control& c) const;
+    QWidget* widgetFor(const rt::ui::Control& c) const;
+    // The action of a menu item (menu bar), nullptr when none.
+    QAction* actionFor(const rt::ui::MenuItem& item) const;
+    QAction* toolbarActionFor(const rt::ui::MenuItem& item) const;
+
+    void windowChanged(rt::ui::Window& w, rt::ui::Prop what) override;
+    void windowClosed(rt::ui::Window& w) override;
+    void itemChanged(rt::ui::MenuItem& item) override;
+
+    // Drops every reference to the model and lets the widgets go.
+    void detach();
+
+    // From the top-level widget.
+    void personCloses();
+    void activated();
+    void resized();
+
+private:
+    void syncWindow(rt::ui::Prop what);
+    void buildMenu();
+    void addMenuItems(const rt::ui::MenuItem& parent, QWidget* menu);
+    void syncItem(const rt::ui::MenuItem& item);
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+    rt::ui::Window* w_;
+    QtUi& ui_;
+    QPointer<QWidget> top_;
+    QWidget* canvas_ = nullptr;
+    QMainWindow* frame_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    std::vector<std::unique_ptr<Binding>> bindings_;
+    std::map<const rt::ui::Control*, Binding*> byControl_;
+    std::map<const rt::ui::MenuItem*, QAction*> actions_, toolActions_;
+    rt::ui::Menu* menu_ = nullptr;
+    bool closing_ = false;
+    bool placed_ = false;
+};
+
+}  // namespace gui
