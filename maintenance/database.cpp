@@ -231,6 +231,33 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
     return true;
 }
 
+bool populateDatabase(rt::db::Transaction& sqlca, std::string* error, const std::string& dataDir) {
+    std::string err;
+    rt::db::Backend* db = sqlca.backend();
+    bool ok = db != nullptr;
+    if (!ok) err = "数据库未连接";
+    bool own = ok && !db->inTransaction();
+    if (own && db->begin().code == rt::db::kError) {
+        ok = false;
+        err = "无法开始事务";
+    }
+    if (ok) ok = createSchema(*db, err) && loadStarterData(*db, starterFolder(dataDir), err);
+    if (own) {
+        if (ok) {
+            rt::db::Outcome o = db->commit();
+            if (o.code == rt::db::kError) {
+                ok = false;
+                err = o.errorText;
+                db->rollback();
+            }
+        } else {
+            db->rollback();
+        }
+    }
+    if (!ok && error) *error = err;
+    return ok;
+}
+
 bool ensureDatabase(const std::string& appFolder, std::string* error, const std::string& dataDir) {
     std::string path = appFolder + kDatabaseFile;
     std::error_code ec;

@@ -25,6 +25,11 @@ bool loadStarterData(rt::db::Backend& db, const std::string& folder, std::string
 // is left alone; on any failure the half-made file is removed. No password is stored.
 bool createDatabase(const std::string& path, std::string* error = nullptr, const std::string& dataDir = {});
 
+// Fills an empty database reached through `sqlca` with the schema and the starter data, in one
+// unit of work (rolled back on failure).
+bool populateDatabase(rt::db::Transaction& sqlca, std::string* error = nullptr,
+                      const std::string& dataDir = {});
+
 // Creates appFolder + "vorn11.db" when it is missing (appFolder ends in "/"). True when the
 // database exists afterwards.
 bool ensureDatabase(const std::string& appFolder, std::string* error = nullptr,

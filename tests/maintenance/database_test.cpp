@@ -155,3 +155,21 @@ TEST_F(TempFolder, StoredPasswordIsAHashAndNeverTheText) {
     EXPECT_EQ(bytes.find("Kouling-7788"), std::string::npos);
     EXPECT_EQ(bytes.find("second-9911"), std::string::npos);
 }
+
+TEST_F(TempFolder, PopulateFillsAnEmptyConnectedDatabaseOrLeavesItEmpty) {
+    std::string err;
+    auto b = rt::db::openSqlite(folder_ + "empty.db", true, err);
+    ASSERT_TRUE(b) << err;
+    rt::db::Transaction t;
+    t.attach(std::move(b));
+    t.AutoCommit = true;
+    ASSERT_TRUE(populateDatabase(t, &err)) << err;
+    rt::Value n;
+    t.selectInto("SELECT count(*) FROM cdxx_ztfl", {&n});
+    EXPECT_EQ(n.toInteger(), 22);
+    // A second run fails on the tables already there and changes nothing.
+    EXPECT_FALSE(populateDatabase(t, &err));
+    EXPECT_FALSE(t.inTransaction());
+    t.selectInto("SELECT count(*) FROM cdxx_ztfl", {&n});
+    EXPECT_EQ(n.toInteger(), 22);
+}
