@@ -179,7 +179,7 @@ void w_ini::cb_4_clicked() {
                        {&title, &text});
     a.helpTitle = title.isNull() ? std::string() : title.toString();
     a.helpText = text.isNull() ? std::string() : text.toString();
-    rt::ui::openWithParm("w_help", rt::Value(a.helpText));
+    if (rt::ui::isRegistered("w_help")) rt::ui::openWithParm("w_help", rt::Value(a.helpText));
 }
 
 VORN_REGISTER_WINDOW(w_ini);

@@ -366,3 +366,32 @@ TEST_F(InitWindowTest, APasswordTableThatCannotBeReadAdmitsNoChange) {
     });
     rt::ui::openWithParm("w_changpw", rt::Value(""));
 }
+
+namespace {
+
+// A stand-in for the help window: keeps the text it was opened with.
+class HelpStandIn : public Window {
+public:
+    HelpStandIn() : Window("w_help") {}
+    void open() override { shown.push_back(stringParm().toString()); }
+    static inline std::vector<std::string> shown;
+};
+
+}  // namespace
+
+TEST_F(InitWindowTest, HelpShowsTheStoredTextAndKeepsThePreviousOneForAMissingKey) {
+    rt::ui::registerWindow("w_help", [] { return std::make_unique<HelpStandIn>(); });
+    HelpStandIn::shown.clear();
+    rt::Value stored;
+    sqlca().selectInto("SELECT helptext FROM vorn_help WHERE helpkey = 'w_ini'", {&stored});
+    ASSERT_FALSE(stored.toString().empty());
+    auto& w = openIni();
+    w.cb_4.userClick();
+    rt::ui::close("w_help");
+    exec("DELETE FROM vorn_help WHERE helpkey = 'w_ini'");
+    w.cb_4.userClick();
+    ASSERT_EQ(HelpStandIn::shown.size(), 2u);
+    EXPECT_EQ(HelpStandIn::shown[0], stored.toString());
+    EXPECT_EQ(HelpStandIn::shown[1], stored.toString()) << "no reset before the lookup";
+    EXPECT_EQ(rt::app().helpText, stored.toString());
+}
