@@ -1,5 +1,6 @@
 // Text, CSV and DIF writers, and the dispatch by save-as type.
 #include <cstdio>
+#include <stdexcept>
 
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
@@ -60,6 +61,9 @@ std::string difString(const std::string& s) {
 }
 
 }  // namespace
+
+static int writeByType(const Table& t, const std::string& path, int saveAsType, bool withHeadings,
+                       std::string* error);
 
 std::string textLine(const Table& t, long row, char separator, bool quote) {
     std::string line;
