@@ -154,6 +154,11 @@ bool readArjMembers(const std::string& path, std::vector<Member>& out, std::stri
     }
 }
 
+std::string arjProblem(const detail::ProcessResult& run) {
+    if (run.exitStatus < 0) return "无法运行 arj 程序：" + run.output;
+    return "arj 退出码 " + std::to_string(run.exitStatus);
+}
+
 Result checkNames(const std::vector<Member>& members) {
     for (const auto& m : members)
         if (unsafeMemberName(m.name))
@@ -241,8 +246,7 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     if (auto r = checkNames(members); !r) return r;
     auto run = detail::runProgram(
         "arj", {"arj", "e", "-y", "-i", fs::absolute(path).string(), staging.string() + "/"});
-    if (run.exitStatus != 0)
-        return Result::failure("解压失败：" + path + "（arj 退出码 " + std::to_string(run.exitStatus) + "）");
+    if (run.exitStatus != 0) return Result::failure("解压失败：" + path + "（" + arjProblem(run) + "）");
     // arj writes the stored names' bytes; turn GBK names into UTF-8 file names.
     std::vector<std::string> staged;
     std::error_code ec;
@@ -383,8 +387,7 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
     }
     auto run = detail::runProgram("arj", args);
     if (run.exitStatus != 0)
-        return Result::failure("无法创建压缩文件：" + target.string() + "（arj 退出码 " +
-                               std::to_string(run.exitStatus) + "）");
+        return Result::failure("无法创建压缩文件：" + target.string() + "（" + arjProblem(run) + "）");
     int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         detail::applyTargetMode(fd, target);

@@ -62,8 +62,6 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-std::string pathText(const fs::path& p) { return p.string(); }
-
 TempDir::TempDir(const fs::path& dir) {
     std::string tmpl = (dir / ".vorn-tmp-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) {

@@ -69,6 +69,4 @@ struct ProcessResult {
 // Runs program with argv (argv[0] included) without a shell; stdin from /dev/null.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv);
 
-std::string pathText(const std::filesystem::path& p);
-
 }  // namespace rt::formats::detail

@@ -253,6 +253,10 @@ TEST(Archive, PackArjRoundTrip) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(readFile(t.path / "o" / "a.txt"), "alpha");
     EXPECT_EQ(readFile(t.path / "o" / "成果.txt"), "beta");
+    // A failed pack leaves the former archive.
+    std::string before = readFile(arj);
+    EXPECT_FALSE(packArj(arj.string(), {(t.path / "s" / "gone.txt").string()}).ok);
+    EXPECT_EQ(readFile(arj), before);
     // Nothing left over beside the archive.
     EXPECT_EQ(allFiles(t.path), (std::set<std::string>{"s", "s/a.txt", "s2", "s2/成果.txt", "jgb.arj", "o",
                                                        "o/a.txt", "o/成果.txt"}));
