@@ -35,7 +35,8 @@ std::string squeeze(std::string_view s) {
             continue;
         }
         if ((c == '(' || c == ')' || c == ',') && !r.empty() && r.back() == ' ') r.pop_back();
-        if (!r.empty() && r.back() == ' ' && (r.size() >= 2 && (r[r.size() - 2] == '(' || r[r.size() - 2] == ',')))
+        if (!r.empty() && r.back() == ' ' &&
+            (r.size() >= 2 && (r[r.size() - 2] == '(' || r[r.size() - 2] == ',')))
             r.pop_back();
         r += c;
     }
@@ -63,8 +64,8 @@ std::optional<ColumnType> ColumnType::parse(std::string_view text) {
     std::string s = squeeze(text);
     ColumnType t;
     auto withLength = [&](std::string_view prefix, Kind k) -> std::optional<ColumnType> {
-        if (s.size() < prefix.size() + 3 || s.compare(0, prefix.size(), prefix) != 0 || s[prefix.size()] != '(' ||
-            s.back() != ')')
+        if (s.size() < prefix.size() + 3 || s.compare(0, prefix.size(), prefix) != 0 ||
+            s[prefix.size()] != '(' || s.back() != ')')
             return std::nullopt;
         std::string_view inner(s.data() + prefix.size() + 1, s.size() - prefix.size() - 2);
         int n = 0;
@@ -126,15 +127,24 @@ std::optional<ColumnType> ColumnType::parse(std::string_view text) {
 
 std::string ColumnType::text() const {
     switch (kind) {
-        case Char: return "char(" + std::to_string(length) + ")";
-        case Varchar: return "varchar(" + std::to_string(length) + ")";
-        case LongVarchar: return "long varchar";
-        case Integer: return "integer";
-        case Long: return "long";
-        case Numeric: return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-        case Number: return "number";
-        case Date: return "date";
-        case DateTime: return "datetime";
+        case Char:
+            return "char(" + std::to_string(length) + ")";
+        case Varchar:
+            return "varchar(" + std::to_string(length) + ")";
+        case LongVarchar:
+            return "long varchar";
+        case Integer:
+            return "integer";
+        case Long:
+            return "long";
+        case Numeric:
+            return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        case Number:
+            return "number";
+        case Date:
+            return "date";
+        case DateTime:
+            return "datetime";
     }
     return "";
 }
@@ -142,14 +152,21 @@ std::string ColumnType::text() const {
 std::string ColumnType::colType() const {
     switch (kind) {
         case Char:
-        case Varchar: return "char(" + std::to_string(length) + ")";
-        case LongVarchar: return "char(32766)";
+        case Varchar:
+            return "char(" + std::to_string(length) + ")";
+        case LongVarchar:
+            return "char(32766)";
         case Integer:
-        case Long: return "long";
-        case Numeric: return "decimal(" + std::to_string(scale) + ")";
-        case Number: return "number";
-        case Date: return "date";
-        case DateTime: return "datetime";
+        case Long:
+            return "long";
+        case Numeric:
+            return "decimal(" + std::to_string(scale) + ")";
+        case Number:
+            return "number";
+        case Date:
+            return "date";
+        case DateTime:
+            return "datetime";
     }
     return "!";
 }
@@ -158,13 +175,19 @@ Type ColumnType::valueType() const {
     switch (kind) {
         case Char:
         case Varchar:
-        case LongVarchar: return Type::String;
+        case LongVarchar:
+            return Type::String;
         case Integer:
-        case Long: return Type::Integer;
-        case Numeric: return Type::Decimal;
-        case Number: return Type::Number;
-        case Date: return Type::Date;
-        case DateTime: return Type::DateTime;
+        case Long:
+            return Type::Integer;
+        case Numeric:
+            return Type::Decimal;
+        case Number:
+            return Type::Number;
+        case Date:
+            return Type::Date;
+        case DateTime:
+            return Type::DateTime;
     }
     return Type::String;
 }
@@ -178,7 +201,8 @@ std::optional<Value> coerce(const Value& v, const ColumnType& type) {
             return Value(v.toString());
         case Type::Integer: {
             if (v.type() == Type::Integer) return v;
-            if (v.isNumeric() || v.type() == Type::Boolean) return Value(static_cast<long long>(v.toInteger()));
+            if (v.isNumeric() || v.type() == Type::Boolean)
+                return Value(static_cast<long long>(v.toInteger()));
             auto d = Decimal::parse(str::trim(v.toString()));
             if (!d) return std::nullopt;
             if (d->rescaled(0).compare(*d) != 0) return std::nullopt;
@@ -186,9 +210,12 @@ std::optional<Value> coerce(const Value& v, const ColumnType& type) {
         }
         case Type::Decimal: {
             std::optional<Decimal> d;
-            if (v.type() == Type::Number) d = Decimal::fromDouble(v.toNumber(), type.scale);
-            else if (v.isNumeric()) d = v.toDecimal();
-            else d = Decimal::parse(str::trim(v.toString()));
+            if (v.type() == Type::Number)
+                d = Decimal::fromDouble(v.toNumber(), type.scale);
+            else if (v.isNumeric())
+                d = v.toDecimal();
+            else
+                d = Decimal::parse(str::trim(v.toString()));
             if (!d) return std::nullopt;
             return Value(d->rescaled(type.scale));
         }
@@ -213,7 +240,8 @@ std::optional<Value> coerce(const Value& v, const ColumnType& type) {
             if (auto dt = DateTime::parse(str::trim(v.toString()))) return Value(*dt);
             return std::nullopt;
         }
-        case Type::Boolean: return v.as(Type::Boolean);
+        case Type::Boolean:
+            return v.as(Type::Boolean);
     }
     return std::nullopt;
 }
@@ -290,7 +318,8 @@ void DataObject::finish() {
     }
     for (const auto& c : computed) {
         if (c.name.empty()) throw DefinitionError(where("computed") + "计算列没有名称");
-        if (!names.insert(lower(c.name)).second) throw DefinitionError(where("computed " + c.name) + "名称重复");
+        if (!names.insert(lower(c.name)).second)
+            throw DefinitionError(where("computed " + c.name) + "名称重复");
     }
     for (const auto& t : texts) {
         if (t.name.empty()) throw DefinitionError(where("texts") + "文本对象没有名称");
@@ -299,7 +328,8 @@ void DataObject::finish() {
     std::set<std::string> args;
     for (const auto& a : arguments) {
         if (a.name.empty()) throw DefinitionError(where("arguments") + "参数没有名称");
-        if (!args.insert(lower(a.name)).second) throw DefinitionError(where("arguments " + a.name) + "参数名重复");
+        if (!args.insert(lower(a.name)).second)
+            throw DefinitionError(where("arguments " + a.name) + "参数名重复");
     }
     if (arguments.size() > 10) throw DefinitionError(where("arguments") + "参数最多 10 个");
     auto checkSelected = [&](const std::string& col, const std::string& entry) {
@@ -343,9 +373,12 @@ void DataObject::finish() {
 
 std::string styleName(Style s) {
     switch (s) {
-        case Style::Freeform: return "freeform";
-        case Style::Grid: return "grid";
-        case Style::Tabular: return "tabular";
+        case Style::Freeform:
+            return "freeform";
+        case Style::Grid:
+            return "grid";
+        case Style::Tabular:
+            return "tabular";
     }
     return "grid";
 }
@@ -363,7 +396,8 @@ public:
         throw DefinitionError("数据对象 " + origin_ + "：" + entry + "：" + what);
     }
 
-    void keys(const YAML::Node& n, const std::string& entry, std::initializer_list<const char*> allowed) const {
+    void keys(const YAML::Node& n, const std::string& entry,
+              std::initializer_list<const char*> allowed) const {
         if (!n.IsMap()) fail(entry, "应为映射");
         for (const auto& kv : n) {
             std::string k = kv.first.as<std::string>();
@@ -481,9 +515,10 @@ public:
     ColumnDef column(const YAML::Node& n, const std::string& entry0) const {
         std::string entry = entry0;
         if (n.IsMap() && n["name"] && n["name"].IsScalar()) entry += " (" + n["name"].as<std::string>() + ")";
-        keys(n, entry,
-             {"name", "dbname", "type", "caption", "tag", "edit", "visible", "protect", "required", "database",
-              "initial", "format", "alignment", "x", "y", "width", "height", "background", "taborder"});
+        keys(
+            n, entry,
+            {"name", "dbname", "type", "caption", "tag", "edit", "visible", "protect", "required", "database",
+             "initial", "format", "alignment", "x", "y", "width", "height", "background", "taborder"});
         ColumnDef c;
         if (!n["name"]) fail(entry, "缺少 name");
         c.name = str(n["name"], entry + ".name");
@@ -522,8 +557,8 @@ public:
 
     std::shared_ptr<DataObject> object(const YAML::Node& root, const std::string& name) const {
         keys(root, "顶层",
-             {"name", "style", "arguments", "select", "update", "columns", "computed", "texts", "sort", "filter",
-              "layout", "print"});
+             {"name", "style", "arguments", "select", "update", "columns", "computed", "texts", "sort",
+              "filter", "layout", "print"});
         auto d = std::make_shared<DataObject>();
         d->name = name;
         if (root["name"]) {
@@ -533,10 +568,14 @@ public:
         }
         if (root["style"]) {
             std::string s = lower(str(root["style"], "style"));
-            if (s == "freeform") d->style = Style::Freeform;
-            else if (s == "grid") d->style = Style::Grid;
-            else if (s == "tabular") d->style = Style::Tabular;
-            else fail("style", "应为 freeform、grid 或 tabular");
+            if (s == "freeform")
+                d->style = Style::Freeform;
+            else if (s == "grid")
+                d->style = Style::Grid;
+            else if (s == "tabular")
+                d->style = Style::Tabular;
+            else
+                fail("style", "应为 freeform、grid 或 tabular");
         }
         if (auto a = root["arguments"]) {
             if (!a.IsSequence()) fail("arguments", "应为列表");
@@ -560,15 +599,16 @@ public:
         }
         if (auto c = root["columns"]) {
             if (!c.IsSequence()) fail("columns", "应为列表");
-            for (size_t i = 0; i < c.size(); ++i) d->columns.push_back(column(c[i], "columns[" + std::to_string(i) + "]"));
+            for (size_t i = 0; i < c.size(); ++i)
+                d->columns.push_back(column(c[i], "columns[" + std::to_string(i) + "]"));
         }
         if (auto c = root["computed"]) {
             if (!c.IsSequence()) fail("computed", "应为列表");
             for (size_t i = 0; i < c.size(); ++i) {
                 std::string e = "computed[" + std::to_string(i) + "]";
                 keys(c[i], e,
-                     {"name", "expression", "type", "caption", "format", "visible", "alignment", "x", "y", "width",
-                      "height"});
+                     {"name", "expression", "type", "caption", "format", "visible", "alignment", "x", "y",
+                      "width", "height"});
                 ComputedDef cd;
                 if (!c[i]["name"] || !c[i]["expression"]) fail(e, "需要 name 和 expression");
                 cd.name = str(c[i]["name"], e + ".name");
@@ -598,7 +638,8 @@ public:
                 if (t[i]["visible"]) td.visible = boolean(t[i]["visible"], e + ".visible");
                 if (t[i]["band"]) {
                     td.band = lower(str(t[i]["band"], e + ".band"));
-                    if (td.band != "header" && td.band != "detail" && td.band != "footer" && td.band != "summary")
+                    if (td.band != "header" && td.band != "detail" && td.band != "footer" &&
+                        td.band != "summary")
                         fail(e + ".band", "应为 header、detail、footer 或 summary");
                 }
                 if (t[i]["alignment"]) td.alignment = alignment(t[i]["alignment"], e + ".alignment");
@@ -610,35 +651,43 @@ public:
         if (root["filter"]) d->filter = str(root["filter"], "filter");
         if (auto l = root["layout"]) {
             keys(l, "layout",
-                 {"header_height", "detail_height", "footer_height", "summary_height", "rows_per_page", "font",
-                  "font_size", "background"});
+                 {"header_height", "detail_height", "footer_height", "summary_height", "rows_per_page",
+                  "font", "font_size", "background"});
             auto& L = d->layout;
-            if (l["header_height"]) L.headerHeight = static_cast<int>(integer(l["header_height"], "layout.header_height"));
-            if (l["detail_height"]) L.detailHeight = static_cast<int>(integer(l["detail_height"], "layout.detail_height"));
-            if (l["footer_height"]) L.footerHeight = static_cast<int>(integer(l["footer_height"], "layout.footer_height"));
+            if (l["header_height"])
+                L.headerHeight = static_cast<int>(integer(l["header_height"], "layout.header_height"));
+            if (l["detail_height"])
+                L.detailHeight = static_cast<int>(integer(l["detail_height"], "layout.detail_height"));
+            if (l["footer_height"])
+                L.footerHeight = static_cast<int>(integer(l["footer_height"], "layout.footer_height"));
             if (l["summary_height"])
                 L.summaryHeight = static_cast<int>(integer(l["summary_height"], "layout.summary_height"));
-            if (l["rows_per_page"]) L.rowsPerPage = static_cast<int>(integer(l["rows_per_page"], "layout.rows_per_page"));
+            if (l["rows_per_page"])
+                L.rowsPerPage = static_cast<int>(integer(l["rows_per_page"], "layout.rows_per_page"));
             if (l["font"]) L.font = str(l["font"], "layout.font");
             if (l["font_size"]) L.fontSize = static_cast<int>(integer(l["font_size"], "layout.font_size"));
             if (l["background"]) L.background = integer(l["background"], "layout.background");
         }
         if (auto p = root["print"]) {
             keys(p, "print",
-                 {"orientation", "preview", "zoom", "copies", "collate", "paper_size", "margin_left", "margin_right",
-                  "margin_top", "margin_bottom", "document_name"});
+                 {"orientation", "preview", "zoom", "copies", "collate", "paper_size", "margin_left",
+                  "margin_right", "margin_top", "margin_bottom", "document_name"});
             auto& P = d->print;
-            if (p["orientation"]) P.orientation = static_cast<int>(integer(p["orientation"], "print.orientation"));
+            if (p["orientation"])
+                P.orientation = static_cast<int>(integer(p["orientation"], "print.orientation"));
             if (P.orientation < 0 || P.orientation > 2) fail("print.orientation", "应为 0、1 或 2");
             if (p["preview"]) P.preview = boolean(p["preview"], "print.preview");
             if (p["zoom"]) P.zoom = static_cast<int>(integer(p["zoom"], "print.zoom"));
             if (p["copies"]) P.copies = static_cast<int>(integer(p["copies"], "print.copies"));
             if (p["collate"]) P.collate = boolean(p["collate"], "print.collate");
             if (p["paper_size"]) P.paperSize = static_cast<int>(integer(p["paper_size"], "print.paper_size"));
-            if (p["margin_left"]) P.marginLeft = static_cast<int>(integer(p["margin_left"], "print.margin_left"));
-            if (p["margin_right"]) P.marginRight = static_cast<int>(integer(p["margin_right"], "print.margin_right"));
+            if (p["margin_left"])
+                P.marginLeft = static_cast<int>(integer(p["margin_left"], "print.margin_left"));
+            if (p["margin_right"])
+                P.marginRight = static_cast<int>(integer(p["margin_right"], "print.margin_right"));
             if (p["margin_top"]) P.marginTop = static_cast<int>(integer(p["margin_top"], "print.margin_top"));
-            if (p["margin_bottom"]) P.marginBottom = static_cast<int>(integer(p["margin_bottom"], "print.margin_bottom"));
+            if (p["margin_bottom"])
+                P.marginBottom = static_cast<int>(integer(p["margin_bottom"], "print.margin_bottom"));
             if (p["document_name"]) P.documentName = str(p["document_name"], "print.document_name");
         }
         return d;
@@ -696,8 +745,8 @@ std::string DataObject::toYaml() const {
         out << YAML::Key << "arguments" << YAML::Value << YAML::BeginSeq;
         for (const auto& a : arguments) {
             std::string t = a.type == Type::Integer ? "integer" : typeName(a.type);
-            out << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value << a.name << YAML::Key << "type"
-                << YAML::Value << t << YAML::EndMap;
+            out << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value << a.name << YAML::Key
+                << "type" << YAML::Value << t << YAML::EndMap;
         }
         out << YAML::EndSeq;
     }
@@ -725,25 +774,28 @@ std::string DataObject::toYaml() const {
         if (!c.format.empty()) out << YAML::Key << "format" << YAML::Value << c.format;
         switch (c.edit.kind) {
             case EditStyle::CheckBox:
-                out << YAML::Key << "edit" << YAML::Value << YAML::BeginMap << YAML::Key << "checkbox" << YAML::Value
-                    << YAML::Flow << YAML::BeginMap << YAML::Key << "on" << YAML::Value << c.edit.on << YAML::Key
-                    << "off" << YAML::Value << c.edit.off << YAML::EndMap << YAML::EndMap;
+                out << YAML::Key << "edit" << YAML::Value << YAML::BeginMap << YAML::Key << "checkbox"
+                    << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key << "on" << YAML::Value
+                    << c.edit.on << YAML::Key << "off" << YAML::Value << c.edit.off << YAML::EndMap
+                    << YAML::EndMap;
                 break;
             case EditStyle::DropDownList:
-                out << YAML::Key << "edit" << YAML::Value << YAML::BeginMap << YAML::Key << "ddlb" << YAML::Value
-                    << YAML::BeginSeq;
+                out << YAML::Key << "edit" << YAML::Value << YAML::BeginMap << YAML::Key << "ddlb"
+                    << YAML::Value << YAML::BeginSeq;
                 for (const auto& it : c.edit.items)
                     out << YAML::Flow << YAML::BeginMap << YAML::Key << "display" << YAML::Value << it.display
                         << YAML::Key << "code" << YAML::Value << it.code << YAML::EndMap;
                 out << YAML::EndSeq << YAML::EndMap;
                 break;
             case EditStyle::DropDownDW:
-                out << YAML::Key << "edit" << YAML::Value << YAML::BeginMap << YAML::Key << "dddw" << YAML::Value
-                    << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value << c.edit.dddwName
-                    << YAML::Key << "display" << YAML::Value << c.edit.displayColumn << YAML::Key << "data"
-                    << YAML::Value << c.edit.dataColumn << YAML::EndMap << YAML::EndMap;
+                out << YAML::Key << "edit" << YAML::Value << YAML::BeginMap << YAML::Key << "dddw"
+                    << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key << "name" << YAML::Value
+                    << c.edit.dddwName << YAML::Key << "display" << YAML::Value << c.edit.displayColumn
+                    << YAML::Key << "data" << YAML::Value << c.edit.dataColumn << YAML::EndMap
+                    << YAML::EndMap;
                 break;
-            default: break;
+            default:
+                break;
         }
         emitGeometry(out, c.geometry);
         out << YAML::EndMap;
@@ -763,8 +815,8 @@ std::string DataObject::toYaml() const {
     if (!texts.empty()) {
         out << YAML::Key << "texts" << YAML::Value << YAML::BeginSeq;
         for (const auto& t : texts) {
-            out << YAML::BeginMap << YAML::Key << "name" << YAML::Value << t.name << YAML::Key << "text" << YAML::Value
-                << t.text;
+            out << YAML::BeginMap << YAML::Key << "name" << YAML::Value << t.name << YAML::Key << "text"
+                << YAML::Value << t.text;
             if (!t.visible) out << YAML::Key << "visible" << YAML::Value << false;
             if (t.band != "header") out << YAML::Key << "band" << YAML::Value << t.band;
             emitGeometry(out, t.geometry);
@@ -798,7 +850,8 @@ std::string firstTable(const std::string& select) {
     size_t i = at + 4;
     while (i < select.size() && std::isspace(static_cast<unsigned char>(select[i]))) ++i;
     size_t b = i;
-    while (i < select.size() && (std::isalnum(static_cast<unsigned char>(select[i])) || select[i] == '_' || select[i] == '.'))
+    while (i < select.size() &&
+           (std::isalnum(static_cast<unsigned char>(select[i])) || select[i] == '_' || select[i] == '.'))
         ++i;
     return select.substr(b, i - b);
 }
@@ -818,7 +871,9 @@ std::string syntaxFromSql(db::Transaction& trans, const std::string& select, con
     std::string st = lower(style);
     size_t eq = st.find("style(type=");
     if (eq != std::string::npos) st = st.substr(eq + 11);
-    d.style = st.rfind("form", 0) == 0 ? Style::Freeform : st.rfind("tab", 0) == 0 ? Style::Tabular : Style::Grid;
+    d.style = st.rfind("form", 0) == 0  ? Style::Freeform
+              : st.rfind("tab", 0) == 0 ? Style::Tabular
+                                        : Style::Grid;
     d.select = select;
     std::vector<Value> first;
     bool haveRow = cur->fetch(first) == 0;
@@ -847,12 +902,23 @@ std::string syntaxFromSql(db::Transaction& trans, const std::string& select, con
         if (it != declared.end()) t = ColumnType::parse(it->second);
         if (!t && haveRow && i < static_cast<int>(first.size()) && !first[i].isNull()) {
             switch (first[i].type()) {
-                case Type::Integer: t = ColumnType{ColumnType::Long}; break;
-                case Type::Number: t = ColumnType{ColumnType::Number}; break;
-                case Type::Decimal: t = ColumnType{ColumnType::Numeric, 0, 18, first[i].toDecimal().scale()}; break;
-                case Type::Date: t = ColumnType{ColumnType::Date}; break;
-                case Type::DateTime: t = ColumnType{ColumnType::DateTime}; break;
-                default: break;
+                case Type::Integer:
+                    t = ColumnType{ColumnType::Long};
+                    break;
+                case Type::Number:
+                    t = ColumnType{ColumnType::Number};
+                    break;
+                case Type::Decimal:
+                    t = ColumnType{ColumnType::Numeric, 0, 18, first[i].toDecimal().scale()};
+                    break;
+                case Type::Date:
+                    t = ColumnType{ColumnType::Date};
+                    break;
+                case Type::DateTime:
+                    t = ColumnType{ColumnType::DateTime};
+                    break;
+                default:
+                    break;
             }
         }
         if (!t) t = ColumnType{ColumnType::Varchar, 255};
@@ -920,7 +986,9 @@ std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder
     return errors;
 }
 
-void DataObjectLibrary::add(std::shared_ptr<const DataObject> obj) { objects_[lower(obj->name)] = std::move(obj); }
+void DataObjectLibrary::add(std::shared_ptr<const DataObject> obj) {
+    objects_[lower(obj->name)] = std::move(obj);
+}
 
 std::shared_ptr<const DataObject> DataObjectLibrary::find(std::string_view name) const {
     auto it = objects_.find(lower(str::trim(name)));

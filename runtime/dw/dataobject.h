@@ -35,8 +35,8 @@ struct ColumnType {
     // "char(10)", "varchar(20)", "long varchar", "integer", "long", "smallint",
     // "numeric(12,2)", "decimal(12,2)", "number", "real", "date", "datetime".
     static std::optional<ColumnType> parse(std::string_view text);
-    std::string text() const;      // as written in a definition
-    std::string colType() const;   // as Describe("col.ColType") reports it
+    std::string text() const;     // as written in a definition
+    std::string colType() const;  // as Describe("col.ColType") reports it
     Type valueType() const;
     bool isText() const { return kind == Char || kind == Varchar || kind == LongVarchar; }
     // GBK byte limit of a text column; 0 when unlimited.
@@ -54,14 +54,14 @@ struct CodeItem {
 struct EditStyle {
     enum Kind { Edit, CheckBox, DropDownList, DropDownDW, EditMask };
     Kind kind = Edit;
-    int limit = 0;          // edit: characters the edit accepts (0 = no limit)
-    bool password = false;  // edit: masked input
-    std::string mask;       // edit mask
-    std::string on = "1", off = "0", text;  // check box: stored values and the box's label
-    std::vector<CodeItem> items;            // drop-down list
+    int limit = 0;                                    // edit: characters the edit accepts (0 = no limit)
+    bool password = false;                            // edit: masked input
+    std::string mask;                                 // edit mask
+    std::string on = "1", off = "0", text;            // check box: stored values and the box's label
+    std::vector<CodeItem> items;                      // drop-down list
     std::string dddwName, displayColumn, dataColumn;  // drop-down DataWindow
-    bool allowEdit = false;                 // drop-downs: typing a value not in the list
-    int dropWidth = 0;                      // drop-down DataWindow: width of the list in percent
+    bool allowEdit = false;                           // drop-downs: typing a value not in the list
+    int dropWidth = 0;                                // drop-down DataWindow: width of the list in percent
 };
 
 // Position and size in the definition's units, for the front end and the printer.
@@ -73,7 +73,7 @@ enum class Alignment { Left, Center, Right };
 
 struct ColumnDef {
     std::string name;
-    std::string dbName;   // "table.column" as selected; the name when not given
+    std::string dbName;  // "table.column" as selected; the name when not given
     ColumnType type;
     std::string caption;  // heading text
     std::string tag;
@@ -81,9 +81,9 @@ struct ColumnDef {
     bool visible = true;
     bool protect = false;
     bool required = false;
-    bool database = true;  // false: a display-only column, not part of the SELECT result
+    bool database = true;                // false: a display-only column, not part of the SELECT result
     std::optional<std::string> initial;  // initial value of a new row
-    std::string format;    // display format
+    std::string format;                  // display format
     Alignment alignment = Alignment::Left;
     Geometry geometry;
     long background = -1;  // colour, -1 for the default
@@ -127,8 +127,8 @@ struct PrintDef {
     int zoom = 100;
     int copies = 1;
     bool collate = false;
-    std::string fileName;   // print to file
-    std::string pageRange;  // "" = all pages, else "1-3,5"
+    std::string fileName;      // print to file
+    std::string pageRange;     // "" = all pages, else "1-3,5"
     int pageRangeInclude = 0;  // 0 all, 1 even, 2 odd
     std::string printer;
     std::string documentName;

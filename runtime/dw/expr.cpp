@@ -58,7 +58,8 @@ enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, And, Or, Add, Sub, Mul, Div, Pow }
 struct Binary : Node {
     Op op;
     std::unique_ptr<Node> a, b;
-    Binary(Op o, std::unique_ptr<Node> x, std::unique_ptr<Node> y) : op(o), a(std::move(x)), b(std::move(y)) {}
+    Binary(Op o, std::unique_ptr<Node> x, std::unique_ptr<Node> y)
+        : op(o), a(std::move(x)), b(std::move(y)) {}
 
     const Value& eval(const Context& ctx, Value& tmp) const override {
         Value ta, tb;
@@ -87,8 +88,10 @@ struct Binary : Node {
                     return tmp = Value(Date::fromDays(x.toDate()->toDays() + y.toInteger()));
                 }
                 return tmp = x + y;
-            case Op::Sub: return tmp = x - y;
-            case Op::Mul: return tmp = x * y;
+            case Op::Sub:
+                return tmp = x - y;
+            case Op::Mul:
+                return tmp = x * y;
             case Op::Div:
                 if (!y.isNull() && y.isNumeric() && y.toNumber() == 0) return tmp = Value::null(Type::Number);
                 return tmp = x / y;
@@ -98,8 +101,9 @@ struct Binary : Node {
             case Op::Like:
                 if (x.isNull() || y.isNull()) return tmp = Value::null(Type::Boolean);
                 return tmp = Value(like(x.type() == Type::String ? x.textRef() : x.toString(),
-                                          y.type() == Type::String ? y.textRef() : y.toString()));
-            default: break;
+                                        y.type() == Type::String ? y.textRef() : y.toString()));
+            default:
+                break;
         }
         std::optional<int> c;
         if (x.type() == Type::String && y.type() == Type::String && !x.isNull() && !y.isNull()) {
@@ -111,13 +115,26 @@ struct Binary : Node {
         if (!c) return tmp = Value::null(Type::Boolean);
         bool r = false;
         switch (op) {
-            case Op::Eq: r = *c == 0; break;
-            case Op::Ne: r = *c != 0; break;
-            case Op::Lt: r = *c < 0; break;
-            case Op::Gt: r = *c > 0; break;
-            case Op::Le: r = *c <= 0; break;
-            case Op::Ge: r = *c >= 0; break;
-            default: break;
+            case Op::Eq:
+                r = *c == 0;
+                break;
+            case Op::Ne:
+                r = *c != 0;
+                break;
+            case Op::Lt:
+                r = *c < 0;
+                break;
+            case Op::Gt:
+                r = *c > 0;
+                break;
+            case Op::Le:
+                r = *c <= 0;
+                break;
+            case Op::Ge:
+                r = *c >= 0;
+                break;
+            default:
+                break;
         }
         return tmp = Value(r);
     }
@@ -332,7 +349,8 @@ private:
     }
 
     static bool identStart(char c) {
-        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) & 0x80);
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+               (static_cast<unsigned char>(c) & 0x80);
     }
     static bool identChar(char c) {
         return identStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '#';
@@ -354,10 +372,18 @@ private:
                 if (d == '~' && i_ < s_.size()) {
                     char e = s_[i_++];
                     switch (e) {
-                        case 'n': out += '\n'; break;
-                        case 't': out += '\t'; break;
-                        case 'r': out += '\r'; break;
-                        default: out += e; break;
+                        case 'n':
+                            out += '\n';
+                            break;
+                        case 't':
+                            out += '\t';
+                            break;
+                        case 'r':
+                            out += '\r';
+                            break;
+                        default:
+                            out += e;
+                            break;
                     }
                     continue;
                 }
@@ -402,22 +428,37 @@ private:
         }
         ++i_;
         switch (c) {
-            case '(': tok_.kind = Tok::LParen; return;
-            case ')': tok_.kind = Tok::RParen; return;
-            case ',': tok_.kind = Tok::Comma; return;
-            case '=': case '+': case '-': case '*': case '/': case '^':
+            case '(':
+                tok_.kind = Tok::LParen;
+                return;
+            case ')':
+                tok_.kind = Tok::RParen;
+                return;
+            case ',':
+                tok_.kind = Tok::Comma;
+                return;
+            case '=':
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case '^':
                 tok_.kind = Tok::Op;
                 tok_.text = std::string(1, c);
                 return;
             case '<':
                 tok_.kind = Tok::Op;
-                if (i_ < s_.size() && (s_[i_] == '>' || s_[i_] == '=')) tok_.text = std::string("<") + s_[i_++];
-                else tok_.text = "<";
+                if (i_ < s_.size() && (s_[i_] == '>' || s_[i_] == '='))
+                    tok_.text = std::string("<") + s_[i_++];
+                else
+                    tok_.text = "<";
                 return;
             case '>':
                 tok_.kind = Tok::Op;
-                if (i_ < s_.size() && s_[i_] == '=') tok_.text = ">=", ++i_;
-                else tok_.text = ">";
+                if (i_ < s_.size() && s_[i_] == '=')
+                    tok_.text = ">=", ++i_;
+                else
+                    tok_.text = ">";
                 return;
             case '!':
                 if (i_ < s_.size() && s_[i_] == '=') {
@@ -427,7 +468,8 @@ private:
                     return;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         --i_;
         fail("无法识别的字符");
@@ -461,8 +503,11 @@ private:
     }
     std::unique_ptr<Node> comparison() {
         auto n = additive();
-        static const struct { const char* t; Op op; } ops[] = {
-            {"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt}, {">", Op::Gt}, {"<=", Op::Le}, {">=", Op::Ge}};
+        static const struct {
+            const char* t;
+            Op op;
+        } ops[] = {{"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt},
+                   {">", Op::Gt}, {"<=", Op::Le}, {">=", Op::Ge}};
         for (;;) {
             if (isWord("like")) {
                 next();
@@ -551,7 +596,8 @@ private:
             case Tok::Number: {
                 std::string t = tok_.text;
                 next();
-                if (t.find('.') == std::string::npos && t.size() < 18) return std::make_unique<Literal>(Value(std::stoll(t)));
+                if (t.find('.') == std::string::npos && t.size() < 18)
+                    return std::make_unique<Literal>(Value(std::stoll(t)));
                 auto d = Decimal::parse(t);
                 if (!d) fail("数字格式不正确");
                 return std::make_unique<Literal>(Value(*d));
@@ -586,7 +632,8 @@ private:
                 if (idx < 0) fail("未知的列 “" + name + "”");
                 return column(idx);
             }
-            default: break;
+            default:
+                break;
         }
         fail("此处应为值");
     }

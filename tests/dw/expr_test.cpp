@@ -1,7 +1,7 @@
 // The expression language on a fixed row: every operator and function, quotes, nulls, errors.
-#include <gtest/gtest.h>
-
 #include "runtime/dw/expr.h"
+
+#include <gtest/gtest.h>
 
 using rt::Date;
 using rt::Decimal;
@@ -14,7 +14,7 @@ namespace {
 class Row : public rt::dw::expr::Symbols, public rt::dw::expr::Context {
 public:
     std::vector<std::string> names{"name", "code", "amount", "qty", "made", "empty", "zero"};
-    std::vector<Value> values{Value("北京大学 "), Value("AB12"), Value(Decimal(1050, 2)), Value(3),
+    std::vector<Value> values{Value("北京大学 "),      Value("AB12"), Value(Decimal(1050, 2)),       Value(3),
                               Value(Date{2020, 5, 4}), Value::null(), Value::null(rt::Type::Integer)};
     bool selected = true;
 
@@ -50,35 +50,36 @@ struct Case {
 
 class Evaluates : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Evaluates, ToExpectedValue) { EXPECT_EQ(eval(GetParam().expr), GetParam().expected) << GetParam().expr; }
+TEST_P(Evaluates, ToExpectedValue) {
+    EXPECT_EQ(eval(GetParam().expr), GetParam().expected) << GetParam().expr;
+}
 
-INSTANTIATE_TEST_SUITE_P(Comparisons, Evaluates,
-                         ::testing::Values(Case{"code = 'AB12'", "true"}, Case{"code = \"AB12\"", "true"},
-                                           Case{"code = 'ab12'", "false"}, Case{"code <> 'AB12'", "false"},
-                                           Case{"code != 'X'", "true"}, Case{"qty < 4", "true"},
-                                           Case{"qty > 3", "false"}, Case{"qty <= 3", "true"},
-                                           Case{"qty >= 4", "false"}, Case{"amount = 10.5", "true"},
-                                           Case{"amount > 10.49", "true"}, Case{"#4 = 3", "true"},
-                                           Case{"made = date('2020-05-04')", "true"},
-                                           Case{"made < date('2020/06/01')", "true"},
-                                           Case{"code = 'it~'s'", "false"}, Case{"'it~'s' = \"it's\"", "true"}));
+INSTANTIATE_TEST_SUITE_P(
+    Comparisons, Evaluates,
+    ::testing::Values(Case{"code = 'AB12'", "true"}, Case{"code = \"AB12\"", "true"},
+                      Case{"code = 'ab12'", "false"}, Case{"code <> 'AB12'", "false"},
+                      Case{"code != 'X'", "true"}, Case{"qty < 4", "true"}, Case{"qty > 3", "false"},
+                      Case{"qty <= 3", "true"}, Case{"qty >= 4", "false"}, Case{"amount = 10.5", "true"},
+                      Case{"amount > 10.49", "true"}, Case{"#4 = 3", "true"},
+                      Case{"made = date('2020-05-04')", "true"}, Case{"made < date('2020/06/01')", "true"},
+                      Case{"code = 'it~'s'", "false"}, Case{"'it~'s' = \"it's\"", "true"}));
 
 INSTANTIATE_TEST_SUITE_P(Like, Evaluates,
                          ::testing::Values(Case{"code like 'AB%'", "true"}, Case{"code LIKE '%12'", "true"},
                                            Case{"code like 'A_1_'", "true"}, Case{"code like 'a%'", "false"},
-                                           Case{"name like '北京%'", "true"}, Case{"name like '_京%'", "true"},
-                                           Case{"code like '%'", "true"}, Case{"code not like 'X%'", "true"},
+                                           Case{"name like '北京%'", "true"},
+                                           Case{"name like '_京%'", "true"}, Case{"code like '%'", "true"},
+                                           Case{"code not like 'X%'", "true"},
                                            Case{"code like 'AB'", "false"}));
 
-INSTANTIATE_TEST_SUITE_P(Logic, Evaluates,
-                         ::testing::Values(Case{"qty = 3 and code = 'AB12'", "true"},
-                                           Case{"qty = 3 AND code = 'x'", "false"},
-                                           Case{"qty = 4 Or code = 'AB12'", "true"}, Case{"NOT qty = 3", "false"},
-                                           Case{"not (qty = 4 or qty = 5)", "true"},
-                                           Case{"qty = 3 and (code = 'x' or amount = 10.5)", "true"},
-                                           Case{"qty = 3 or qty = 4 and code = 'x'", "true"},
-                                           Case{"isselected()", "true"}, Case{"getrow()", "7"},
-                                           Case{"currentrow()", "2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Logic, Evaluates,
+    ::testing::Values(Case{"qty = 3 and code = 'AB12'", "true"}, Case{"qty = 3 AND code = 'x'", "false"},
+                      Case{"qty = 4 Or code = 'AB12'", "true"}, Case{"NOT qty = 3", "false"},
+                      Case{"not (qty = 4 or qty = 5)", "true"},
+                      Case{"qty = 3 and (code = 'x' or amount = 10.5)", "true"},
+                      Case{"qty = 3 or qty = 4 and code = 'x'", "true"}, Case{"isselected()", "true"},
+                      Case{"getrow()", "7"}, Case{"currentrow()", "2"}));
 
 INSTANTIATE_TEST_SUITE_P(Arithmetic, Evaluates,
                          ::testing::Values(Case{"qty + 2", "5"}, Case{"qty - 5", "-2"}, Case{"qty * 2", "6"},
@@ -87,35 +88,32 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, Evaluates,
                                            Case{"qty + 1 * 2", "5"}, Case{"code + '-' + 'x'", "AB12-x"},
                                            Case{"qty / 0", "null"}));
 
-INSTANTIATE_TEST_SUITE_P(Functions, Evaluates,
-                         ::testing::Values(
-                             Case{"pos(code, '12')", "3"}, Case{"pos(name, '大学')", "5"},
-                             Case{"pos(code, 'B', 3)", "0"}, Case{"mid(code, 2, 2)", "B1"},
-                             Case{"mid(code, 3)", "12"}, Case{"mid(name, 3, 2)", "京"}, Case{"left(code, 2)", "AB"},
-                             Case{"left(name, 3)", "北"}, Case{"right(code, 2)", "12"}, Case{"len(code)", "4"},
-                             Case{"len(name)", "9"}, Case{"upper('ab')", "AB"}, Case{"lower(code)", "ab12"},
-                             Case{"trim(name)", "北京大学"}, Case{"len(trim('  a  '))", "1"},
-                             Case{"isnull(empty)", "true"}, Case{"isnull(code)", "false"},
-                             Case{"if(qty = 3, 'yes', 'no')", "yes"}, Case{"if(empty = 'x', 'yes', 'no')", "no"},
-                             Case{"string(qty)", "3"}, Case{"string(qty) + 'x'", "3x"},
-                             Case{"string(made, 'yyyy.mm.dd')", "2020.05.04"}, Case{"number('12.5') + 1", "13.5"},
-                             Case{"integer('42') + 1", "43"}, Case{"integer(amount)", "10"},
-                             Case{"year(made)", "2020"}, Case{"month(made)", "5"}, Case{"day(made)", "4"},
-                             Case{"year(date('2021-01-02'))", "2021"}, Case{"date('2021-13-01')", "null"},
-                             Case{"date(2021, 2, 3)", "2021-02-03"}, Case{"MID(CODE, 1, 1)", "A"},
-                             Case{"year(today()) > 2000", "true"}));
+INSTANTIATE_TEST_SUITE_P(
+    Functions, Evaluates,
+    ::testing::Values(
+        Case{"pos(code, '12')", "3"}, Case{"pos(name, '大学')", "5"}, Case{"pos(code, 'B', 3)", "0"},
+        Case{"mid(code, 2, 2)", "B1"}, Case{"mid(code, 3)", "12"}, Case{"mid(name, 3, 2)", "京"},
+        Case{"left(code, 2)", "AB"}, Case{"left(name, 3)", "北"}, Case{"right(code, 2)", "12"},
+        Case{"len(code)", "4"}, Case{"len(name)", "9"}, Case{"upper('ab')", "AB"},
+        Case{"lower(code)", "ab12"}, Case{"trim(name)", "北京大学"}, Case{"len(trim('  a  '))", "1"},
+        Case{"isnull(empty)", "true"}, Case{"isnull(code)", "false"}, Case{"if(qty = 3, 'yes', 'no')", "yes"},
+        Case{"if(empty = 'x', 'yes', 'no')", "no"}, Case{"string(qty)", "3"}, Case{"string(qty) + 'x'", "3x"},
+        Case{"string(made, 'yyyy.mm.dd')", "2020.05.04"}, Case{"number('12.5') + 1", "13.5"},
+        Case{"integer('42') + 1", "43"}, Case{"integer(amount)", "10"}, Case{"year(made)", "2020"},
+        Case{"month(made)", "5"}, Case{"day(made)", "4"}, Case{"year(date('2021-01-02'))", "2021"},
+        Case{"date('2021-13-01')", "null"}, Case{"date(2021, 2, 3)", "2021-02-03"},
+        Case{"MID(CODE, 1, 1)", "A"}, Case{"year(today()) > 2000", "true"}));
 
 // Null propagates through operators and functions; a comparison with null is not true.
-INSTANTIATE_TEST_SUITE_P(Nulls, Evaluates,
-                         ::testing::Values(Case{"empty = 'x'", "null"}, Case{"empty <> 'x'", "null"},
-                                           Case{"empty + 'x'", "null"}, Case{"zero + 1", "null"},
-                                           Case{"len(empty)", "null"}, Case{"trim(empty)", "null"},
-                                           Case{"upper(empty)", "null"}, Case{"empty like '%'", "null"},
-                                           Case{"empty = 'x' and qty = 4", "false"},
-                                           Case{"empty = 'x' or qty = 3", "true"},
-                                           Case{"empty = 'x' or qty = 4", "null"}, Case{"not (empty = 'x')", "null"},
-                                           Case{"isnull(zero)", "true"}, Case{"year(empty)", "null"},
-                                           Case{"if(isnull(empty), 'none', empty)", "none"}));
+INSTANTIATE_TEST_SUITE_P(
+    Nulls, Evaluates,
+    ::testing::Values(Case{"empty = 'x'", "null"}, Case{"empty <> 'x'", "null"}, Case{"empty + 'x'", "null"},
+                      Case{"zero + 1", "null"}, Case{"len(empty)", "null"}, Case{"trim(empty)", "null"},
+                      Case{"upper(empty)", "null"}, Case{"empty like '%'", "null"},
+                      Case{"empty = 'x' and qty = 4", "false"}, Case{"empty = 'x' or qty = 3", "true"},
+                      Case{"empty = 'x' or qty = 4", "null"}, Case{"not (empty = 'x')", "null"},
+                      Case{"isnull(zero)", "true"}, Case{"year(empty)", "null"},
+                      Case{"if(isnull(empty), 'none', empty)", "none"}));
 
 class Malformed : public ::testing::TestWithParam<const char*> {};
 
@@ -129,10 +127,10 @@ TEST_P(Malformed, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Malformed,
-                         ::testing::Values("", "   ", "code =", "code = 'AB", "(qty = 3", "qty = 3)", "nosuch = 1",
-                                           "#0 = 1", "#99 = 1", "qty = = 3", "frobnicate(qty)", "len()",
-                                           "mid(code)", "if(qty = 3, 1)", "code = 'a' and", "qty 3", "3abc = 1",
-                                           "code @ 'x'"));
+                         ::testing::Values("", "   ", "code =", "code = 'AB", "(qty = 3", "qty = 3)",
+                                           "nosuch = 1", "#0 = 1", "#99 = 1", "qty = = 3", "frobnicate(qty)",
+                                           "len()", "mid(code)", "if(qty = 3, 1)", "code = 'a' and", "qty 3",
+                                           "3abc = 1", "code @ 'x'"));
 
 TEST(ExpressionTest, TestIsFalseForNullAndTrueOnlyForTruth) {
     Row r;

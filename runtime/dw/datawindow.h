@@ -1,0 +1,334 @@
+// DataWindow and DataStore: a definition, its primary/filter/delete buffers with row and item
+// status, retrieval and update through a transaction object, filter/sort/find, Describe and
+// Modify, import and save-as. Rows and column numbers are 1-based; a row or column that does
+// not exist reads as null and writes fail with -1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/dw/dataobject.h"
+#include "runtime/dw/expr.h"
+#include "runtime/dw/saveas.h"
+#include "runtime/value.h"
+
+namespace rt::db {
+class Transaction;
+}
+
+namespace rt::dw {
+
+enum class Buffer { Primary, Filter, Delete };
+
+// Row status; for a column only NotModified and DataModified apply.
+enum class RowStatus { NotModified, DataModified, New, NewModified };
+
+// One row of a buffer. `values` holds every column of the definition in order.
+struct Row {
+    std::vector<Value> values;
+    std::vector<Value> original;         // values before the first change (empty: unchanged)
+    std::vector<std::uint8_t> modified;  // per column: 1 = DataModified (empty: none)
+    RowStatus status = RowStatus::NotModified;
+    bool selected = false;
+};
+
+// What a view (the control of the front end) is told about.
+class DataWindowListener {
+public:
+    virtual ~DataWindowListener() = default;
+    virtual void rowsInserted(long /*row*/, long /*count*/) {}
+    virtual void rowsDeleted(long /*row*/, long /*count*/) {}
+    // The primary buffer changed as a whole: retrieve, reset, filter, sort, import, share.
+    virtual void rowsReset() {}
+    virtual void itemChanged(long /*row*/, int /*column*/) {}
+    virtual void currentChanged(long /*row*/, int /*column*/) {}
+    virtual void selectionChanged(long /*row*/) {}  // 0: several rows
+    virtual void scrolled(long /*topRow*/) {}
+    // The definition changed: a new data object, Modify, a typed property setter.
+    virtual void definitionChanged() {}
+};
+
+class DataWindow;
+
+// Buffers that a primary and its ShareData secondaries hold in common.
+struct SharedBuffers {
+    std::vector<std::unique_ptr<Row>> primary, filter, deleted;
+    std::vector<DataWindow*> views;  // every DataWindow on these buffers, the owner first
+};
+
+class DataWindow : private expr::Symbols {
+public:
+    DataWindow();
+    explicit DataWindow(std::string_view dataObject);
+    virtual ~DataWindow();
+    DataWindow(const DataWindow&) = delete;
+    DataWindow& operator=(const DataWindow&) = delete;
+
+    // ---- definition
+    // The DataObject property: loads the named object from the library; "" clears it.
+    // Returns 1, or -1 when no such object exists (the DataWindow is then empty).
+    int setDataObject(std::string_view name);
+    const std::string& dataObject() const { return dataObjectName_; }
+    int setDefinition(std::shared_ptr<const DataObject> def);
+    // Create: a definition from its text (the YAML form, what syntaxFromSql gives).
+    int create(const std::string& syntax, std::string* error = nullptr);
+    const DataObject& definition() const { return *def_; }
+    bool hasDefinition() const { return !def_->columns.empty(); }
+    int columnCount() const override { return static_cast<int>(def_->columns.size()); }
+    // 1-based column number of a column name, 0 when none.
+    int columnNumber(std::string_view name) const;
+    std::string columnName(int column) const;
+
+    // ---- transaction
+    int setTransObject(db::Transaction& trans);
+    db::Transaction* transObject() const { return trans_; }
+    // The SELECT; replacing it keeps the columns, which the result fills by position.
+    // Named parameters (":name") bind to the retrieval arguments. 1, or -1 when refused.
+    int setSqlSelect(const std::string& select);
+    std::string getSqlSelect() const { return def_->select; }
+
+    // ---- retrieval and update
+    template <class... A>
+    long retrieve(const A&... args) {
+        static_assert(sizeof...(A) <= 10, "at most 10 retrieval arguments");
+        return retrieveWith(std::vector<Value>{Value(args)...});
+    }
+    // Rows retrieved, or -1.
+    long retrieveWith(const std::vector<Value>& args);
+    // 1 or -1. Deletes first, then updates and inserts, in one unit of work.
+    int update(bool accept = true, bool resetFlags = true);
+    int resetUpdate();
+    const std::string& lastError() const { return lastError_; }
+    // The statements the last update issued (for diagnostics and tests).
+    const std::vector<std::string>& lastStatements() const { return lastStatements_; }
+
+    // Events. RetrieveStart: 1 = do not retrieve, 2 = keep the rows and append.
+    std::function<int()> retrieveStart;
+    // RetrieveRow: 1 stops the retrieval after this row.
+    std::function<int(long row)> retrieveRow;
+    std::function<void(long rows)> retrieveEnd;
+    // UpdateStart: 1 = do not update (update() then returns -1 and changes nothing).
+    std::function<int()> updateStart;
+    std::function<void(long inserted, long updated, long deleted)> updateEnd;
+    // DBError: 1 = handled, the default report is not shown.
+    std::function<int(int code, const std::string& text, const std::string& sql, Buffer buffer, long row)>
+        dbError;
+    // The default report of a database error (the front end shows a message box).
+    using DbErrorReporter = std::function<void(const DataWindow&, int code, const std::string& text)>;
+    static void setDefaultDbErrorReporter(DbErrorReporter r);
+    // AcceptText: the view puts the value being edited into the buffer; 1, or -1 when refused.
+    std::function<int()> acceptTextHandler;
+    int acceptText();
+
+    // ---- rows and buffers
+    long rowCount() const;
+    long filteredCount() const;
+    long deletedCount() const;
+    long modifiedCount() const;
+    long rowCount(Buffer b) const;
+    // 0 appends; n inserts before row n. The new row number, or -1.
+    long insertRow(long before);
+    // 0 deletes the current row. 1 or -1.
+    int deleteRow(long row);
+    int reset();
+    // Direct access for views and writers; nullptr for a row that does not exist.
+    const Row* rowAt(long row, Buffer b = Buffer::Primary) const;
+
+    // ---- items (column by name or by 1-based number; computed fields by name)
+    Value getItem(long row, std::string_view column, Buffer b = Buffer::Primary, bool original = false) const;
+    Value getItem(long row, int column, Buffer b = Buffer::Primary, bool original = false) const;
+    Value getItemString(long row, std::string_view column, Buffer b = Buffer::Primary,
+                        bool original = false) const;
+    Value getItemString(long row, int column, Buffer b = Buffer::Primary, bool original = false) const;
+    Value getItemNumber(long row, std::string_view column, Buffer b = Buffer::Primary,
+                        bool original = false) const;
+    Value getItemNumber(long row, int column, Buffer b = Buffer::Primary, bool original = false) const;
+    Value getItemDecimal(long row, std::string_view column, Buffer b = Buffer::Primary,
+                         bool original = false) const;
+    Value getItemDecimal(long row, int column, Buffer b = Buffer::Primary, bool original = false) const;
+    Value getItemDate(long row, std::string_view column, Buffer b = Buffer::Primary,
+                      bool original = false) const;
+    Value getItemDate(long row, int column, Buffer b = Buffer::Primary, bool original = false) const;
+    Value getItemDateTime(long row, std::string_view column, Buffer b = Buffer::Primary,
+                          bool original = false) const;
+    Value getItemDateTime(long row, int column, Buffer b = Buffer::Primary, bool original = false) const;
+    // 1, or -1 (no such row or column, or a value that does not fit the column's type).
+    int setItem(long row, std::string_view column, const Value& v);
+    int setItem(long row, int column, const Value& v);
+    // The text a view shows for a cell: a drop-down's display value for its code.
+    std::string getItemDisplay(long row, int column) const;
+    std::string lookupDisplay(int column, const Value& code) const;
+
+    // Status: column 0 is the row itself.
+    RowStatus getItemStatus(long row, int column, Buffer b = Buffer::Primary) const;
+    RowStatus getItemStatus(long row, std::string_view column, Buffer b = Buffer::Primary) const;
+    int setItemStatus(long row, int column, Buffer b, RowStatus s);
+    int setItemStatus(long row, std::string_view column, Buffer b, RowStatus s);
+
+    // ---- current row and column
+    long getRow() const { return currentRow_; }
+    int setRow(long row);
+    int scrollToRow(long row);
+    int getColumn() const { return currentColumn_; }
+    std::string getColumnName() const { return columnName(currentColumn_); }
+    int setColumn(int column);
+    int setColumn(std::string_view column);
+
+    // ---- selection
+    int selectRow(long row, bool select);  // row 0: every row
+    bool isSelected(long row) const;
+    // The first selected row after `after`, 0 when none.
+    long getSelectedRow(long after) const;
+
+    // ---- moving rows
+    // Copies rows start..end of a buffer into `target` before row `before` (past the end
+    // appends) of its buffer `dst`; columns are matched by position. Copies are new rows.
+    int rowsCopy(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst);
+    // As rowsCopy, but the rows leave this DataWindow and keep their status.
+    int rowsMove(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst);
+    // Rows gone for good: they are not deleted from the database.
+    int rowsDiscard(long start, long end, Buffer b);
+
+    // ---- sharing
+    // This DataWindow (the primary) shares its buffers with `secondary`. -1 when the result
+    // sets differ (column count or types), when either already shares the other way.
+    int shareData(DataWindow& secondary);
+    int shareDataOff();
+
+    // ---- drop-down DataWindow children
+    // The child of a drop-down DataWindow column; 1, or -1 when the column has none.
+    int getChild(std::string_view column, DataWindow*& child);
+    DataWindow* getChild(std::string_view column);
+
+    // ---- filter, sort, find
+    int setFilter(const std::string& expression);  // "" removes the filter; -1 when malformed
+    const std::string& getFilter() const { return filterText_; }
+    int filter();
+    int setSort(const std::string& criteria);  // -1 when malformed (the order stays)
+    const std::string& getSort() const { return sortText_; }
+    int sort();
+    // The first row from start to end (backward when start > end) for which the expression
+    // is true; 0 when none, -1 for a malformed expression.
+    long find(const std::string& expression, long start, long end) const;
+    // Evaluates an expression on a row (Describe("Evaluate(...)")); null when malformed.
+    Value evaluate(const std::string& expression, long row) const;
+
+    // ---- paging (the view tells how many rows a page holds)
+    void setRowsPerPage(long n);
+    long rowsPerPage() const { return rowsPerPage_; }
+    long firstRowOnPage() const;
+    long lastRowOnPage() const;
+    // The new top row, -1 on failure.
+    long scrollNextPage();
+    long scrollPriorPage();
+    long scrollNextRow();
+    long scrollPriorRow();
+    int setTopRow(long row);
+
+    // ---- Describe and Modify
+    // Properties separated by blanks; one answer per line; "!" for an unknown one.
+    std::string describe(const std::string& properties) const;
+    // "obj.prop=value ..." and "destroy obj"; "" on success, else the error.
+    std::string modify(const std::string& statements);
+    // Typed setters (window code uses these; a value from outside never goes into a string).
+    int setObjectVisible(std::string_view object, bool visible);
+    int setObjectText(std::string_view object, const std::string& text);
+    int setObjectX(std::string_view object, int x);
+    int setObjectWidth(std::string_view object, int width);
+    int setColumnProtect(std::string_view column, bool protect);
+    int setColumnBackground(std::string_view column, long color);
+    int destroyObject(std::string_view object);
+    bool objectVisible(std::string_view object) const;
+    std::string objectText(std::string_view object) const;
+    const PrintDef& printSettings() const { return def_->print; }
+    int setPrintOrientation(int orientation);  // 0 default, 1 landscape, 2 portrait
+    int setPrintPreview(bool on);
+    int setPrintZoom(int percent);  // 1..1000
+    int setPrintCopies(int copies);
+    int setPrintCollate(bool on);
+    int setPrintFileName(const std::string& name);
+    int setPrintPageRange(const std::string& range);
+    int setPrintPageRangeInclude(int which);  // 0 all, 1 even, 2 odd
+    int setPrinter(const std::string& name);
+
+    // ---- files
+    // Tab-separated GBK text, one line per row, columns in definition order. Rows imported,
+    // -2 empty file, -5 missing or unreadable, -4 a value that does not fit (nothing imported).
+    long importFile(const std::string& path);
+    long importString(const std::string& utf8Text);
+    // 1 or -1.
+    int saveAs(const std::string& path, SaveAsType type, bool headings);
+
+    // ---- views
+    void addListener(DataWindowListener* l);
+    void removeListener(DataWindowListener* l);
+
+    // Evaluation context of a row, for views that show computed fields.
+    Value computedValue(long row, int computedIndex, Buffer b = Buffer::Primary) const;
+
+private:
+    friend class RowContext;
+    // Symbols: columns, then computed fields (columnCount() above serves "#n").
+    int resolve(std::string_view name) const override;
+    struct SortKey {
+        int index;  // column index, or columns + computed index
+        bool descending;
+    };
+
+    std::vector<std::unique_ptr<Row>>& buf(Buffer b) const;
+    Row* rowPtr(long row, Buffer b) const;
+    int colIndex(std::string_view name) const;  // 0-based, -1
+    Value readItem(long row, int index, Buffer b, bool original) const;
+    std::unique_ptr<Row> newRow() const;
+    void markModified(Row& r, int index);
+    void applyFilter();
+    bool parseSort(const std::string& text, std::vector<SortKey>& keys) const;
+    void sortRows(std::vector<std::unique_ptr<Row>>& rows, const std::vector<SortKey>& keys) const;
+    DataObject& editableDef();
+    void definitionReplaced();
+    void clampCurrent();
+    int moveRows(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst, bool copy);
+    bool checkLengths(std::string& error) const;
+    void reportDbError(int code, const std::string& text, const std::string& sql, Buffer b, long row);
+    long importRows(const std::string& utf8Text);
+    void retrieveChildren();
+
+    // notifications to every view of the shared buffers
+    using Notice = std::function<void(DataWindowListener*)>;
+    void notifyAll(const Notice& f) const;
+    void notifySelf(const Notice& f) const;
+
+    std::shared_ptr<const DataObject> def_;
+    std::shared_ptr<DataObject> ownDef_;  // copy made by Modify
+    std::string dataObjectName_;
+    std::vector<expr::Expression> computed_;
+    db::Transaction* trans_ = nullptr;
+    std::shared_ptr<SharedBuffers> data_;
+    DataWindow* sharedPrimary_ = nullptr;  // set on a secondary
+    std::vector<DataWindow*> secondaries_;
+    long currentRow_ = 0;
+    int currentColumn_ = 0;
+    std::string filterText_;
+    expr::Expression filterExpr_;
+    std::string sortText_;
+    std::vector<SortKey> sortKeys_;
+    long rowsPerPage_ = 0;
+    long topRow_ = 0;
+    std::string lastError_;
+    std::vector<std::string> lastStatements_;
+    std::map<std::string, std::unique_ptr<DataWindow>> children_;
+    std::vector<DataWindowListener*> listeners_;
+};
+
+// A DataWindow without a control.
+class DataStore : public DataWindow {
+public:
+    using DataWindow::DataWindow;
+};
+
+}  // namespace rt::dw

@@ -1,0 +1,452 @@
+// Retrieval and update through the transaction object.
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/db/connection.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/gbk.h"
+#include "runtime/strings.h"
+
+namespace rt::dw {
+
+namespace {
+
+DataWindow::DbErrorReporter& defaultReporter() {
+    static DataWindow::DbErrorReporter r;
+    return r;
+}
+
+bool startsWithWord(const std::string& s, const char* word) {
+    size_t i = 0;
+    while (i < s.size() && (std::isspace(static_cast<unsigned char>(s[i])) || s[i] == '(')) ++i;
+    size_t n = std::char_traits<char>::length(word);
+    if (s.size() < i + n) return false;
+    for (size_t k = 0; k < n; ++k)
+        if (std::tolower(static_cast<unsigned char>(s[i + k])) != word[k]) return false;
+    return s.size() == i + n || !std::isalnum(static_cast<unsigned char>(s[i + n]));
+}
+
+const char* kNotConnected = "数据库未连接";
+
+}  // namespace
+
+void DataWindow::setDefaultDbErrorReporter(DbErrorReporter r) { defaultReporter() = std::move(r); }
+
+void DataWindow::reportDbError(int code, const std::string& text, const std::string& sql, Buffer b,
+                               long row) {
+    lastError_ = text;
+    if (dbError && dbError(code, text, sql, b, row) == 1) return;
+    if (defaultReporter()) defaultReporter()(*this, code, text);
+}
+
+int DataWindow::setSqlSelect(const std::string& select) {
+    if (!startsWithWord(select, "select") && !startsWithWord(select, "with")) return -1;
+    if (trans_ && trans_->connected() && hasDefinition()) {
+        db::NamedParams params;
+        for (const auto& a : def_->arguments) params[a.name] = Value::null(a.type);
+        // Parameters the statement names beyond the arguments bind to null for the check.
+        std::vector<std::string> names;
+        std::string::size_type at = 0;
+        while ((at = select.find(':', at)) != std::string::npos) {
+            size_t e = ++at;
+            while (e < select.size() &&
+                   (std::isalnum(static_cast<unsigned char>(select[e])) || select[e] == '_'))
+                ++e;
+            if (e > at) params.emplace(select.substr(at, e - at), Value());
+        }
+        int code = trans_->SQLCode;
+        std::string text = trans_->SQLErrText;
+        auto cur = trans_->open(select, params);
+        if (!cur) {
+            lastError_ = trans_->SQLErrText;
+            return -1;
+        }
+        if (cur->columnCount() != def_->databaseColumnCount()) {
+            lastError_ = "SELECT 的结果列数与数据窗口的列数不符";
+            return -1;
+        }
+        cur.reset();
+        trans_->SQLCode = code;
+        trans_->SQLErrText = text;
+    }
+    editableDef().select = select;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Retrieve
+
+long DataWindow::retrieveWith(const std::vector<Value>& args) {
+    if (!hasDefinition() || def_->select.empty()) {
+        lastError_ = "数据窗口没有数据对象";
+        return -1;
+    }
+    if (!trans_ || !trans_->connected()) {
+        if (trans_) {
+            trans_->SQLCode = db::kError;
+            trans_->SQLErrText = kNotConnected;
+        }
+        reportDbError(db::kError, kNotConnected, def_->select, Buffer::Primary, 0);
+        return -1;
+    }
+    int start = retrieveStart ? retrieveStart() : 0;
+    if (start == 1) return rowCount();
+    if (args.size() > def_->arguments.size()) {
+        lastError_ = "检索参数多于数据对象的参数";
+        return -1;
+    }
+    db::NamedParams params;
+    for (size_t i = 0; i < def_->arguments.size(); ++i) {
+        const auto& a = def_->arguments[i];
+        Value v = i < args.size() ? args[i] : Value::null(a.type);
+        params[a.name] = v.type() == a.type || v.isNull() ? v : v.as(a.type);
+    }
+    if (start != 2) {
+        data_->primary.clear();
+        data_->filter.clear();
+        data_->deleted.clear();
+    }
+    auto cur = trans_->open(def_->select, params);
+    if (!cur) {
+        for (DataWindow* v : data_->views) v->currentRow_ = 0, v->topRow_ = 0;
+        notifyAll([](DataWindowListener* l) { l->rowsReset(); });
+        reportDbError(trans_->SQLCode, trans_->SQLErrText, def_->select, Buffer::Primary, 0);
+        return -1;
+    }
+    const auto& cols = def_->columns;
+    size_t nc = cols.size();
+    std::vector<int> dbCols;  // position in the result -> column index
+    for (size_t i = 0; i < nc; ++i)
+        if (cols[i].database) dbCols.push_back(static_cast<int>(i));
+    bool direct = dbCols.size() == nc;
+    std::vector<Type> types(nc);
+    for (size_t i = 0; i < nc; ++i) types[i] = cols[i].type.valueType();
+    std::vector<Value> fetched;
+    long got = 0;
+    int rc;
+    std::string failure;
+    while ((rc = cur->fetch(fetched)) == db::kOk) {
+        auto r = std::make_unique<Row>();
+        if (direct && fetched.size() == nc) {
+            r->values = std::move(fetched);
+            fetched = std::vector<Value>();
+        } else {
+            r->values.resize(nc);
+            for (size_t i = 0; i < nc; ++i) r->values[i] = Value::null(types[i]);
+            for (size_t k = 0; k < dbCols.size() && k < fetched.size(); ++k)
+                r->values[static_cast<size_t>(dbCols[k])] = std::move(fetched[k]);
+        }
+        for (size_t i = 0; i < nc; ++i) {
+            Value& v = r->values[i];
+            bool ok = v.type() == types[i] && (types[i] != Type::Decimal || v.isNull() ||
+                                               v.toDecimal().scale() == cols[i].type.scale);
+            if (ok) continue;
+            auto c = coerce(v, cols[i].type);
+            v = c ? std::move(*c) : Value::null(types[i]);
+        }
+        data_->primary.push_back(std::move(r));
+        ++got;
+        if (retrieveRow && retrieveRow(got) == 1) break;
+    }
+    if (rc == db::kError) failure = cur->errorText();
+    cur.reset();
+    if (!filterExpr_.empty()) applyFilter();
+    if (!sortKeys_.empty()) sortRows(data_->primary, sortKeys_);
+    for (DataWindow* v : data_->views) {
+        v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
+        v->topRow_ = v->currentRow_;
+    }
+    retrieveChildren();
+    notifyAll([](DataWindowListener* l) { l->rowsReset(); });
+    if (!failure.empty()) {
+        trans_->SQLCode = db::kError;
+        trans_->SQLErrText = failure;
+        reportDbError(db::kError, failure, def_->select, Buffer::Primary, got);
+        return -1;
+    }
+    trans_->SQLCode = db::kOk;
+    trans_->SQLNRows = got;
+    if (retrieveEnd) retrieveEnd(rowCount());
+    return rowCount();
+}
+
+void DataWindow::retrieveChildren() {
+    for (const auto& c : def_->columns) {
+        if (c.edit.kind != EditStyle::DropDownDW) continue;
+        DataWindow* ch = nullptr;
+        if (getChild(c.name, ch) != 1 || !ch) continue;
+        if (ch->rowCount() == 0 && ch->definition().arguments.empty() && !ch->definition().select.empty()) {
+            if (!ch->transObject() && trans_) ch->setTransObject(*trans_);
+            if (ch->transObject() && ch->transObject()->connected()) {
+                int code = trans_->SQLCode;
+                ch->retrieve();
+                trans_->SQLCode = code;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Update
+
+namespace {
+
+// Statement pieces for one table.
+struct Writer {
+    const DataObject& def;
+    std::vector<int> keys;     // column indices
+    std::vector<int> written;  // keys then updatable columns
+
+    std::string where(const std::vector<Value>& keyValues, db::Params& params) const {
+        std::string s = " WHERE ";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i) s += " AND ";
+            s += def.columns[static_cast<size_t>(keys[i])].dbName;
+            if (keyValues[i].isNull()) {
+                s += " IS NULL";
+            } else {
+                s += " = ?";
+                params.push_back(keyValues[i]);
+            }
+        }
+        return s;
+    }
+};
+
+std::string plainName(const std::string& dbName) {
+    auto dot = dbName.rfind('.');
+    return dot == std::string::npos ? dbName : dbName.substr(dot + 1);
+}
+
+}  // namespace
+
+bool DataWindow::checkLengths(std::string& error) const {
+    const auto& u = def_->update;
+    std::vector<int> written;
+    for (const auto& k : u.keys) written.push_back(colIndex(k));
+    for (const auto& c : u.columns) written.push_back(colIndex(c));
+    for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
+        const auto& rows = buf(b);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const Row& row = *rows[r];
+            if (row.status != RowStatus::NewModified && row.status != RowStatus::DataModified) continue;
+            for (int i : written) {
+                const auto& col = def_->columns[static_cast<size_t>(i)];
+                int max = col.type.maxBytes();
+                if (max <= 0) continue;
+                if (row.status == RowStatus::DataModified &&
+                    (row.modified.empty() || !row.modified[static_cast<size_t>(i)]))
+                    continue;
+                const Value& v = row.values[static_cast<size_t>(i)];
+                if (v.isNull()) continue;
+                std::size_t len = gbk::byteLength(v.toString());
+                if (len > static_cast<std::size_t>(max)) {
+                    std::string what = col.caption.empty() ? col.name : col.caption + "（" + col.name + "）";
+                    error = std::string(b == Buffer::Filter ? "过滤缓冲区" : "") + "第 " +
+                            std::to_string(r + 1) + " 行" + what + "的内容长度为 " + std::to_string(len) +
+                            " 字节，超过了该列的长度 " + col.type.text() + "，数据没有保存。";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+int DataWindow::update(bool accept, bool resetFlags) {
+    lastError_.clear();
+    lastStatements_.clear();
+    if (accept && acceptText() != 1) return -1;
+    const auto& u = def_->update;
+    if (u.table.empty()) {
+        lastError_ = "数据对象 " + def_->name + " 不能更新数据库";
+        return -1;
+    }
+    if (!trans_ || !trans_->connected()) {
+        if (trans_) {
+            trans_->SQLCode = db::kError;
+            trans_->SQLErrText = kNotConnected;
+        }
+        reportDbError(db::kError, kNotConnected, "", Buffer::Primary, 0);
+        return -1;
+    }
+    if (updateStart && updateStart() == 1) return -1;
+    std::string lenError;
+    if (!checkLengths(lenError)) {
+        trans_->SQLCode = db::kError;
+        trans_->SQLErrText = lenError;
+        reportDbError(db::kError, lenError, "", Buffer::Primary, 0);
+        return -1;
+    }
+
+    Writer w{*def_, {}, {}};
+    for (const auto& k : u.keys) w.keys.push_back(colIndex(k));
+    w.written = w.keys;
+    for (const auto& c : u.columns) w.written.push_back(colIndex(c));
+    const std::string table = u.table;
+
+    // One unit of work: a savepoint inside whatever transaction is open.
+    static const std::string kSave = "dw_update";
+    if (trans_->execute("SAVEPOINT " + kSave) == db::kError) {
+        reportDbError(trans_->SQLCode, trans_->SQLErrText, "SAVEPOINT", Buffer::Primary, 0);
+        return -1;
+    }
+    auto fail = [&](std::string text, const std::string& sql, Buffer b, long row) {
+        int code = trans_->SQLCode == db::kOk ? db::kError : trans_->SQLCode;
+        trans_->execute("ROLLBACK TO " + kSave);
+        trans_->execute("RELEASE " + kSave);
+        trans_->SQLCode = code == db::kNotFound ? db::kError : code;
+        trans_->SQLErrText = text;
+        reportDbError(trans_->SQLCode, text, sql, b, row);
+        return -1;
+    };
+    auto run = [&](const std::string& sql, const db::Params& params) {
+        lastStatements_.push_back(sql);
+        return trans_->execute(sql, params);
+    };
+    auto keyValues = [&](const Row& r, bool original) {
+        std::vector<Value> v;
+        for (int k : w.keys) {
+            size_t i = static_cast<size_t>(k);
+            v.push_back(original && !r.original.empty() ? r.original[i] : r.values[i]);
+        }
+        return v;
+    };
+    const char* kChanged = "要更新或删除的行在检索后已被修改或删除，数据库没有作任何修改。";
+
+    long nDeleted = 0, nUpdated = 0, nInserted = 0;
+    // 1. deletes
+    for (size_t r = 0; r < data_->deleted.size(); ++r) {
+        const Row& row = *data_->deleted[r];
+        if (row.status == RowStatus::New || row.status == RowStatus::NewModified) continue;
+        db::Params p;
+        std::string sql = "DELETE FROM " + table + w.where(keyValues(row, true), p);
+        int rc = run(sql, p);
+        if (rc == db::kError) return fail(trans_->SQLErrText, sql, Buffer::Delete, static_cast<long>(r + 1));
+        if (rc == db::kNotFound) return fail(kChanged, sql, Buffer::Delete, static_cast<long>(r + 1));
+        ++nDeleted;
+    }
+
+    // 2. updates; rows whose keys change move through temporary keys first when more than one
+    // changes, so that renumbering (1,2,5 -> 1,2,3; 2 -> 1 and 1 -> 2) never meets itself.
+    struct Pending {
+        Buffer b;
+        long rowNo;
+        Row* row;
+        bool keyChanged;
+        std::vector<Value> whereKeys;
+    };
+    std::vector<Pending> updates, inserts;
+    for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
+        auto& rows = buf(b);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            Row* row = rows[r].get();
+            if (row->status == RowStatus::NewModified) {
+                inserts.push_back({b, static_cast<long>(r + 1), row, false, {}});
+            } else if (row->status == RowStatus::DataModified) {
+                bool any = false, keyChanged = false;
+                for (int c : w.written) {
+                    size_t i = static_cast<size_t>(c);
+                    if (!row->modified.empty() && row->modified[i]) any = true;
+                }
+                for (int k : w.keys) {
+                    size_t i = static_cast<size_t>(k);
+                    if (!row->modified.empty() && row->modified[i] && !row->original.empty() &&
+                        !row->original[i].same(row->values[i]))
+                        keyChanged = true;
+                }
+                if (any)
+                    updates.push_back({b, static_cast<long>(r + 1), row, keyChanged, keyValues(*row, true)});
+            }
+        }
+    }
+    long keyMoves =
+        std::count_if(updates.begin(), updates.end(), [](const Pending& p) { return p.keyChanged; });
+    if (keyMoves > 1) {
+        long seq = 0;
+        size_t k0 = static_cast<size_t>(w.keys[0]);
+        const auto& keyType = def_->columns[k0].type;
+        bool numeric = keyType.valueType() == Type::Integer || keyType.valueType() == Type::Decimal ||
+                       keyType.valueType() == Type::Number;
+        for (auto& p : updates) {
+            if (!p.keyChanged) continue;
+            ++seq;
+            Value temp = numeric ? Value(-(4000000000000000000LL + seq))
+                                 : Value(
+                                       "\x01"
+                                       "dw" +
+                                       std::to_string(seq));
+            db::Params params{temp};
+            std::string sql = "UPDATE " + table + " SET " + plainName(def_->columns[k0].dbName) + " = ?" +
+                              w.where(p.whereKeys, params);
+            int rc = run(sql, params);
+            if (rc == db::kError) return fail(trans_->SQLErrText, sql, p.b, p.rowNo);
+            if (rc == db::kNotFound) return fail(kChanged, sql, p.b, p.rowNo);
+            p.whereKeys[0] = temp;
+        }
+    }
+    for (auto& p : updates) {
+        db::Params params;
+        std::string set;
+        for (int c : w.written) {
+            size_t i = static_cast<size_t>(c);
+            bool changed = !p.row->modified.empty() && p.row->modified[i];
+            // a key moved to a temporary value is written back in full
+            bool isKey = std::find(w.keys.begin(), w.keys.end(), c) != w.keys.end();
+            if (!changed && !(isKey && keyMoves > 1 && p.keyChanged)) continue;
+            if (!set.empty()) set += ", ";
+            set += plainName(def_->columns[i].dbName) + " = ?";
+            params.push_back(p.row->values[i]);
+        }
+        std::string sql = "UPDATE " + table + " SET " + set + w.where(p.whereKeys, params);
+        int rc = run(sql, params);
+        if (rc == db::kError) return fail(trans_->SQLErrText, sql, p.b, p.rowNo);
+        if (rc == db::kNotFound) return fail(kChanged, sql, p.b, p.rowNo);
+        ++nUpdated;
+    }
+
+    // 3. inserts
+    for (auto& p : inserts) {
+        db::Params params;
+        std::string cols, marks;
+        for (int c : w.written) {
+            size_t i = static_cast<size_t>(c);
+            const Value& v = p.row->values[i];
+            if (v.isNull()) continue;
+            if (!cols.empty()) cols += ", ", marks += ", ";
+            cols += plainName(def_->columns[i].dbName);
+            marks += "?";
+            params.push_back(v);
+        }
+        std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+        int rc = run(sql, params);
+        if (rc == db::kError) return fail(trans_->SQLErrText, sql, p.b, p.rowNo);
+        ++nInserted;
+    }
+
+    if (trans_->execute("RELEASE " + kSave) == db::kError) {
+        std::string text = trans_->SQLErrText;
+        return fail(text, "RELEASE", Buffer::Primary, 0);
+    }
+    trans_->SQLCode = db::kOk;
+    trans_->SQLErrText.clear();
+    trans_->SQLNRows = nDeleted + nUpdated + nInserted;
+    if (resetFlags) resetUpdate();
+    if (updateEnd) updateEnd(nInserted, nUpdated, nDeleted);
+    return 1;
+}
+
+int DataWindow::resetUpdate() {
+    data_->deleted.clear();
+    for (Buffer b : {Buffer::Primary, Buffer::Filter})
+        for (auto& r : buf(b)) {
+            if (r->status == RowStatus::New) continue;
+            r->status = RowStatus::NotModified;
+            r->modified.clear();
+            r->original.clear();
+        }
+    return 1;
+}
+
+}  // namespace rt::dw
