@@ -11,6 +11,8 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 #include "shell/w_changpw.h"
+#include "tests/support/appfolder.h"
+#include "tests/support/testui.h"
 
 namespace fs = std::filesystem;
 using namespace maintenance;
@@ -394,4 +396,26 @@ TEST_F(InitWindowTest, HelpShowsTheStoredTextAndKeepsThePreviousOneForAMissingKe
     EXPECT_EQ(HelpStandIn::shown[0], stored.toString());
     EXPECT_EQ(HelpStandIn::shown[1], stored.toString()) << "no reset before the lookup";
     EXPECT_EQ(rt::app().helpText, stored.toString());
+}
+
+TEST(InitWindowOnTestFolder, TheTestSupportFolderPopulatedWithTheSchemaInitialises) {
+    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
+        std::string error;
+        ASSERT_TRUE(populateDatabase(t, &error)) << error;
+    });
+    vorn::test::AppFolder folder;
+    vorn::test::TestUi ui;
+    ASSERT_EQ(storePassword(rt::app().sqlca, "pw"), 0);
+    ASSERT_NE(rt::app().sqlca.execute("INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')"),
+              rt::db::kError);
+    auto* w = dynamic_cast<maintenance::w_ini*>(rt::ui::open("w_ini"));
+    ASSERT_NE(w, nullptr);
+    ui.expectMessage(kInfo, "是否真的要将所有表清空", 1);
+    ui.expectMessage("系统提示信息", "初始化完成");
+    w->sle_1.userType("pw");
+    w->cb_1.userClick();
+    rt::Value n(-1L);
+    rt::app().sqlca.selectInto("SELECT count(*) FROM vorn", {&n});
+    EXPECT_EQ(n.toInteger(), 0);
+    vorn::test::setDatabaseInitializer(nullptr);
 }
