@@ -1,0 +1,356 @@
+// The Qt front end over the window model, offscreen.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+
+#include "gui/dialogs.h"
+#include "gui/qtui.h"
+#include "gui/style.h"
+#include "gui/window_view.h"
+#include "runtime/app.h"
+#include "runtime/ui/registry.h"
+#include "tests/gui/sample_window.h"
+
+namespace {
+
+using guitest::w_gui_dialog;
+using guitest::w_gui_frame;
+using guitest::w_gui_sample;
+
+QApplication& qapp() {
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        gui::setupFonts(*a);
+        guitest::registerSampleWindows();
+        return a;
+    }();
+    return *app;
+}
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qapp();
+        ui = std::make_unique<gui::QtUi>();
+        rt::ui::setUi(ui.get());
+    }
+    void TearDown() override {
+        rt::ui::closeAll();
+        rt::ui::setUi(nullptr);
+        ui.reset();
+        QApplication::processEvents();
+    }
+    w_gui_sample& openSample() {
+        auto* w = dynamic_cast<w_gui_sample*>(rt::ui::open("w_gui_sample"));
+        EXPECT_NE(w, nullptr);
+        QApplication::processEvents();
+        return *w;
+    }
+    template <class T>
+    T* widget(const rt::ui::Control& c) {
+        QWidget* w = ui->widgetFor(c);
+        EXPECT_NE(w, nullptr) << c.name();
+        auto* t = qobject_cast<T*>(w);
+        EXPECT_NE(t, nullptr) << c.name() << " is a " << (w ? w->metaObject()->className() : "nothing");
+        return t;
+    }
+    // Puts the keyboard focus into a control's widget as a person would.
+    void focus(QWidget* w) {
+        w->window()->activateWindow();
+        w->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+    std::unique_ptr<gui::QtUi> ui;
+};
+
+// Chinese text arrives through the input method, as a commit.
+void typeText(QWidget* w, const QString& text) {
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QApplication::sendEvent(w, &ev);
+}
+
+TEST_F(GuiTest, EveryControlKindBecomesItsWidget) {
+    w_gui_sample& w = openSample();
+    struct Case {
+        std::string control;
+        const char* qtClass;
+    } cases[] = {
+        {"st_title", "QLabel"},      {"gb_1", "QGroupBox"},        {"sle_name", "QLineEdit"},
+        {"em_date", "QLineEdit"},    {"cbx_sjdc", "QCheckBox"},    {"rb_wcdw", "QRadioButton"},
+        {"ddlb_kind", "QComboBox"},  {"ddplb_level", "QComboBox"}, {"mle_note", "QPlainTextEdit"},
+        {"lb_files", "QListWidget"}, {"tv_units", "QTreeWidget"},  {"tab_1", "QTabWidget"},
+        {"p_logo", "QLabel"},        {"cb_ok", "QPushButton"},     {"pb_exit", "QPushButton"},
+        {"st_person", "QLabel"},     {"sle_unit", "QLineEdit"},
+    };
+    for (const auto& c : cases) {
+        QWidget* wd = ui->widgetFor(w.control(c.control));
+        ASSERT_NE(wd, nullptr) << c.control;
+        EXPECT_STREQ(wd->metaObject()->className(), c.qtClass) << c.control;
+    }
+    // Geometry comes from the control's own definition; the title and password echo from the model.
+    EXPECT_EQ(ui->widgetFor(w.sle_name)->geometry(), gui::pxRect(124, 68, 270, 26));
+    EXPECT_EQ(ui->widgetOf(w)->windowTitle(), QString("科技成果登记 - 样例窗口"));
+    EXPECT_EQ(widget<QLineEdit>(w.sle_pw)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(widget<QGroupBox>(w.gb_1)->title(), QString("基本信息"));
+    EXPECT_EQ(widget<QComboBox>(w.ddlb_kind)->count(), 3);
+    EXPECT_EQ(widget<QTabWidget>(w.tab_1)->tabText(1), QString("单位"));
+    // The tree shows an expander for the lazily filled root before it is populated.
+    auto* tree = widget<QTreeWidget>(w.tv_units);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+}
+
+TEST_F(GuiTest, TypingInAnEditReachesTheModelAndEnterRaisesModified) {
+    w_gui_sample& w = openSample();
+    auto* e = widget<QLineEdit>(w.sle_name);
+    focus(e);
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    EXPECT_EQ(w.focused(), &w.sle_name);
+    typeText(e, "新成果");
+    EXPECT_EQ(w.sle_name.text(), "新成果");
+    EXPECT_TRUE(w.log.empty());
+    QTest::keyClick(e, Qt::Key_Return);
+    ASSERT_FALSE(w.log.empty());
+    EXPECT_EQ(w.log.front(), "modified 新成果");
+}
+
+TEST_F(GuiTest, LeavingAnEditedFieldRaisesModifiedOnce) {
+    w_gui_sample& w = openSample();
+    auto* e = widget<QLineEdit>(w.sle_name);
+    focus(e);
+    typeText(e, "甲");
+    focus(widget<QLineEdit>(w.sle_pw));
+    EXPECT_EQ(w.focused(), &w.sle_pw);
+    EXPECT_EQ(w.log, std::vector<std::string>{"modified 甲"});
+}
+
+TEST_F(GuiTest, ModelChangesShowInTheWidgets) {
+    w_gui_sample& w = openSample();
+    w.sle_name.setText("由脚本写入");
+    EXPECT_EQ(widget<QLineEdit>(w.sle_name)->text(), QString("由脚本写入"));
+    w.cbx_sjdc.setChecked(true);
+    EXPECT_TRUE(widget<QCheckBox>(w.cbx_sjdc)->isChecked());
+    w.ddlb_kind.selectItem(2);
+    EXPECT_EQ(widget<QComboBox>(w.ddlb_kind)->currentText(), QString("应用技术"));
+    w.lb_files.addItem("新文件.zip");
+    EXPECT_EQ(widget<QListWidget>(w.lb_files)->count(), 4);
+    w.lb_files.selectItem(2);
+    EXPECT_TRUE(widget<QListWidget>(w.lb_files)->item(1)->isSelected());
+    w.tab_1.selectTab(2);
+    EXPECT_EQ(widget<QTabWidget>(w.tab_1)->currentIndex(), 1);
+    w.tab_1.setPageVisible(1, false);
+    EXPECT_FALSE(widget<QTabWidget>(w.tab_1)->isTabVisible(0));
+    w.sle_pw.hide();
+    EXPECT_TRUE(widget<QLineEdit>(w.sle_pw)->isHidden());
+    w.rb_gljg.setEnabled(false);
+    EXPECT_FALSE(widget<QRadioButton>(w.rb_gljg)->isEnabled());
+    w.sle_name.setGeometry(100, 300, 200, 30);
+    EXPECT_EQ(ui->widgetFor(w.sle_name)->geometry(), gui::pxRect(100, 300, 200, 30));
+    w.setTitle("新标题");
+    EXPECT_EQ(ui->widgetOf(w)->windowTitle(), QString("新标题"));
+    w.mle_note.setText("第一行");
+    w.mle_note.selectText(4, 0);
+    w.mle_note.replaceText("，第二句");
+    EXPECT_EQ(widget<QPlainTextEdit>(w.mle_note)->toPlainText(), QString("第一行，第二句"));
+}
+
+TEST_F(GuiTest, ClicksRunTheScriptsOnTheModel) {
+    w_gui_sample& w = openSample();
+    QTest::mouseClick(widget<QCheckBox>(w.cbx_sjdc), Qt::LeftButton);
+    EXPECT_TRUE(w.cbx_sjdc.checked());
+    QTest::mouseClick(widget<QRadioButton>(w.rb_gljg), Qt::LeftButton);
+    EXPECT_TRUE(w.rb_gljg.checked());
+    EXPECT_FALSE(w.rb_wcdw.checked());
+    EXPECT_FALSE(widget<QRadioButton>(w.rb_wcdw)->isChecked());
+    QTest::mouseClick(widget<QPushButton>(w.cb_ok), Qt::LeftButton);
+    QTest::mouseClick(widget<QLabel>(w.p_logo), Qt::LeftButton);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"cbx on", "rb_gljg", "cb_ok", "p_logo"}));
+}
+
+TEST_F(GuiTest, ListsTreesAndTabsReportTheChoice) {
+    w_gui_sample& w = openSample();
+    auto* combo = widget<QComboBox>(w.ddlb_kind);
+    emit combo->activated(2);
+    EXPECT_EQ(w.ddlb_kind.selectedIndex(), 3);
+    EXPECT_EQ(w.ddlb_kind.text(), "软科学");
+
+    auto* list = widget<QListWidget>(w.lb_files);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(w.lb_files.selectedIndex(), 2);
+
+    auto* tree = widget<QTreeWidget>(w.tv_units);
+    tree->expandItem(tree->topLevelItem(0));
+    QApplication::processEvents();
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), QString("清华大学"));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    QApplication::processEvents();
+    EXPECT_EQ(w.tv_units.item(w.tv_units.currentItem())->label, "清华大学");
+
+    widget<QTabWidget>(w.tab_1)->setCurrentIndex(1);
+    EXPECT_EQ(w.tab_1.selectedTab(), 2);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"ddlb 3", "lb cgsb002.zip", "itempopulate",
+                                               "tv selectionchanged 清华大学", "tab 1->2"}));
+}
+
+TEST_F(GuiTest, CaretOfAMultiLineEditIsWhereReplaceTextInserts) {
+    w_gui_sample& w = openSample();
+    auto* e = widget<QPlainTextEdit>(w.mle_note);
+    focus(e);
+    QTextCursor cur = e->textCursor();
+    cur.setPosition(2);  // after "成果"
+    e->setTextCursor(cur);
+    EXPECT_EQ(w.mle_note.position(), 3);
+    w.mle_note.replaceText("的");
+    EXPECT_EQ(e->toPlainText(), QString("成果的简介："));
+}
+
+TEST_F(GuiTest, ClosingTheWidgetAsksTheModel) {
+    w_gui_sample& w = openSample();
+    w.closeQueryAnswer = 1;
+    QWidget* top = ui->widgetOf(w);
+    top->close();
+    EXPECT_TRUE(rt::ui::isValid("w_gui_sample"));
+    w.closeQueryAnswer = 0;
+    top->close();
+    EXPECT_FALSE(rt::ui::isValid("w_gui_sample"));
+}
+
+TEST_F(GuiTest, ModalWindowRunsItsOwnLoopAndReturnsItsResult) {
+    openSample();
+    QTimer::singleShot(0, [this] {
+        auto* d = rt::ui::find<w_gui_dialog>("w_gui_dialog");
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(ui->widgetOf(*d)->isModal());
+        typeText(ui->widgetFor(d->sle_answer), "好的");
+        QTest::mouseClick(qobject_cast<QPushButton*>(ui->widgetFor(d->cb_ok)), Qt::LeftButton);
+    });
+    rt::Message m = rt::ui::openModal("w_gui_dialog");
+    EXPECT_EQ(m.stringParm.toString(), "好的");
+    EXPECT_FALSE(rt::ui::isValid("w_gui_dialog"));
+}
+
+TEST_F(GuiTest, FrameMenuFollowsTheModel) {
+    auto* f = dynamic_cast<w_gui_frame*>(rt::ui::open("w_gui_frame"));
+    ASSERT_NE(f, nullptr);
+    auto* mw = qobject_cast<QMainWindow*>(ui->widgetOf(*f));
+    ASSERT_NE(mw, nullptr);
+    gui::WindowView* v = ui->view(*f);
+    rt::ui::MenuItem& m5 = f->menu()->item("m_glrz.m_5");
+    QAction* a5 = v->actionFor(m5);
+    ASSERT_NE(a5, nullptr);
+    EXPECT_EQ(a5->text(), QString("导入用户注册信息"));
+    EXPECT_TRUE(v->actionFor(f->menu()->item("m_glrz.m_-1"))->isSeparator());
+    m5.setVisible(false);
+    EXPECT_FALSE(a5->isVisible());
+    m5.setVisible(true);
+    m5.setEnabled(false);
+    EXPECT_FALSE(a5->isEnabled());
+    a5->trigger();  // a disabled item does nothing
+    m5.setEnabled(true);
+    a5->trigger();
+    rt::ui::MenuItem& ex = f->menu()->item("m_exit");
+    ex.setToolbarItemVisible(false);
+    EXPECT_FALSE(v->toolbarActionFor(ex)->isVisible());
+    EXPECT_TRUE(v->actionFor(ex)->isVisible());
+    v->toolbarActionFor(f->menu()->item("m_glrz"))->trigger();
+    v->actionFor(ex)->trigger();
+    EXPECT_EQ(f->log, (std::vector<std::string>{"m_5", "m_exit"}));
+    // A window opened over the frame is a top-level of its own above it.
+    w_gui_sample& w = openSample();
+    EXPECT_EQ(ui->widgetOf(w)->parentWidget(), mw);
+    EXPECT_TRUE(ui->widgetOf(w)->isWindow());
+}
+
+TEST_F(GuiTest, MessageBoxShowsChineseButtonsAndReturnsTheChosenNumber) {
+    qapp();
+    struct Case {
+        rt::ui::Buttons buttons;
+        QString press;
+        int answer;
+        QStringList labels;
+    } cases[] = {
+        {rt::ui::Buttons::Ok, "确定", 1, {"确定"}},
+        {rt::ui::Buttons::OkCancel, "取消", 2, {"确定", "取消"}},
+        {rt::ui::Buttons::YesNo, "否", 2, {"是", "否"}},
+        {rt::ui::Buttons::YesNoCancel, "取消", 3, {"是", "否", "取消"}},
+        {rt::ui::Buttons::RetryCancel, "重试", 1, {"重试", "取消"}},
+    };
+    for (const auto& c : cases) {
+        QStringList seen;
+        QString title, defaultText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            if (box->defaultButton()) defaultText = box->defaultButton()->text();
+            for (QAbstractButton* b : box->buttons()) seen << b->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == c.press) b->click();
+        });
+        int r = ui->messageBox("系统提示信息", "对不起，您没有使用本系统的权限。", rt::ui::Icon::Exclamation,
+                               c.buttons, c.labels.size());
+        EXPECT_EQ(r, c.answer) << c.press.toStdString();
+        EXPECT_EQ(title, QString("系统提示信息"));
+        std::sort(seen.begin(), seen.end());
+        QStringList want = c.labels;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(seen, want);
+        EXPECT_EQ(defaultText, c.labels.back());
+    }
+}
+
+TEST(GuiDialogs, FiltersAsTheWindowsWriteThemBecomeQtFilters) {
+    struct Case {
+        std::string filter;
+        QStringList want;
+    } cases[] = {
+        {"ZIP files(*.ZIP),*.ZIP", {"ZIP files (*.ZIP *.zip)"}},
+        {"files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ", {"files (*.ZIP *.zip)", "files (*.ARJ *.arj)"}},
+        {"文本文件 (*.txt),*.txt,所有文件 (*.*),*.*", {"文本文件 (*.txt *.TXT)", "所有文件 (*)"}},
+        {"Word,*.doc;*.docx", {"Word (*.doc *.DOC *.docx *.DOCX)"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gui::qtFilters(c.filter), c.want) << c.filter;
+}
+
+// Under Xvfb (or offscreen) with VORN11_SCREENSHOT_DIR set: pictures of the sample windows.
+TEST_F(GuiTest, ScreenshotsOfTheSampleWindows) {
+    const char* dir = std::getenv("VORN11_SCREENSHOT_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
+    std::filesystem::create_directories(dir);
+    auto* f = rt::ui::open("w_gui_frame");
+    ASSERT_NE(f, nullptr);
+    w_gui_sample& w = openSample();
+    w.tv_units.expandItem(w.tv_units.findItem(rt::ui::TreeView::Relation::Root));
+    QApplication::processEvents();
+    EXPECT_TRUE(ui->screenshot(w, std::string(dir) + "/w_gui_sample.png"));
+    EXPECT_TRUE(ui->screenshot(*f, std::string(dir) + "/w_gui_frame.png"));
+}
+
+}  // namespace
