@@ -1,0 +1,38 @@
+// What other windows read and write of the open record workspace w_sjcl besides its controls.
+// The workspace window derives from sjcl_workspace; the dialogs reach it by class name.
+#pragma once
+
+#include <string>
+
+namespace rt::ui {
+class Window;
+class DropDownListBox;
+}  // namespace rt::ui
+
+namespace common {
+
+struct sjcl_workspace {
+    virtual ~sjcl_workspace() = default;
+    // Titles of the sections of the new record still to be entered, each followed by ",",
+    // and one final blank; " " when nothing is pending.
+    std::string pending_sections = " ";
+    long pending_row = 0;
+    long row_count = 0;    // rows the list holds once fully retrieved
+    long counter_row = 0;  // the row the record counter shows
+    std::string kind_code = "1";
+};
+
+// The open workspace window, nullptr when it is not open.
+rt::ui::Window* workspaceWindow();
+// Its state; nullptr when it is not open.
+sjcl_workspace* workspaceState();
+
+// Whole-number value of a year text (0 for the empty text and a text that is no number), and
+// whether it lies in 1980..2050.
+bool yearInRange(const std::string& text);
+// Shows `text` in a drop-down list: selects the item of exactly that text, else sets the text.
+void selectText(rt::ui::DropDownListBox& list, const std::string& text);
+
+inline constexpr const char* kYearRangeMessage = "年份输入必须在1980～2050之间!";
+
+}  // namespace common

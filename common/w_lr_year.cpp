@@ -1,0 +1,97 @@
+#include "common/w_lr_year.h"
+
+#include "common/sjcl_workspace.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+namespace common {
+
+using rt::ui::Key;
+
+namespace {
+std::string workspaceYear() {
+    rt::ui::Window* ws = workspaceWindow();
+    return ws ? ws->control<rt::ui::SingleLineEdit>("sle_year").text() : std::string();
+}
+}  // namespace
+
+w_lr_year::w_lr_year()
+    : Window("w_lr_year", rt::ui::WindowType::Response),
+      cb_exit(add<rt::ui::CommandButton>("cb_exit")),
+      st_dispcuryear(add<rt::ui::StaticText>("st_dispcuryear")),
+      st_curyy(add<rt::ui::StaticText>("st_curyy")),
+      st_yy(add<rt::ui::StaticText>("st_yy")),
+      sle_year(add<rt::ui::SingleLineEdit>("sle_year")),
+      cb_1(add<rt::ui::CommandButton>("cb_1")) {
+    setTitle("更改数据年份");
+    setGeometry(0, 0, 330, 170);
+    st_curyy.setText("当前年份：");
+    st_curyy.setGeometry(30, 24, 100, 24);
+    st_dispcuryear.setGeometry(140, 24, 120, 24);
+    st_yy.setText("新的年份：");
+    st_yy.setGeometry(30, 62, 100, 24);
+    sle_year.setGeometry(140, 60, 120, 26);
+    sle_year.limit = 4;
+    sle_year.setTabOrder(10);
+    cb_1.setText("确定");
+    cb_1.setGeometry(60, 110, 90, 30);
+    cb_1.setTabOrder(20);
+    cb_1.isDefault = true;
+    cb_exit.setText("取消");
+    cb_exit.setGeometry(180, 110, 90, 30);
+    cb_exit.setTabOrder(30);
+    cb_exit.isCancel = true;
+
+    sle_year.losefocus = [this] { sle_year_losefocus(); };
+    // Enter checks the year before OK answers.
+    sle_year.key = [this](Key k) {
+        if (k != Key::Enter || yearInRange(sle_year.text())) return 0;
+        refuseYear();
+        return 1;
+    };
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    cb_exit.clicked = [this] { cb_exit_clicked(); };
+}
+
+void w_lr_year::open() {
+    const std::string year = workspaceYear();
+    st_dispcuryear.setText(year);
+    sle_year.setText(year);
+    sle_year.setFocus();
+}
+
+// A close other than by the two buttons answers as cancel.
+int w_lr_year::closeQuery() {
+    if (answered_) return 0;
+    post([this] { cb_exit_clicked(); });
+    return 1;
+}
+
+void w_lr_year::refuseYear() {
+    rt::ui::messageBox("系统信息", kYearRangeMessage, rt::ui::Icon::Information);
+    sle_year.setFocus();
+}
+
+void w_lr_year::sle_year_losefocus() {
+    if (!yearInRange(sle_year.text())) refuseYear();
+}
+
+void w_lr_year::cb_1_clicked() {
+    if (!yearInRange(sle_year.text())) {
+        // Leaving the field for this button has just refused the year and taken the focus
+        // back; otherwise refuse it here.
+        if (!sle_year.hasFocus()) refuseYear();
+        return;
+    }
+    answered_ = true;
+    closeWithReturn(rt::Value(sle_year.text()));
+}
+
+void w_lr_year::cb_exit_clicked() {
+    answered_ = true;
+    closeWithReturn(rt::Value(workspaceYear()));
+}
+
+VORN_REGISTER_WINDOW(w_lr_year);
+
+}  // namespace common

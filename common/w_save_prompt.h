@@ -1,0 +1,27 @@
+// The saving notice: names the activity (st_prompt) and the file (st_filename); the window that
+// opens it writes both and closes it when its work is done.
+#pragma once
+
+#include "runtime/ui/controls.h"
+#include "runtime/ui/window.h"
+
+namespace common {
+
+class w_save_prompt : public rt::ui::Window {
+public:
+    w_save_prompt();
+
+    // Controls, in creation order.
+    rt::ui::StaticText& st_e;
+    rt::ui::StaticText& st_w;
+    rt::ui::StaticText& st_r;
+    rt::ui::StaticText& st_err;
+    rt::ui::StaticText& st_write;
+    rt::ui::StaticText& st_read;
+    rt::ui::StaticText& st_filename;
+    rt::ui::StaticText& st_1;
+    rt::ui::StaticText& st_prompt;
+    rt::ui::StaticText& st_char;
+};
+
+}  // namespace common
