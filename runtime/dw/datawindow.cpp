@@ -485,6 +485,11 @@ int DataWindow::setItemStatus(long row, int column, Buffer b, RowStatus s) {
     return 1;
 }
 
+int DataWindow::setItemStatus(long row, std::string_view column, Buffer b, RowStatus s) {
+    int i = colIndex(column);
+    return i < 0 ? -1 : setItemStatus(row, i + 1, b, s);
+}
+
 // ---------------------------------------------------------------------------------------------
 // current row and column, selection
 
