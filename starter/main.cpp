@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/exec.h"
 
 static std::string exeDir() {
     char buf[PATH_MAX];
@@ -19,7 +18,7 @@ static std::string exeDir() {
 
 int main(int argc, char** argv) {
     std::string dir = exeDir();
-    for (const char* lib : {"libvorn11_sjcl.so", "libvorn11.so"}) {
+    for (const char* lib : {"libvorn11_gui.so", "libvorn11_sjcl.so", "libvorn11.so"}) {
         if (!dlopen((dir + lib).c_str(), RTLD_NOW | RTLD_GLOBAL)) {
             std::fprintf(stderr, "无法加载 %s: %s\n", lib, dlerror());
             return 1;
@@ -31,8 +30,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorn11: 应用对象缺失\n");
         return 1;
     }
-    // The Qt front end is the Ui; the application object's run opens the first window.
-    int rc = 0;
-    int code = vorn11_gui_exec(argc, argv, [&] { rc = run(argc, argv); });
-    return rc != 0 ? rc : code;
+    // The application object sets up the Qt front end itself and runs until the last window closes.
+    return run(argc, argv);
 }
