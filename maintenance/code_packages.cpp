@@ -1,0 +1,97 @@
+#include "maintenance/code_packages.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "runtime/files.h"
+#include "runtime/formats/archive.h"
+#include "runtime/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace maintenance {
+
+const std::vector<CodePackage>& codePackages() {
+    static const std::vector<CodePackage> packages = {
+        {"中图分类号代码表", "ztflb.zip", "d_import_ztfl", "cdxx_ztfl", "DELETE FROM cdxx_ztfl"},
+        {"学科分类代码表", "xkflb.zip", "d_import_xkfl", "cdxx_xkfl", "DELETE FROM cdxx_xkfl"},
+        {"隶属部门代码表", "lsbwb.zip", "d_import_lsbw", "cdxx_lsbw", "DELETE FROM cdxx_lsbw"},
+        {"年度统计指标定义表", "tjtjb.zip", "d_import_vorn_report", "vorn_report", "DELETE FROM vorn_report"},
+        {"成果公报字段信息表", "zdxxb.zip", "d_import_zdxx", "zdxx", "DELETE FROM zdxx"},
+        {"社会经济目标代码表", "shdmb.zip", "d_import_shdmb", "cdxx_shjjmb", "DELETE FROM cdxx_shjjmb"},
+    };
+    return packages;
+}
+
+const CodePackage* findCodePackage(const std::string& name) {
+    const std::string n = rt::str::lower(name);
+    for (const auto& p : codePackages())
+        if (n == p.fileName) return &p;
+    return nullptr;
+}
+
+std::string memberName(const std::string& fileName) {
+    if (fileName.size() < 4) return fileName + ".txt";
+    return fileName.substr(0, fileName.size() - 4) + ".txt";
+}
+
+namespace {
+
+bool fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// A private folder for the unpack, removed when the scope ends.
+class Staging {
+public:
+    Staging() {
+        std::string tmpl = (fs::temp_directory_path() / "vorn11-unpack-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~Staging() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+bool extractMember(const std::string& archivePath, const std::string& member, const std::string& folder,
+                   std::string* error) {
+    if (!rt::files::dirExists(folder)) return fail(error, "目录不存在：" + folder);
+    if (rt::formats::findMember(archivePath, member).empty()) {
+        std::string why;
+        rt::formats::listMembers(archivePath, &why);
+        return fail(error, why.empty() ? "文件包中没有 " + member : why);
+    }
+    Staging staging;
+    if (staging.path().empty()) return fail(error, "无法建立临时目录");
+    if (auto r = rt::formats::unpack(archivePath, staging.path()); !r) return fail(error, r.error);
+    const std::string unpacked = rt::files::findFileNoCase(staging.path(), member);
+    if (unpacked.empty()) return fail(error, "文件包中没有 " + member);
+
+    // Written beside the target first, so a failed copy leaves the folder as it was.
+    const std::string target = rt::files::joinPath(folder, member);
+    const std::string temp = target + ".part";
+    if (!rt::files::fileCopy(unpacked, temp, false)) {
+        rt::files::fileDelete(temp);
+        return fail(error, "无法写入目录：" + folder);
+    }
+    for (const auto& name : rt::files::listFiles(folder, member))
+        if (name != member) rt::files::fileDelete(rt::files::joinPath(folder, name));
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        rt::files::fileDelete(temp);
+        return fail(error, "无法写入文件：" + target);
+    }
+    return true;
+}
+
+}  // namespace maintenance
