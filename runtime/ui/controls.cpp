@@ -36,7 +36,7 @@ std::vector<std::size_t> charOffsets(const std::string& t) {
 }
 
 // The sort key of a list item: GBK bytes (pinyin order for the common characters), with
-// Latin letters compared without case, as the original lists sorted.
+// Latin letters compared without case.
 std::string sortKey(const std::string& s) {
     std::string k = gbk::tryToGbk(s).value_or(s);
     for (std::size_t i = 0; i < k.size(); ++i) {
@@ -448,14 +448,14 @@ std::vector<std::string> driveRoots() {
     return roots;
 }
 
-bool ListBox::dirList(const std::string& spec, unsigned type, StaticText* pathText) {
+bool ListBox::dirList(const std::string& where, unsigned type, StaticText* pathText) {
     std::string folder, pattern;
-    auto slash = spec.rfind('/');
+    auto slash = where.rfind('/');
     if (slash == std::string::npos) {
-        pattern = spec;
+        pattern = where;
     } else {
-        folder = spec.substr(0, slash + 1);
-        pattern = spec.substr(slash + 1);
+        folder = where.substr(0, slash + 1);
+        pattern = where.substr(slash + 1);
     }
     if (pattern.empty() || pattern == "*.*") pattern = "*";
     fs::path dir;

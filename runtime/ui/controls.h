@@ -263,11 +263,11 @@ public:
         kDrives = 16384,
         kExclusive = 32768
     };
-    // Fills the list with the entries matching `spec` (a folder and a pattern, "/data/*.txt", or a
+    // Fills the list with the entries matching `where` (a folder and a pattern, "/data/*.txt", or a
     // pattern alone, taken in the list's current folder): files as names, folders as "[name]"
     // (with "[..]"), the roots as "[-/-]", "[-/home/me-]", "[-/media/usb-]". Shows the folder in
     // `pathText` when given. False when the folder cannot be read.
-    bool dirList(const std::string& spec, unsigned type, StaticText* pathText = nullptr);
+    bool dirList(const std::string& where, unsigned type, StaticText* pathText = nullptr);
     // The selected entry as a path part: a root gives the root followed by "/" , a folder its
     // name followed by "/", a file its name. True for a folder or a root.
     bool dirSelect(std::string& selected) const;

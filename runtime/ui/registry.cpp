@@ -210,7 +210,12 @@ Window* openImpl(const std::string& className, Mode mode, bool& ranModal) {
         Registry::activate(w);
         {
             ModalLoopScope loop;
-            if (w->isOpen()) ui().runModal(*w);
+            try {
+                if (w->isOpen()) ui().runModal(*w);
+            } catch (...) {
+                if (isValid(w)) Registry::forceClose(*w);  // an aborted run leaves nothing modal behind
+                throw;
+            }
             // A Ui that returns without closing the window: close it, nothing can stay modal.
             if (w->isOpen()) Registry::forceClose(*w);
         }

@@ -88,7 +88,7 @@ void processPosted();
 int postedCount();
 
 // Used by a Ui implementation around a modal run: posted events and scripts inside the run
-// behave as at the top level (the opener's script is suspended, as in the original).
+// behave as at the top level (the opener's script is suspended meanwhile).
 class ModalLoopScope {
 public:
     ModalLoopScope();

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "runtime/ui/registry.h"
+#include "runtime/ui/registry_internal.h"
 #include "runtime/ui/window.h"
 
 namespace rt::ui {
@@ -167,9 +168,9 @@ void ScriptedUi::runModal(Window& w) {
         handler = h->second;
     }
     if (!handler) {
-        close(w);
-        if (isValid(&w)) closeAll();
-        unexpected("unexpected modal window " + cls + " \"" + w.title() + "\"");
+        std::string title = w.title();
+        Registry::forceClose(w);
+        unexpected("unexpected modal window " + cls + " \"" + title + "\"");
     }
     long serial = w.serial();
     handler(w);

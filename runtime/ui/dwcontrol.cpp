@@ -1,0 +1,329 @@
+#include "runtime/ui/dwcontrol.h"
+
+#include "runtime/gbk.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+#include "runtime/ui/window.h"
+
+namespace rt::ui {
+
+namespace {
+Control*& dragSource() {
+    static Control* s = nullptr;
+    return s;
+}
+}  // namespace
+
+DataWindowControl::DataWindowControl(std::string name) : Control(std::move(name)) {
+    setTabOrder(0);
+    addListener(this);
+    acceptTextHandler = [this] { return acceptEdit() == EditOutcome::Accepted ? 1 : -1; };
+}
+
+DataWindowControl::~DataWindowControl() {
+    if (dragSource() == this) dragSource() = nullptr;
+    removeListener(this);
+}
+
+void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) {
+    if (i == indicator_) return;
+    indicator_ = i;
+    notify(Prop::State);
+}
+
+// The edit.
+
+void DataWindowControl::userEditChange(long row, int column, const std::string& text) {
+    if (!enabled()) return;
+    ScriptScope s;
+    if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
+    editing_ = true;
+    editRow_ = row;
+    editColumn_ = column;
+    editText_ = text;
+    if (editchanged) editchanged(row, columnName(column), text);
+}
+
+EditOutcome DataWindowControl::userEdit(long row, int column, const std::string& text) {
+    ScriptScope s;
+    if (!editing_ || editRow_ != row || editColumn_ != column) {
+        if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column))
+            return EditOutcome::Rejected;
+    }
+    editing_ = true;
+    editRow_ = row;
+    editColumn_ = column;
+    editText_ = text;
+    return acceptEdit();
+}
+
+EditOutcome DataWindowControl::userEdit(long row, std::string_view column, const std::string& text) {
+    return userEdit(row, columnNumber(column), text);
+}
+
+void DataWindowControl::cancelEdit() {
+    editing_ = false;
+    editText_.clear();
+    notify(Prop::Data);
+}
+
+EditOutcome DataWindowControl::acceptEdit() {
+    if (!editing_) return EditOutcome::Accepted;
+    ScriptScope s;
+    const long row = editRow_;
+    const int column = editColumn_;
+    const std::string text = editText_;
+    const std::string col = columnName(column);
+    if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) {
+        cancelEdit();
+        return EditOutcome::Accepted;
+    }
+    const dw::ColumnDef& def = definition().columns[static_cast<std::size_t>(column - 1)];
+
+    // The value the text stands for; an empty text is null.
+    std::optional<Value> value;
+    if (text.empty() && !def.type.isText())
+        value = Value::null(def.type.valueType());
+    else
+        value = dw::coerce(Value(text), def.type);
+    // A text longer than the column (in GBK bytes) does not fit either.
+    if (value && def.type.maxBytes() > 0 &&
+        gbk::byteLength(text) > static_cast<std::size_t>(def.type.maxBytes()))
+        value.reset();
+
+    auto refuse = [&](bool showMessage, bool mayMove) {
+        if (showMessage)
+            messageBox("数据窗口错误",
+                       "输入的数据不符合“" + (def.caption.empty() ? col : def.caption) + "”的要求：" + text,
+                       Icon::Exclamation, Buttons::Ok, 1);
+        if (mayMove) {
+            cancelEdit();
+            return EditOutcome::RejectedMoved;
+        }
+        return EditOutcome::Rejected;
+    };
+    auto itemError = [&]() -> std::optional<EditOutcome> {
+        int r = itemerror ? itemerror(row, col, text) : 0;
+        switch (r) {
+            case 1:
+                return refuse(false, false);
+            case 2:
+                return std::nullopt;  // accept as typed
+            case 3:
+                return refuse(false, true);
+            default:
+                return refuse(true, false);
+        }
+    };
+
+    if (!value) {
+        if (auto out = itemError()) return *out;
+        value = Value(text);
+    }
+    int answer = itemchanged ? itemchanged(row, col, text) : 0;
+    if (answer == 1) return EditOutcome::Rejected;
+    if (answer == 2) {
+        cancelEdit();
+        return EditOutcome::RejectedMoved;
+    }
+    if (row > rowCount()) {  // the script removed the row
+        cancelEdit();
+        return EditOutcome::Accepted;
+    }
+    // The buffer refuses what does not fit (a text longer than the column).
+    if (setItem(row, column, *value) != 1) {
+        if (auto out = itemError()) return *out;
+        cancelEdit();
+        return EditOutcome::Rejected;
+    }
+    editing_ = false;
+    editText_.clear();
+    return EditOutcome::Accepted;
+}
+
+// Moving.
+
+bool DataWindowControl::userSetCurrent(long row, int column) {
+    ScriptScope s;
+    if (editing_ && (row != editRow_ || column != editColumn_)) {
+        if (acceptEdit() == EditOutcome::Rejected) return false;
+    }
+    if (window() && window()->focused() != this) window()->setFocusTo(this);
+    if (row != getRow() && row >= 1 && row <= rowCount()) {
+        if (rowfocuschanging && rowfocuschanging(getRow(), row) == 1) return false;
+        if (setRow(row) != 1) return false;
+    }
+    if (column >= 1 && column != getColumn()) setColumn(column);
+    return true;
+}
+
+void DataWindowControl::userClickItem(long row, int column) {
+    if (!visible() || !enabled()) return;
+    ScriptScope s;
+    if (editing_ && (row != editRow_ || column != editColumn_) && acceptEdit() == EditOutcome::Rejected)
+        return;
+    if (window() && window()->focused() != this) window()->setFocusTo(this);
+    int r = clicked ? clicked(row, columnName(column)) : 0;
+    if (r == 1 || row < 1) return;
+    userSetCurrent(row, column);
+}
+
+void DataWindowControl::userDoubleClickItem(long row, int column) {
+    if (!visible() || !enabled()) return;
+    ScriptScope s;
+    if (doubleclicked) doubleclicked(row, columnName(column));
+}
+
+std::vector<int> DataWindowControl::tabColumns() const {
+    std::vector<std::pair<int, int>> ordered;  // tab order, column
+    const auto& cols = definition().columns;
+    bool anyOrder = false;
+    for (auto& c : cols) anyOrder |= c.tabOrder > 0;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const auto& c = cols[i];
+        if (!c.visible || c.protect) continue;
+        if (anyOrder && c.tabOrder <= 0) continue;
+        ordered.emplace_back(anyOrder ? c.tabOrder : static_cast<int>(i), static_cast<int>(i + 1));
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<int> out;
+    for (auto& [o, c] : ordered) out.push_back(c);
+    return out;
+}
+
+bool DataWindowControl::nextItem() {
+    ScriptScope s;
+    if (editing_) {
+        EditOutcome o = acceptEdit();
+        if (o == EditOutcome::Rejected) return true;  // stays on the item
+    }
+    auto seq = tabColumns();
+    if (seq.empty() || rowCount() == 0) return false;
+    auto it = std::find(seq.begin(), seq.end(), getColumn());
+    if (it != seq.end() && it + 1 != seq.end()) return userSetCurrent(getRow(), *(it + 1)) || true;
+    if (it == seq.end()) return userSetCurrent(std::max(getRow(), 1L), seq.front()) || true;
+    if (getRow() < rowCount()) return userSetCurrent(getRow() + 1, seq.front()) || true;
+    return false;
+}
+
+bool DataWindowControl::userKey(Key k) {
+    if (!enabled()) return false;
+    ScriptScope s;
+    if (Control::userKey(k)) return true;
+    bool enterTabs = enterAsTab || (window() && window()->enterAsTab());
+    switch (k) {
+        case Key::Tab:
+            return nextItem();
+        case Key::Enter:
+            if (enterTabs) return nextItem();
+            if (editing_) acceptEdit();
+            return false;
+        case Key::Down:
+            if (getRow() < rowCount()) userSetCurrent(getRow() + 1, getColumn());
+            return true;
+        case Key::Up:
+            if (getRow() > 1) userSetCurrent(getRow() - 1, getColumn());
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DataWindowControl::runStandardEvent(const std::string& event) {
+    ScriptScope s;
+    if (event == "clicked") {
+        if (clicked) clicked(getRow(), getColumnName());
+        return true;
+    }
+    if (event == "doubleclicked") {
+        if (doubleclicked) doubleclicked(getRow(), getColumnName());
+        return true;
+    }
+    if (event == "rowfocuschanged") {
+        if (rowfocuschanged) rowfocuschanged(getRow());
+        return true;
+    }
+    if (event == "itemfocuschanged") {
+        if (itemfocuschanged) itemfocuschanged(getRow(), getColumnName());
+        return true;
+    }
+    return Control::runStandardEvent(event);
+}
+
+// Drag and drop.
+
+void DataWindowControl::drag(DragMode mode) {
+    if (mode == DragMode::Begin)
+        dragSource() = this;
+    else if (dragSource() == this)
+        dragSource() = nullptr;
+}
+
+Control* DataWindowControl::draggedObject() { return dragSource(); }
+
+void DataWindowControl::userDragStart(long row) {
+    if (!dragAuto || !enabled()) return;
+    ScriptScope s;
+    if (row >= 1 && row <= rowCount()) userSetCurrent(row, getColumn());
+    drag(DragMode::Begin);
+}
+
+void DataWindowControl::userDrop(long row, int column) {
+    Control* source = dragSource();
+    if (!source) return;
+    dragSource() = nullptr;
+    ScriptScope s;
+    if (dragdrop) dragdrop(*source, row, columnName(column));
+}
+
+// The buffer's notices: keep the views and the row focus events in step.
+
+void DataWindowControl::followCurrent() {
+    long row = getRow();
+    int column = getColumn();
+    if (editing_ && (editRow_ > rowCount())) cancelEdit();
+    if (row == lastRow_ && column == lastColumn_) return;
+    bool rowMoved = row != lastRow_;
+    lastRow_ = row;
+    lastColumn_ = column;
+    notify(Prop::Selection);
+    ScriptScope s;
+    if (rowMoved && rowfocuschanged) rowfocuschanged(row);
+    if (itemfocuschanged && row > 0) itemfocuschanged(row, columnName(column));
+}
+
+void DataWindowControl::rowsInserted(long, long) {
+    notify(Prop::Items);
+    followCurrent();
+}
+
+void DataWindowControl::rowsDeleted(long, long) {
+    notify(Prop::Items);
+    followCurrent();
+}
+
+void DataWindowControl::rowsReset() {
+    if (editing_) cancelEdit();
+    notify(Prop::Items);
+    followCurrent();
+}
+
+void DataWindowControl::itemChanged(long row, int column) {
+    if (editing_ && row == editRow_ && column == editColumn_) {
+        // a script set the item being edited: the edit shows the new value
+        editing_ = false;
+        editText_.clear();
+    }
+    notify(Prop::Data);
+}
+
+void DataWindowControl::currentChanged(long, int) { followCurrent(); }
+
+void DataWindowControl::selectionChanged(long) { notify(Prop::Selection); }
+
+void DataWindowControl::definitionChanged() {
+    cancelEdit();
+    notify(Prop::State);
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,113 @@
+// The DataWindow control: a DataWindow on a window, with the events of the control and the
+// edit of the current item.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/ui/control.h"
+
+namespace rt::ui {
+
+enum class RowFocusIndicator { Off, FocusRect, Hand };
+
+// How the user's edit of an item ended.
+enum class EditOutcome {
+    Accepted,       // the value is in the buffer
+    Rejected,       // refused; the focus stays on the item with the text typed
+    RejectedMoved,  // refused; the item shows its former value and the focus may move on
+};
+
+class DataWindowControl : public Control, public dw::DataWindow, private dw::DataWindowListener {
+public:
+    explicit DataWindowControl(std::string name);
+    ~DataWindowControl() override;
+    ControlKind kind() const override { return ControlKind::DataWindow; }
+
+    // ---- events (column "" when none)
+    std::function<int(long row, const std::string& column)> clicked;  // 1: the focus does not move
+    std::function<int(long row, const std::string& column)> doubleclicked;
+    std::function<int(long currentRow, long newRow)> rowfocuschanging;  // 1 keeps the row
+    std::function<void(long currentRow)> rowfocuschanged;
+    // 0 accept the value, 1 reject it (the focus stays), 2 reject it but let the focus move.
+    std::function<int(long row, const std::string& column, const std::string& data)> itemchanged;
+    // A value that does not fit the column: 0 reject with the standard message, 1 reject silently,
+    // 2 accept it anyway (when it can be stored), 3 reject silently and let the focus move.
+    std::function<int(long row, const std::string& column, const std::string& data)> itemerror;
+    std::function<void(long row, const std::string& column, const std::string& data)> editchanged;
+    std::function<void(long row, const std::string& column)> itemfocuschanged;
+    std::function<void(Control& source, long row, const std::string& column)> dragdrop;
+
+    // ---- the edit of the current item
+    // The text the user is typing into the current item ("" when not editing).
+    const std::string& editText() const { return editText_; }
+    bool editing() const { return editing_; }
+    // The user types: the edit text changes (editchanged), nothing reaches the buffer yet.
+    void userEditChange(long row, int column, const std::string& text);
+    // The user typed `text` into an item and leaves it: itemerror / itemchanged decide.
+    EditOutcome userEdit(long row, int column, const std::string& text);
+    EditOutcome userEdit(long row, std::string_view column, const std::string& text);
+    // Ends a pending edit as userEdit does (AcceptText calls it).
+    EditOutcome acceptEdit();
+    // Drops a pending edit.
+    void cancelEdit();
+
+    // ---- moving
+    // The user moves to an item: the pending edit is accepted first, rowfocuschanging may refuse.
+    bool userSetCurrent(long row, int column);
+    // The user clicks an item (row 0 for outside the rows): clicked, then the focus moves.
+    void userClickItem(long row, int column);
+    void userDoubleClickItem(long row, int column);
+    void userClick() override { userClickItem(getRow(), getColumn()); }
+    // Tab, Enter (with Enter-as-Tab), the arrows. False when the focus should leave the control.
+    bool userKey(Key k) override;
+    // The next item in the tab sequence (the next row's first at the end of a row); false at the
+    // very end.
+    bool nextItem();
+
+    // Enter moves to the next item as Tab does (also when the window asks for it).
+    bool enterAsTab = false;
+    RowFocusIndicator rowFocusIndicator() const { return indicator_; }
+    void setRowFocusIndicator(RowFocusIndicator i);
+
+    // ---- drag and drop
+    enum class DragMode { Begin, End, Cancel };
+    // Starts or ends dragging this control.
+    void drag(DragMode mode);
+    bool dragAuto = false;
+    // The control being dragged (nullptr when none).
+    static Control* draggedObject();
+    // The user starts dragging at a row (with dragAuto) and drops on a target row.
+    void userDragStart(long row);
+    void userDrop(long row, int column);
+
+    // Columns the tab sequence visits, in order (1-based numbers).
+    std::vector<int> tabColumns() const;
+
+protected:
+    bool runStandardEvent(const std::string& event) override;
+
+private:
+    // DataWindowListener
+    void rowsInserted(long, long) override;
+    void rowsDeleted(long, long) override;
+    void rowsReset() override;
+    void itemChanged(long, int) override;
+    void currentChanged(long, int) override;
+    void selectionChanged(long) override;
+    void definitionChanged() override;
+    void followCurrent();
+
+    std::string editText_;
+    bool editing_ = false;
+    long editRow_ = 0;
+    int editColumn_ = 0;
+    long lastRow_ = 0;
+    int lastColumn_ = 0;
+    bool moving_ = false;  // a user move is firing its own events
+    RowFocusIndicator indicator_ = RowFocusIndicator::Off;
+};
+
+}  // namespace rt::ui
