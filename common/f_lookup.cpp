@@ -1,6 +1,7 @@
 #include "common/f_lookup.h"
 
 #include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/strings.h"
 
 namespace common {
@@ -26,6 +27,15 @@ rt::Value date_s(const rt::Value& text) {
 long f_rnullwith0(const rt::Value& value) {
     if (value.isNull()) return 0;
     return static_cast<long>(value.toInteger());
+}
+
+int f_return_selected(const rt::dw::DataWindow& dw, std::vector<long>& rows) {
+    int count = 0;
+    for (long row = dw.getSelectedRow(0); row > 0; row = dw.getSelectedRow(row)) {
+        if (rows.size() <= static_cast<std::size_t>(count)) rows.resize(count + 1);
+        rows[count++] = row;
+    }
+    return count;
 }
 
 rt::Value findlsbwmc(const rt::Value& code) {

@@ -6,6 +6,10 @@
 
 #include "runtime/value.h"
 
+namespace rt::dw {
+class DataWindow;
+}
+
 namespace common {
 
 // A text whose whole-number value is below 10 becomes "0" followed by that number ("5" and
@@ -15,6 +19,10 @@ rt::Value date_s(const rt::Value& text);
 
 // 0 for a null value, the value otherwise.
 long f_rnullwith0(const rt::Value& value);
+
+// The selected rows of a DataWindow in ascending order, stored from rows[0] on (entries
+// beyond the answer keep what they held); answers their number.
+int f_return_selected(const rt::dw::DataWindow& dw, std::vector<long>& rows);
 
 // Names of one code: the supervising ministry, the region ("" when the code is unknown).
 rt::Value findlsbwmc(const rt::Value& code);
