@@ -57,6 +57,8 @@ bool Control::shown() const {
 
 bool Control::focusable() const { return shown() && enabled_; }
 
+bool Control::acceptsInput() const { return shown() && enabled_ && (!window_ || window_->enabled()); }
+
 bool Control::runStandardEvent(const std::string& event) {
     std::function<void()>* f = nullptr;
     if (event == "clicked")
@@ -90,15 +92,14 @@ void Control::postEvent(const std::string& event) {
 }
 
 void Control::userClick() {
-    if (!visible_ || !enabled_) return;
-    if (window_ && !window_->enabled()) return;
+    if (!acceptsInput()) return;
     ScriptScope s;
     if (focusable() && window_) window_->setFocusTo(this);
     if (clicked) clicked();
 }
 
 void Control::userDoubleClick() {
-    if (!visible_ || !enabled_) return;
+    if (!acceptsInput()) return;
     ScriptScope s;
     if (doubleclicked) doubleclicked();
 }

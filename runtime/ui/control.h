@@ -119,6 +119,8 @@ public:
     virtual bool focusable() const;
     // Visible, and on the selected page of its tab when it sits on one.
     bool shown() const;
+    // The user can act on the control: shown, enabled, and its window enabled.
+    bool acceptsInput() const;
 
     // Standard events (set by the window's constructor; empty means no script).
     std::function<void()> clicked;

@@ -79,7 +79,7 @@ void EditBase::setText(const std::string& t) {
 }
 
 void EditBase::userType(const std::string& text) {
-    if (displayOnly || !enabled()) return;
+    if (displayOnly || !acceptsInput()) return;
     std::string t = text;
     if (limit > 0) {
         auto off = charOffsets(t);
@@ -177,7 +177,7 @@ void CheckBox::setChecked(bool c) {
 }
 
 void CheckBox::userClick() {
-    if (!visible() || !enabled()) return;
+    if (!acceptsInput()) return;
     ScriptScope s;
     if (window()) window()->setFocusTo(this);
     setChecked(!checked_);
@@ -197,7 +197,7 @@ void RadioButton::setTextColor(Color c) {
 }
 
 void RadioButton::userClick() {
-    if (!visible() || !enabled()) return;
+    if (!acceptsInput()) return;
     ScriptScope s;
     if (window()) window()->setFocusTo(this);
     if (automatic) {
@@ -280,7 +280,7 @@ int DropDownListBox::selectItem(int index) {
 }
 
 void DropDownListBox::userSelect(int index) {
-    if (!enabled() || index < 1 || index > totalItems()) return;
+    if (!acceptsInput() || index < 1 || index > totalItems()) return;
     ScriptScope s;
     bool changed = index != selected_;
     selectItem(index);
@@ -288,7 +288,7 @@ void DropDownListBox::userSelect(int index) {
 }
 
 void DropDownListBox::userType(const std::string& text) {
-    if (!allowEdit || !enabled()) return;
+    if (!allowEdit || !acceptsInput()) return;
     ScriptScope s;
     selected_ = 0;
     for (int i = 1; i <= totalItems(); ++i)
@@ -399,7 +399,7 @@ int ListBox::selectItem(const std::string& text, int start) {
 }
 
 void ListBox::userSelect(int index) {
-    if (!enabled() || index < 1 || index > totalItems()) return;
+    if (!acceptsInput() || index < 1 || index > totalItems()) return;
     ScriptScope s;
     if (window()) window()->setFocusTo(this);
     if (multiSelect || extendedSelect)

@@ -34,7 +34,7 @@ void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) {
 // The edit.
 
 void DataWindowControl::userEditChange(long row, int column, const std::string& text) {
-    if (!enabled()) return;
+    if (!acceptsInput()) return;
     ScriptScope s;
     if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
     editing_ = true;
@@ -158,7 +158,7 @@ bool DataWindowControl::userSetCurrent(long row, int column) {
 }
 
 void DataWindowControl::userClickItem(long row, int column) {
-    if (!visible() || !enabled()) return;
+    if (!acceptsInput()) return;
     ScriptScope s;
     if (editing_ && (row != editRow_ || column != editColumn_) && acceptEdit() == EditOutcome::Rejected)
         return;
@@ -169,7 +169,7 @@ void DataWindowControl::userClickItem(long row, int column) {
 }
 
 void DataWindowControl::userDoubleClickItem(long row, int column) {
-    if (!visible() || !enabled()) return;
+    if (!acceptsInput()) return;
     ScriptScope s;
     if (doubleclicked) doubleclicked(row, columnName(column));
 }
@@ -262,7 +262,7 @@ void DataWindowControl::drag(DragMode mode) {
 Control* DataWindowControl::draggedObject() { return dragSource(); }
 
 void DataWindowControl::userDragStart(long row) {
-    if (!dragAuto || !enabled()) return;
+    if (!dragAuto || !acceptsInput()) return;
     ScriptScope s;
     if (row >= 1 && row <= rowCount()) userSetCurrent(row, getColumn());
     drag(DragMode::Begin);

@@ -201,6 +201,33 @@ TEST_F(Controls, RadioButtonsOfAGroupClearEachOther) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(Controls, UserActionsReachOnlyControlsThatTakeInput) {
+    struct Case {
+        const char* what;
+        std::function<void(Window&, Tab&, CommandButton&)> setUp;
+        bool runs;
+    } cases[] = {
+        {"plain", [](Window&, Tab&, CommandButton&) {}, true},
+        {"disabled", [](Window&, Tab&, CommandButton& b) { b.setEnabled(false); }, false},
+        {"hidden", [](Window&, Tab&, CommandButton& b) { b.hide(); }, false},
+        {"window disabled", [](Window& w, Tab&, CommandButton&) { w.setEnabled(false); }, false},
+        {"page not selected", [](Window&, Tab& t, CommandButton&) { t.selectTab(2); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w("w_input");
+        Tab& tab = w.add<Tab>("tab_1");
+        TabPage& p1 = tab.addPage("tabpage_1", "一");
+        tab.addPage("tabpage_2", "二");
+        auto& b = p1.add<CommandButton>("cb_1");
+        int runs = 0;
+        b.clicked = [&] { ++runs; };
+        c.setUp(w, tab, b);
+        b.userClick();
+        EXPECT_EQ(runs, c.runs ? 1 : 0);
+    }
+}
+
 TEST(MultiLineEdit, SelectAndReplaceCountCharacters) {
     struct Case {
         std::string text;
