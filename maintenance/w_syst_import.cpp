@@ -1,0 +1,142 @@
+#include "maintenance/w_syst_import.h"
+
+#include "maintenance/code_packages.h"
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace maintenance {
+
+namespace {
+const char* kInfo = "提示信息";
+}
+
+w_syst_import::w_syst_import()
+    : Window("w_syst_import", rt::ui::WindowType::Main),
+      st_1(add<rt::ui::StaticText>("st_1")),
+      ddlb_1(add<rt::ui::DropDownListBox>("ddlb_1")),
+      cb_1(add<rt::ui::CommandButton>("cb_1")),
+      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
+      st_currpath(add<rt::ui::StaticText>("st_currpath")),
+      cb_dr(add<rt::ui::CommandButton>("cb_dr")),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
+      sle_2(add<rt::ui::SingleLineEdit>("sle_2")),
+      cb_2(add<rt::ui::CommandButton>("cb_2")) {
+    setTitle("更新代码表");
+    setGeometry(0, 0, 720, 520);
+    st_1.setText("代码表：");
+    st_1.alignment = rt::ui::StaticText::Align::Right;
+    st_1.setGeometry(16, 20, 80, 24);
+    ddlb_1.setGeometry(104, 16, 260, 26);
+    ddlb_1.setTabOrder(10);
+    for (const auto& p : codePackages()) ddlb_1.addItem(std::string(p.caption) + "（" + p.fileName + "）");
+    cb_1.setText("请选择导入文件");
+    cb_1.setGeometry(380, 16, 320, 28);
+    cb_1.setTabOrder(20);
+    cb_1.setEnabled(false);
+    sle_1.displayOnly = true;
+    sle_1.setGeometry(16, 56, 684, 26);
+    st_currpath.setGeometry(16, 88, 684, 22);
+    dw_1.setGeometry(16, 118, 684, 300);
+    sle_2.displayOnly = true;
+    sle_2.setText("正在更新系统表，请稍候……");
+    sle_2.setGeometry(16, 428, 360, 26);
+    sle_2.hide();
+    cb_dr.setText("导入");
+    cb_dr.setGeometry(480, 464, 100, 32);
+    cb_dr.setTabOrder(30);
+    cb_dr.setEnabled(false);
+    cb_2.setText("关闭");
+    cb_2.setGeometry(600, 464, 100, 32);
+    cb_2.setTabOrder(40);
+    cb_2.isCancel = true;
+
+    ddlb_1.selectionchanged = [this](int index) { ddlb_1_selectionchanged(index); };
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    cb_dr.clicked = [this] { cb_dr_clicked(); };
+    cb_2.clicked = [this] { closeWindow(); };
+}
+
+void w_syst_import::ddlb_1_selectionchanged(int index) {
+    const auto& packages = codePackages();
+    if (index >= 1 && index <= static_cast<int>(packages.size())) {
+        const CodePackage* chosen = &packages[static_cast<size_t>(index - 1)];
+        // What was unpacked for another package is never imported as this one.
+        if (chosen != package_) is_unpack_.clear();
+        package_ = chosen;
+        dw_1.setDataObject(package_->dataObject);
+        is_filename_ = package_->fileName;
+    }
+    cb_1.setEnabled(true);
+    cb_1.setText("请选择导入文件(文件名：" + is_filename_ + ")");
+    dw_1.setTransObject(rt::app().sqlca);
+}
+
+void w_syst_import::cb_1_clicked() {
+    auto choice = rt::ui::ui().fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP");
+    const std::string path = choice ? choice->path : "";
+    const std::string name = rt::str::trim(choice ? choice->fileName : "");
+    sle_1.setText(rt::str::trim(path));
+    const std::string shown = sle_1.text();
+    st_currpath.setText(shown.size() >= name.size() ? shown.substr(0, shown.size() - name.size()) : "");
+    if (sle_1.text().empty()) return;
+
+    // A new choice: whatever was unpacked before no longer counts.
+    is_unpack_.clear();
+    if (rt::str::lower(name) != is_filename_ || is_filename_.empty()) {
+        rt::ui::messageBox(kInfo, "所选文件非所要的代码文件，请重新选择！", Icon::Exclamation);
+        cb_dr.setEnabled(false);
+        return;
+    }
+    std::string error;
+    if (!extractMember(sle_1.text(), memberName(is_filename_), st_currpath.text(), &error)) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包！", Icon::Exclamation);
+        return;
+    }
+    is_unpack_ = "S";
+    cb_dr.setEnabled(true);
+}
+
+void w_syst_import::cb_dr_clicked() {
+    dw_1.reset();
+    if (rt::str::trim(sle_1.text()).empty()) {
+        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
+        return;
+    }
+    if (is_unpack_ != "S" || !package_) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
+        return;
+    }
+    if (rt::ui::messageBox("系统提示信息", "导入信息将覆盖系统原有系统信息，继续吗？", Icon::Exclamation,
+                           Buttons::OkCancel, 2) != 1)
+        return;
+
+    const std::string member = rt::files::resolveNoCase(st_currpath.text() + memberName(is_filename_));
+    if (dw_1.importFile(member) <= 0) return;
+
+    rt::ui::HourGlass hourglass;
+    sle_2.show();
+    auto& sqlca = rt::app().sqlca;
+    // The old rows go and the new ones come in one unit of work.
+    bool ok = sqlca.begin() == 0;
+    if (ok) {
+        sqlca.execute(package_->deleteSql);
+        ok = dw_1.update() == 1;
+    }
+    if (ok) ok = sqlca.commit() == 0;
+    if (!ok) sqlca.rollback();
+    sle_2.hide();
+    if (ok)
+        rt::ui::messageBox(kInfo, "系统表更新成功!!", Icon::Exclamation);
+    else
+        rt::ui::messageBox(kInfo, "系统表更新失败!", Icon::Exclamation);
+}
+
+VORN_REGISTER_WINDOW(w_syst_import);
+
+}  // namespace maintenance
