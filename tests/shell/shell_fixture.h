@@ -15,6 +15,10 @@
 #include "runtime/db/connection.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
+#include "shell/w_help.h"
+#include "shell/w_login.h"
+#include "shell/w_main.h"
+#include "shell/w_wait.h"
 
 namespace shelltest {
 
@@ -30,16 +34,24 @@ inline void writeIni(const std::string& folder, const std::string& body) {
 
 inline const char* kSqliteIni = "[profile vorn11]\ndbms=SQLite\ndatabase=vorn11.db\n";
 
-// Creates vorn11.db in `folder` with every table of the schema.
+// Creates vorn11.db in `folder` with every table of the schema (copied from one made once).
 inline void createSchema(const std::string& folder) {
-    std::string err;
-    auto b = rt::db::openSqlite(folder + maintenance::kDatabaseFile, true, err);
-    ASSERT_TRUE(b) << err;
-    for (const auto& t : maintenance::tables())
-        for (const auto& sql : maintenance::createStatements(t)) {
-            auto o = b->execute(sql, rt::db::Params{});
-            ASSERT_EQ(o.code, 0) << sql << ": " << o.errorText;
-        }
+    static std::string templ;
+    if (templ.empty()) {
+        std::string dir = makeTempFolder();
+        std::string err;
+        auto b = rt::db::openSqlite(dir + maintenance::kDatabaseFile, true, err);
+        ASSERT_TRUE(b) << err;
+        auto o = b->execute("BEGIN", rt::db::Params{});
+        for (const auto& t : maintenance::tables())
+            for (const auto& sql : maintenance::createStatements(t)) {
+                o = b->execute(sql, rt::db::Params{});
+                ASSERT_EQ(o.code, 0) << sql << ": " << o.errorText;
+            }
+        b->execute("COMMIT", rt::db::Params{});
+        templ = dir + maintenance::kDatabaseFile;
+    }
+    std::filesystem::copy_file(templ, folder + maintenance::kDatabaseFile);
 }
 
 inline rt::db::Transaction& sqlca() { return rt::app().sqlca; }
@@ -58,6 +70,7 @@ protected:
         tr.AutoCommit = true;
         ASSERT_EQ(tr.connect(), 0) << tr.SQLErrText;
         rt::app().appFolder = folder;
+        rt::app().dataDir = rt::defaultDataDir();
     }
     void TearDown() override {
         if (sqlca().connected()) sqlca().disconnect();
@@ -99,9 +112,29 @@ public:
     explicit w_standin(std::string cls) : Window(std::move(cls)) {}
     void open() override { Opened::parms.push_back(stringParm()); }
 };
+// Stand-ins replace the shell's own windows until the test ends.
+inline std::vector<std::string>& replacedByStandIns() {
+    static std::vector<std::string> v;
+    return v;
+}
 inline void registerStandIn(const std::string& cls) {
+    replacedByStandIns().push_back(cls);
     rt::ui::registerWindow(cls, [cls] { return std::make_unique<w_standin>(cls); });
 }
+template <class W>
+void registerReal(const char* cls) {
+    rt::ui::registerWindow(cls, [] { return std::unique_ptr<rt::ui::Window>(std::make_unique<W>()); });
+}
+inline void restoreShellWindows() {
+    registerReal<shell::w_login>("w_login");
+    registerReal<shell::w_main>("w_main");
+    registerReal<shell::w_help>("w_help");
+    registerReal<shell::w_wait>("w_wait");
+    replacedByStandIns().clear();
+}
+class StandInGuard : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { restoreShellWindows(); }
+};
 
 // Runs a user action as a script (posted events run when it returns).
 template <class F>

@@ -25,7 +25,6 @@ protected:
     void TearDown() override {
         if (sqlca().connected()) sqlca().disconnect();
         std::filesystem::remove_all(folder);
-        rt::ui::registerWindow("w_login", [] { return std::make_unique<shell::w_login>(); });
     }
     // Starts the application object from `start` (the current directory it sees).
     bool start(std::optional<std::string> startFolder) {

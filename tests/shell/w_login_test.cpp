@@ -23,10 +23,6 @@ protected:
         Opened::parms.clear();
         rt::app().registeredLevel = Value("stale");
     }
-    void TearDown() override {
-        rt::ui::registerWindow("w_login", [] { return std::make_unique<shell::w_login>(); });
-        DbFixture::TearDown();
-    }
     void registerLevel(const Value& level) {
         exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('110', ?, '北京市科学技术委员会')",
              {level});

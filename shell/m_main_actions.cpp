@@ -1,0 +1,194 @@
+// The inline actions of 系统维护: the unit-table rebuild, the log clearing and the deletion
+// of empty records. Each runs in one unit of work: a failure undoes it and is shown.
+#include <cstdio>
+
+#include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/files.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+#include "shell/m_main.h"
+#include "shell/unit_code.h"
+#include "shell/w_wait.h"
+
+namespace shell {
+
+namespace {
+
+const char* kTitle = "系统提示信息";
+
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+// Runs `work` between BEGIN and COMMIT; false (rolled back) when a statement fails, with the
+// database's message in `error`.
+template <class F>
+bool unitOfWork(F&& work, std::string& error) {
+    rt::db::Transaction& sqlca = rt::app().sqlca;
+    if (sqlca.begin() != 0) {
+        error = sqlca.SQLErrText;
+        return false;
+    }
+    if (!work()) {
+        error = sqlca.SQLErrText;
+        sqlca.rollback();
+        return false;
+    }
+    if (sqlca.commit() != 0) {
+        error = sqlca.SQLErrText;
+        sqlca.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ok(int code) { return code != rt::db::kError; }
+
+// The eleven unit attributes taken from a record of the first completing unit: six before
+// the name, four after it, and one more.
+const char* kAttributes =
+    "SELECT item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, item_61, item_62, item_63, "
+    "item_64 "
+    "FROM vorn WHERE item_9 = ? ORDER BY item_4 DESC, item_dqdm";
+const char* kInsertUnit =
+    "INSERT INTO unit (unitcode, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_9, "
+    "item_60, item_61, item_62, item_63, item_64, unitlevel, endlevel) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', 1)";
+
+}  // namespace
+
+std::string unitCode(const std::string& agencyCode, long serial) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%03lld%04ld000", rt::str::integer(agencyCode), serial);
+    return buf;
+}
+
+std::string agencyPrefix(const std::string& registeredCode) {
+    std::string code = rt::str::trim(registeredCode);
+    return code == "." ? "999" : registeredCode;
+}
+
+void m_9_clicked() {
+    rt::App& a = rt::app();
+    rt::db::Transaction& sqlca = a.sqlca;
+    rt::dw::DataStore names("d_unit_unique");
+    names.setTransObject(sqlca);
+    long rows = names.retrieve();
+
+    if (rt::ui::messageBox(kTitle, "将从成果库中重新生成单位库，继续吗？", Icon::Question, Buttons::OkCancel,
+                           2) != 1)
+        return;
+    if (rt::ui::messageBox(kTitle, "生成单位库的同时，将删除所有学科带头人信息和所有成果归属信息，继续吗？",
+                           Icon::Question, Buttons::OkCancel, 2) != 1)
+        return;
+    if (rows < 0) {
+        rt::ui::messageBox(kTitle, "读取成果库中的单位失败，单位库未改动。\n" + names.lastError(),
+                           Icon::StopSign);
+        return;
+    }
+
+    rt::Value code = std::string();
+    sqlca.selectInto("SELECT unit_code FROM gljg", {&code});
+    const std::string prefix = agencyPrefix(code.toString());
+    if (rows > 0 && unitCode(prefix, rows).size() > kUnitCodeLength) {
+        rt::ui::messageBox(kTitle,
+                           rt::str::integer(prefix) > 999
+                               ? "管理机构代码超过三位，无法生成单位代码，单位库未改动。"
+                               : "单位超过9999个，无法生成单位代码，单位库未改动。",
+                           Icon::StopSign);
+        return;
+    }
+
+    rt::ui::open("w_wait");
+    std::string error;
+    bool done;
+    {
+        rt::ui::HourGlass hourglass;
+        done = unitOfWork(
+            [&] {
+                if (!ok(sqlca.execute("DELETE FROM unit"))) return false;
+                if (!ok(sqlca.execute("DELETE FROM expert"))) return false;
+                if (!ok(sqlca.execute("UPDATE vorn SET outcomebelong = NULL"))) return false;
+                for (long i = 1; i <= rows; ++i) {
+                    rt::Value name = names.getItemString(i, "item_9");
+                    std::vector<rt::Value> attr(11);
+                    std::vector<rt::Value*> into;
+                    for (auto& v : attr) into.push_back(&v);
+                    if (!ok(sqlca.selectInto(kAttributes, {name}, into))) return false;
+                    rt::db::Params p{rt::Value(unitCode(prefix, i))};
+                    for (int k = 0; k < 6; ++k) p.push_back(attr[k]);
+                    p.push_back(name);
+                    for (int k = 6; k < 11; ++k) p.push_back(attr[k]);
+                    if (!ok(sqlca.execute(kInsertUnit, p))) return false;
+                }
+                return true;
+            },
+            error);
+    }
+    closeWait();
+    if (!done) rt::ui::messageBox(kTitle, "生成单位库失败，单位库未改动。\n" + error, Icon::StopSign);
+}
+
+void m_clear_log_clicked() {
+    rt::App& a = rt::app();
+    rt::db::Transaction& sqlca = a.sqlca;
+    // SQLite keeps its log in the write-ahead file: a checkpoint empties it.
+    if (rt::str::upper(rt::str::trim(sqlca.DBMS)) == "SQLITE" && sqlca.connected()) {
+        if (sqlca.execute("PRAGMA wal_checkpoint(TRUNCATE)") == rt::db::kError) {
+            rt::ui::messageBox(kTitle, "清理数据库日志失败。\n" + sqlca.SQLErrText, Icon::StopSign);
+            return;
+        }
+    }
+    const std::string log = a.appFolder + "vorn11.log";
+    if (rt::files::fileExists(log)) {
+        sqlca.disconnect();
+        rt::files::setAttributes(log, 32);
+        bool deleted = rt::files::fileDelete(log);
+        sqlca.AutoCommit = true;
+        if (sqlca.connect() != 0) {
+            rt::ui::messageBox(kTitle, "数据库日志清理后无法重新连接数据库。\n" + sqlca.SQLErrText,
+                               Icon::StopSign);
+            return;
+        }
+        if (!deleted) {
+            rt::ui::messageBox(kTitle, "无法删除数据库日志文件 " + log + "。", Icon::StopSign);
+            return;
+        }
+    }
+    rt::ui::messageBox(kTitle, "数据库日志清理完毕。", Icon::Information);
+}
+
+namespace {
+// A record is empty when it has no achievement name; child rows go with their record, and
+// child rows whose record is missing go too.
+const char* kChildTables[] = {"cgwcr", "jdwyhmd", "cgwcdw", "zlqk", "hjqk"};
+}  // namespace
+
+void m_delete_empty_clicked() {
+    rt::db::Transaction& sqlca = rt::app().sqlca;
+    std::string error;
+    bool done;
+    {
+        rt::ui::HourGlass hourglass;
+        done = unitOfWork(
+            [&] {
+                for (const char* t : kChildTables) {
+                    std::string sql = std::string("DELETE FROM ") + t +
+                                      " WHERE NOT EXISTS (SELECT 1 FROM vorn WHERE vorn.item_4 = " + t +
+                                      ".item_4 AND vorn.item_dqdm = " + t +
+                                      ".item_dqdm AND TRIM(COALESCE(vorn.item_3, '')) <> '')";
+                    if (!ok(sqlca.execute(sql))) return false;
+                }
+                return ok(sqlca.execute("DELETE FROM vorn WHERE item_3 IS NULL OR TRIM(item_3) = ''"));
+            },
+            error);
+    }
+    if (!done) {
+        rt::ui::messageBox(kTitle, "删除空记录失败，数据未改动。\n" + error, Icon::StopSign);
+        return;
+    }
+    rt::ui::messageBox(kTitle, "删除完毕！！！", Icon::Information);
+}
+
+}  // namespace shell
