@@ -1,0 +1,173 @@
+#include "maintenance/w_dfjhxx.h"
+
+#include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace maintenance {
+
+namespace {
+
+const char* kAsk = "数据窗中有尚未存盘的信息，是否存盘？";
+
+// The flat code set of the class codes, rebuilt after every save so that a class code can be
+// looked up by its name like any other code.
+const char* kDeleteCodes = "DELETE FROM cdxx_zd WHERE zddm = 'item_41_1'";
+const char* kInsertCodes =
+    "INSERT INTO cdxx_zd (zddm, xxdm, xxmc, endlevel, xh) "
+    "SELECT 'item_41_1', item_41_1, xxmc, 1, NULL FROM dfjhxx";
+
+}  // namespace
+
+w_dfjhxx::w_dfjhxx()
+    : Window("w_dfjhxx", rt::ui::WindowType::Main),
+      gb_1(add<rt::ui::GroupBox>("gb_1")),
+      st_1(add<rt::ui::StaticText>("st_1")),
+      ddlb_1(add<rt::ui::DropDownListBox>("ddlb_1")),
+      gb_2(add<rt::ui::GroupBox>("gb_2")),
+      st_2(add<rt::ui::StaticText>("st_2")),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
+      cb_add(add<rt::ui::CommandButton>("cb_add")),
+      cb_del(add<rt::ui::CommandButton>("cb_del")),
+      cb_save(add<rt::ui::CommandButton>("cb_save")),
+      cb_export(add<rt::ui::CommandButton>("cb_export")),
+      cb_import(add<rt::ui::CommandButton>("cb_import")),
+      cb_exit(add<rt::ui::CommandButton>("cb_exit")) {
+    setTitle("定义课题来源二级分类");
+    setGeometry(0, 0, 640, 520);
+    gb_1.setText("地方计划");
+    gb_1.setGeometry(12, 8, 616, 64);
+    st_1.setText("课题来源：");
+    st_1.alignment = rt::ui::StaticText::Align::Right;
+    st_1.setGeometry(24, 34, 90, 24);
+    ddlb_1.setGeometry(120, 30, 320, 26);
+    ddlb_1.setTabOrder(10);
+    gb_2.setText("二级分类");
+    gb_2.setGeometry(12, 80, 616, 360);
+    st_2.setText("分类代码由课题来源代码和分类在本列表中的序号组成，存盘时重新编号。");
+    st_2.setGeometry(24, 104, 592, 22);
+    dw_1.setGeometry(24, 130, 592, 300);
+    dw_1.setTabOrder(20);
+    struct {
+        rt::ui::CommandButton& b;
+        const char* text;
+    } buttons[] = {{cb_add, "增加"},    {cb_del, "删除"},    {cb_save, "存盘"},
+                   {cb_export, "导出"}, {cb_import, "导入"}, {cb_exit, "退出"}};
+    int x = 16, tab = 30;
+    for (auto& b : buttons) {
+        b.b.setText(b.text);
+        b.b.setGeometry(x, 456, 92, 32);
+        b.b.setTabOrder(tab);
+        x += 102;
+        tab += 10;
+    }
+    // Enabled from the start, so that renamed classes can be saved without adding one.
+    cb_save.setEnabled(true);
+    ddlb_1.selectionchanged = [this](int) { ddlb_1_selectionchanged(); };
+    cb_add.clicked = [this] { cb_add_clicked(); };
+    cb_del.clicked = [this] { cb_del_clicked(); };
+    cb_save.clicked = [this] { cb_save_clicked(); };
+    cb_export.clicked = [] { rt::ui::open("w_dfjhxxdc"); };
+    cb_import.clicked = [] { rt::ui::open("w_dfjhxxdr"); };
+    cb_exit.clicked = [this] { cb_exit_clicked(); };
+}
+
+void w_dfjhxx::open() {
+    rt::dw::DataStore ds("d_cdxx_gjkjjh");
+    ds.setTransObject(rt::app().sqlca);
+    const long n = ds.retrieve();
+    ddlb_1.reset();
+    for (long r = 1; r <= n; ++r)
+        ddlb_1.addItem(ds.getItemString(r, "xxmc").toString() + rt::str::space(50) + "/" +
+                       ds.getItemString(r, "xxdm").toString());
+    dw_1.setDataObject("d_cdxx_dfjhxx_edit");
+    is_code_.clear();
+    ib_changed_ = false;
+}
+
+void w_dfjhxx::askToSave() {
+    if (rt::ui::messageBox("系统信息", kAsk, Icon::Question, Buttons::YesNo, 2) == 1) cb_save_clicked();
+}
+
+void w_dfjhxx::ddlb_1_selectionchanged() {
+    const std::string text = rt::str::trim(ddlb_1.text());
+    if (ib_changed_) askToSave();
+    const auto slash = text.find('/');
+    is_code_ = rt::str::trim(slash == std::string::npos ? text : text.substr(slash + 1));
+    if (!is_code_.empty()) {
+        dw_1.setTransObject(rt::app().sqlca);
+        dw_1.retrieve(is_code_);
+        dw_1.setRowFocusIndicator(rt::ui::RowFocusIndicator::Hand);
+    }
+}
+
+void w_dfjhxx::cb_add_clicked() {
+    if (is_code_.empty()) {
+        rt::ui::messageBox("系统提示信息", "请选择地方计划");
+        return;
+    }
+    ib_changed_ = true;
+    const long n = dw_1.rowCount() + 1;
+    const long row = dw_1.insertRow(0);
+    dw_1.scrollToRow(row);
+    dw_1.setRow(row);
+    dw_1.setFocus();
+    dw_1.setItem(row, "item_126", is_code_);
+    dw_1.setItem(row, "item_41_1", is_code_ + std::to_string(n));
+    dw_1.setColumn(2);
+    cb_save.setEnabled(true);
+}
+
+void w_dfjhxx::cb_del_clicked() {
+    ib_changed_ = true;
+    if (dw_1.getRow() > 0) {
+        dw_1.deleteRow(0);
+        cb_save.setEnabled(true);
+    }
+}
+
+bool w_dfjhxx::cb_save_clicked() {
+    dw_1.acceptText();
+    long count = dw_1.rowCount();
+    for (long i = 1; i <= count;) {
+        const rt::Value name = dw_1.getItemString(i, "xxmc");
+        if (name.isNull() || rt::str::trim(name.toString()).empty()) {
+            dw_1.deleteRow(i);
+            --count;
+            continue;
+        }
+        // Rows kept from an earlier source keep their own source code.
+        const std::string code = rt::str::trim(dw_1.getItemString(i, "item_126").toString());
+        dw_1.setItem(i, "item_41_1", (code.empty() ? is_code_ : code) + std::to_string(i));
+        ++i;
+    }
+
+    auto& sqlca = rt::app().sqlca;
+    bool ok = sqlca.begin() == 0 && dw_1.update() == 1;
+    if (ok) {
+        sqlca.execute(kDeleteCodes);
+        sqlca.execute(kInsertCodes);
+        ok = sqlca.commit() == 0;
+    }
+    if (!ok) {
+        sqlca.rollback();
+        rt::ui::messageBox("系统信息", "数据存盘失败!", Icon::Exclamation);
+        return false;
+    }
+    ib_changed_ = false;
+    return true;
+}
+
+void w_dfjhxx::cb_exit_clicked() {
+    if (ib_changed_) askToSave();
+    closeWindow();
+}
+
+VORN_REGISTER_WINDOW(w_dfjhxx);
+
+}  // namespace maintenance

@@ -1,0 +1,121 @@
+#include "maintenance/w_dfjhxxdr.h"
+
+#include "maintenance/code_packages.h"
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace maintenance {
+
+namespace {
+const char* kInfo = "提示信息";
+const char* kMember = "dfjhxx.txt";
+}  // namespace
+
+w_dfjhxxdr::w_dfjhxxdr()
+    : Window("w_dfjhxxdr", rt::ui::WindowType::Main),
+      cb_2(add<rt::ui::CommandButton>("cb_2")),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
+      st_currpath(add<rt::ui::StaticText>("st_currpath")),
+      cb_dr(add<rt::ui::CommandButton>("cb_dr")),
+      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
+      cb_1(add<rt::ui::CommandButton>("cb_1")) {
+    setTitle("导入地方课题来源二级分类");
+    setGeometry(0, 0, 600, 420);
+    cb_1.setText("选择导入文件(dfjhxx.zip)");
+    cb_1.setGeometry(16, 16, 240, 30);
+    cb_1.setTabOrder(10);
+    sle_1.displayOnly = true;
+    sle_1.setGeometry(16, 56, 568, 26);
+    st_currpath.setGeometry(16, 88, 568, 22);
+    dw_1.setGeometry(16, 116, 568, 240);
+    cb_dr.setText("导入");
+    cb_dr.setGeometry(376, 372, 96, 32);
+    cb_dr.setTabOrder(20);
+    cb_dr.setEnabled(false);
+    cb_2.setText("关闭");
+    cb_2.setGeometry(488, 372, 96, 32);
+    cb_2.setTabOrder(30);
+    cb_2.isCancel = true;
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    cb_dr.clicked = [this] { cb_dr_clicked(); };
+    cb_2.clicked = [this] { closeWindow(); };
+}
+
+void w_dfjhxxdr::open() {
+    dw_1.setDataObject("d_dfjhxx");
+    dw_1.setTransObject(rt::app().sqlca);
+}
+
+void w_dfjhxxdr::cb_1_clicked() {
+    auto choice =
+        rt::ui::ui().fileOpenDialog("导入文件选择:", "ARJ", "files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ");
+    const std::string path = choice ? choice->path : "";
+    const std::string name = rt::str::trim(choice ? choice->fileName : "");
+    sle_1.setText(rt::str::trim(path));
+    const std::string shown = sle_1.text();
+    st_currpath.setText(shown.size() >= name.size() ? shown.substr(0, shown.size() - name.size()) : "");
+    if (shown.empty()) return;
+
+    // A new choice: whatever was unpacked before no longer counts.
+    is_unpack_.clear();
+    const std::string lname = rt::str::lower(name);
+    if (lname != "dfjhxx.zip" && lname != "dfjhxx.arj") {
+        rt::ui::messageBox(kInfo, "所选文件非信息文件，请重新选择！", Icon::Exclamation);
+        cb_dr.setEnabled(false);
+        return;
+    }
+    if (!extractMember(shown, kMember, st_currpath.text())) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包！", Icon::Exclamation);
+        return;
+    }
+    is_unpack_ = "S";
+    cb_dr.setEnabled(true);
+}
+
+void w_dfjhxxdr::cb_dr_clicked() {
+    dw_1.reset();
+    if (rt::str::trim(sle_1.text()).empty()) {
+        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
+        return;
+    }
+    if (is_unpack_ != "S") {
+        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
+        return;
+    }
+    if (rt::ui::messageBox("系统提示信息", "导入信息将覆盖原有信息，继续吗？", Icon::Exclamation,
+                           Buttons::OkCancel, 2) != 1)
+        return;
+
+    const std::string member = rt::files::resolveNoCase(st_currpath.text() + kMember);
+    if (dw_1.importFile(member) < 1) {
+        rt::ui::messageBox(kInfo, "数据导入失败!", Icon::Exclamation);
+        cb_1.setEnabled(true);
+        return;
+    }
+
+    rt::ui::HourGlass hourglass;
+    auto& sqlca = rt::app().sqlca;
+    // The old classes go and the new ones come in one unit of work.
+    bool ok = sqlca.begin() == 0;
+    if (ok) ok = sqlca.execute("DELETE FROM dfjhxx") != rt::db::kError;
+    if (ok) ok = dw_1.update() == 1;
+    if (ok) ok = sqlca.commit() == 0;
+    if (!ok) {
+        sqlca.rollback();
+        rt::ui::messageBox(kInfo, "数据导入失败!", Icon::Exclamation);
+        return;
+    }
+    rt::ui::messageBox(kInfo, "数据导入成功!!", Icon::Exclamation);
+    cb_dr.setEnabled(false);
+    rt::files::fileDelete(member);
+}
+
+VORN_REGISTER_WINDOW(w_dfjhxxdr);
+
+}  // namespace maintenance
