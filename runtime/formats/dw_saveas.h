@@ -1,13 +1,7 @@
 // The file-format writers as the DataWindow's save-as writers.
 #pragma once
 
-namespace rt::dw {
-class SaveAsTable;
-}
-
 namespace rt::formats {
-
-class Table;
 
 // Registers Excel, text, CSV, WKS, DIF and dBASE with the DataWindow's save-as table.
 // Done once when the runtime loads; calling it again is harmless.
