@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -323,6 +325,133 @@ TEST_F(GuiTest, MessageBoxShowsChineseButtonsAndReturnsTheChosenNumber) {
         EXPECT_EQ(seen, want);
         EXPECT_EQ(defaultText, c.labels.back());
     }
+}
+
+// ---- DataWindow controls ----
+
+TEST_F(GuiTest, GridDataWindowIsATableOverTheBuffer) {
+    w_gui_sample& w = openSample();
+    auto* table = ui->widgetFor(w.dw_grid)->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* m = table->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->columnCount(), 3);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QString("成果名称"));
+    EXPECT_EQ(m->data(m->index(1, 1)).toString(), QString("高速列车减振技术"));
+    EXPECT_EQ(m->data(m->index(1, 2), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);  // protected
+    // The selection and the current row show.
+    EXPECT_TRUE(m->data(m->index(1, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m->data(m->index(0, 0), Qt::BackgroundRole).isValid());
+    w.dw_grid.setRow(3);
+    EXPECT_TRUE(m->headerData(2, Qt::Vertical).toString().startsWith("▶"));
+    EXPECT_FALSE(m->headerData(0, Qt::Vertical).toString().startsWith("▶"));
+    // Script changes follow.
+    w.dw_grid.setItem(3, "item_3", rt::Value("城市水资源综合规划"));
+    EXPECT_EQ(m->data(m->index(2, 1)).toString(), QString("城市水资源综合规划"));
+    w.dw_grid.insertRow(0);
+    EXPECT_EQ(m->rowCount(), 4);
+    w.dw_grid.deleteRow(1);
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->data(m->index(0, 0)).toString(), QString("2026000002"));
+}
+
+TEST_F(GuiTest, ClickAndEditInTheGridRunTheControlEvents) {
+    w_gui_sample& w = openSample();
+    auto* table = ui->widgetFor(w.dw_grid)->findChild<QTableView*>();
+    QAbstractItemModel* m = table->model();
+    QRect cell = table->visualRect(m->index(1, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    EXPECT_EQ(w.dw_grid.getRow(), 2);
+    EXPECT_EQ(w.dw_grid.getColumnName(), "item_3");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the click opens the cell's edit";
+    editor->selectAll();
+    typeText(editor, "磁悬浮列车减振技术");
+    EXPECT_EQ(w.dw_grid.editText(), "磁悬浮列车减振技术");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(w.dw_grid.getItemString(2, "item_3").toString(), "磁悬浮列车减振技术");
+    EXPECT_EQ(m->data(m->index(1, 1)).toString(), QString("磁悬浮列车减振技术"));
+    EXPECT_EQ(w.log, (std::vector<std::string>{"dw_grid clicked 2 item_3", "dw_grid rowfocuschanged 2",
+                                               "dw_grid itemchanged 2 item_3 磁悬浮列车减振技术"}));
+    // A click on a check box cell toggles it through itemchanged.
+    w.log.clear();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(m->index(0, 2)).center());
+    EXPECT_EQ(w.dw_grid.getItemString(1, "item_sjdc").toString(), "1");
+    EXPECT_EQ(w.log.back(), "dw_grid itemchanged 1 item_sjdc 1");
+}
+
+TEST_F(GuiTest, FreeformDataWindowIsAFormOfItsColumns) {
+    w_gui_sample& w = openSample();
+    QWidget* box = ui->widgetFor(w.dw_form);
+    auto* name = box->findChild<QLineEdit*>("item_3");
+    auto* kind = box->findChild<QComboBox*>("item_cglb");
+    auto* region = box->findChild<QComboBox*>("item_dqdm");
+    auto* sjdc = box->findChild<QCheckBox*>("item_sjdc");
+    ASSERT_TRUE(name && kind && region && sjdc);
+    EXPECT_EQ(name->text(), QString("稻瘟病抗性基因研究"));
+    EXPECT_EQ(kind->currentText(), QString("应用技术"));
+    EXPECT_EQ(region->currentText(), QString("上海市"));
+    EXPECT_EQ(region->count(), 2);
+    EXPECT_FALSE(sjdc->isChecked());
+    EXPECT_EQ(sjdc->text(), QString("已上报"));
+    // Captions come from the columns.
+    QStringList captions;
+    for (auto* l : box->findChildren<QLabel*>()) captions << l->text();
+    EXPECT_TRUE(captions.contains("成果名称："));
+    // The reverse way: a script's SetItem shows at once.
+    w.dw_form.setItem(1, "item_3", rt::Value("水稻抗病育种"));
+    w.dw_form.setItem(1, "item_sjdc", rt::Value("1"));
+    w.dw_form.setItem(1, "item_cglb", rt::Value("3"));
+    EXPECT_EQ(name->text(), QString("水稻抗病育种"));
+    EXPECT_TRUE(sjdc->isChecked());
+    EXPECT_EQ(kind->currentText(), QString("软科学"));
+}
+
+TEST_F(GuiTest, FreeformEditsReachTheBufferThroughItemchanged) {
+    struct Case {
+        int answer;
+        std::string stored;
+        bool focusStays;
+    } cases[] = {
+        {0, "水稻抗病育种", false},        // accepted
+        {1, "稻瘟病抗性基因研究", true},   // refused, the focus stays on the field
+        {2, "稻瘟病抗性基因研究", false},  // refused, the focus may move on
+    };
+    for (const auto& c : cases) {
+        w_gui_sample& w = openSample();
+        w.itemchangedAnswer = c.answer;
+        QWidget* box = ui->widgetFor(w.dw_form);
+        auto* name = box->findChild<QLineEdit*>("item_3");
+        auto* unit = box->findChild<QLineEdit*>("item_9");
+        focus(name);
+        EXPECT_EQ(w.dw_form.getColumnName(), "item_3");
+        name->selectAll();
+        typeText(name, "水稻抗病育种");
+        unit->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(w.dw_form.getItemString(1, "item_3").toString(), c.stored) << c.answer;
+        EXPECT_EQ(w.log, std::vector<std::string>{"dw_form itemchanged 1 item_3 水稻抗病育种"}) << c.answer;
+        EXPECT_EQ(w.dw_form.getColumnName(), c.focusStays ? "item_3" : "item_9") << c.answer;
+        if (c.answer == 1) EXPECT_EQ(name->text(), QString("水稻抗病育种"));  // the typed text stays
+        if (c.answer == 2) EXPECT_EQ(name->text(), QString("稻瘟病抗性基因研究"));
+        rt::ui::closeAll();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(GuiTest, FreeformCheckBoxAndDropDownEditTheItem) {
+    w_gui_sample& w = openSample();
+    QWidget* box = ui->widgetFor(w.dw_form);
+    auto* sjdc = box->findChild<QCheckBox*>("item_sjdc");
+    QTest::mouseClick(sjdc, Qt::LeftButton, {}, QPoint(8, sjdc->height() / 2));  // on the box itself
+    EXPECT_EQ(w.dw_form.getItemString(1, "item_sjdc").toString(), "1");
+    auto* region = box->findChild<QComboBox*>("item_dqdm");
+    emit region->activated(0);
+    EXPECT_EQ(w.dw_form.getItemString(1, "item_dqdm").toString(), "110000");
+    EXPECT_EQ(w.log, (std::vector<std::string>{"dw_form itemchanged 1 item_sjdc 1",
+                                               "dw_form itemchanged 1 item_dqdm 110000"}));
 }
 
 TEST(GuiDialogs, FiltersAsTheWindowsWriteThemBecomeQtFilters) {

@@ -1,5 +1,6 @@
 #include "tests/gui/sample_window.h"
 
+#include "runtime/dw/dataobject.h"
 #include "runtime/ui/registry.h"
 
 namespace guitest {
@@ -29,7 +30,9 @@ w_gui_sample::w_gui_sample()
       tab_1(add<Tab>("tab_1")),
       p_logo(add<Picture>("p_logo")),
       cb_ok(add<CommandButton>("cb_ok")),
-      pb_exit(add<PictureButton>("pb_exit")) {
+      pb_exit(add<PictureButton>("pb_exit")),
+      dw_form(add<DataWindowControl>("dw_form")),
+      dw_grid(add<DataWindowControl>("dw_grid")) {
     setTitle("科技成果登记 - 样例窗口");
     setGeometry(0, 0, 820, 640);
 
@@ -107,6 +110,71 @@ w_gui_sample::w_gui_sample()
         log.push_back("tab " + std::to_string(o) + "->" + std::to_string(n));
     };
 
+    dw_form.setGeometry(16, 304, 392, 250);
+    dw_form.setDefinition(rt::dw::DataObject::fromYaml(R"(
+style: freeform
+columns:
+  - {name: item_4, type: char(10), caption: 登记号, protect: true}
+  - {name: item_3, type: char(140), caption: 成果名称}
+  - {name: item_cglb, type: char(1), caption: 成果类别,
+     edit: {ddlb: [{display: 基础理论, code: "1"}, {display: 应用技术, code: "2"}, {display: 软科学, code: "3"}]}}
+  - {name: item_dqdm, type: char(6), caption: 地区, edit: {dddw: {name: d_gui_region, display: mc, data: dm}}}
+  - {name: item_sjdc, type: char(1), caption: 上报, edit: {checkbox: {on: "1", off: "0", text: 已上报}}}
+  - {name: item_9, type: char(60), caption: 完成单位}
+)",
+                                                       "d_gui_form", "d_gui_form"));
+    if (rt::dw::DataWindow* region = dw_form.getChild("item_dqdm")) {
+        for (auto [dm, mc] : {std::pair{"110000", "北京市"}, std::pair{"310000", "上海市"}}) {
+            long r = region->insertRow(0);
+            region->setItem(r, "dm", Value(dm));
+            region->setItem(r, "mc", Value(mc));
+        }
+    }
+    dw_form.insertRow(0);
+    dw_form.setItem(1, "item_4", Value("2026000001"));
+    dw_form.setItem(1, "item_3", Value("稻瘟病抗性基因研究"));
+    dw_form.setItem(1, "item_cglb", Value("2"));
+    dw_form.setItem(1, "item_dqdm", Value("310000"));
+    dw_form.setItem(1, "item_sjdc", Value("0"));
+    dw_form.setItem(1, "item_9", Value("农业科学院"));
+    dw_form.setTabOrder(60);
+
+    dw_grid.setGeometry(420, 304, 382, 250);
+    dw_grid.setDefinition(rt::dw::DataObject::fromYaml(R"(
+style: grid
+columns:
+  - {name: item_4, type: char(10), caption: 登记号, width: 90, protect: true}
+  - {name: item_3, type: char(140), caption: 成果名称, width: 160}
+  - {name: item_sjdc, type: char(1), caption: 已上报, width: 60, edit: {checkbox: {on: "1", off: "0"}}}
+)",
+                                                       "d_gui_grid", "d_gui_grid"));
+    const char* rows[][3] = {{"2026000001", "稻瘟病抗性基因研究", "0"},
+                             {"2026000002", "高速列车减振技术", "1"},
+                             {"2026000003", "城市水资源规划", "0"}};
+    for (auto& r : rows) {
+        long n = dw_grid.insertRow(0);
+        dw_grid.setItem(n, "item_4", Value(r[0]));
+        dw_grid.setItem(n, "item_3", Value(r[1]));
+        dw_grid.setItem(n, "item_sjdc", Value(r[2]));
+    }
+    dw_grid.selectRow(2, true);
+    dw_grid.setTabOrder(70);
+    auto itemchanged = [this](const char* dw) {
+        return [this, dw](long row, const std::string& col, const std::string& data) {
+            log.push_back(std::string(dw) + " itemchanged " + std::to_string(row) + " " + col + " " + data);
+            return itemchangedAnswer;
+        };
+    };
+    dw_form.itemchanged = itemchanged("dw_form");
+    dw_grid.itemchanged = itemchanged("dw_grid");
+    dw_grid.clicked = [this](long row, const std::string& col) {
+        log.push_back("dw_grid clicked " + std::to_string(row) + " " + col);
+        return 0;
+    };
+    dw_grid.rowfocuschanged = [this](long row) {
+        log.push_back("dw_grid rowfocuschanged " + std::to_string(row));
+    };
+
     p_logo.setText("图片");
     p_logo.setGeometry(16, 560, 64, 64);
 
@@ -125,6 +193,7 @@ w_gui_sample::w_gui_sample()
     cb_ok.clicked = [this] { log.push_back("cb_ok"); };
     pb_exit.clicked = [this] { closeWindow(); };
     p_logo.clicked = [this] { log.push_back("p_logo"); };
+    log.clear();
 }
 
 w_gui_dialog::w_gui_dialog()
@@ -161,6 +230,13 @@ w_gui_frame::w_gui_frame() : Window("w_gui_frame", WindowType::MdiFrame) {
 }
 
 void registerSampleWindows() {
+    rt::dw::library().add(rt::dw::DataObject::fromYaml(R"(
+style: grid
+columns:
+  - {name: dm, type: char(6), caption: 代码}
+  - {name: mc, type: char(40), caption: 名称}
+)",
+                                                       "d_gui_region", "d_gui_region"));
     registerWindow("w_gui_sample", [] { return std::unique_ptr<Window>(new w_gui_sample); });
     registerWindow("w_gui_dialog", [] { return std::unique_ptr<Window>(new w_gui_dialog); });
     registerWindow("w_gui_frame", [] { return std::unique_ptr<Window>(new w_gui_frame); });

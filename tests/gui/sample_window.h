@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/ui/controls.h"
+#include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/window.h"
 
@@ -35,6 +36,11 @@ public:
     rt::ui::Picture& p_logo;
     rt::ui::CommandButton& cb_ok;
     rt::ui::PictureButton& pb_exit;
+    rt::ui::DataWindowControl& dw_form;  // freeform
+    rt::ui::DataWindowControl& dw_grid;  // grid
+
+    // The answer of dw_form's and dw_grid's itemchanged.
+    int itemchangedAnswer = 0;
 
     // What the scripts saw.
     std::vector<std::string> log;

@@ -1,0 +1,681 @@
+#include "gui/dw_binding.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/binding.h"
+#include "gui/style.h"
+#include "gui/window_view.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/window.h"
+
+namespace gui {
+
+using rt::dw::ColumnDef;
+using rt::dw::EditStyle;
+using rt::ui::DataWindowControl;
+using rt::ui::Key;
+using rt::ui::Prop;
+
+namespace {
+
+// The code/display pairs a drop-down column offers.
+std::vector<std::pair<QString, QString>> choices(DataWindowControl& dw, const ColumnDef& c) {
+    std::vector<std::pair<QString, QString>> out;  // display, code
+    if (c.edit.kind == EditStyle::DropDownList) {
+        for (const auto& it : c.edit.items) out.emplace_back(q(it.display), q(it.code));
+    } else if (c.edit.kind == EditStyle::DropDownDW) {
+        if (rt::dw::DataWindow* ch = dw.getChild(c.name)) {
+            int dataCol = ch->columnNumber(c.edit.dataColumn),
+                dispCol = ch->columnNumber(c.edit.displayColumn);
+            for (long r = 1; dataCol > 0 && r <= ch->rowCount(); ++r)
+                out.emplace_back(q(ch->getItem(r, dispCol > 0 ? dispCol : dataCol).toString()),
+                                 q(ch->getItem(r, dataCol).toString()));
+        }
+    }
+    return out;
+}
+
+bool isDropDown(const ColumnDef& c) {
+    return c.edit.kind == EditStyle::DropDownList || c.edit.kind == EditStyle::DropDownDW;
+}
+
+// The text of an item as an edit shows it: the typed text while the person edits it.
+QString editValue(DataWindowControl& dw, long row, int col) {
+    if (dw.editing() && dw.getRow() == row && dw.getColumn() == col) return q(dw.editText());
+    return q(dw.getItem(row, col).toString());
+}
+
+void runGuarded(const std::function<void()>& fn) {
+    guarded([&] { rt::ui::runScript(fn); });
+}
+
+}  // namespace
+
+// ---- the table model ----
+
+DwTableModel::DwTableModel(DataWindowControl& dw, QObject* parent) : QAbstractTableModel(parent), dw_(dw) {
+    buildColumns();
+}
+
+void DwTableModel::buildColumns() {
+    cols_.clear();
+    if (!dw_.hasDefinition()) return;
+    const auto& def = dw_.definition();
+    std::vector<std::pair<int, int>> order;  // x, column
+    for (std::size_t i = 0; i < def.columns.size(); ++i)
+        if (def.columns[i].visible) order.emplace_back(def.columns[i].geometry.x, static_cast<int>(i + 1));
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [x, c] : order) cols_.push_back(c);
+    for (std::size_t i = 0; i < def.computed.size(); ++i)
+        if (def.computed[i].visible) cols_.push_back(-static_cast<int>(i));
+}
+
+int DwTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(dw_.rowCount());
+}
+int DwTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(cols_.size());
+}
+
+int DwTableModel::columnNumber(int viewColumn) const {
+    if (viewColumn < 0 || viewColumn >= static_cast<int>(cols_.size())) return 0;
+    return std::max(0, cols_[viewColumn]);
+}
+
+int DwTableModel::viewColumn(int columnNumber) const {
+    auto it = std::find(cols_.begin(), cols_.end(), columnNumber);
+    return it == cols_.end() || columnNumber <= 0 ? -1 : static_cast<int>(it - cols_.begin());
+}
+
+const ColumnDef* DwTableModel::columnDef(int viewColumn) const {
+    int c = columnNumber(viewColumn);
+    return c > 0 ? &dw_.definition().columns[static_cast<std::size_t>(c - 1)] : nullptr;
+}
+
+bool DwTableModel::editable(const QModelIndex& index) const {
+    const ColumnDef* c = columnDef(index.column());
+    return c && !c->protect && dw_.enabled();
+}
+
+QVariant DwTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const long row = index.row() + 1;
+    const int vc = index.column();
+    const int col = columnNumber(vc);
+    const ColumnDef* c = columnDef(vc);
+    switch (role) {
+        case Qt::DisplayRole:
+            if (!c) return q(dw_.computedValue(row, -cols_[vc]).toString());
+            if (c->edit.kind == EditStyle::CheckBox) return q(c->edit.text);
+            if (c->edit.password)
+                return QString(static_cast<int>(dw_.getItem(row, col).toString().size()), '*');
+            return q(dw_.getItemDisplay(row, col));
+        case Qt::EditRole:
+            return c ? editValue(dw_, row, col) : QVariant();
+        case Qt::CheckStateRole:
+            if (c && c->edit.kind == EditStyle::CheckBox)
+                return dw_.getItem(row, col).toString() == c->edit.on ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::TextAlignmentRole: {
+            rt::dw::Alignment a = c ? c->alignment : dw_.definition().computed[-cols_[vc]].alignment;
+            int h = a == rt::dw::Alignment::Right    ? Qt::AlignRight
+                    : a == rt::dw::Alignment::Center ? Qt::AlignHCenter
+                                                     : Qt::AlignLeft;
+            return QVariant(h | Qt::AlignVCenter);
+        }
+        case Qt::BackgroundRole:
+            if (dw_.isSelected(row)) return QApplication::palette().brush(QPalette::Highlight);
+            if (c && c->background >= 0)
+                return QColor((c->background >> 16) & 0xff, (c->background >> 8) & 0xff,
+                              c->background & 0xff);
+            return {};
+        case Qt::ForegroundRole:
+            if (dw_.isSelected(row)) return QApplication::palette().brush(QPalette::HighlightedText);
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant DwTableModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Vertical) {
+        // The current row is marked.
+        bool current = section + 1 == dw_.getRow();
+        return current ? QString("▶ %1").arg(section + 1) : QString::number(section + 1);
+    }
+    if (section < 0 || section >= static_cast<int>(cols_.size())) return {};
+    if (const ColumnDef* c = columnDef(section)) {
+        // A heading text object named "<column>_t" replaces the caption, as the layouts name them.
+        int t = dw_.definition().textIndex(c->name + "_t");
+        if (t >= 0) return q(dw_.definition().texts[static_cast<std::size_t>(t)].text);
+        return q(c->caption.empty() ? c->name : c->caption);
+    }
+    const auto& cd = dw_.definition().computed[static_cast<std::size_t>(-cols_[section])];
+    return q(cd.caption.empty() ? cd.name : cd.caption);
+}
+
+Qt::ItemFlags DwTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable(index)) {
+        const ColumnDef* c = columnDef(index.column());
+        if (c->edit.kind == EditStyle::CheckBox)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool DwTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    const ColumnDef* c = columnDef(index.column());
+    if (!c || !editable(index)) return false;
+    const long row = index.row() + 1;
+    const int col = columnNumber(index.column());
+    std::string text;
+    if (role == Qt::CheckStateRole)
+        text = value.toInt() == Qt::Checked ? c->edit.on : c->edit.off;
+    else if (role == Qt::EditRole)
+        text = s(value.toString());
+    else
+        return false;
+    bool pending = dw_.editing() && dw_.getRow() == row && dw_.getColumn() == col;
+    if (!pending && text == dw_.getItem(row, col).toString()) return true;  // nothing typed
+    rt::ui::EditOutcome out = rt::ui::EditOutcome::Accepted;
+    runGuarded([&] { out = dw_.userEdit(row, col, text); });
+    lastRefused_ = out == rt::ui::EditOutcome::Rejected;
+    return out == rt::ui::EditOutcome::Accepted;
+}
+
+void DwTableModel::resetAll() {
+    beginResetModel();
+    buildColumns();
+    endResetModel();
+}
+
+void DwTableModel::refreshValues() {
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    refreshHeader();
+}
+
+void DwTableModel::refreshHeader() {
+    if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+}
+
+namespace {
+
+// Editors of grid cells by edit style; typing reaches the control as editchanged.
+class DwDelegate : public QStyledItemDelegate {
+public:
+    DwDelegate(DataWindowControl& dw, DwTableModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), dw_(dw), model_(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        const ColumnDef* c = model_.columnDef(index.column());
+        if (!c) return nullptr;
+        const long row = index.row() + 1;
+        const int col = model_.columnNumber(index.column());
+        if (isDropDown(*c)) {
+            auto* cb = new QComboBox(parent);
+            for (auto& [disp, code] : choices(dw_, *c)) cb->addItem(disp, code);
+            cb->setEditable(c->edit.allowEdit);
+            QObject::connect(cb, &QComboBox::activated, cb, [this, cb, row, col](int i) {
+                std::string code = s(cb->itemData(i).toString());
+                runGuarded([&] { dw_.userEditChange(row, col, code); });
+            });
+            editor_ = cb;
+            return cb;
+        }
+        auto* e = new QLineEdit(parent);
+        if (c->edit.password) e->setEchoMode(QLineEdit::Password);
+        if (c->edit.limit > 0) e->setMaxLength(c->edit.limit);
+        QObject::connect(e, &QLineEdit::textEdited, e, [this, row, col](const QString& t) {
+            std::string text = s(t);
+            runGuarded([&] { dw_.userEditChange(row, col, text); });
+        });
+        editor_ = e;
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const long row = index.row() + 1;
+        const int col = model_.columnNumber(index.column());
+        QString v = editValue(dw_, row, col);
+        if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+            int i = cb->findData(v);
+            cb->setCurrentIndex(i);
+            if (i < 0 && cb->isEditable()) cb->setEditText(v);
+        } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            if (e->text() != v) e->setText(v);
+        }
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        QString v;
+        if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+            v = cb->currentIndex() >= 0 && cb->currentText() == cb->itemText(cb->currentIndex())
+                    ? cb->currentData().toString()
+                    : cb->currentText();
+        } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            v = e->text();
+        }
+        model->setData(index, v, Qt::EditRole);
+    }
+    QWidget* currentEditor() const { return editor_; }
+
+private:
+    DataWindowControl& dw_;
+    DwTableModel& model_;
+    mutable QPointer<QWidget> editor_;
+};
+
+class GridTable : public QTableView {
+public:
+    using QTableView::edit;
+    using QTableView::QTableView;
+    QWidget* editorFor(const QModelIndex& i) { return indexWidget(i); }
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+};
+
+}  // namespace
+
+// ---- the control ----
+
+namespace {
+
+class DwBinding : public Binding {
+public:
+    DwBinding(rt::ui::Control& c, WindowView& v, QWidget* parent) : Binding(c, v) {
+        auto* box = new QWidget(parent);
+        auto* lay = new QVBoxLayout(box);
+        lay->setContentsMargins(0, 0, 0, 0);
+        setWidget(box);
+        rebuild();
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            // Leaving the control ends the edit of its current item, as AcceptText does.
+            if (!c_ || !w_ || !old || !w_->isAncestorOf(old) || (now && w_->isAncestorOf(now))) return;
+            if (dw().editing()) act([this] { dw().acceptEdit(); });
+        });
+    }
+    DataWindowControl& dw() const { return static_cast<DataWindowControl&>(*c_); }
+    bool ownsArrows() const override { return true; }
+
+    bool freeform() const {
+        return dw().hasDefinition() && dw().definition().style == rt::dw::Style::Freeform;
+    }
+
+    std::string signature() const {
+        if (!dw().hasDefinition()) return "";
+        const auto& d = dw().definition();
+        std::string sig = d.name + "/" + rt::dw::styleName(d.style) + ":";
+        for (const auto& c : d.columns)
+            sig += c.name + (c.visible ? "+" : "-") + (c.protect ? "p" : "") + std::to_string(c.geometry.x) +
+                   "," + std::to_string(c.geometry.width) + ";";
+        for (const auto& c : d.computed) sig += c.name + (c.visible ? "+" : "-");
+        for (const auto& t : d.texts) sig += t.name + (t.visible ? "+" : "-") + t.text;
+        return sig;
+    }
+
+    void rebuild() {
+        signature_ = signature();
+        QWidget* box = w_;
+        delete content_;
+        content_ = nullptr;
+        table_ = nullptr;
+        model_ = nullptr;
+        delegate_ = nullptr;
+        fields_.clear();
+        if (freeform())
+            buildForm(box);
+        else
+            buildGrid(box);
+        box->layout()->addWidget(content_);
+    }
+
+    // ---- grid
+    void buildGrid(QWidget* box) {
+        auto* t = new GridTable(box);
+        table_ = t;
+        content_ = t;
+        model_ = new DwTableModel(dw(), t);
+        delegate_ = new DwDelegate(dw(), *model_, t);
+        t->setModel(model_);
+        t->setItemDelegate(delegate_);
+        t->setSelectionMode(QAbstractItemView::NoSelection);  // the buffer's selection is drawn
+        t->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+        t->verticalHeader()->setDefaultSectionSize(24);
+        t->verticalHeader()->setMinimumWidth(36);
+        t->horizontalHeader()->setHighlightSections(false);
+        t->setAlternatingRowColors(false);
+        t->viewport()->installEventFilter(this);
+        applyColumnWidths();
+    }
+    void applyColumnWidths() {
+        if (!table_ || !model_) return;
+        for (int i = 0; i < model_->columnCount(); ++i) {
+            const ColumnDef* c = model_->columnDef(i);
+            int w = c && c->geometry.width > 0 ? px(c->geometry.width) : 0;
+            if (w == 0) {
+                QString head = model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+                int chars = c && c->type.length > 0 ? std::min(c->type.length, 30) : 10;
+                w = std::max(table_->fontMetrics().horizontalAdvance(head) + 16,
+                             table_->fontMetrics().averageCharWidth() * chars + 12);
+            }
+            table_->setColumnWidth(i, w);
+        }
+    }
+    QModelIndex currentIndex() const {
+        if (!model_ || dw().getRow() < 1) return {};
+        int vc = model_->viewColumn(dw().getColumn());
+        if (vc < 0) vc = 0;
+        return model_->index(static_cast<int>(dw().getRow() - 1), vc);
+    }
+    void syncGridCurrent() {
+        if (!table_) return;
+        QModelIndex cur = currentIndex();
+        auto* t = static_cast<GridTable*>(table_);
+        if (t->currentIndex() != cur) {
+            QSignalBlocker b(t->selectionModel());
+            t->selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+        }
+        if (cur.isValid()) t->scrollTo(cur);
+        model_->refreshHeader();
+        t->viewport()->update();
+    }
+    // Opens the editor of the current cell when the control has the keyboard focus.
+    void editCurrent() {
+        auto* t = static_cast<GridTable*>(table_);
+        if (!t || !t->hasFocus()) return;
+        QModelIndex cur = currentIndex();
+        if (cur.isValid() && (model_->flags(cur) & Qt::ItemIsEditable) && !t->editing()) t->edit(cur);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (table_ && o == table_->viewport()) {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+                auto* me = static_cast<QMouseEvent*>(e);
+                if (me->button() != Qt::LeftButton) return false;
+                QModelIndex idx = table_->indexAt(me->position().toPoint());
+                long row = idx.isValid() ? idx.row() + 1 : 0;
+                int col = idx.isValid() ? model_->columnNumber(idx.column()) : 0;
+                table_->setFocus(Qt::MouseFocusReason);
+                if (e->type() == QEvent::MouseButtonDblClick) {
+                    act([&] { dw().userDoubleClickItem(row, col); });
+                    return true;
+                }
+                act([&] { dw().userClickItem(row, col); });
+                // A click on a check box toggles it.
+                if (idx.isValid() && (model_->flags(idx) & Qt::ItemIsUserCheckable) && dw().getRow() == row &&
+                    dw().getColumn() == col) {
+                    bool on = model_->data(idx, Qt::CheckStateRole).toInt() == Qt::Checked;
+                    model_->setData(idx, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+                }
+                QTimer::singleShot(0, this, [this] { editCurrent(); });
+                return true;
+            }
+        }
+        if (e->type() == QEvent::FocusIn) {
+            for (auto& [col, f] : fields_)
+                if (o == f) {
+                    int column = col;
+                    long row = std::max(1L, dw().getRow());
+                    if (dw().getColumn() != column && dw().rowCount() > 0)
+                        act([&] { dw().userSetCurrent(row, column); });
+                    if (c_ && dw().getColumn() != column) focusCurrentField();
+                }
+        }
+        return false;
+    }
+
+    // ---- freeform
+    void buildForm(QWidget* box) {
+        auto* area = new QScrollArea(box);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        area->setWidget(page);
+        content_ = area;
+        const auto& def = dw().definition();
+        bool absolute = true;
+        int shown = 0;
+        for (const auto& c : def.columns)
+            if (c.visible) {
+                ++shown;
+                if (c.geometry.width <= 0 || c.geometry.height <= 0) absolute = false;
+            }
+        if (shown == 0) absolute = false;
+        QGridLayout* grid = absolute ? nullptr : new QGridLayout(page);
+        if (grid) {
+            grid->setHorizontalSpacing(8);
+            grid->setVerticalSpacing(6);
+        }
+        int pairsPerLine = shown > 8 ? 2 : 1;
+        int at = 0;
+        for (std::size_t i = 0; i < def.columns.size(); ++i) {
+            const ColumnDef& c = def.columns[i];
+            if (!c.visible) continue;
+            const int col = static_cast<int>(i + 1);
+            QWidget* field = makeField(c, col, page);
+            fields_.emplace_back(col, field);
+            if (absolute) {
+                field->setGeometry(pxRect(c.geometry.x, c.geometry.y, c.geometry.width, c.geometry.height));
+            } else {
+                auto* cap = new QLabel(q(c.caption.empty() ? c.name : c.caption) + "：", page);
+                cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                int line = at / pairsPerLine, pair = at % pairsPerLine;
+                grid->addWidget(cap, line, pair * 2);
+                grid->addWidget(field, line, pair * 2 + 1);
+                ++at;
+            }
+        }
+        if (absolute) {
+            for (const auto& t : def.texts) {
+                if (!t.visible) continue;
+                auto* l = new QLabel(q(t.text), page);
+                l->setGeometry(pxRect(t.geometry.x, t.geometry.y, t.geometry.width, t.geometry.height));
+            }
+        } else {
+            for (int p = 0; p < pairsPerLine; ++p) grid->setColumnStretch(p * 2 + 1, 1);
+            grid->setRowStretch((at + pairsPerLine - 1) / pairsPerLine, 1);
+        }
+    }
+    QWidget* makeField(const ColumnDef& c, int col, QWidget* page) {
+        QWidget* w = nullptr;
+        if (c.edit.kind == EditStyle::CheckBox) {
+            auto* b = new QCheckBox(q(c.edit.text), page);
+            connect(b, &QCheckBox::clicked, this, [this, col](bool on) {
+                const ColumnDef& d = dw().definition().columns[static_cast<std::size_t>(col - 1)];
+                std::string v = on ? d.edit.on : d.edit.off;
+                act([&] { dw().userEdit(std::max(1L, dw().getRow()), col, v); });
+            });
+            w = b;
+        } else if (isDropDown(c)) {
+            auto* cb = new QComboBox(page);
+            cb->setEditable(c.edit.allowEdit);
+            connect(cb, &QComboBox::activated, this, [this, cb, col](int i) {
+                std::string code = s(cb->itemData(i).toString());
+                act([&] { dw().userEdit(std::max(1L, dw().getRow()), col, code); });
+            });
+            if (cb->isEditable())
+                connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, col](const QString& t) {
+                    std::string text = s(t);
+                    act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
+                });
+            w = cb;
+        } else if (c.type.kind == rt::dw::ColumnType::LongVarchar || c.geometry.height > 40) {
+            auto* e = new QPlainTextEdit(page);
+            connect(e, &QPlainTextEdit::textChanged, this, [this, e, col] {
+                if (updating()) return;
+                std::string text = s(e->toPlainText());
+                act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
+            });
+            w = e;
+        } else {
+            auto* e = new QLineEdit(page);
+            if (c.edit.password) e->setEchoMode(QLineEdit::Password);
+            if (c.edit.limit > 0) e->setMaxLength(c.edit.limit);
+            connect(e, &QLineEdit::textEdited, this, [this, col](const QString& t) {
+                std::string text = s(t);
+                act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
+            });
+            w = e;
+        }
+        w->setObjectName(q(c.name));
+        w->installEventFilter(this);
+        return w;
+    }
+    void syncForm() {
+        long row = dw().getRow() >= 1 ? dw().getRow() : (dw().rowCount() > 0 ? 1 : 0);
+        for (auto& [col, f] : fields_) {
+            const ColumnDef& c = dw().definition().columns[static_cast<std::size_t>(col - 1)];
+            f->setEnabled(row > 0 && dw().enabled());
+            QString v = row > 0 ? editValue(dw(), row, col) : QString();
+            if (auto* b = qobject_cast<QCheckBox*>(f)) {
+                b->setChecked(row > 0 && s(v) == c.edit.on);
+            } else if (auto* cb = qobject_cast<QComboBox*>(f)) {
+                cb->clear();
+                for (auto& [disp, code] : choices(dw(), c)) cb->addItem(disp, code);
+                int i = cb->findData(v);
+                cb->setCurrentIndex(i);
+                if (i < 0 && cb->isEditable()) cb->setEditText(v);
+            } else if (auto* e = qobject_cast<QLineEdit*>(f)) {
+                if (e->text() != v) e->setText(v);
+                e->setReadOnly(c.protect);
+            } else if (auto* p = qobject_cast<QPlainTextEdit*>(f)) {
+                if (p->toPlainText() != v) p->setPlainText(v);
+                p->setReadOnly(c.protect);
+            }
+            if (c.protect) f->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+    void focusCurrentField() {
+        if (!w_ || !w_->isAncestorOf(QApplication::focusWidget())) return;
+        for (auto& [col, f] : fields_)
+            if (col == dw().getColumn() && !f->hasFocus()) {
+                // Later, when the current column is still this one and the control has the focus.
+                QTimer::singleShot(0, f, [this, f, col = col] {
+                    if (c_ && w_ && dw().getColumn() == col && w_->isAncestorOf(QApplication::focusWidget()))
+                        f->setFocus(Qt::TabFocusReason);
+                });
+            }
+    }
+
+    // ---- model changes
+    void sync(Prop what) override {
+        if (what == Prop::State) {
+            // A new definition (object, style, shown columns) builds the view anew.
+            std::string sig = signature();
+            if (sig != signature_ || !content_) {
+                rebuild();
+                if (model_) applyColumnWidths();
+            }
+        }
+        if (!dw().hasDefinition() && !content_) return;
+        if (model_) {
+            if (what == Prop::Items || what == Prop::State) model_->resetAll(), applyColumnWidths();
+            if (what == Prop::Data || what == Prop::Selection) model_->refreshValues();
+            if (what == Prop::Items || what == Prop::Selection || what == Prop::State || what == Prop::Data)
+                syncGridCurrent();
+            if (what == Prop::Data) {
+                auto* d = static_cast<DwDelegate*>(delegate_);
+                if (QWidget* ed = d ? d->currentEditor() : nullptr; ed && !dw().editing())
+                    d->setEditorData(ed, currentIndex());
+            }
+        } else if (what == Prop::Items || what == Prop::Data || what == Prop::Selection ||
+                   what == Prop::State) {
+            syncForm();
+            if (what == Prop::Selection) focusCurrentField();
+        }
+    }
+
+    bool keyPressed(int qtKey, Qt::KeyboardModifiers mods) override {
+        if (!c_) return false;
+        rt::ui::Window* win = c_->window();
+        if (!win || !win->isOpen()) return false;
+        Key k = Key::Other;
+        switch (qtKey) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                k = Key::Tab;
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                k = Key::Enter;
+                break;
+            case Qt::Key_Up:
+                k = Key::Up;
+                break;
+            case Qt::Key_Down:
+                k = Key::Down;
+                break;
+            case Qt::Key_Escape:
+                k = Key::Escape;
+                break;
+            default:
+                break;
+        }
+        if (k == Key::Other) return Binding::keyPressed(qtKey, mods);
+        // A drop-down editor keeps its arrows.
+        if ((k == Key::Up || k == Key::Down) && qobject_cast<QComboBox*>(QApplication::focusWidget()))
+            return false;
+        if ((k == Key::Up || k == Key::Down) && freeform()) return false;
+        bool consumed = false;
+        QPointer<Binding> self(this);
+        guarded([&] {
+            rt::ui::runScript([&] {
+                if (win->focused() != c_) win->setFocusTo(c_);
+                if (k == Key::Tab && (qtKey == Qt::Key_Backtab || (mods & Qt::ShiftModifier))) {
+                    win->focusNext(true);
+                    consumed = true;
+                    return;
+                }
+                consumed = win->userKey(k) || k == Key::Tab;
+            });
+        });
+        if (!self || !c_) return true;
+        syncAll();
+        if (table_) QTimer::singleShot(0, this, [this] { editCurrent(); });
+        return consumed;
+    }
+
+private:
+    QWidget* content_ = nullptr;
+    QTableView* table_ = nullptr;
+    DwTableModel* model_ = nullptr;
+    QStyledItemDelegate* delegate_ = nullptr;
+    std::vector<std::pair<int, QWidget*>> fields_;
+    std::string signature_;
+};
+
+const bool registered = [] {
+    registerBindingMaker(rt::ui::ControlKind::DataWindow,
+                         [](rt::ui::Control& c, WindowView& v, QWidget* parent) -> std::unique_ptr<Binding> {
+                             return std::make_unique<DwBinding>(c, v, parent);
+                         });
+    return true;
+}();
+
+}  // namespace
+
+// The table adapter of a DataWindow control in a shown window, for tests and tools.
+QAbstractItemModel* dwTableModel(QWidget* controlWidget) {
+    auto* t = controlWidget ? controlWidget->findChild<QTableView*>() : nullptr;
+    return t ? t->model() : nullptr;
+}
+
+}  // namespace gui

@@ -1,0 +1,49 @@
+// The DataWindow control: a grid or tabular object as a table view over the buffer, a
+// freeform object as a form of its columns.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "runtime/ui/dwcontrol.h"
+
+namespace gui {
+
+// The primary buffer of a DataWindow as a Qt table: visible columns, then visible computed
+// fields. Display text follows the edit style (drop-down display values, check boxes).
+class DwTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DwTableModel(rt::ui::DataWindowControl& dw, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit ends: the text goes to the control's user edit (itemchanged decides).
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The definition's column number (1-based) of a view column; 0 for a computed field.
+    int columnNumber(int viewColumn) const;
+    // The view column of a definition column, -1 when it is not shown.
+    int viewColumn(int columnNumber) const;
+    // Whether the person may edit the cell.
+    bool editable(const QModelIndex& index) const;
+    const rt::dw::ColumnDef* columnDef(int viewColumn) const;
+
+    // The buffer changed as a whole (rows, definition) or in its values.
+    void resetAll();
+    void refreshValues();
+    void refreshHeader();
+    // The last edit was refused and the cell keeps the typed text.
+    bool lastRefused() const { return lastRefused_; }
+
+private:
+    void buildColumns();
+    rt::ui::DataWindowControl& dw_;
+    std::vector<int> cols_;  // > 0 column number; <= 0: -(computed index)
+    bool lastRefused_ = false;
+};
+
+}  // namespace gui
