@@ -25,6 +25,14 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
+long f_select_current_row(rt::ui::DataWindowControl& dw) {
+    long row = dw.getRow();
+    dw.selectRow(0, false);
+    if (row > 0) dw.selectRow(row, true);
+    dw.setFocus();
+    return row;
+}
+
 void f_deldwline(rt::dw::DataWindow& dw) {
     // The counters are 16-bit, as the original's.
     std::int16_t rows = static_cast<std::int16_t>(dw.rowCount());

@@ -4,8 +4,13 @@
 #include <string>
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/ui/dwcontrol.h"
 
 namespace shell {
+
+// Selects the current row and only it, gives the DataWindow the focus and returns the row
+// (0 when there is none).
+long f_select_current_row(rt::ui::DataWindowControl& dw);
 
 // Deletes every row whose columns, from the second on and apart from item_4, item_dqdm,
 // item_191a and item_188, are all null or blank. The rows leave the database at the next save.

@@ -11,10 +11,12 @@ w_help::w_help()
     : Window("w_help", rt::ui::WindowType::Popup),
       cb_print(add<rt::ui::CommandButton>("cb_print")),
       cb_1(add<rt::ui::CommandButton>("cb_1")),
-      dw_1("d_help"),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
       mle_1(add<rt::ui::MultiLineEdit>("mle_1")) {
     setTitle("帮助信息");
     setGeometry(0, 0, 640, 480);
+    dw_1.setDataObject("d_help");
+    dw_1.hide();
     mle_1.setGeometry(10, 10, 620, 410);
     mle_1.displayOnly = true;
     cb_print.setText("打印");

@@ -1,8 +1,8 @@
 // The help window: shows a help text and prints it.
 #pragma once
 
-#include "runtime/dw/datawindow.h"
 #include "runtime/ui/controls.h"
+#include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/window.h"
 
 namespace shell {
@@ -15,7 +15,7 @@ public:
     rt::ui::CommandButton& cb_print;
     rt::ui::CommandButton& cb_1;
     // The printable copy of the text: one row, column helptext.
-    rt::dw::DataStore dw_1;
+    rt::ui::DataWindowControl& dw_1;
     rt::ui::MultiLineEdit& mle_1;
 
     void cb_print_clicked();

@@ -2,8 +2,8 @@
 // registration window at a first start.
 #pragma once
 
-#include "runtime/dw/datawindow.h"
 #include "runtime/ui/controls.h"
+#include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/window.h"
 
 namespace shell {
@@ -18,7 +18,7 @@ public:
 
     rt::ui::Picture& p_1;
     // Counts the agency registration rows; never shown.
-    rt::dw::DataStore dw_1;
+    rt::ui::DataWindowControl& dw_1;
 
     // Shows and hides the menu items by the registration rows and the registered level.
     void wf_set_menu();

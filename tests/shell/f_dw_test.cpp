@@ -4,6 +4,7 @@
 
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/ui/registry.h"
 #include "tests/shell/shell_fixture.h"
 
 using rt::Value;
@@ -114,6 +115,41 @@ TEST(FSetColumnSelect, UnknownInterfaceLeavesTheDataWindow) {
     EXPECT_EQ(shell::f_set_table_select(dw), 1);
     EXPECT_EQ(dw.getSqlSelect(),
               "SELECT DISTINCT pbcattbl.pbt_tnam, pbcattbl.pbt_cmnt  FROM pbcattbl order by 1 ASC");
+}
+
+}  // namespace
+
+namespace {
+
+class ProbeWindow : public rt::ui::Window {
+public:
+    ProbeWindow()
+        : Window("w_dw_probe"),
+          dw(add<rt::ui::DataWindowControl>("dw_1")),
+          sle(add<rt::ui::SingleLineEdit>("sle_1")) {
+        std::string err;
+        dw.create("style: grid\ncolumns:\n  - {name: a, type: char(10)}\n", &err);
+    }
+    rt::ui::DataWindowControl& dw;
+    rt::ui::SingleLineEdit& sle;
+};
+
+TEST(FSelectCurrentRow, OnlyTheCurrentRowWithTheFocus) {
+    shelltest::ScriptUi ui;
+    rt::ui::registerWindow("w_dw_probe", [] { return std::make_unique<ProbeWindow>(); });
+    shelltest::act([] { rt::ui::open("w_dw_probe"); });
+    auto* w = rt::ui::find<ProbeWindow>("w_dw_probe");
+    ASSERT_NE(w, nullptr);
+    w->sle.setFocus();
+    EXPECT_EQ(shell::f_select_current_row(w->dw), 0);
+    EXPECT_EQ(w->dw.getSelectedRow(0), 0);
+    for (int i = 0; i < 4; ++i) w->dw.insertRow(0);
+    w->dw.selectRow(1, true);
+    w->dw.selectRow(4, true);
+    w->dw.setRow(3);
+    EXPECT_EQ(shell::f_select_current_row(w->dw), 3);
+    for (long r = 1; r <= 4; ++r) EXPECT_EQ(w->dw.isSelected(r), r == 3) << r;
+    EXPECT_TRUE(w->dw.hasFocus());
 }
 
 }  // namespace
