@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/sjcl_workspace.h"
 #include "runtime/ui/controls.h"
+#include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
 
@@ -17,7 +19,17 @@ public:
           sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
           sle_clickrow(add<rt::ui::SingleLineEdit>("sle_clickrow")),
           sle_year(add<rt::ui::SingleLineEdit>("sle_year")),
-          ddlb_zblb(add<rt::ui::DropDownListBox>("ddlb_zblb")) {
+          ddlb_zblb(add<rt::ui::DropDownListBox>("ddlb_zblb")),
+          dw_sjcl(add<rt::ui::DataWindowControl>("dw_sjcl")) {
+        // The list's 2nd, 3rd and 4th columns are the ones the find dialog searches.
+        dw_sjcl.create(R"(
+style: grid
+columns:
+  - {name: item_4, type: char(10)}
+  - {name: item_120, type: char(30)}
+  - {name: item_3, type: char(140)}
+  - {name: item_9, type: char(140)}
+)");
         for (const char* k : {"应用技术", "软科学", "基础理论"}) ddlb_zblb.addItem(k);
         ddlb_zblb.selectItem(1);
     }
@@ -25,6 +37,23 @@ public:
     rt::ui::SingleLineEdit& sle_clickrow;
     rt::ui::SingleLineEdit& sle_year;
     rt::ui::DropDownListBox& ddlb_zblb;
+    rt::ui::DataWindowControl& dw_sjcl;
+
+    // Fills the list: one row per name, local numbers "L<row>", units "单位<row>".
+    void fill(const std::vector<std::string>& names) {
+        dw_sjcl.reset();
+        for (const auto& n : names) {
+            long r = dw_sjcl.insertRow(0);
+            dw_sjcl.setItem(
+                r, "item_4",
+                rt::Value("2005" + std::string(6 - std::to_string(r).size(), '0') + std::to_string(r)));
+            dw_sjcl.setItem(r, "item_120", rt::Value("L" + std::to_string(r)));
+            dw_sjcl.setItem(r, "item_3", rt::Value(n));
+            dw_sjcl.setItem(r, "item_9", rt::Value("单位" + std::to_string(r)));
+        }
+        row_count = static_cast<long>(names.size());
+        dw_sjcl.setRow(names.empty() ? 0 : 1);
+    }
 };
 
 // Registers the stand-in and opens it with a year and a kind (position 1..3).
