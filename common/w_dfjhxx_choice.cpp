@@ -1,0 +1,84 @@
+#include "common/w_dfjhxx_choice.h"
+
+#include "runtime/app.h"
+#include "runtime/ui/registry.h"
+
+namespace common {
+
+w_dfjhxx_choice::w_dfjhxx_choice()
+    : Window("w_dfjhxx_choice", rt::ui::WindowType::Response),
+      st_3(add<rt::ui::StaticText>("st_3")),
+      st_2(add<rt::ui::StaticText>("st_2")),
+      cb_cancel(add<rt::ui::CommandButton>("cb_cancel")),
+      cb_1(add<rt::ui::CommandButton>("cb_1")),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
+      st_1(add<rt::ui::StaticText>("st_1")) {
+    setTitle("地方课题来源二级分类");
+    setGeometry(0, 0, 460, 400);
+    st_1.setText("课题来源：");
+    st_1.setGeometry(16, 16, 90, 24);
+    st_2.setGeometry(110, 16, 330, 24);
+    st_3.setText("请选择二级分类：");
+    st_3.setGeometry(16, 48, 200, 24);
+    dw_1.setDataObject("d_dfjhxx_choice");
+    dw_1.setGeometry(16, 76, 428, 260);
+    dw_1.setTabOrder(10);
+    cb_1.setText("确定");
+    cb_1.setGeometry(120, 350, 90, 30);
+    cb_1.setTabOrder(20);
+    cb_1.isDefault = true;
+    cb_cancel.setText("取消");
+    cb_cancel.setGeometry(250, 350, 90, 30);
+    cb_cancel.setTabOrder(30);
+    cb_cancel.isCancel = true;
+
+    dw_1.clicked = [this](long row, const std::string&) {
+        if (row < 1) return 0;
+        dw_1.selectRow(0, false);
+        dw_1.selectRow(row, true);
+        chosen_class = classOf(row);
+        return 0;
+    };
+    dw_1.doubleclicked = [this](long row, const std::string&) {
+        if (row >= 1) chosen_class = classOf(row);
+        return 0;
+    };
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    cb_cancel.clicked = [this] { cb_cancel_clicked(); };
+}
+
+std::string w_dfjhxx_choice::classOf(long row) const {
+    return dw_1.getItemString(row, "xxmc").toString() + "/" + dw_1.getItemString(row, "item_41_1").toString();
+}
+
+void w_dfjhxx_choice::open() {
+    rt::App& a = rt::app();
+    const rt::Value code = stringParm();
+    rt::Value name = std::string();
+    a.sqlca.selectInto("SELECT xxmc FROM cdxx_ktly WHERE xxdm = ?", {code}, {&name});
+    st_2.setText(name.toString());
+    dw_1.setTransObject(a.sqlca);
+    dw_1.retrieve(code);
+}
+
+// A close other than by the two buttons answers as cancel.
+int w_dfjhxx_choice::closeQuery() {
+    if (answered_) return 0;
+    post([this] { cb_cancel_clicked(); });
+    return 1;
+}
+
+void w_dfjhxx_choice::cb_1_clicked() {
+    answered_ = true;
+    closeWithReturn(rt::Value(chosen_class));
+}
+
+void w_dfjhxx_choice::cb_cancel_clicked() {
+    chosen_class = "";
+    answered_ = true;
+    closeWithReturn(rt::Value(""));
+}
+
+VORN_REGISTER_WINDOW(w_dfjhxx_choice);
+
+}  // namespace common

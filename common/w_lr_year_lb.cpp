@@ -1,0 +1,147 @@
+#include "common/w_lr_year_lb.h"
+
+#include "common/sjcl_workspace.h"
+#include "runtime/app.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+namespace common {
+
+using rt::ui::Key;
+
+namespace {
+const char* const kKinds[] = {"应用技术", "软科学", "基础理论"};
+}
+
+w_lr_year_lb::w_lr_year_lb()
+    : Window("w_lr_year_lb", rt::ui::WindowType::Response),
+      cb_2(add<rt::ui::CommandButton>("cb_2")),
+      st_yy(add<rt::ui::StaticText>("st_yy")),
+      sle_year(add<rt::ui::SingleLineEdit>("sle_year")),
+      st_lx(add<rt::ui::StaticText>("st_lx")),
+      ddlb_zblb(add<rt::ui::DropDownListBox>("ddlb_zblb")),
+      cb_1(add<rt::ui::CommandButton>("cb_1")),
+      dw_yy(add<rt::ui::DataWindowControl>("dw_yy")) {
+    setTitle("选择年份和成果类别");
+    setGeometry(0, 0, 380, 190);
+    st_yy.setText("数据年份：");
+    st_yy.setGeometry(30, 26, 90, 24);
+    sle_year.setGeometry(124, 24, 90, 26);
+    sle_year.limit = 4;
+    sle_year.setTabOrder(10);
+    dw_yy.setDataObject("d_yy");
+    dw_yy.setGeometry(224, 24, 120, 26);
+    dw_yy.setTabOrder(20);
+    st_lx.setText("成果类别：");
+    st_lx.setGeometry(30, 70, 90, 24);
+    for (const char* kind : kKinds) ddlb_zblb.addItem(kind);
+    ddlb_zblb.setGeometry(124, 68, 220, 26);
+    ddlb_zblb.setTabOrder(30);
+    cb_1.setText("确定");
+    cb_1.setGeometry(80, 128, 90, 30);
+    cb_1.setTabOrder(40);
+    cb_1.isDefault = true;
+    cb_2.setText("取消");
+    cb_2.setGeometry(210, 128, 90, 30);
+    cb_2.setTabOrder(50);
+    cb_2.isCancel = true;
+
+    sle_year.modified = [this] { sle_year_modified(); };
+    // Enter with a changed year out of range refuses it here, before OK could answer.
+    sle_year.key = [this](Key k) {
+        if (k != Key::Enter || !sle_year.edited() || yearInRange(sle_year.text())) return 0;
+        sle_year_modified();
+        return 1;
+    };
+    ddlb_zblb.selectionchanged = [this](int index) { kind_number = index; };
+    dw_yy.itemchanged = [this](long, const std::string&, const std::string& data) {
+        sle_year.setText(data);
+        return 0;
+    };
+    dw_yy.clicked = [this](long, const std::string&) {
+        if (sle_year.text().empty()) {
+            const std::string shown =
+                dw_yy.editing() ? dw_yy.editText() : dw_yy.getItemString(1, 1).toString();
+            sle_year.setText(shown);
+        }
+        return 0;
+    };
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    cb_2.clicked = [this] { cb_2_clicked(); };
+}
+
+void w_lr_year_lb::open() {
+    rt::App& a = rt::app();
+    dw_yy.setTransObject(a.sqlca);
+    if (dw_yy.getChild("yyear", year_list) == 1) {
+        year_list->setTransObject(a.sqlca);
+        year_list->retrieve();
+    }
+    rt::ui::Window* ws = workspaceWindow();
+    const std::string year = ws ? ws->control<rt::ui::SingleLineEdit>("sle_year").text() : std::string();
+    const std::string kind = ws ? ws->control<rt::ui::DropDownListBox>("ddlb_zblb").text() : std::string();
+    dw_yy.insertRow(0);
+    dw_yy.setItem(1, 1, rt::Value(year));
+    sle_year.setText(year);
+    selectText(ddlb_zblb, kind);
+    for (int i = 0; i < 3; ++i)
+        if (kind == kKinds[i]) {
+            kind_number = i + 1;
+            break;
+        }
+    sle_year.setFocus();
+}
+
+// A close other than by the two buttons answers as cancel.
+int w_lr_year_lb::closeQuery() {
+    if (answered_) return 0;
+    post([this] { cb_2_clicked(); });
+    return 1;
+}
+
+void w_lr_year_lb::refuseYear() {
+    rt::ui::messageBox("系统信息", kYearRangeMessage, rt::ui::Icon::Information);
+    sle_year.setText("");
+    sle_year.setFocus();
+}
+
+void w_lr_year_lb::sle_year_modified() {
+    const std::string year = sle_year.text();
+    if (!yearInRange(year)) {
+        refuseYear();
+        return;
+    }
+    if (year_list) {
+        bool listed = false;
+        for (long r = 1; r <= year_list->rowCount() && !listed; ++r)
+            listed = year_list->getItemString(r, "year").toString() == year;
+        if (!listed) {
+            long r = year_list->insertRow(0);
+            year_list->setItem(r, 1, rt::Value(year));
+        }
+    }
+    dw_yy.setItem(1, 1, rt::Value(year));
+}
+
+void w_lr_year_lb::cb_1_clicked() {
+    const std::string year = sle_year.text();
+    if (year.empty() || ddlb_zblb.text().empty()) {
+        rt::ui::messageBox("", "必须输入年份和成果类别！", rt::ui::Icon::Information);
+        return;
+    }
+    if (!yearInRange(year)) {
+        refuseYear();
+        return;
+    }
+    answered_ = true;
+    closeWithReturn(rt::Value(std::to_string(kind_number) + "%" + year));
+}
+
+void w_lr_year_lb::cb_2_clicked() {
+    answered_ = true;
+    closeWithReturn(rt::Value("***"));
+}
+
+VORN_REGISTER_WINDOW(w_lr_year_lb);
+
+}  // namespace common
