@@ -485,6 +485,15 @@ int DataWindow::setItemStatus(long row, int column, Buffer b, RowStatus s) {
     return 1;
 }
 
+long DataWindow::getNextModified(long after, Buffer b) const {
+    const auto& v = buf(b);
+    for (long i = std::max(after, 0L) + 1; i <= static_cast<long>(v.size()); ++i) {
+        RowStatus s = v[static_cast<size_t>(i - 1)]->status;
+        if (s == RowStatus::DataModified || s == RowStatus::NewModified) return i;
+    }
+    return 0;
+}
+
 int DataWindow::setItemStatus(long row, std::string_view column, Buffer b, RowStatus s) {
     int i = colIndex(column);
     return i < 0 ? -1 : setItemStatus(row, i + 1, b, s);

@@ -167,6 +167,8 @@ public:
     // Status: column 0 is the row itself.
     RowStatus getItemStatus(long row, int column, Buffer b = Buffer::Primary) const;
     RowStatus getItemStatus(long row, std::string_view column, Buffer b = Buffer::Primary) const;
+    // The first row after `after` that is DataModified or NewModified; 0 when none.
+    long getNextModified(long after, Buffer b = Buffer::Primary) const;
     int setItemStatus(long row, int column, Buffer b, RowStatus s);
     int setItemStatus(long row, std::string_view column, Buffer b, RowStatus s);
 
@@ -199,6 +201,8 @@ public:
     // sets differ (column count or types), when either already shares the other way.
     int shareData(DataWindow& secondary);
     int shareDataOff();
+    // The primary this DataWindow shares the rows of (nullptr when it is not a secondary).
+    DataWindow* sharePrimary() const { return sharedPrimary_; }
 
     // ---- drop-down DataWindow children
     // The child of a drop-down DataWindow column; 1, or -1 when the column has none.

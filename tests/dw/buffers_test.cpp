@@ -104,6 +104,8 @@ TEST_F(BuffersTest, RowAndItemStatusTransitions) {
     EXPECT_EQ(dw.getItemStatus(r, 0), RowStatus::NewModified);
     EXPECT_EQ(dw.modifiedCount(), 1);
     EXPECT_EQ(dw.setItemStatus(99, 0, Buffer::Primary, RowStatus::New), -1);
+    EXPECT_EQ(dw.getNextModified(0), r);
+    EXPECT_EQ(dw.getNextModified(r), 0);
     EXPECT_EQ(dw.resetUpdate(), 1);
     EXPECT_EQ(dw.modifiedCount(), 0);
 }
@@ -162,6 +164,23 @@ TEST_F(BuffersTest, FilterMovesRowsToTheFilterBufferAndBack) {
     EXPECT_EQ(dw.setFilter("label like '%/B'"), 1);  // computed fields filter too
     dw.filter();
     EXPECT_EQ(col(dw, "name"), "乙二,other");
+}
+
+TEST_F(BuffersTest, FiltersAsTheWindowsWriteThem) {
+    dw.selectRow(2, true);
+    dw.selectRow(4, true);
+    ASSERT_EQ(dw.setFilter("IsSelected ( ) "), 1);
+    dw.filter();
+    EXPECT_EQ(col(dw, "name"), "乙二,other");
+    ASSERT_EQ(dw.setFilter("POS(name,\"二\")>0 Or Mid(reg_no,1,4)=\"2021\""), 1);
+    dw.filter();
+    EXPECT_EQ(col(dw, "name"), "乙二,other");
+    ASSERT_EQ(dw.setFilter("made>=date(\"2020-02-01\") And Not kind='B'"), 1);
+    dw.filter();
+    EXPECT_EQ(col(dw, "name"), "");
+    ASSERT_EQ(dw.setFilter("flag = '1'"), 1);
+    dw.filter();
+    EXPECT_EQ(col(dw, "name"), "乙二");
 }
 
 TEST_F(BuffersTest, SortStringsInEveryForm) {
