@@ -1,5 +1,30 @@
 // Data object definitions: what a DataWindow shows, retrieves and writes. One YAML file per
 // object under dataobjects/, checked when loaded; or built at run time from a SELECT.
+//
+// Keys (any other key is an error):
+//   name: d_x                      optional; must match the file name
+//   style: grid | freeform | tabular
+//   arguments: [{name: year, type: string | number | integer | decimal | date | datetime}]
+//   select: SELECT ... WHERE a = :year      named parameters bind to the arguments
+//   update: {table: t, key: [k1, k2], columns: [c1, c2]}   only keys and columns are written
+//   columns:                       the SELECT's result fills the database columns by position
+//     - name: item_4
+//       type: char(10) | varchar(n) | long varchar | integer | long | numeric(p,s) | number
+//             | date | datetime
+//       dbname, caption, tag, format, initial ("today" for a date column)
+//       edit: edit | checkbox | {edit: {limit, password}} | {checkbox: {on, off, text}}
+//             | {ddlb: [{display, code}]} | {ddlb: {items: [...], allow_edit}}
+//             | {dddw: {name: d_child, display: col, data: col, allow_edit, width}}
+//             | {editmask: {mask}}
+//       visible, protect, required, database (false: display-only, not in the SELECT)
+//       alignment: left | center | right; x, y, width, height; background; taborder
+//   computed: [{name, expression, type, caption, format, visible, alignment, x, y, width, height}]
+//   texts: [{name, text, visible, band: header | detail | footer | summary, alignment, x, y, ...}]
+//   sort: "item_4 A, item_3 D"     filter: "item_sjdc = '1'"
+//   layout: {header_height, detail_height, footer_height, summary_height, rows_per_page, font,
+//            font_size, background}
+//   print: {orientation: 0 | 1 | 2, preview, zoom, copies, collate, paper_size, margin_left,
+//           margin_right, margin_top, margin_bottom, document_name}
 #pragma once
 
 #include <map>

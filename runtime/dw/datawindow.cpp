@@ -55,6 +55,7 @@ DataWindow::DataWindow() : def_(emptyDefinition()), data_(std::make_shared<Share
 DataWindow::DataWindow(std::string_view dataObject) : DataWindow() { setDataObject(dataObject); }
 
 DataWindow::~DataWindow() {
+    listeners_.clear();  // a view deriving from this class is already gone
     shareDataOff();
     for (DataWindow* s : secondaries_) s->sharedPrimary_ = nullptr;
     auto& v = data_->views;
