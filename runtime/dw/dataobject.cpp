@@ -354,7 +354,9 @@ void DataObject::finish() {
     for (const auto& c : columns) {
         if (c.edit.kind == EditStyle::DropDownDW && (c.edit.dddwName.empty() || c.edit.dataColumn.empty()))
             throw DefinitionError(where("columns " + c.name + " edit.dddw") + "需要 name、display 和 data");
-        if (c.initial && !coerce(Value(*c.initial), c.type))
+        bool today = c.initial && lower(*c.initial) == "today" &&
+                     (c.type.kind == ColumnType::Date || c.type.kind == ColumnType::DateTime);
+        if (c.initial && !today && !coerce(Value(*c.initial), c.type))
             throw DefinitionError(where("columns " + c.name + " initial") + "初始值与列类型不符");
     }
     for (size_t i = 0; i < computed.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "runtime/dw/dataobject.h"
+#include "runtime/dw/datawindow.h"
 
 using namespace rt::dw;
 
@@ -135,6 +136,20 @@ TEST(ColumnTypeTest, CoercionFollowsTheColumnType) {
     EXPECT_FALSE(coerce(rt::Value("2020-02-30"), date));
     EXPECT_TRUE(coerce(rt::Value::null(), date)->isNull());
     EXPECT_EQ(coerce(rt::Value::null(), date)->type(), rt::Type::Date);
+}
+
+TEST(DefinitionTest, InitialValuesOfNewRows) {
+    auto d = DataObject::fromYaml(
+        "columns:\n  - {name: a, type: date, initial: today}\n  - {name: b, type: \"numeric(5,1)\", initial: "
+        "\"2\"}\n"
+        "  - {name: c, type: char(2)}\n",
+        "d_init.yaml", "d_init");
+    DataWindow dw;
+    dw.setDefinition(d);
+    ASSERT_EQ(dw.insertRow(0), 1);
+    EXPECT_EQ(dw.getItemDate(1, "a").toString(), rt::Date::today().toIso());
+    EXPECT_EQ(dw.getItemDecimal(1, "b").toString(), "2.0");
+    EXPECT_TRUE(dw.getItemString(1, "c").isNull());
 }
 
 TEST(DefinitionTest, YamlRoundTripKeepsTheDefinition) {
