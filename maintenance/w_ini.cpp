@@ -5,6 +5,7 @@
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
+#include "shell/f_open_title.h"
 
 namespace maintenance {
 
@@ -170,16 +171,11 @@ bool w_ini::rebuildTables(std::string& error) {
 
 void w_ini::cb_2_clicked() { rt::ui::openWithParm("w_changpw", rt::Value(sle_1.text())); }
 
-// Help of the window: the stored help for the key "w_ini" goes into the program-wide help
-// values (a key without a row leaves them as they were), then the help window shows the text.
+// Help of the window; the help text is not reset first, so a key without a row shows the text
+// of the previous lookup.
 void w_ini::cb_4_clicked() {
-    rt::App& a = rt::app();
-    rt::Value title(a.helpTitle), text(a.helpText);
-    a.sqlca.selectInto("SELECT helptitle, helptext FROM vorn_help WHERE helpkey = ?", {rt::Value(helpKey())},
-                       {&title, &text});
-    a.helpTitle = title.isNull() ? std::string() : title.toString();
-    a.helpText = text.isNull() ? std::string() : text.toString();
-    if (rt::ui::isRegistered("w_help")) rt::ui::openWithParm("w_help", rt::Value(a.helpText));
+    shell::f_open_title(helpKey());
+    if (rt::ui::isRegistered("w_help")) rt::ui::openWithParm("w_help", rt::Value(rt::app().helpText));
 }
 
 VORN_REGISTER_WINDOW(w_ini);
