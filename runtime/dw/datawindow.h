@@ -246,6 +246,8 @@ public:
     int setObjectWidth(std::string_view object, int width);
     int setColumnProtect(std::string_view column, bool protect);
     int setColumnBackground(std::string_view column, long color);
+    // SetTabOrder of a column: 0 takes it out of the tab sequence. The former order, or -1.
+    int setColumnTabOrder(std::string_view column, int order);
     int destroyObject(std::string_view object);
     bool objectVisible(std::string_view object) const;
     std::string objectText(std::string_view object) const;

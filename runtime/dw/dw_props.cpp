@@ -188,6 +188,8 @@ std::string DataWindow::describe(const std::string& properties) const {
                         answer = c.edit.dataColumn.empty() ? "?" : c.edit.dataColumn;
                     else if (attr == "edit.limit")
                         answer = std::to_string(c.edit.limit);
+                    else if (attr == "tabsequence")
+                        answer = std::to_string(c.tabOrder);
                     else if (auto g = geom(c.geometry))
                         answer = *g;
                 } else if (int k = d.computedIndex(obj); k >= 0) {
@@ -408,6 +410,8 @@ std::string DataWindow::modify(const std::string& statements) {
             rc = yn ? setColumnProtect(obj, *yn) : -1;
         } else if (attr == "background.color") {
             rc = num ? setColumnBackground(obj, *num) : -1;
+        } else if (attr == "tabsequence") {
+            rc = num && setColumnTabOrder(obj, static_cast<int>(*num)) >= 0 ? 1 : -1;
         } else if (attr == "tag") {
             int i = def_->columnIndex(obj);
             if (i < 0) return bad("未知的属性 " + st.target);
@@ -485,6 +489,15 @@ int DataWindow::setColumnBackground(std::string_view column, long color) {
     editableDef().columns[static_cast<size_t>(i)].background = color;
     notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
     return 1;
+}
+
+int DataWindow::setColumnTabOrder(std::string_view column, int order) {
+    int i = def_->columnIndex(column);
+    if (i < 0 || order < 0) return -1;
+    int former = def_->columns[static_cast<size_t>(i)].tabOrder;
+    editableDef().columns[static_cast<size_t>(i)].tabOrder = order;
+    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    return former;
 }
 
 int DataWindow::destroyObject(std::string_view object) {

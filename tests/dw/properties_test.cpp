@@ -148,6 +148,11 @@ TEST_F(PropertiesTest, TypedSettersTakeValuesFromOutsideAsTheyAre) {
     EXPECT_EQ(dw.describe("name_t.width"), "77");
     EXPECT_EQ(dw.setColumnProtect("amount", true), 1);
     EXPECT_TRUE(dw.definition().columns[3].protect);
+    EXPECT_EQ(dw.setColumnTabOrder("name", 30), 0);
+    EXPECT_EQ(dw.setColumnTabOrder("name", 0), 30);
+    EXPECT_EQ(dw.setColumnTabOrder("nosuch", 1), -1);
+    EXPECT_EQ(dw.modify("name.TabSequence=20"), "");
+    EXPECT_EQ(dw.describe("name.TabSequence"), "20");
     EXPECT_EQ(dw.setPrintZoom(150), 1);
     EXPECT_EQ(dw.setPrintZoom(0), -1);
     EXPECT_EQ(dw.printSettings().zoom, 150);
