@@ -628,7 +628,11 @@ int DataWindow::moveRows(long start, long end, Buffer src, DataWindow& target, l
     long count = static_cast<long>(moved.size());
     to2.insert(to2.begin() + (before - 1), std::make_move_iterator(moved.begin()),
                std::make_move_iterator(moved.end()));
-    if (!copy && src == Buffer::Primary && &target.buf(dst) != &from)
+    if (!copy && &target.buf(dst) == &from) {
+        if (src == Buffer::Primary) notifyAll([](DataWindowListener* l) { l->rowsReset(); });
+        return 1;
+    }
+    if (!copy && src == Buffer::Primary)
         notifyAll([start, end](DataWindowListener* l) { l->rowsDeleted(start, end - start + 1); });
     if (dst == Buffer::Primary) {
         if (target.currentRow_ >= before && target.currentRow_ > 0) target.currentRow_ += count;

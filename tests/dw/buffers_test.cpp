@@ -269,6 +269,16 @@ TEST_F(BuffersTest, RowsMoveKeepsStatusAndRowsDiscardForgets) {
     EXPECT_EQ(table("seq = 2"), "2020A/2/动/20\n");
 }
 
+TEST_F(BuffersTest, RowsMoveWithinOneBufferReorders) {
+    ASSERT_EQ(dw.rowsMove(3, 4, Buffer::Primary, dw, 1, Buffer::Primary), 1);
+    EXPECT_EQ(col(dw, "name"), "丙五,other,甲一,乙二");
+    ASSERT_EQ(dw.rowsMove(1, 1, Buffer::Primary, dw, 99, Buffer::Primary), 1);
+    EXPECT_EQ(col(dw, "name"), "other,甲一,乙二,丙五");
+    ASSERT_EQ(dw.rowsMove(1, 2, Buffer::Primary, dw, 4, Buffer::Primary), 1);
+    EXPECT_EQ(col(dw, "name"), "乙二,other,甲一,丙五");
+    EXPECT_EQ(dw.modifiedCount(), 0);
+}
+
 TEST_F(BuffersTest, ShareDataSharesRowsAndStatus) {
     DataWindow form("d_test_form"), page("d_test_form");
     ASSERT_EQ(dw.shareData(form), 1);
