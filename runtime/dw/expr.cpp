@@ -478,7 +478,17 @@ private:
     bool isWord(const char* w) const { return tok_.kind == Tok::Ident && lowered(tok_.text) == w; }
     bool isOp(const char* o) const { return tok_.kind == Tok::Op && tok_.text == o; }
 
+    // Nesting deeper than this is refused rather than risking the stack.
+    struct Depth {
+        Parser& p;
+        explicit Depth(Parser& x) : p(x) {
+            if (++p.depth_ > 1000) p.fail("表达式嵌套过深");
+        }
+        ~Depth() { --p.depth_; }
+    };
+
     std::unique_ptr<Node> orExpr() {
+        Depth guard(*this);
         auto n = andExpr();
         while (isWord("or")) {
             next();
@@ -495,6 +505,7 @@ private:
         return n;
     }
     std::unique_ptr<Node> notExpr() {
+        Depth guard(*this);
         if (isWord("not")) {
             next();
             return std::make_unique<Not>(notExpr());
@@ -569,6 +580,7 @@ private:
         }
     }
     std::unique_ptr<Node> power() {
+        Depth guard(*this);
         auto n = unary();
         if (isOp("^")) {
             next();
@@ -577,6 +589,7 @@ private:
         return n;
     }
     std::unique_ptr<Node> unary() {
+        Depth guard(*this);
         if (isOp("-")) {
             next();
             return std::make_unique<Neg>(unary());
@@ -674,6 +687,7 @@ private:
     const Symbols& sym_;
     std::vector<int>& refs_;
     size_t i_ = 0;
+    int depth_ = 0;
     Token tok_;
 };
 

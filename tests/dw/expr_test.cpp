@@ -150,6 +150,29 @@ TEST(ExpressionTest, ReferencesListTheColumnsRead) {
     EXPECT_EQ(e.references(), (std::vector<int>{1, 3, 0}));
 }
 
+TEST(ExpressionTest, DeepNestingAndGarbageAreRefusedWithoutACrash) {
+    Row r;
+    Expression e;
+    EXPECT_FALSE(Expression::parse(std::string(100000, '('), r, e));
+    EXPECT_FALSE(Expression::parse(std::string(100000, '-') + "1", r, e));
+    std::string notChain;
+    for (int i = 0; i < 50000; ++i) notChain += "not ";
+    EXPECT_FALSE(Expression::parse(notChain + "qty = 3", r, e));
+    EXPECT_TRUE(Expression::parse(std::string(50, '(') + "qty" + std::string(50, ')'), r, e));
+    // random text: parse or refuse, never crash
+    unsigned seed = 12345;
+    const std::string alphabet = "qtyname'\"()=<>!+-*/#0123456789 ,.~%_andornotlike";
+    for (int k = 0; k < 3000; ++k) {
+        std::string t;
+        int len = static_cast<int>(seed % 40);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245 + 12345;
+            t += alphabet[(seed >> 16) % alphabet.size()];
+        }
+        if (Expression::parse(t, r, e)) e.evaluate(r);
+    }
+}
+
 TEST(LikeTest, BacktracksOverPercent) {
     EXPECT_TRUE(rt::dw::expr::like("abcabd", "%abd"));
     EXPECT_TRUE(rt::dw::expr::like("abcabd", "a%b%d"));
