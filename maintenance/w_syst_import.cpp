@@ -93,8 +93,7 @@ void w_syst_import::cb_1_clicked() {
         cb_dr.setEnabled(false);
         return;
     }
-    std::string error;
-    if (!extractMember(sle_1.text(), memberName(is_filename_), st_currpath.text(), &error)) {
+    if (!extractMember(sle_1.text(), memberName(is_filename_), st_currpath.text())) {
         rt::ui::messageBox(kInfo, "文件未被成功解包！", Icon::Exclamation);
         return;
     }
