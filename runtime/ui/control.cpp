@@ -1,12 +1,78 @@
 #include "runtime/ui/control.h"
 
 #include <algorithm>
+#include <map>
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
 
 namespace rt::ui {
+
+namespace {
+Control*& dragSource() {
+    static Control* s = nullptr;
+    return s;
+}
+std::map<Key, bool>& keysDown() {
+    static std::map<Key, bool> k;
+    return k;
+}
+}  // namespace
+
+bool keyDown(Key k) {
+    auto it = keysDown().find(k);
+    return it != keysDown().end() && it->second;
+}
+
+void setKeyDown(Key k, bool down) { keysDown()[k] = down; }
+
+Control::~Control() {
+    if (dragSource() == this) dragSource() = nullptr;
+}
+
+void Control::setRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    notify(Prop::State);
+}
+
+int Control::drag(DragMode mode) {
+    if (mode == DragMode::Begin) {
+        dragSource() = this;
+    } else if (dragSource() == this) {
+        dragSource() = nullptr;
+    }
+    return 1;
+}
+
+Control* Control::draggedObject() { return dragSource(); }
+
+void Control::userMouse(Mouse m) {
+    ScriptScope s;
+    switch (m) {
+        case Mouse::Down:
+            if (mousedown) mousedown();
+            if (dragAuto && acceptsInput()) drag(DragMode::Begin);
+            break;
+        case Mouse::Up:
+            if (mouseup) mouseup();
+            break;
+        case Mouse::Move:
+            if (mousemove) mousemove();
+            break;
+    }
+}
+
+void Control::userDrop() {
+    Control* source = dragSource();
+    if (!source) return;
+    dragSource() = nullptr;
+    ScriptScope s;
+    if (dragdrop) dragdrop(*source);
+}
+
+void Control::userDragCancel() { dragSource() = nullptr; }
 
 void Control::notify(Prop what) {
     if (observer_) observer_->changed(*this, what);
@@ -69,6 +135,12 @@ bool Control::runStandardEvent(const std::string& event) {
         f = &getfocus;
     else if (event == "losefocus")
         f = &losefocus;
+    else if (event == "mousedown")
+        f = &mousedown;
+    else if (event == "mouseup")
+        f = &mouseup;
+    else if (event == "mousemove")
+        f = &mousemove;
     if (!f) return false;
     if (*f) {
         ScriptScope s;

@@ -53,8 +53,18 @@ enum class Key {
     End,
     Delete,
     F1,
-    Other
+    Other,
+    Shift,
+    Ctrl,
+    Alt
 };
+
+// Whether a key is held down now (Shift while clicking, Delete); the front end keeps it up to date.
+bool keyDown(Key k);
+void setKeyDown(Key k, bool down);
+
+enum class Mouse { Down, Up, Move };  // the left button pressed or released, the pointer moved
+enum class DragMode { Begin, End, Cancel };
 
 enum class ControlKind {
     CommandButton,
@@ -81,7 +91,7 @@ class Container;
 class Control {
 public:
     explicit Control(std::string name) : name_(std::move(name)) {}
-    virtual ~Control() = default;
+    virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
@@ -131,6 +141,21 @@ public:
     // (Enter-as-Tab included).
     std::function<int(Key)> key;
 
+    // The left button and the pointer over the control.
+    std::function<void()> mousedown, mouseup, mousemove;
+    // A drag of another control was released over this one.
+    std::function<void(Control& source)> dragdrop;
+
+    // Painting: false holds the view's updates until it is true again.
+    bool redraw() const { return redraw_; }
+    void setRedraw(bool on);
+
+    // Dragging: the control being dragged is found by draggedObject() until the drag ends.
+    int drag(DragMode mode);
+    static Control* draggedObject();
+    bool dragAuto = false;
+    std::string dragIcon;
+
     // User events by name ("ue_enter_to_tab").
     void on(const std::string& event, std::function<void()> handler) {
         userEvents_[event] = std::move(handler);
@@ -145,6 +170,11 @@ public:
     void userDoubleClick();
     // Returns true when a key script or Enter-as-Tab consumed the key.
     virtual bool userKey(Key k);
+    void userMouse(Mouse m);
+    // A drag is released over this control: its dragdrop runs with the dragged control.
+    virtual void userDrop();
+    // A drag is released where no control takes it.
+    static void userDragCancel();
 
     // Views.
     void setObserver(ControlObserver* o) { observer_ = o; }
@@ -165,6 +195,7 @@ private:
     int x_ = 0, y_ = 0, w_ = 80, h_ = 24;
     bool visible_ = true, enabled_ = true;
     int tabOrder_ = 0;
+    bool redraw_ = true;
     Window* window_ = nullptr;
     Container* parent_ = nullptr;
     ControlObserver* observer_ = nullptr;

@@ -7,23 +7,13 @@
 
 namespace rt::ui {
 
-namespace {
-Control*& dragSource() {
-    static Control* s = nullptr;
-    return s;
-}
-}  // namespace
-
 DataWindowControl::DataWindowControl(std::string name) : Control(std::move(name)) {
     setTabOrder(0);
     addListener(this);
     acceptTextHandler = [this] { return acceptEdit() == EditOutcome::Accepted ? 1 : -1; };
 }
 
-DataWindowControl::~DataWindowControl() {
-    if (dragSource() == this) dragSource() = nullptr;
-    removeListener(this);
-}
+DataWindowControl::~DataWindowControl() { removeListener(this); }
 
 void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) {
     if (i == indicator_) return;
@@ -252,15 +242,6 @@ bool DataWindowControl::runStandardEvent(const std::string& event) {
 
 // Drag and drop.
 
-void DataWindowControl::drag(DragMode mode) {
-    if (mode == DragMode::Begin)
-        dragSource() = this;
-    else if (dragSource() == this)
-        dragSource() = nullptr;
-}
-
-Control* DataWindowControl::draggedObject() { return dragSource(); }
-
 void DataWindowControl::userDragStart(long row) {
     if (!dragAuto || !acceptsInput()) return;
     ScriptScope s;
@@ -269,9 +250,9 @@ void DataWindowControl::userDragStart(long row) {
 }
 
 void DataWindowControl::userDrop(long row, int column) {
-    Control* source = dragSource();
+    Control* source = draggedObject();
     if (!source) return;
-    dragSource() = nullptr;
+    userDragCancel();
     ScriptScope s;
     if (dragdrop) dragdrop(*source, row, columnName(column));
 }

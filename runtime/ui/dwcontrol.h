@@ -72,16 +72,12 @@ public:
     RowFocusIndicator rowFocusIndicator() const { return indicator_; }
     void setRowFocusIndicator(RowFocusIndicator i);
 
-    // ---- drag and drop
-    enum class DragMode { Begin, End, Cancel };
-    // Starts or ends dragging this control.
-    void drag(DragMode mode);
-    bool dragAuto = false;
-    // The control being dragged (nullptr when none).
-    static Control* draggedObject();
-    // The user starts dragging at a row (with dragAuto) and drops on a target row.
+    // ---- drag and drop (drag, draggedObject, dragAuto of Control)
+    // The user presses the button on a row: with dragAuto the drag begins there.
     void userDragStart(long row);
+    // The drag is released over a row of this control: dragdrop runs with the dragged control.
     void userDrop(long row, int column);
+    void userDrop() override { userDrop(0, 0); }
 
     // Columns the tab sequence visits, in order (1-based numbers).
     std::vector<int> tabColumns() const;

@@ -169,6 +169,12 @@ void Window::userResize(int w, int h) {
     resize(w, h);
 }
 
+void Window::userMouseMove() {
+    if (!isOpen()) return;
+    ScriptScope s;
+    mouseMove();
+}
+
 bool Window::userKey(Key k) {
     if (!isOpen() || !enabled_) return false;
     ScriptScope s;

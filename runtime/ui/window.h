@@ -87,6 +87,8 @@ public:
     virtual void resize(int /*width*/, int /*height*/) {}
     // A key no control consumed.
     virtual int key(Key) { return 0; }
+    // The pointer moves over the window's own surface (not over a control).
+    virtual void mouseMove() {}
 
     // User events by name ("ue_elsecontent"), set in the constructor.
     void on(const std::string& event, std::function<void()> handler) {
@@ -118,6 +120,7 @@ public:
     void userClose() { closeWindow(); }
     void userActivate();
     void userResize(int w, int h);
+    void userMouseMove();
     // A key in the window: the focused control's key script, then Enter-as-Tab, default and
     // cancel buttons, then the window's key event. True when consumed.
     bool userKey(Key k);

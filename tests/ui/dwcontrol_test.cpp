@@ -208,4 +208,54 @@ TEST_F(DwControl, DragRowsFromOneControlToTheOther) {
     EXPECT_EQ(w->dw_1.rowFocusIndicator(), RowFocusIndicator::Hand);
 }
 
+TEST_F(DwControl, ButtonAndPointerScriptsDragTheSelectedRows) {
+    // The pickers' pattern: the press sets a flag, the first movement begins the drag, the
+    // other list takes the rows on release; a release over the list itself moves nothing.
+    bool pressed = false;
+    for (DataWindowControl* d : {&w->dw_1, &w->dw_2}) {
+        d->mousedown = [&] { pressed = true; };
+        d->mouseup = [&] { pressed = false; };
+        d->mousemove = [&, d] {
+            if (pressed && d->rowCount() > 0) d->drag(DragMode::Begin);
+        };
+        d->dragdrop = [&, d](Control& source, long, const std::string&) {
+            auto* from = dynamic_cast<DataWindowControl*>(&source);
+            if (!from || from == d) return;
+            long row = from->getSelectedRow(0);
+            if (row)
+                from->rowsMove(row, row, rt::dw::Buffer::Primary, *d, d->rowCount() + 1,
+                               rt::dw::Buffer::Primary);
+        };
+    }
+    w->dw_1.selectRow(1, true);
+    w->dw_1.userMouse(Mouse::Move);  // no press yet: no drag
+    EXPECT_EQ(Control::draggedObject(), nullptr);
+    w->dw_1.userMouse(Mouse::Down);
+    w->dw_1.userMouse(Mouse::Move);
+    EXPECT_EQ(Control::draggedObject(), &w->dw_1);
+    w->dw_1.userDrop(1, 1);  // released over itself
+    EXPECT_EQ(w->dw_1.rowCount(), 2);
+    EXPECT_EQ(Control::draggedObject(), nullptr);
+
+    w->dw_1.userMouse(Mouse::Move);
+    w->dw_2.userDrop(0, 0);
+    EXPECT_EQ(w->dw_1.rowCount(), 1);
+    EXPECT_EQ(w->dw_2.rowCount(), 1);
+    EXPECT_EQ(w->dw_2.getItemString(1, "item_4").toString(), "2020A");
+
+    w->dw_1.userMouse(Mouse::Up);
+    w->dw_1.userMouse(Mouse::Move);
+    Control::userDragCancel();
+    EXPECT_EQ(Control::draggedObject(), nullptr);
+}
+
+TEST(KeyState, HeldKeysAreReported) {
+    EXPECT_FALSE(keyDown(Key::Shift));
+    setKeyDown(Key::Shift, true);
+    EXPECT_TRUE(keyDown(Key::Shift));
+    EXPECT_FALSE(keyDown(Key::Ctrl));
+    setKeyDown(Key::Shift, false);
+    EXPECT_FALSE(keyDown(Key::Shift));
+}
+
 }  // namespace
