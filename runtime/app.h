@@ -23,6 +23,7 @@ struct App {
     Message message;
     std::string appFolder;       // absolute, ends in "/"
     Value registeredLevel;       // "1", "2", or null before a registration
+    Value registrationDateFlag;  // "Y" once the registration requires the registration date
     std::string helpTitle, helpText;
     std::string dataDir;         // where dataobjects/ and resources/ are found
 };
