@@ -1,0 +1,230 @@
+#include "registration/w_glrz.h"
+
+#include "registration/lookups.h"
+#include "runtime/app.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+#include "shell/f_open_title.h"
+
+namespace registration {
+
+using rt::Value;
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace {
+
+const char* kInfo = "系统信息";
+const char* kAsk = "系统提示信息";
+
+void info(const std::string& text) { rt::ui::messageBox(kInfo, text, Icon::None, Buttons::Ok); }
+
+bool yes(const std::string& question) {
+    return rt::ui::messageBox(kAsk, question, Icon::Exclamation, Buttons::YesNo, 1) == 1;
+}
+
+bool hasBlankOrDot(const Value& code) {
+    if (code.isNull()) return false;
+    const std::string& s = code.textRef();
+    return s.find(' ') != std::string::npos || s.find('.') != std::string::npos;
+}
+
+}  // namespace
+
+w_glrz::w_glrz()
+    : Window("w_glrz", rt::ui::WindowType::Main),
+      cb_1(add<rt::ui::CommandButton>("cb_1")),
+      tab_1(add<rt::ui::Tab>("tab_1")),
+      tabpage_1(tab_1.addPage("tabpage_1", "本单位属性")),
+      tabpage_2(tab_1.addPage("tabpage_2", "下属单位列表")),
+      dw_1(tabpage_1.add<rt::ui::DataWindowControl>("dw_1")),
+      cb_exit1(tabpage_1.add<rt::ui::CommandButton>("cb_exit1")),
+      cb_save1(tabpage_1.add<rt::ui::CommandButton>("cb_save1")),
+      cb_excel(tabpage_2.add<rt::ui::CommandButton>("cb_excel")),
+      dw_3(tabpage_2.add<rt::ui::DataWindowControl>("dw_3")),
+      cb_exit2(tabpage_2.add<rt::ui::CommandButton>("cb_exit2")),
+      cb_save2(tabpage_2.add<rt::ui::CommandButton>("cb_save2")),
+      cb_add(tabpage_2.add<rt::ui::CommandButton>("cb_add")),
+      cb_del(tabpage_2.add<rt::ui::CommandButton>("cb_del")),
+      sle_5(tabpage_2.add<rt::ui::SingleLineEdit>("sle_5")),
+      st_5(tabpage_2.add<rt::ui::StaticText>("st_5")),
+      sle_4(tabpage_2.add<rt::ui::SingleLineEdit>("sle_4")),
+      st_4(tabpage_2.add<rt::ui::StaticText>("st_4")),
+      sle_2(tabpage_2.add<rt::ui::SingleLineEdit>("sle_2")),
+      st_3(tabpage_2.add<rt::ui::StaticText>("st_3")),
+      sle_3(tabpage_2.add<rt::ui::SingleLineEdit>("sle_3")),
+      st_2(tabpage_2.add<rt::ui::StaticText>("st_2")),
+      sle_1(tabpage_2.add<rt::ui::SingleLineEdit>("sle_1")),
+      st_1(tabpage_2.add<rt::ui::StaticText>("st_1")),
+      dw_2(tabpage_2.add<rt::ui::DataWindowControl>("dw_2")),
+      ln_1(tabpage_2.add<rt::ui::GroupBox>("ln_1")),
+      gb_1(tabpage_2.add<rt::ui::GroupBox>("gb_1")) {
+    setTitle("用户注册");
+    setGeometry(0, 0, 760, 540);
+
+    cb_1.setText("帮助");
+    cb_1.setGeometry(640, 496, 96, 32);
+    cb_1.setTabOrder(900);
+    tab_1.setGeometry(10, 10, 736, 476);
+    tab_1.setTabOrder(10);
+
+    dw_1.setDataObject("d_userid");
+    dw_1.setGeometry(20, 20, 690, 320);
+    dw_1.setTabOrder(10);
+    cb_save1.setText("存盘");
+    cb_save1.setGeometry(480, 380, 100, 32);
+    cb_save1.setTabOrder(20);
+    cb_exit1.setText("退出");
+    cb_exit1.setGeometry(600, 380, 100, 32);
+    cb_exit1.setTabOrder(30);
+
+    tab_1.selectionchanged = [this](int, int newIndex) { tab_1_selectionchanged(newIndex); };
+    cb_save1.clicked = [this] { cb_save1_clicked(); };
+    cb_exit1.clicked = [this] { cb_exit1_clicked(); };
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    dw_1.losefocus = [this] { dw_1.acceptText(); };
+
+    constructUnitsPage();
+}
+
+void w_glrz::open() {
+    dw_1.setTransObject(rt::app().sqlca);
+    if (dw_1.retrieve() == 0) {
+        long row = dw_1.insertRow(0);
+        // The login type comes with every open; without one the registration is a unit's.
+        if (eq(stringParm(), Value("1"))) {
+            dw_1.setItem(row, "unit_level", Value("1"));
+            showUnitsPage(true);
+        } else {
+            dw_1.setItem(row, "unit_level", Value("2"));
+            showUnitsPage(false);
+        }
+    } else {
+        showUnitsPage(eq(dw_1.getItemString(1, "unit_level"), Value("1")));
+    }
+}
+
+void w_glrz::showUnitsPage(bool shown) { tab_1.setPageVisible(2, shown); }
+
+void w_glrz::tab_1_selectionchanged(int newIndex) {
+    if (reselecting_) return;
+    if (newIndex == 2) {
+        if (dw_1.modifiedCount() > 0 && yes("'本单位属性'已做改动，希望存储所做的更新吗?")) {
+            cb_save1.triggerEvent("clicked");
+            if (saveResult == "N") {
+                reselecting_ = true;
+                tab_1.selectTab(1);
+                reselecting_ = false;
+                return;
+            }
+            // The save may have hidden the page (the level became "2").
+            if (tab_1.selectedTab() != 2) return;
+        }
+        unitsPageSelected();
+    } else {
+        agencyPageSelected();
+    }
+}
+
+void w_glrz::agencyPageSelected() {
+    if (dw_2.modifiedCount() == 0) return;
+    if (!yes("'下属单位列表'已做改动，希望存储所做的更新吗?")) return;
+    cb_save2.triggerEvent("clicked");
+    if (saveResult == "N" && tabpage_2.visible()) {
+        reselecting_ = true;
+        tab_1.selectTab(2);
+        reselecting_ = false;
+    }
+}
+
+void w_glrz::cb_save1_clicked() {
+    rt::ui::HourGlass hourglass;
+    saveResult = "Y";
+    const long row = 1;
+    showUnitsPage(eq(dw_1.getItemString(row, "unit_level"), Value("1")));
+    if (eq(dw_1.getItemString(row, "unit_level"), Value("2"))) dw_1.setItem(row, "unit_code", Value("."));
+
+    const std::string missing = validate(dw_1, "d_userid", dw_1.getRow());
+    if (missing != "null") {
+        dw_1.setFocus();
+        dw_1.setColumn(missing);
+        saveResult = "N";
+        return;
+    }
+
+    // The entered values, read once: the put-backs below do not change them.
+    const Value code = dw_1.getItemString(row, "unit_code");
+    const Value level = dw_1.getItemString(row, "unit_level");
+
+    if (eq(level, Value("1")) && hasBlankOrDot(code)) {
+        info("管理机构自身代码不要含空格和.");
+        saveResult = "N";
+        return;
+    }
+    if (subordinateHasCode(code)) {
+        info("管理机构自身代码不能与下属单位代码一致!");
+        saveResult = "N";
+        return;
+    }
+
+    const StoredRegistration stored = storedRegistration();
+    auto putBack = [&] {
+        dw_1.setItem(row, "unit_level", stored.level);
+        dw_1.setItem(row, "unit_code", stored.code);
+        showUnitsPage(eq(dw_1.getItemString(row, "unit_level"), Value("1")));
+        saveResult = "N";
+    };
+    const Value data = unitData(stored.code);
+    if (holds(both(notEqual(data, Value("*")),
+                   either(notEqual(code, stored.code), notEqual(level, stored.level))))) {
+        info("数据库中已有该单位数据，故其代码与属性均不能修改!");
+        putBack();
+    }
+    const Value count = storedDataCount();
+    if (holds(both(both(notEqual(count, Value(0)), equal(stored.level, Value("1"))),
+                   notEqual(level, stored.level)))) {
+        info("数据库中已有数据，故其属性不能修改!");
+        putBack();
+    }
+
+    // One unit of work: the row is written and committed, or the database stays as it was.
+    rt::db::Transaction& sqlca = rt::app().sqlca;
+    dw_1.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
+    bool written = sqlca.begin() != rt::db::kError;
+    if (written) written = dw_1.update(true, false) == 1;
+    if (written) written = sqlca.commit() != rt::db::kError;
+    if (!written) {
+        sqlca.rollback();
+        // Nothing was stored: closing asks again, so no edit is lost.
+        saveResult = "N";
+        info("数据存盘失败!");
+        return;
+    }
+    dw_1.resetUpdate();
+
+    rt::App& a = rt::app();
+    const bool agency = eq(dw_1.getItemString(row, "unit_level"), Value("1"));
+    a.registeredLevel = Value(agency ? "1" : "2");
+    if (agency && !registrationDateMark().isNull()) a.registrationDateFlag = Value("Y");
+    info("单位信息存储成功!");
+}
+
+void w_glrz::cb_exit1_clicked() {
+    if (dw_1.modifiedCount() == 0) {
+        closeWindow();
+        return;
+    }
+    if (!yes("'本单位属性'已做改动，希望存储所做的更新吗?")) {
+        closeWindow();
+        return;
+    }
+    cb_save1.triggerEvent("clicked");
+    if (saveResult == "Y") closeWindow();
+}
+
+void w_glrz::cb_1_clicked() { shell::showHelp("w_glrz"); }
+
+VORN_REGISTER_WINDOW(w_glrz);
+
+}  // namespace registration

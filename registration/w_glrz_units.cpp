@@ -1,0 +1,271 @@
+// The units page of w_glrz: the subordinate units list, its contact fields, and the export of
+// the stored list to userlist.xls.
+#include <cstdint>
+
+#include "registration/lookups.h"
+#include "registration/w_glrz.h"
+#include "runtime/app.h"
+#include "runtime/strings.h"
+#include "runtime/ui/ui.h"
+
+namespace registration {
+
+using rt::Value;
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace {
+
+void info(const std::string& text) { rt::ui::messageBox("系统信息", text, Icon::None, Buttons::Ok); }
+
+// Codes are compared without the blanks a fixed-width column may pad them with.
+bool sameCode(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull()) return false;
+    return rt::str::trim(a.toString()) == rt::str::trim(b.toString());
+}
+
+bool isNew(const rt::dw::DataWindow& dw, long row) {
+    auto s = dw.getItemStatus(row, 0);
+    return s == rt::dw::RowStatus::New || s == rt::dw::RowStatus::NewModified;
+}
+
+}  // namespace
+
+void w_glrz::constructUnitsPage() {
+    dw_2.setDataObject("d_userlist");
+    dw_2.setGeometry(16, 16, 430, 330);
+    dw_2.setTabOrder(10);
+    dw_3.setDataObject("d_userlist_excel");
+    dw_3.hide();
+
+    gb_1.setText("联系信息");
+    gb_1.setGeometry(458, 10, 256, 336);
+    struct Field {
+        rt::ui::StaticText& st;
+        rt::ui::SingleLineEdit& sle;
+        const char* caption;
+        const char* column;
+    } fields[] = {{st_1, sle_1, "单位地址", "unit_addr"},
+                  {st_2, sle_2, "邮政编码", "unit_zip"},
+                  {st_3, sle_3, "联系人", "unit_checker"},
+                  {st_4, sle_4, "联系电话", "unit_tel"},
+                  {st_5, sle_5, "电子邮件", "unit_email"}};
+    int y = 44, tab = 20;
+    for (auto& f : fields) {
+        f.st.setText(f.caption);
+        f.st.setGeometry(470, y, 232, 20);
+        f.sle.setGeometry(470, y + 22, 232, 26);
+        f.sle.setTabOrder(tab);
+        rt::ui::SingleLineEdit* sle = &f.sle;
+        const char* column = f.column;
+        f.sle.modified = [this, sle, column] { unitFieldModified(*sle, column); };
+        y += 58;
+        tab += 10;
+    }
+    // A thin box stands for the line above the buttons.
+    ln_1.setGeometry(16, 360, 698, 2);
+
+    struct {
+        rt::ui::CommandButton& b;
+        const char* text;
+    } buttons[] = {
+        {cb_add, "增加"}, {cb_del, "删除"}, {cb_save2, "存盘"}, {cb_excel, "导出Excel"}, {cb_exit2, "退出"}};
+    int x = 100;
+    for (auto& b : buttons) {
+        b.b.setText(b.text);
+        b.b.setGeometry(x, 380, 100, 32);
+        b.b.setTabOrder(tab);
+        x += 120;
+        tab += 10;
+    }
+
+    cb_add.clicked = [this] { cb_add_clicked(); };
+    cb_del.clicked = [this] { cb_del_clicked(); };
+    cb_save2.clicked = [this] { cb_save2_clicked(); };
+    cb_exit2.clicked = [this] { cb_exit2_clicked(); };
+    cb_excel.clicked = [this] { cb_excel_clicked(); };
+    dw_2.rowfocuschanged = [this](long) { showCurrentUnit(); };
+    dw_2.clicked = [this](long, const std::string&) {
+        showCurrentUnit();
+        return 0;
+    };
+    dw_2.losefocus = [this] { dw_2.acceptText(); };
+}
+
+void w_glrz::wf_clear_unit_fields(rt::ui::SingleLineEdit& a, rt::ui::SingleLineEdit& b,
+                                  rt::ui::SingleLineEdit& c, rt::ui::SingleLineEdit& d,
+                                  rt::ui::SingleLineEdit& e) {
+    for (auto* s : {&a, &b, &c, &d, &e}) s->setText("");
+}
+
+void w_glrz::wf_show_unit_fields(rt::ui::SingleLineEdit& a, rt::ui::SingleLineEdit& b,
+                                 rt::ui::SingleLineEdit& c, rt::ui::SingleLineEdit& d,
+                                 rt::ui::SingleLineEdit& e) {
+    const long row = dw_2.getRow();
+    if (row < 1 || row > dw_2.rowCount()) return;
+    a.setText(dw_2.getItemString(row, "unit_addr").toString());
+    b.setText(dw_2.getItemString(row, "unit_zip").toString());
+    c.setText(dw_2.getItemString(row, "unit_checker").toString());
+    d.setText(dw_2.getItemString(row, "unit_tel").toString());
+    e.setText(dw_2.getItemString(row, "unit_email").toString());
+}
+
+void w_glrz::showCurrentUnit() {
+    if (dw_2.rowCount() > 0) wf_show_unit_fields(sle_1, sle_2, sle_3, sle_4, sle_5);
+}
+
+void w_glrz::unitFieldModified(rt::ui::SingleLineEdit& sle, const char* column) {
+    const long row = dw_2.getRow();
+    if (row < 1 || row > dw_2.rowCount()) return;
+    dw_2.setItem(row, column, Value(sle.text()));
+}
+
+void w_glrz::unitsPageSelected() {
+    dw_2.setTransObject(rt::app().sqlca);
+    const long rows = dw_2.retrieve();
+    dw_2.scrollToRow(1);
+    dw_2.setRowFocusIndicator(rt::ui::RowFocusIndicator::Hand);
+    if (rows >= 1) wf_show_unit_fields(sle_1, sle_2, sle_3, sle_4, sle_5);
+}
+
+void w_glrz::cb_add_clicked() {
+    const std::string missing = validate(dw_2, "d_userlist", dw_2.getRow());
+    if (missing != "null") {
+        dw_2.setFocus();
+        dw_2.setColumn(missing);
+        return;
+    }
+    wf_clear_unit_fields(sle_1, sle_2, sle_3, sle_4, sle_5);
+    const long row = dw_2.insertRow(0);
+    dw_2.setItem(row, "unit_lrbz", Value("0"));
+    std::int16_t largest = 0;
+    for (long r = 1; r <= dw_2.rowCount(); ++r) {
+        const Value no = dw_2.getItemNumber(r, "unit_no");
+        if (!no.isNull() && no.toInteger() > largest) largest = static_cast<std::int16_t>(no.toInteger());
+    }
+    dw_2.setItem(row, "unit_no", Value(static_cast<int>(static_cast<std::int16_t>(largest + 1))));
+    dw_2.scrollToRow(row);
+    dw_2.setFocus();
+    dw_2.setColumn("unit_code");
+}
+
+void w_glrz::cb_del_clicked() {
+    if (dw_2.rowCount() == 0) return;
+    const long row = dw_2.getRow();
+    const Value data = unitData(dw_2.getItemString(row, "unit_code"));
+    if (!data.isNull() && !eq(data, Value("*"))) {
+        info("数据库中已有该单位数据，故其单位信息不能删除!");
+        return;
+    }
+    deleted = "N";
+    if (dw_2.deleteRow(row) == 1) deleted = "Y";
+    if (dw_2.rowCount() > 0) wf_show_unit_fields(sle_1, sle_2, sle_3, sle_4, sle_5);
+}
+
+bool w_glrz::storedWithData(long row) const {
+    if (isNew(dw_2, row)) return false;
+    const Value storedCode = dw_2.getItemString(row, "unit_code", rt::dw::Buffer::Primary, true);
+    const Value data = unitData(storedCode);
+    return !data.isNull() && !eq(data, Value("*"));
+}
+
+void w_glrz::cb_save2_clicked() {
+    rt::ui::HourGlass hourglass;
+    deleted = "N";
+    saveResult = "Y";
+
+    const std::string missing = validate(dw_2, "d_userlist", dw_2.getRow());
+    if (missing != "null") {
+        dw_2.setFocus();
+        dw_2.setColumn(missing);
+        saveResult = "N";
+        return;
+    }
+    dw_2.setSort("unit_code A unit_no A");
+    dw_2.sort();
+
+    // Duplicate codes: the later row of a pair goes, unless it is a stored unit with data.
+    const long rows = dw_2.rowCount();
+    for (long i = 1; i < rows; ++i) {
+        const Value code = dw_2.getItemString(i, "unit_code");
+        for (long j = i + 1; j <= rows; ++j) {
+            if (!sameCode(code, dw_2.getItemString(j, "unit_code"))) continue;
+            dw_2.scrollToRow(j);
+            dw_2.setFocus();
+            info("代码不能重复!");
+            // The removal reaches the database with the next save; it is no deletion of the
+            // user's, so the deletion flag stays as it is.
+            if (!storedWithData(j)) dw_2.deleteRow(j);
+            saveResult = "N";
+            return;
+        }
+    }
+
+    const Value own = agencyCode();
+    for (long r = 1; r <= dw_2.rowCount(); ++r) {
+        if (!sameCode(own, dw_2.getItemString(r, "unit_code"))) continue;
+        dw_2.scrollToRow(r);
+        dw_2.setFocus();
+        info("下属单位代码不能与管理机构自身代码一致!");
+        saveResult = "N";
+        return;
+    }
+
+    for (long r = 1; r <= dw_2.rowCount(); ++r) {
+        const Value storedCode = storedUnitCode(dw_2.getItemNumber(r, "unit_no"));
+        const Value data = unitData(storedCode);
+        const Value code = dw_2.getItemString(r, "unit_code");
+        if (holds(both(notEqual(data, Value("*")), notEqual(code, storedCode)))) {
+            info("数据库中已有单位代码为 " + storedCode.toString() + " 的数据，故其代码不能修改!");
+            dw_2.setItem(r, "unit_code", storedCode);
+            saveResult = "N";
+        }
+    }
+
+    // One unit of work: the whole list is written, or the database stays as it was.
+    rt::db::Transaction& sqlca = rt::app().sqlca;
+    dw_2.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
+    bool written = sqlca.begin() != rt::db::kError;
+    if (written) written = dw_2.update(true, false) == 1;
+    if (written) written = sqlca.commit() != rt::db::kError;
+    if (!written) {
+        sqlca.rollback();
+        saveResult = "N";
+        info("数据存盘失败!");
+        return;
+    }
+    dw_2.resetUpdate();
+}
+
+void w_glrz::cb_exit2_clicked() {
+    const bool changed = dw_2.modifiedCount() > 0 || deleted == "Y";
+    if (!changed) {
+        closeWindow();
+        return;
+    }
+    if (rt::ui::messageBox("系统提示信息", "'下属单位列表'已做改动,希望存储所做的更新吗?", Icon::Exclamation,
+                           Buttons::YesNo, 1) != 1) {
+        closeWindow();
+        return;
+    }
+    cb_save2.triggerEvent("clicked");
+    if (saveResult == "Y") closeWindow();
+}
+
+void w_glrz::cb_excel_clicked() {
+    const std::string folder = rt::app().appFolder;
+    dw_3.setTransObject(rt::app().sqlca);
+    dw_3.retrieve();
+    const long row = dw_3.insertRow(1);
+    const char* captions[][2] = {{"unit_code", "单位代码"},
+                                 {"unit_name", "单位名称"},
+                                 {"unit_addr", "单位地址"},
+                                 {"unit_email", "Email"},
+                                 {"unit_tel", "单位电话"}};
+    for (const auto& c : captions) dw_3.setItem(row, c[0], Value(c[1]));
+    dw_3.saveAs(folder + "userlist.xls", rt::dw::SaveAsType::Excel, false);
+    rt::ui::messageBox("系统提示信息", "存储完毕！文件名为userlist.xls,存储在:" + folder + "目录下",
+                       Icon::None, Buttons::Ok);
+}
+
+}  // namespace registration
