@@ -100,15 +100,26 @@ struct Binary : Node {
                 return tmp = Value(std::pow(x.toNumber(), y.toNumber()));
             case Op::Like:
                 if (x.isNull() || y.isNull()) return tmp = Value::null(Type::Boolean);
-                return tmp = Value(like(x.type() == Type::String ? x.textRef() : x.toString(),
-                                        y.type() == Type::String ? y.textRef() : y.toString()));
+                {
+                    std::string xs, ys;
+                    std::string_view xv = x.type() == Type::String ? std::string_view(x.textRef())
+                                                                   : std::string_view(xs = x.toString());
+                    std::string_view yv = y.type() == Type::String ? std::string_view(y.textRef())
+                                                                   : std::string_view(ys = y.toString());
+                    return tmp = Value(like(xv, yv));
+                }
             default:
                 break;
         }
         std::optional<int> c;
-        if (x.type() == Type::String && y.type() == Type::String && !x.isNull() && !y.isNull()) {
+        if (x.isNull() || y.isNull()) {
+            return tmp = Value::null(Type::Boolean);
+        } else if (x.type() == Type::String && y.type() == Type::String) {
             int r = x.textRef().compare(y.textRef());
             c = r < 0 ? -1 : r > 0 ? 1 : 0;
+        } else if (x.type() == Type::Integer && y.type() == Type::Integer) {
+            auto a = x.toInteger(), b = y.toInteger();
+            c = a < b ? -1 : a > b ? 1 : 0;
         } else {
             c = compare(x, y);
         }
