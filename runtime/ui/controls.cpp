@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -168,6 +169,47 @@ Value EditMask::value() const {
             return Value(t).as(Type::DateTime);
     }
     return Value();
+}
+
+bool EditMask::fits(const std::string& text) const {
+    if (mask.empty() || maskType != MaskType::String) return true;
+    auto off = charOffsets(text);
+    std::size_t n = off.size() - 1;
+    if (n > mask.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string ch = text.substr(off[i], off[i + 1] - off[i]);
+        char m = mask[i];
+        bool ascii = ch.size() == 1;
+        unsigned char c = ascii ? static_cast<unsigned char>(ch[0]) : 0;
+        switch (m) {
+            case '#':
+                if (!ascii || !std::isdigit(c)) return false;
+                break;
+            case '!':
+            case '^':
+                if (!ascii || !std::isalpha(c)) return false;
+                break;
+            case 'a':
+                if (!ascii || !std::isalnum(c)) return false;
+                break;
+            case 'x':
+                break;
+            default:
+                if (ch != std::string(1, m)) return false;
+        }
+    }
+    return true;
+}
+
+void EditMask::userType(const std::string& text) {
+    if (!fits(text)) return;
+    std::string t = text;
+    if (maskType == MaskType::String)
+        for (std::size_t i = 0; i < t.size() && i < mask.size(); ++i) {
+            if (mask[i] == '!') t[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
+            if (mask[i] == '^') t[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i])));
+        }
+    EditBase::userType(t);
 }
 
 void CheckBox::setChecked(bool c) {

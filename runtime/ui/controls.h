@@ -124,6 +124,11 @@ public:
     std::string mask;  // "####", "yyyy.mm.dd", "!!!!"
     // The text as a value of the mask type; null when it does not convert.
     Value value() const;
+    // Typing that does not fit the mask is refused: '#' takes a digit, '!' a letter made upper
+    // case, 'a' a letter or digit, other characters of a string mask stand for themselves; no
+    // more characters than the mask has.
+    void userType(const std::string& text) override;
+    bool fits(const std::string& text) const;
 };
 
 class CheckBox : public Control {

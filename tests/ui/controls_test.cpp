@@ -255,6 +255,30 @@ TEST(MultiLineEdit, SelectAndReplaceCountCharacters) {
     EXPECT_EQ(mle.selectedText(), "成果");
 }
 
+TEST(EditMask, TypingMustFitTheMask) {
+    struct Case {
+        std::string mask, typed, expected;
+    } cases[] = {
+        {"####", "2024", "2024"}, {"####", "20a4", "old"},     {"####", "20245", "old"},
+        {"####", "20", "20"},     {"!!-##", "ab-12", "AB-12"}, {"!!-##", "ab_12", "old"},
+        {"aaaa", "a1中", "old"},  {"", "任意", "任意"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask + " " + c.typed);
+        EditMask em("em_1");
+        em.mask = c.mask;
+        em.setText("old");
+        em.userType(c.typed);
+        EXPECT_EQ(em.text(), c.expected);
+    }
+    EditMask year("em_year");
+    year.maskType = EditMask::MaskType::Number;
+    year.userType("2024");
+    EXPECT_EQ(year.value().toInteger(), 2024);
+    year.userType("二〇");
+    EXPECT_TRUE(year.value().isNull());
+}
+
 TEST(DropDownListBox, ItemsSelectionAndEvents) {
     DropDownListBox d("ddlb_1");
     d.sorted = true;
