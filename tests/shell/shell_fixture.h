@@ -15,6 +15,7 @@
 #include "runtime/db/connection.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
+#include "shell/w_changpw.h"
 #include "shell/w_help.h"
 #include "shell/w_login.h"
 #include "shell/w_main.h"
@@ -130,6 +131,7 @@ inline void restoreShellWindows() {
     registerReal<shell::w_main>("w_main");
     registerReal<shell::w_help>("w_help");
     registerReal<shell::w_wait>("w_wait");
+    registerReal<shell::w_changpw_login>("w_changpw_login");
     replacedByStandIns().clear();
 }
 class StandInGuard : public ::testing::EmptyTestEventListener {

@@ -188,4 +188,25 @@ TEST_F(Login, PasswordChangeGetsTheTypedText) {
     EXPECT_TRUE(rt::ui::isValid("w_login"));
 }
 
+TEST_F(Login, ChangedPasswordLandsInTheBoxAndLogsIn) {
+    registerReal<shell::w_changpw_login>("w_changpw_login");
+    registerLevel(Value("1"));
+    ASSERT_EQ(maintenance::storePassword(sqlca(), "Kj2024"), 0);
+    auto* w = openLogin();
+    ASSERT_NE(w, nullptr);
+    w->sle_userpwd.userType("Kj2024");
+    ui.expectModal("w_changpw_login", [](rt::ui::Window& d) {
+        auto& dlg = static_cast<shell::w_changpw_login&>(d);
+        EXPECT_EQ(dlg.sle_4.text(), "Kj2024");
+        dlg.sle_2.userType("Xin#2025");
+        dlg.sle_3.userType("Xin#2025");
+        dlg.cb_1.userClick();
+    });
+    ui.expectMessage("提示信息", "您已经成功地更改了口令");
+    act([&] { w->p_5.userClick(); });
+    EXPECT_EQ(w->sle_userpwd.text(), "Xin#2025");
+    act([&] { w->p_3.userClick(); });
+    EXPECT_TRUE(mainOpenedWith(Value("1")));
+}
+
 }  // namespace
