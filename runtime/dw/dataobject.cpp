@@ -964,6 +964,7 @@ std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder
     }
     if (ec) {
         errors.push_back("数据对象目录 " + folder + " 无法读取：" + ec.message());
+        errors_ = errors;
         return errors;
     }
     std::sort(files.begin(), files.end());
@@ -985,6 +986,7 @@ std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder
             if (c.edit.kind == EditStyle::DropDownDW && !objects_.count(lower(c.edit.dddwName)))
                 errors.push_back("数据对象 " + d->file + "：columns " + c.name + " edit.dddw：子数据对象 “" +
                                  c.edit.dddwName + "” 不存在");
+    errors_ = errors;
     return errors;
 }
 
@@ -1005,6 +1007,7 @@ std::vector<std::string> DataObjectLibrary::names() const {
 
 void DataObjectLibrary::clear() {
     objects_.clear();
+    errors_.clear();
     loaded_ = false;
 }
 

@@ -224,9 +224,12 @@ public:
     std::vector<std::string> names() const;
     void clear();
     bool loaded() const { return loaded_; }
+    // The messages of the last loadFolder.
+    const std::vector<std::string>& errors() const { return errors_; }
 
 private:
     std::map<std::string, std::shared_ptr<const DataObject>> objects_;
+    std::vector<std::string> errors_;
     bool loaded_ = false;
 };
 

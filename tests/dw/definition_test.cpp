@@ -183,6 +183,8 @@ TEST(LibraryTest, ABrokenFileIsReportedAndTheOthersLoad) {
     EXPECT_TRUE(lib.find("d_good"));
     EXPECT_FALSE(lib.find("d_broken"));
     EXPECT_EQ(lib.names().size(), 2u);
+    EXPECT_EQ(lib.errors(), errors);
+    EXPECT_EQ(lib.loadFolder(dir + "/nosuch").size(), 1u);
     std::filesystem::remove_all(dir);
 }
 
