@@ -79,3 +79,18 @@ TEST_F(Lookup, FindnameWithBlankListReadsNothing) {
     EXPECT_EQ(findname("gjkjjh", Value("  ")), "");
     EXPECT_EQ(findname("gjkjjh", Value("01;")), "");  // a failing cursor gives ""
 }
+
+#include "runtime/functions.h"
+
+TEST_F(Lookup, OfferedByNameToTheOtherLibrary) {
+    auto ntrim = rt::fn::function<std::string(const Value&)>("f_ntrim");
+    auto name = rt::fn::function<Value(const Value&, const Value&)>("findxxmc");
+    auto names = rt::fn::function<std::string(const Value&, const Value&)>("findname");
+    ASSERT_TRUE(ntrim && name && names);
+    EXPECT_EQ(ntrim(Value(" a ")), "a");
+    EXPECT_TRUE(name(Value("gjkjjh"), Value("01")).same(Value("攻关计划")));
+    EXPECT_EQ(names(Value("gjkjjh"), Value("01;11;")), "攻关计划、火炬计划");
+    for (const char* f : {"f_findxxmc", "f_open_title", "f_help", "f_deldwline", "f_select_current_row",
+                          "f_set_column_select", "f_set_table_select"})
+        EXPECT_NE(rt::fn::findAny(f), nullptr) << f;
+}
