@@ -689,7 +689,11 @@ public:
             // No picture file: show the caption so that the picture can still be found and clicked.
             l->setPixmap({});
             l->setText(q(p.text()));
-            l->setFrameStyle(p.text().empty() ? QFrame::NoFrame : QFrame::Panel | QFrame::Raised);
+            // A thin picture without a file is a rule across the window.
+            if (p.text().empty() && (p.height() <= 4 || p.width() <= 4))
+                l->setFrameStyle((p.height() <= 4 ? QFrame::HLine : QFrame::VLine) | QFrame::Sunken);
+            else
+                l->setFrameStyle(p.text().empty() ? QFrame::NoFrame : QFrame::Panel | QFrame::Raised);
         }
         l->setCursor(p.clicked ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }

@@ -449,6 +449,9 @@ public:
         area->setFrameShape(QFrame::NoFrame);
         auto* page = new QWidget;
         area->setWidget(page);
+        // The form lies on the window (or page) behind it.
+        area->viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
         content_ = area;
         const auto& def = dw().definition();
         bool absolute = true;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTimer>
+#include <cstdlib>
 
 #include "gui/dialogs.h"
 #include "gui/screenshot.h"
@@ -107,6 +108,13 @@ int QtUi::messageBox(const std::string& title, const std::string& text, rt::ui::
     // The hourglass does not stay over a question.
     bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (const char* dir = std::getenv("VORN11_SCREENSHOT_DIR"); dir && *dir) {
+        static int shown = 0;
+        std::string path = std::string(dir) + "/messagebox-" + std::to_string(++shown) + ".png";
+        QTimer::singleShot(400, this, [path] {
+            if (QWidget* box = QApplication::activeModalWidget()) gui::screenshot(box, path);
+        });
+    }
     int r = gui::messageBox(dialogParent(), q(title), q(text), bi, bb, defaultButton);
     if (waiting) QApplication::restoreOverrideCursor();
     return r;
@@ -230,6 +238,20 @@ void QtUi::showModeless(rt::ui::Window& w) {
     ++activating_;
     ensureView(w)->show();
     --activating_;
+    autoScreenshot(w);
+}
+
+// With VORN11_SCREENSHOT_DIR set, every window is pictured into that folder once it is shown
+// (<class name>.png), for checking the look of a running program by eye.
+void QtUi::autoScreenshot(rt::ui::Window& w) {
+    const char* dir = std::getenv("VORN11_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    const long serial = w.serial();
+    const std::string path = std::string(dir) + "/" + w.className() + ".png";
+    rt::ui::Window* win = &w;
+    QTimer::singleShot(400, this, [this, win, serial, path] {
+        if (rt::ui::isValid(win) && win->serial() == serial) screenshot(*win, path);
+    });
 }
 
 void QtUi::runModal(rt::ui::Window& w) {
@@ -242,6 +264,7 @@ void QtUi::runModal(rt::ui::Window& w) {
     ++activating_;
     v->show();
     --activating_;
+    autoScreenshot(w);
     if (!run.done && w.isOpen()) run.loop.exec();
     modal_.erase(&w);
 }

@@ -64,6 +64,7 @@ private:
     bool eventFilter(QObject* o, QEvent* e) override;
     QWidget* parentFor(const rt::ui::Window& w, bool modal) const;
     QWidget* dialogParent() const;
+    void autoScreenshot(rt::ui::Window& w);
 
     struct ModalRun;
     std::map<const rt::ui::Window*, WindowView*> views_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gui/exec.h"
 
 static std::string exeDir() {
     char buf[PATH_MAX];
@@ -18,7 +19,7 @@ static std::string exeDir() {
 
 int main(int argc, char** argv) {
     std::string dir = exeDir();
-    for (const char* lib : {"libvorn11_gui.so", "libvorn11_sjcl.so", "libvorn11.so"}) {
+    for (const char* lib : {"libvorn11_sjcl.so", "libvorn11.so"}) {
         if (!dlopen((dir + lib).c_str(), RTLD_NOW | RTLD_GLOBAL)) {
             std::fprintf(stderr, "无法加载 %s: %s\n", lib, dlerror());
             return 1;
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorn11: 应用对象缺失\n");
         return 1;
     }
-    // The application object sets up the Qt front end itself and runs until the last window closes.
+    // The application object's run starts the Qt front end; keep the reference so that the
+    // front-end library stays loaded for it.
+    auto* volatile frontEnd = &vorn11_gui_exec;
+    (void)frontEnd;
     return run(argc, argv);
 }

@@ -32,6 +32,7 @@
 #include "gui/window_view.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
+#include "tests/gui/qapp.h"
 #include "tests/gui/sample_window.h"
 
 namespace {
@@ -40,18 +41,7 @@ using guitest::w_gui_dialog;
 using guitest::w_gui_frame;
 using guitest::w_gui_sample;
 
-QApplication& qapp() {
-    static int argc = 1;
-    static char name[] = "test_gui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        gui::setupFonts(*a);
-        guitest::registerSampleWindows();
-        return a;
-    }();
-    return *app;
-}
+using guitest::qapp;
 
 class GuiTest : public ::testing::Test {
 protected:
