@@ -101,6 +101,7 @@ void m_9_clicked() {
     }
 
     rt::ui::open("w_wait");
+    rt::ui::yield();  // lets the notice appear before the work starts
     std::string error;
     bool done;
     {

@@ -24,6 +24,7 @@ vorn11::vorn11() : currentDirectory(&vorn11::processDirectory) {
     a.name = "vorn11";
     a.message.clear();
     a.registeredLevel = rt::Value();
+    a.registrationDateFlag = rt::Value();
     a.helpTitle.clear();
     a.helpText.clear();
     if (a.dataDir.empty()) a.dataDir = rt::defaultDataDir();
@@ -33,6 +34,7 @@ vorn11::~vorn11() {
     rt::App& a = rt::app();
     a.message.clear();
     a.registeredLevel = rt::Value();
+    a.registrationDateFlag = rt::Value();
     a.helpTitle.clear();
     a.helpText.clear();
 }

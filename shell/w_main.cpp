@@ -15,7 +15,6 @@ w_main::w_main()
     setGeometry(0, 0, 1024, 720);
     setMenu(m_main());
     p_1.setGeometry(0, 0, 1024, 660);
-    p_1.setPictureName("vorn11.png");
     dw_1.setDataObject("d_main_gljg");
     dw_1.hide();
 }
