@@ -89,7 +89,11 @@ void w_find::open() {
     sle_1.setFocus();
 }
 
-void w_find::activate() { criteria_changed = 0; }
+void w_find::activate() {
+    criteria_changed = 0;
+    // The dialog lives only while the workspace it searches is open.
+    if (!workspaceWindow()) post([this] { closeWindow(); });
+}
 
 long w_find::findRow(DataWindowControl& list, long first, long last, bool backward) const {
     // The typed text is matched here, never put into an expression: lower-case containment.

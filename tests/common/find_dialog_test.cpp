@@ -221,4 +221,8 @@ TEST_F(FindDialog, ClosesWhenTheWorkspaceIsGone) {
     close("w_sjcl");
     f.cb_1.userClick();
     EXPECT_FALSE(isValid("w_find"));
+    // Opened or activated without the workspace, it closes at once.
+    auto* again = open("w_find");
+    EXPECT_TRUE(again == nullptr || !isValid(again));
+    EXPECT_FALSE(isValid("w_find"));
 }
