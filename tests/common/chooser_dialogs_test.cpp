@@ -140,6 +140,21 @@ TEST_F(YearKindChooser, PickingAYearSetsTheField) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// A year typed into the drop-down is taken without a check, but OK never answers it.
+TEST_F(YearKindChooser, OkRefusesAYearOutOfRangeFromTheDropDown) {
+    ui.expectMessage("系统信息", kRange);
+    EXPECT_EQ(run("2005", 1,
+                  [](common::w_lr_year_lb& w) {
+                      w.dw_yy.userEdit(1, 1, "1900");
+                      EXPECT_EQ(w.sle_year.text(), "1900");
+                      w.cb_1.userClick();
+                      EXPECT_TRUE(w.isOpen());
+                      EXPECT_EQ(w.sle_year.text(), "");
+                      w.cb_2.userClick();
+                  }),
+              "***");
+}
+
 class ClassChooser : public commontest::DialogTest {
 protected:
     void SetUp() override {
