@@ -84,6 +84,8 @@ w_glrz::w_glrz()
     cb_exit1.clicked = [this] { cb_exit1_clicked(); };
     cb_1.clicked = [this] { cb_1_clicked(); };
     dw_1.losefocus = [this] { dw_1.acceptText(); };
+    // A failed write is reported by the save itself.
+    dw_1.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
 
     constructUnitsPage();
 }
@@ -190,7 +192,6 @@ void w_glrz::cb_save1_clicked() {
 
     // One unit of work: the row is written and committed, or the database stays as it was.
     rt::db::Transaction& sqlca = rt::app().sqlca;
-    dw_1.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
     bool written = sqlca.begin() != rt::db::kError;
     if (written) written = dw_1.update(true, false) == 1;
     if (written) written = sqlca.commit() != rt::db::kError;

@@ -90,6 +90,7 @@ void w_glrz::constructUnitsPage() {
         return 0;
     };
     dw_2.losefocus = [this] { dw_2.acceptText(); };
+    dw_2.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
 }
 
 void w_glrz::wf_clear_unit_fields(rt::ui::SingleLineEdit& a, rt::ui::SingleLineEdit& b,
@@ -224,7 +225,6 @@ void w_glrz::cb_save2_clicked() {
 
     // One unit of work: the whole list is written, or the database stays as it was.
     rt::db::Transaction& sqlca = rt::app().sqlca;
-    dw_2.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
     bool written = sqlca.begin() != rt::db::kError;
     if (written) written = dw_2.update(true, false) == 1;
     if (written) written = sqlca.commit() != rt::db::kError;
