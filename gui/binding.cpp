@@ -251,6 +251,16 @@ bool Binding::keyPressed(int qtKey, Qt::KeyboardModifiers mods) {
     return consumed;
 }
 
+void Binding::mouse(bool down) {
+    if (!c_ || updating()) return;
+    if (down ? !(c_->mousedown || c_->dragAuto) : !c_->mouseup) return;
+    act([&] { c_->userMouse(down ? rt::ui::Mouse::Down : rt::ui::Mouse::Up); });
+}
+
+void Binding::dropHere(const QPoint&) {
+    if (c_) act([this] { c_->userDrop(); });
+}
+
 // ---- the standard controls ----
 
 namespace {

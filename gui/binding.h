@@ -30,7 +30,7 @@ public:
     // Brings the whole widget in line with the model.
     void syncAll();
     // Stops observing the model (the window closed).
-    void detach();
+    virtual void detach();
 
     // The binding whose widget is `w` or holds it; nullptr when none.
     static Binding* of(QWidget* w);
@@ -39,6 +39,10 @@ public:
     void focusArrived();
     // A key in the control's widget; true when the model consumed it.
     virtual bool keyPressed(int qtKey, Qt::KeyboardModifiers mods);
+    // The left button went down or up over the control (mousedown/mouseup, dragAuto).
+    void mouse(bool down);
+    // A drag was released over the control at `globalPos`.
+    virtual void dropHere(const QPoint& globalPos);
 
 protected:
     // Sets the widget (once, by the subclass constructor).

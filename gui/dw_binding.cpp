@@ -299,9 +299,10 @@ public:
 
 namespace {
 
-class DwBinding : public Binding {
+class DwBinding : public Binding, private rt::dw::DataWindowListener {
 public:
     DwBinding(rt::ui::Control& c, WindowView& v, QWidget* parent) : Binding(c, v) {
+        static_cast<DataWindowControl&>(c).addListener(this);
         auto* box = new QWidget(parent);
         auto* lay = new QVBoxLayout(box);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -313,8 +314,34 @@ public:
             if (dw().editing()) act([this] { dw().acceptEdit(); });
         });
     }
+    ~DwBinding() override { DwBinding::detach(); }
+    void detach() override {
+        if (c_) dw().removeListener(this);
+        Binding::detach();
+    }
     DataWindowControl& dw() const { return static_cast<DataWindowControl&>(*c_); }
     bool ownsArrows() const override { return true; }
+
+    // A drag released over a row of this control.
+    void dropHere(const QPoint& globalPos) override {
+        if (!c_) return;
+        long row = 0;
+        int col = 0;
+        if (table_) {
+            QModelIndex idx = table_->indexAt(table_->viewport()->mapFromGlobal(globalPos));
+            row = idx.isValid() ? idx.row() + 1 : 0;
+            col = idx.isValid() ? model_->columnNumber(idx.column()) : 0;
+        } else {
+            row = dw().getRow();
+        }
+        act([&] { dw().userDrop(row, col); });
+    }
+
+    // The buffer scrolled (page buttons, ScrollToRow): the top row follows.
+    void scrolled(long topRow) override {
+        if (!table_ || !model_ || topRow < 1 || topRow > model_->rowCount()) return;
+        table_->scrollTo(model_->index(static_cast<int>(topRow - 1), 0), QAbstractItemView::PositionAtTop);
+    }
 
     bool freeform() const {
         return dw().hasDefinition() && dw().definition().style == rt::dw::Style::Freeform;
@@ -407,6 +434,10 @@ public:
     }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (table_ && o == table_->viewport()) {
+            if (e->type() == QEvent::Resize) {
+                int rowH = std::max(1, table_->verticalHeader()->defaultSectionSize());
+                dw().setRowsPerPage(std::max(1, table_->viewport()->height() / rowH));
+            }
             if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
                 auto* me = static_cast<QMouseEvent*>(e);
                 if (me->button() != Qt::LeftButton) return false;
@@ -419,6 +450,7 @@ public:
                     return true;
                 }
                 act([&] { dw().userClickItem(row, col); });
+                if (c_ && dw().dragAuto && row > 0) act([&] { dw().userDragStart(row); });
                 // A click on a check box toggles it.
                 if (idx.isValid() && (model_->flags(idx) & Qt::ItemIsUserCheckable) && dw().getRow() == row &&
                     dw().getColumn() == col) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QTimer>
 #include <cstdlib>
@@ -42,7 +43,50 @@ QtUi::~QtUi() {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
+namespace {
+rt::ui::Key heldKey(int k) {
+    switch (k) {
+        case Qt::Key_Shift:
+            return rt::ui::Key::Shift;
+        case Qt::Key_Control:
+            return rt::ui::Key::Ctrl;
+        case Qt::Key_Alt:
+            return rt::ui::Key::Alt;
+        case Qt::Key_Delete:
+            return rt::ui::Key::Delete;
+        default:
+            return rt::ui::Key::None;
+    }
+}
+}  // namespace
+
 bool QtUi::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (rt::ui::Key k = heldKey(ke->key()); k != rt::ui::Key::None && !ke->isAutoRepeat())
+            rt::ui::setKeyDown(k, e->type() == QEvent::KeyPress);
+    }
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        auto* w = qobject_cast<QWidget*>(o);
+        const QPoint at = me->globalPosition().toPoint();
+        const bool down = e->type() == QEvent::MouseButtonPress;
+        // Only the first delivery: the press to the widget under the pointer, the release to the
+        // widget that had the press.
+        bool first = down ? w == QApplication::widgetAt(at) : (w && w == pressed_);
+        if (down && first) pressed_ = w;
+        if (w && me->button() == Qt::LeftButton && first) {
+            if (!down) pressed_ = nullptr;
+            QPointer<Binding> b = Binding::of(w);
+            if (!down && rt::ui::Control::draggedObject()) {
+                if (Binding* target = Binding::of(QApplication::widgetAt(at)); target && target->control())
+                    target->dropHere(at);
+                else
+                    rt::ui::Control::userDragCancel();
+            }
+            if (b) b->mouse(down);
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && w == QApplication::focusWidget()) {

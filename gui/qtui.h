@@ -70,6 +70,7 @@ private:
     std::map<const rt::ui::Window*, WindowView*> views_;
     std::map<const rt::ui::Window*, ModalRun*> modal_;
     QPointer<QProgressDialog> progress_;
+    QPointer<QWidget> pressed_;  // where the left button went down
     rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
     int activating_ = 0;
     bool quitWhenLastClosed_ = false;

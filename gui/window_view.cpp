@@ -209,8 +209,7 @@ void WindowView::buildMenu() {
         if (it->isSeparator() || (it->toolbarItemText.empty() && it->toolbarItemName.empty())) continue;
         QAction* a = toolbar_->addAction(loadIcon(it->toolbarItemName), q(it->toolbarItemText));
         const rt::ui::MenuItem* item = it.get();
-        connect(a, &QAction::triggered, this, [this, item] {
-            QPointer<WindowView> self(this);
+        connect(a, &QAction::triggered, this, [item] {
             guarded([&] { rt::ui::runScript([&] { const_cast<rt::ui::MenuItem*>(item)->userClick(); }); });
         });
         toolActions_[item] = a;

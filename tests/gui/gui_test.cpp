@@ -444,6 +444,25 @@ TEST_F(GuiTest, FreeformCheckBoxAndDropDownEditTheItem) {
                                                "dw_form itemchanged 1 item_dqdm 110000"}));
 }
 
+TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
+    w_gui_sample& w = openSample();
+    w.dw_grid.dragAuto = true;
+    std::string dropped;
+    w.dw_form.dragdrop = [&](rt::ui::Control& source, long row, const std::string&) {
+        dropped =
+            source.name() + " row " + std::to_string(row) + " from " + std::to_string(w.dw_grid.getRow());
+    };
+    auto* table = ui->widgetFor(w.dw_grid)->findChild<QTableView*>();
+    QWidget* form = ui->widgetFor(w.dw_form);
+    QPoint from = table->visualRect(table->model()->index(2, 1)).center();
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(rt::ui::Control::draggedObject(), &w.dw_grid);
+    QPoint over = table->viewport()->mapFromGlobal(form->mapToGlobal(form->rect().center()));
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, over);
+    EXPECT_EQ(dropped, "dw_grid row 1 from 3");
+    EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
+}
+
 TEST(GuiDialogs, FiltersAsTheWindowsWriteThemBecomeQtFilters) {
     struct Case {
         std::string filter;
