@@ -57,14 +57,10 @@ public:
 using SaveAsWriter =
     std::function<int(const std::string& path, const SaveAsTable& table, bool headings, std::string* error)>;
 
-// Installs the writer of a type (the file-format writers register Excel, WKS, DIF, dBASE).
+// Installs the writer of a type. The file-format writers (runtime/formats/dw_saveas.h)
+// register every type when the runtime loads.
 void registerSaveAsWriter(SaveAsType type, SaveAsWriter writer);
 // The writer of a type; empty when none is registered.
 SaveAsWriter saveAsWriter(SaveAsType type);
-
-// The built-in writers. Text: tab-separated, GBK, CRLF, no quoting, a heading line of column
-// names when asked. CSV: comma-separated, GBK, CRLF, text values quoted with doubled quotes.
-int writeText(const std::string& path, const SaveAsTable& table, bool headings, std::string* error);
-int writeCsv(const std::string& path, const SaveAsTable& table, bool headings, std::string* error);
 
 }  // namespace rt::dw

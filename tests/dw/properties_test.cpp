@@ -221,16 +221,13 @@ TEST_F(PropertiesTest, SaveAsTextIsTabSeparatedGbkWithCrLf) {
     EXPECT_EQ(back.getItemDecimal(2, "amount").toString(), "20.00");
 }
 
-TEST_F(PropertiesTest, BuiltInCsvWriterQuotesText) {
+TEST_F(PropertiesTest, SaveAsCsvQuotesWhereNeeded) {
     ASSERT_EQ(dw.retrieve("2021%"), 1);
     dw.setItem(1, "name", Value("a,\"b"));
-    auto installed = saveAsWriter(SaveAsType::CSV);  // the file-format writers may have replaced it
-    registerSaveAsWriter(SaveAsType::CSV, writeCsv);
     ASSERT_EQ(dw.saveAs(folder + "out.csv", SaveAsType::CSV, true), 1);
-    registerSaveAsWriter(SaveAsType::CSV, installed);
     EXPECT_EQ(read("out.csv"),
-              "\"reg_no\",\"seq\",\"name\",\"amount\",\"made\",\"kind\",\"flag\",\"note\"\r\n"
-              "\"2021B\",1,\"a,\"\"b\",1.00,2021-01-01,\"B\",\"0\",\r\n");
+              "reg_no,seq,name,amount,made,kind,flag,note\r\n"
+              "2021B,1,\"a,\"\"b\",1.00,2021-01-01,B,0,\r\n");
 }
 
 TEST_F(PropertiesTest, SaveAsFailuresAndRegisteredWriters) {
