@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -25,6 +27,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "gui/dialogs.h"
 #include "gui/qtui.h"
@@ -461,6 +464,53 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, over);
     EXPECT_EQ(dropped, "dw_grid row 1 from 3");
     EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
+}
+
+TEST_F(GuiTest, FileOpenDialogTakesTheWindowsFilterAndAnswersPathAndName) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorn_gui_fileopen";
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "cgsb001.zip") << "x"; }
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        filters = d->nameFilters();
+        d->selectFile(QString::fromStdString((dir / "cgsb001.zip").string()));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    auto choice = ui->fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP", dir.string());
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->path, (dir / "cgsb001.zip").string());
+    EXPECT_EQ(choice->fileName, "cgsb001.zip");
+    EXPECT_EQ(filters, QStringList{"ZIP files (*.ZIP *.zip)"});
+    // Cancelling answers nothing.
+    QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+    EXPECT_FALSE(
+        ui->fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP", dir.string()).has_value());
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(GuiTest, PointerAndProgress) {
+    ui->setPointer(rt::ui::Pointer::HourGlass);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+        rt::ui::HourGlass again;  // nested: the former pointer comes back
+    }
+    EXPECT_EQ(ui->pointer(), rt::ui::Pointer::HourGlass);
+    ui->setPointer(rt::ui::Pointer::Arrow);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    ui->showProgress("正在导入……", 3, 10);
+    QProgressDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown = d;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->labelText(), QString("正在导入……"));
+    EXPECT_EQ(shown->value(), 3);
+    EXPECT_EQ(shown->maximum(), 10);
+    ui->hideProgress();
+    EXPECT_FALSE(shown->isVisible());
 }
 
 TEST(GuiDialogs, FiltersAsTheWindowsWriteThemBecomeQtFilters) {
