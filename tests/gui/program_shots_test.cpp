@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "gui/qtui.h"
@@ -19,39 +20,85 @@
 
 namespace {
 
-TEST(ProgramShots, LoginFrameAndFirstWindows) {
-    const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
-    if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
-    if (!rt::ui::isRegistered("w_login")) GTEST_SKIP() << "no login window";
-    const std::string dir = env;
-    guitest::qapp();
+// Pictures whatever runs modally, then answers or closes it, so that nothing waits for a person.
+class ModalWatcher {
+public:
+    ModalWatcher(gui::QtUi& ui, std::string dir, std::string prefix)
+        : ui_(ui), dir_(std::move(dir)), prefix_(std::move(prefix)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(300);
+    }
+    void look() {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m) return;
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+            gui::screenshot(box, dir_ + "/" + prefix_ + "message-" + std::to_string(++n_) + ".png");
+            box->buttons().front()->click();
+            return;
+        }
+        if (rt::ui::Window* w = rt::ui::activeWindow(); w && ui_.widgetOf(*w) == m) {
+            gui::screenshot(m, dir_ + "/" + prefix_ + w->className() + ".png");
+            w->closeWindow();
+            if (w->isOpen()) rt::ui::closeAll();
+            return;
+        }
+        if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Rejected);
+    }
+
+private:
+    gui::QtUi& ui_;
+    std::string dir_, prefix_;
+    QTimer timer_;
+    int n_ = 0;
+};
+
+void useSchema() {
     vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
         std::string error;
         t.backend()->begin();
         ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
         t.backend()->commit();
     });
+}
+
+// Every registered window class, opened with no parameter: all-<class>.png.
+TEST(ProgramShots, EveryRegisteredWindow) {
+    const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
+    if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
+    const std::string dir = env;
+    guitest::qapp();
+    useSchema();
     vorn::test::AppFolder folder;
     gui::QtUi ui;
     rt::ui::setUi(&ui);
+    ModalWatcher watcher(ui, dir, "all-");
+    for (const std::string& cls : rt::ui::registeredClasses()) {
+        if (cls.rfind("w_gui_", 0) == 0) continue;
+        try {
+            rt::ui::open(cls);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", cls.c_str(), e.what());
+        }
+        QTest::qWait(200);
+        for (rt::ui::Window* w : rt::ui::openWindows())
+            ui.screenshot(*w, dir + "/all-" + w->className() + ".png");
+        rt::ui::closeAll();
+        QApplication::processEvents();
+    }
+    rt::ui::setUi(nullptr);
+}
 
-    // Whatever runs modally is pictured, then answered or closed.
-    int n = 0;
-    QTimer modal;
-    QObject::connect(&modal, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m) return;
-        if (auto* box = qobject_cast<QMessageBox*>(m)) {
-            gui::screenshot(box, dir + "/program-message-" + std::to_string(++n) + ".png");
-            box->buttons().front()->click();
-            return;
-        }
-        if (rt::ui::Window* w = rt::ui::activeWindow(); w && ui.widgetOf(*w) == m) {
-            gui::screenshot(m, dir + "/program-" + w->className() + ".png");
-            w->closeWindow();
-        }
-    });
-    modal.start(300);
+TEST(ProgramShots, LoginFrameAndFirstWindows) {
+    const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
+    if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
+    if (!rt::ui::isRegistered("w_login")) GTEST_SKIP() << "no login window";
+    const std::string dir = env;
+    guitest::qapp();
+    useSchema();
+    vorn::test::AppFolder folder;
+    gui::QtUi ui;
+    rt::ui::setUi(&ui);
+    ModalWatcher watcher(ui, dir, "program-");
 
     rt::ui::Window* login = rt::ui::open("w_login");
     ASSERT_NE(login, nullptr);
@@ -62,7 +109,6 @@ TEST(ProgramShots, LoginFrameAndFirstWindows) {
     QTest::qWait(500);
     for (rt::ui::Window* w : rt::ui::openWindows())
         ui.screenshot(*w, dir + "/program-" + w->className() + ".png");
-    modal.stop();
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
     QApplication::processEvents();
