@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "runtime/gbk.h"
+#include "runtime/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +22,7 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+using str::equalsNoCase;
 
 bool lessNoCase(const std::string& a, const std::string& b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -242,41 +238,74 @@ bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::stri
     };
     if (!isAbsolute(path)) return fail("路径“" + path + "”不是绝对路径");
     std::string target = resolveNoCase(path);
-    mode_t mode = 0644;
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        return fail(sysError("写入文件", target));
+    AtomicFile f(target);
+    f.write(bytes);
+    if (!f.commit()) return fail("写入文件“" + target + "”失败：" + f.error());
+    return true;
+}
+
+void applyTargetMode(int fd, const std::string& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-        if (::access(target.c_str(), W_OK) != 0) return fail(sysError("写入文件", target));
-        mode = st.st_mode & 07777;
+        ::fchmod(fd, st.st_mode & 07777);
+        return;
     }
-    std::string tmpl = joinPath(folderOf(target), "." + nameOf(target) + ".XXXXXX");
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+}
+
+AtomicFile::AtomicFile(const std::string& target) : target_(target) {
+    std::string folder = folderOf(target);
+    if (folder.empty()) folder = ".";
+    std::string tmpl = joinPath(folder, "." + nameOf(target) + ".tmp-XXXXXX");
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return fail(sysError("创建临时文件", tmpl));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            std::string msg = sysError("写入文件", tmpl);
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return fail(msg);
-        }
-        p += w;
-        left -= static_cast<std::size_t>(w);
+    if (fd < 0) {
+        error_ = std::strerror(errno);
+        return;
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-        std::string msg = sysError("写入文件", tmpl);
+    temp_ = tmpl;
+    applyTargetMode(fd, target);
+    f_ = ::fdopen(fd, "wb");
+    if (f_ == nullptr) {
+        error_ = std::strerror(errno);
         ::close(fd);
-        ::unlink(tmpl.c_str());
-        return fail(msg);
+        ::unlink(temp_.c_str());
+        temp_.clear();
     }
-    ::close(fd);
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        std::string msg = sysError("替换文件", target);
-        ::unlink(tmpl.c_str());
-        return fail(msg);
+}
+
+AtomicFile::~AtomicFile() {
+    if (f_ != nullptr) std::fclose(f_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (f_ == nullptr || failed_ || bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+        failed_ = true;
+        error_ = std::strerror(errno);
     }
+}
+
+bool AtomicFile::commit() {
+    if (f_ == nullptr) return false;
+    bool good = !failed_ && std::fflush(f_) == 0 && !std::ferror(f_);
+    if (good && ::fsync(::fileno(f_)) != 0 && errno != EINVAL) good = false;
+    if (!good && error_.empty()) error_ = std::strerror(errno);
+    if (std::fclose(f_) != 0 && good) {
+        good = false;
+        error_ = std::strerror(errno);
+    }
+    f_ = nullptr;
+    if (!good) return false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    committed_ = true;
     return true;
 }
 

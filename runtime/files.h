@@ -48,8 +48,38 @@ std::string resolveNoCase(const std::string& path);
 
 // Whole-file bytes; nullopt when it cannot be read.
 std::optional<std::string> readBytes(const std::string& path);
-// Writes through a temporary file in the same folder renamed over path.
+// Writes through a temporary file in the same folder renamed over path; a read-only file
+// is not replaced.
 bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// A file written under a temporary name in the target's folder and renamed over the target
+// by commit(); dropped without commit, the temporary file is removed and the target is
+// untouched. The new file gets the permissions the former target had.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool ok() const { return f_ != nullptr && !failed_; }
+    std::FILE* file() { return f_; }
+    void write(std::string_view bytes);
+    // Flushes, closes and renames; false (target untouched) on any write failure.
+    bool commit();
+    // The system's reason of the failure.
+    const std::string& error() const { return error_; }
+
+private:
+    std::string target_, temp_;
+    std::FILE* f_ = nullptr;
+    bool failed_ = false;
+    bool committed_ = false;
+    std::string error_;
+};
+
+// Gives the file open on fd the permissions target has, or the usual ones of a new file.
+void applyTargetMode(int fd, const std::string& target);
 
 enum class Encoding { Gbk, Utf8 };
 

@@ -95,6 +95,17 @@ std::string lower(std::string_view s) {
     return r;
 }
 
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 Value upper(const Value& v) { return v.isNull() ? nullString() : Value(upper(v.toString())); }
 Value lower(const Value& v) { return v.isNull() ? nullString() : Value(lower(v.toString())); }
 

@@ -40,6 +40,8 @@ std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 Value upper(const Value& v);
 Value lower(const Value& v);
+// Equal but for the case of ASCII letters.
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 std::string space(long long n);
 // chars repeated to n bytes.

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "runtime/strings.h"
+
 namespace rt::db::sqltext {
 
 namespace {
@@ -42,12 +44,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-std::string upper(const std::string& s) {
-    std::string r = s;
-    for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
 std::string leadingKeyword(const std::string& sql) {
     size_t i = 0;
     while (i < sql.size()) {
@@ -59,7 +55,7 @@ std::string leadingKeyword(const std::string& sql) {
     }
     size_t b = i;
     while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) ++i;
-    return upper(sql.substr(b, i - b));
+    return str::upper(sql.substr(b, i - b));
 }
 
 bool reportsNotFound(const std::string& sql) {
@@ -94,7 +90,7 @@ std::string namedToPositional(const std::string& sql, std::vector<std::string>& 
 }
 
 std::string connectStringFromDbParm(const std::string& dbparm) {
-    std::string up = upper(dbparm);
+    std::string up = str::upper(dbparm);
     size_t p = up.find("CONNECTSTRING");
     if (p != std::string::npos) {
         size_t i = p + 13;

@@ -23,6 +23,5 @@ std::string namedToPositional(const std::string& sql, std::vector<std::string>& 
 std::string connectStringFromDbParm(const std::string& dbparm);
 
 std::string trim(const std::string& s);
-std::string upper(const std::string& s);
 
 }  // namespace rt::db::sqltext

@@ -2,6 +2,7 @@
 
 #include "runtime/db/connection.h"
 #include "runtime/db/sqltext.h"
+#include "runtime/strings.h"
 
 namespace rt::db {
 
@@ -44,7 +45,7 @@ void Transaction::record(const Outcome& o) {
 
 int Transaction::connect() {
     if (backend_) disconnect();
-    std::string dbms = sqltext::upper(sqltext::trim(DBMS));
+    std::string dbms = str::upper(sqltext::trim(DBMS));
     std::string error;
     if (dbms.empty()) {
         error = "未指定数据库接口 (DBMS 为空)";

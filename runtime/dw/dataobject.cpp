@@ -19,11 +19,7 @@ namespace rt::dw {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
+using str::lower;
 
 std::string squeeze(std::string_view s) {
     // lower case, blanks collapsed to one and removed around "(", ")" and ","

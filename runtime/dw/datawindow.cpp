@@ -7,16 +7,13 @@
 #include "runtime/app.h"
 #include "runtime/dw/rowcontext.h"
 #include "runtime/gbk.h"
+#include "runtime/strings.h"
 
 namespace rt::dw {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
+using str::lower;
 
 const std::shared_ptr<const DataObject>& emptyDefinition() {
     static const std::shared_ptr<const DataObject> d = std::make_shared<DataObject>();

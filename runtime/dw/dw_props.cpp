@@ -9,11 +9,7 @@ namespace rt::dw {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
+using str::lower;
 
 std::string yesNo(bool b) { return b ? "yes" : "no"; }
 

@@ -323,12 +323,6 @@ const FnDef* findFunction(const std::string& lname) {
     return nullptr;
 }
 
-std::string lowered(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Tokens and the recursive-descent parser.
 
@@ -486,7 +480,7 @@ private:
         fail("无法识别的字符");
     }
 
-    bool isWord(const char* w) const { return tok_.kind == Tok::Ident && lowered(tok_.text) == w; }
+    bool isWord(const char* w) const { return tok_.kind == Tok::Ident && str::lower(tok_.text) == w; }
     bool isOp(const char* o) const { return tok_.kind == Tok::Op && tok_.text == o; }
 
     // Nesting deeper than this is refused rather than risking the stack.
@@ -646,7 +640,7 @@ private:
             }
             case Tok::Ident: {
                 std::string name = tok_.text;
-                std::string lname = lowered(name);
+                std::string lname = str::lower(name);
                 next();
                 if (tok_.kind == Tok::LParen) return call(lname);
                 if (lname == "true") return std::make_unique<Literal>(Value(true));

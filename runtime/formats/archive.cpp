@@ -14,12 +14,14 @@
 #include <fstream>
 #include <memory>
 
+#include "runtime/files.h"
 #include "runtime/formats/detail.h"
+#include "runtime/strings.h"
 
 namespace rt::formats {
 
 namespace fs = std::filesystem;
-using detail::AtomicFile;
+using files::AtomicFile;
 using detail::TempDir;
 
 namespace {
@@ -78,10 +80,7 @@ std::string entryName(archive_entry* e) {
     return g ? *g : std::string(p);
 }
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using str::lower;
 
 // ARJ headers, read directly so members can be listed and checked before `arj` runs.
 bool readArjMembers(const std::string& path, std::vector<Member>& out, std::string& error) {
@@ -390,7 +389,7 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
         return Result::failure("无法创建压缩文件：" + target.string() + "（" + arjProblem(run) + "）");
     int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        detail::applyTargetMode(fd, target);
+        files::applyTargetMode(fd, target);
         ::close(fd);
     }
     if (::rename(made.c_str(), target.c_str()) != 0)

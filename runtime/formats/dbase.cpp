@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
+#include "runtime/strings.h"
 
 namespace rt::formats {
 
@@ -78,11 +80,6 @@ struct Field {
     int width = 0, decimals = 0;
 };
 
-std::string lowerAscii(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 int writeDbase(const Table& t, const std::string& path, std::string* error) {
@@ -96,7 +93,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
         auto name = detail::utf8ToGbk(col.name);
         if (!name || name->empty() || name->size() > 10)
             return fail(error, "字段名“" + col.name + "”超过 10 个字符，无法保存为 dBASE 文件。");
-        std::string key = lowerAscii(*name);
+        std::string key = str::lower(*name);
         if (std::find(names.begin(), names.end(), key) != names.end())
             return fail(error, "字段名“" + col.name + "”重复，无法保存为 dBASE 文件。");
         names.push_back(key);
@@ -203,7 +200,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
 
     fs::path cpg = target;
     cpg.replace_extension(".cpg");
-    detail::AtomicFile f(cpg);
+    files::AtomicFile f(cpg);
     f.write("936");
     if (!f.commit()) return fail(error, "无法写入文件：" + cpg.string() + "（" + f.error() + "）");
     return 1;

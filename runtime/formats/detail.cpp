@@ -77,69 +77,6 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-void applyTargetMode(int fd, const fs::path& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-        return;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-}
-
-AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        error_ = std::strerror(errno);
-        return;
-    }
-    temp_ = tmpl;
-    applyTargetMode(fd, target);
-    f_ = ::fdopen(fd, "wb");
-    if (f_ == nullptr) {
-        error_ = std::strerror(errno);
-        ::close(fd);
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
-}
-
-AtomicFile::~AtomicFile() {
-    if (f_ != nullptr) std::fclose(f_);
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
-}
-
-void AtomicFile::write(std::string_view bytes) {
-    if (f_ == nullptr || failed_ || bytes.empty()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
-        failed_ = true;
-        error_ = std::strerror(errno);
-    }
-}
-
-bool AtomicFile::commit() {
-    if (f_ == nullptr) return false;
-    bool good = !failed_ && std::fflush(f_) == 0 && !std::ferror(f_);
-    if (good && ::fsync(::fileno(f_)) != 0 && errno != EINVAL) good = false;
-    if (!good && error_.empty()) error_ = std::strerror(errno);
-    if (std::fclose(f_) != 0 && good) {
-        good = false;
-        error_ = std::strerror(errno);
-    }
-    f_ = nullptr;
-    if (!good) return false;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = std::strerror(errno);
-        return false;
-    }
-    committed_ = true;
-    return true;
-}
-
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv) {
     ProcessResult result;
     int pipefd[2];

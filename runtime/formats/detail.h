@@ -33,35 +33,6 @@ private:
     std::string error_;
 };
 
-// A file written under a temporary name in the target's folder and renamed over the target
-// by commit(); dropped without commit, the temporary file is removed and the target is
-// untouched.
-class AtomicFile {
-public:
-    explicit AtomicFile(const std::filesystem::path& target);
-    ~AtomicFile();
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
-
-    bool ok() const { return f_ != nullptr && !failed_; }
-    std::FILE* file() { return f_; }
-    const std::filesystem::path& tempPath() const { return temp_; }
-    void write(std::string_view bytes);
-    // Flushes, closes and renames; false (target untouched) on any write failure.
-    bool commit();
-    const std::string& error() const { return error_; }
-
-private:
-    std::filesystem::path target_, temp_;
-    std::FILE* f_ = nullptr;
-    bool failed_ = false;
-    bool committed_ = false;
-    std::string error_;
-};
-
-// Gives the new file the permissions the former target had, or the usual ones for a new file.
-void applyTargetMode(int fd, const std::filesystem::path& target);
-
 struct ProcessResult {
     int exitStatus = -1;  // -1 when the program could not be started or was killed
     std::string output;   // stdout and stderr together

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
 
@@ -36,7 +37,7 @@ int fail(std::string* error, const std::string& message) {
 int writeGbkFile(const std::string& path, const std::string& utf8, std::string* error) {
     auto bytes = detail::utf8ToGbk(utf8);
     if (!bytes) return fail(error, "内容无法转换为 GBK 编码：" + path);
-    detail::AtomicFile f(path);
+    files::AtomicFile f(path);
     if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
     f.write(*bytes);
     if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");

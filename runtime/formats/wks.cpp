@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
 
@@ -96,7 +97,7 @@ int writeWks(const Table& t, const std::string& path, bool withHeadings, std::st
     }
     record(out, 0x0001, "");  // EOF
 
-    detail::AtomicFile f(path);
+    files::AtomicFile f(path);
     if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
     f.write(out);
     if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
 
@@ -383,7 +384,7 @@ int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::
         head + boundSheet(static_cast<std::uint32_t>(sstBase + tail.size())) + tail + sheet;
 
     std::string file = compoundFile(std::move(workbook));
-    detail::AtomicFile f(path);
+    files::AtomicFile f(path);
     if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
     f.write(file);
     if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
