@@ -1,0 +1,43 @@
+// Composition of a DataWindow's rows into printed pages, and the DataWindow print.
+#pragma once
+
+#include <string>
+
+#include "runtime/print/document.h"
+#include "runtime/ui/ui.h"
+
+namespace rt::dw {
+class DataWindow;
+struct PrintDef;
+}  // namespace rt::dw
+
+namespace rt::print {
+
+struct PrintSettings {
+    Orientation orientation = Orientation::Portrait;
+    int copies = 1;
+    bool collate = true;
+    std::string pageRange;     // "" all pages, else "1-3,5"
+    int pageRangeInclude = 0;  // 0 all, 1 even, 2 odd pages
+    std::string fileName;      // print to file
+    std::string documentName;  // job name; printed as the title of each page when set
+    int zoom = 100;
+    Margins margins;
+    double fontSize = 10.5;
+
+    // From a data object's print properties (orientation 1 landscape, else portrait; margins
+    // in the definition's units, 0 keeps the default).
+    static PrintSettings from(const dw::PrintDef& def);
+};
+
+// Lays the rows of the primary buffer out on A4 pages: a freeform DataWindow as caption and
+// value pairs per row, a grid or tabular one as a table whose heading row starts every page.
+// Long texts wrap; each page has the footer "第 n 页 共 m 页". The page range picks pages after
+// composition, so the footers keep their numbers.
+Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& settings);
+
+// The DataWindow's Print: composed with its own print settings and handed to the Ui's print
+// hook; with a print file name set it prints to that file. 1 done, -1 failed or cancelled.
+int printDataWindow(const dw::DataWindow& dw, ui::PrintTarget target = ui::PrintTarget::Printer);
+
+}  // namespace rt::print

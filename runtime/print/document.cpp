@@ -1,0 +1,160 @@
+#include "runtime/print/document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace rt::print {
+
+namespace {
+
+// The code point starting at s[i] and its length in bytes; a broken sequence counts as one byte.
+char32_t decode(std::string_view s, size_t i, size_t& len) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) n = 1;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n; ++k) {
+        auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            len = 1;
+            return c;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    len = static_cast<size_t>(n);
+    return cp;
+}
+
+bool wide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+double charWidth(char32_t c, double size) { return (wide(c) ? 1.0 : 0.5) * size * kMmPerPoint; }
+
+void wrapParagraph(std::string_view p, double width, double size, std::vector<std::string>& out) {
+    size_t start = 0;  // start of the current line
+    while (start < p.size()) {
+        double w = 0;
+        size_t i = start, lastSpace = std::string_view::npos, len = 0;
+        while (i < p.size()) {
+            char32_t c = decode(p, i, len);
+            double cw = charWidth(c, size);
+            if (w + cw > width + 1e-9 && i > start) break;
+            if (c == ' ') lastSpace = i;
+            w += cw;
+            i += len;
+        }
+        if (i >= p.size()) {
+            out.emplace_back(p.substr(start));
+            return;
+        }
+        size_t end = i, next = i;
+        // A Latin word that the edge would cut goes to the next line whole.
+        if (lastSpace != std::string_view::npos && lastSpace > start && p[i] != ' ' &&
+            std::isalnum(static_cast<unsigned char>(p[i])) &&
+            std::isalnum(static_cast<unsigned char>(p[i - 1]))) {
+            end = lastSpace;
+            next = lastSpace + 1;
+        }
+        std::string_view line = p.substr(start, end - start);
+        while (line.size() > 1 && line.back() == ' ') line.remove_suffix(1);
+        out.emplace_back(line);
+        while (next < p.size() && p[next] == ' ') ++next;
+        start = next;
+    }
+}
+
+}  // namespace
+
+double textWidth(std::string_view text, double size) {
+    double w = 0;
+    for (size_t i = 0, len = 0; i < text.size(); i += len) w += charWidth(decode(text, i, len), size);
+    return w;
+}
+
+std::vector<std::string> wrapText(std::string_view text, double width, double size) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        std::string_view p = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
+        if (p.empty())
+            out.emplace_back();
+        else
+            wrapParagraph(p, width, size, out);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+std::optional<std::vector<int>> parsePageRange(std::string_view range, int total) {
+    std::set<int> pages;
+    auto number = [](std::string_view s) -> std::optional<int> {
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        if (s.empty() || s.size() > 6) return std::nullopt;
+        int n = 0;
+        for (char c : s) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        if (n < 1) return std::nullopt;
+        return n;
+    };
+    bool blank = std::all_of(range.begin(), range.end(), [](char c) { return c == ' '; });
+    if (blank) {
+        std::vector<int> all;
+        for (int i = 1; i <= total; ++i) all.push_back(i);
+        return all;
+    }
+    size_t start = 0;
+    for (;;) {
+        size_t comma = range.find(',', start);
+        std::string_view part =
+            range.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        size_t dash = part.find('-');
+        if (dash == std::string_view::npos) {
+            auto n = number(part);
+            if (!n) return std::nullopt;
+            if (*n <= total) pages.insert(*n);
+        } else {
+            auto a = number(part.substr(0, dash)), b = number(part.substr(dash + 1));
+            if (!a || !b || *a > *b) return std::nullopt;
+            for (int i = *a; i <= std::min(*b, total); ++i) pages.insert(i);
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return std::vector<int>(pages.begin(), pages.end());
+}
+
+std::vector<int> Document::printOrder() const {
+    std::vector<int> order;
+    int n = static_cast<int>(pages.size()), c = std::max(1, copies);
+    if (collate) {
+        for (int k = 0; k < c; ++k)
+            for (int i = 0; i < n; ++i) order.push_back(i);
+    } else {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < c; ++k) order.push_back(i);
+    }
+    return order;
+}
+
+std::string Document::plainText() const {
+    std::string out;
+    for (const Page& p : pages)
+        for (const Item& it : p.items)
+            if (auto* t = std::get_if<Text>(&it)) {
+                out += t->text;
+                out += '\n';
+            }
+    return out;
+}
+
+}  // namespace rt::print

@@ -1,0 +1,80 @@
+// Printed pages as the runtime composes them: positioned text, lines and rectangles on pages
+// of a fixed size. Lengths in millimetres from the page's top-left corner, font sizes in
+// points. The front end renders a Document to a printer, a preview or a PDF file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rt::print {
+
+enum class Orientation { Portrait, Landscape };
+enum class Align { Left, Center, Right };
+
+constexpr double kMmPerPoint = 25.4 / 72.0;
+
+// One line of text in a box; the text starts at the box's top edge.
+struct Text {
+    double x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+    double size = 10.5;
+    bool bold = false;
+    Align align = Align::Left;
+};
+
+struct Line {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double pen = 0.2;  // line width
+};
+
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    double pen = 0.2;
+    int fillGrey = -1;  // 0..255 fills the box; -1 leaves it empty
+};
+
+using Item = std::variant<Text, Line, Rect>;
+
+struct Page {
+    int number = 0;  // 1-based, as composed (a page range keeps the numbers)
+    std::vector<Item> items;
+};
+
+struct Margins {
+    double left = 20, top = 20, right = 20, bottom = 20;
+};
+
+struct Document {
+    std::string name;  // the print job's name
+    Orientation orientation = Orientation::Portrait;
+    double width = 210, height = 297;  // A4; swapped for landscape by the composer
+    Margins margins;
+    std::vector<Page> pages;  // the pages to print
+    int composedPages = 0;    // pages composed before a page range was applied
+    int copies = 1;
+    bool collate = true;
+    std::string fileName;  // print to file, when set
+    int zoom = 100;        // preview zoom in percent
+
+    // Indexes into `pages` in the order they go out, copies included: collated 1,2,1,2;
+    // not collated 1,1,2,2.
+    std::vector<int> printOrder() const;
+    // Every text item, page by page, one per line (for checks and plain-text output).
+    std::string plainText() const;
+};
+
+// Width of a text printed at `size` points, in millimetres: wide (CJK) characters take a full
+// em, others half an em. Deterministic; the renderer fits the real glyphs into these widths.
+double textWidth(std::string_view text, double size);
+// Splits a text into lines no wider than `width` mm at `size` points. Line breaks in the text
+// are kept; an empty text gives one empty line. Latin words break at spaces where possible.
+std::vector<std::string> wrapText(std::string_view text, double width, double size);
+
+// The pages of "1-3,5" among 1..total, ascending without repeats; "" is every page.
+// nullopt for a malformed range. Numbers past the last page are dropped.
+std::optional<std::vector<int>> parsePageRange(std::string_view range, int total);
+
+}  // namespace rt::print

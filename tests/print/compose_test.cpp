@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <any>
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/print/compose.h"
+#include "runtime/ui/scripted_ui.h"
+
+using rt::Value;
+using namespace rt::print;
+
+namespace {
+
+std::vector<const Text*> texts(const Page& p) {
+    std::vector<const Text*> out;
+    for (const Item& it : p.items)
+        if (auto* t = std::get_if<Text>(&it)) out.push_back(t);
+    return out;
+}
+
+bool hasText(const Page& p, const std::string& s) {
+    for (const Text* t : texts(p))
+        if (t->text == s) return true;
+    return false;
+}
+
+// Text items of a page that lie inside the body (not the footer).
+std::vector<std::string> bodyTexts(const Document& d, const Page& p) {
+    std::vector<std::string> out;
+    for (const Text* t : texts(p))
+        if (t->y + t->height <= d.height - d.margins.bottom + 1e-6) out.push_back(t->text);
+    return out;
+}
+
+void load(rt::dw::DataWindow& dw, const std::string& yaml) {
+    std::string err;
+    ASSERT_EQ(dw.create(yaml, &err), 1) << err;
+}
+
+const char* kGrid = R"(
+style: grid
+columns:
+  - {name: no, type: char(10), caption: 登记号, width: 100}
+  - {name: title, type: varchar(200), caption: 成果名称, width: 300}
+  - {name: hidden, type: char(4), caption: 隐藏, visible: false}
+  - {name: kind, type: char(1), caption: 类别, width: 80, edit: {ddlb: [{display: 应用, code: "1"}, {display: 软件, code: "2"}]}}
+)";
+
+void fillGrid(rt::dw::DataWindow& dw, int rows) {
+    for (int i = 1; i <= rows; ++i) {
+        long r = dw.insertRow(0);
+        dw.setItem(r, "no", Value("2024" + std::to_string(1000 + i)));
+        dw.setItem(r, "title", Value("成果" + std::to_string(i)));
+        dw.setItem(r, "hidden", Value("秘密"));
+        dw.setItem(r, "kind", Value(i % 2 ? "1" : "2"));
+    }
+}
+
+TEST(Measure, WideCharactersTakeAFullEm) {
+    const double em = 10 * kMmPerPoint;
+    struct Case {
+        const char* text;
+        double ems;
+    } cases[] = {{"", 0}, {"ab", 1}, {"成果", 2}, {"成果ab", 3}, {"（１）", 3}, {"a 中", 2}};
+    for (const auto& c : cases) EXPECT_NEAR(textWidth(c.text, 10), c.ems * em, 1e-9) << c.text;
+}
+
+TEST(Measure, WrapKeepsLineBreaksAndWidths) {
+    const double em = 10 * kMmPerPoint;
+    struct Case {
+        std::string text;
+        double widthEms;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", 5, {""}},
+        {"一二三四五六七", 3, {"一二三", "四五六", "七"}},
+        {"一二\n\n三", 5, {"一二", "", "三"}},
+        {"一二\r\n三", 5, {"一二", "三"}},
+        {"hello world again", 5, {"hello", "world", "again"}},
+        {"hello world again", 6, {"hello world", "again"}},
+        {"中文abc", 2, {"中文", "abc"}},
+        // Wider than the line by itself: cut anyway, never an endless loop.
+        {"abcdefgh", 1, {"ab", "cd", "ef", "gh"}},
+        {"一", 0.2, {"一"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.widthEms * em, 10), c.lines) << c.text;
+}
+
+TEST(PageRange, ParsesAndClips) {
+    using V = std::vector<int>;
+    struct Case {
+        const char* range;
+        std::optional<V> pages;
+    } cases[] = {
+        {"", V{1, 2, 3, 4, 5, 6}}, {"1-3,5", V{1, 2, 3, 5}}, {"5,1-2,2", V{1, 2, 5}},
+        {" 2 - 3 ", V{2, 3}},     {"4-9", V{4, 5, 6}},        {"9", V{}},
+        {"3-1", std::nullopt},    {"a", std::nullopt},        {"1,,2", std::nullopt},
+        {"0", std::nullopt},      {"-2", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parsePageRange(c.range, 6), c.pages) << c.range;
+}
+
+TEST(PrintOrder, CopiesCollatedOrNot) {
+    Document d;
+    d.pages.resize(2);
+    d.copies = 2;
+    d.collate = true;
+    EXPECT_EQ(d.printOrder(), (std::vector<int>{0, 1, 0, 1}));
+    d.collate = false;
+    EXPECT_EQ(d.printOrder(), (std::vector<int>{0, 0, 1, 1}));
+}
+
+TEST(ComposeGrid, HeadingOnEveryPageAndRowsInOrder) {
+    rt::dw::DataWindow dw;
+    load(dw, kGrid);
+    fillGrid(dw, 100);
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_GT(d.pages.size(), 1u);
+    EXPECT_EQ(d.composedPages, static_cast<int>(d.pages.size()));
+    int next = 1;
+    for (const Page& p : d.pages) {
+        auto body = bodyTexts(d, p);
+        // The heading first; the hidden column nowhere.
+        ASSERT_GE(body.size(), 3u);
+        EXPECT_EQ(body[0], "登记号");
+        EXPECT_EQ(body[1], "成果名称");
+        EXPECT_EQ(body[2], "类别");
+        for (const auto& t : body) EXPECT_NE(t, "秘密");
+        for (size_t i = 3; i + 2 < body.size(); i += 3) {
+            EXPECT_EQ(body[i], "2024" + std::to_string(1000 + next));
+            EXPECT_EQ(body[i + 2], next % 2 ? "应用" : "软件");  // the display value of the code
+            ++next;
+        }
+        EXPECT_TRUE(hasText(p, "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(d.pages.size()) + " 页"));
+        // Nothing below the body's end but the footer.
+        for (const Item& it : p.items)
+            if (auto* r = std::get_if<Rect>(&it)) EXPECT_LE(r->y + r->height, d.height - d.margins.bottom + 1e-6);
+    }
+    EXPECT_EQ(next, 101);
+}
+
+TEST(ComposeGrid, RowsPerPageBreaksAtThatRow) {
+    rt::dw::DataWindow dw;
+    load(dw, std::string(kGrid) + "layout: {rows_per_page: 4}\n");
+    fillGrid(dw, 10);
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(d.pages.size(), 3u);
+    const char* firstOnPage[] = {"20241001", "20241005", "20241009"};
+    for (size_t i = 0; i < 3; ++i) {
+        auto body = bodyTexts(d, d.pages[i]);
+        ASSERT_GT(body.size(), 3u);
+        EXPECT_EQ(body[3], firstOnPage[i]);
+    }
+    EXPECT_EQ(bodyTexts(d, d.pages[2]).size(), 3u + 2 * 3);
+}
+
+TEST(ComposeGrid, LongCellWrapsAndTheRowStaysWhole) {
+    rt::dw::DataWindow dw;
+    load(dw, kGrid);
+    fillGrid(dw, 3);
+    std::string longTitle;
+    for (int i = 0; i < 60; ++i) longTitle += "科技成果";
+    dw.setItem(2, "title", Value(longTitle));
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(d.pages.size(), 1u);
+    std::string joined;
+    double cellWidth = 0;
+    for (const Text* t : texts(d.pages[0]))
+        if (t->text.rfind("科技", 0) == 0) {
+            joined += t->text;
+            cellWidth = t->width;
+            EXPECT_LE(textWidth(t->text, t->size), t->width + 1e-6);
+        }
+    EXPECT_EQ(joined, longTitle);
+    EXPECT_GT(cellWidth, 0);
+    // Row 3 comes below the whole of row 2.
+    double lastOf2 = 0, row3 = 0;
+    for (const Text* t : texts(d.pages[0])) {
+        if (t->text.rfind("科技", 0) == 0) lastOf2 = std::max(lastOf2, t->y);
+        if (t->text == "20241003") row3 = t->y;
+    }
+    EXPECT_GT(row3, lastOf2);
+}
+
+TEST(ComposeGrid, PageRangeKeepsTheFooterNumbers) {
+    rt::dw::DataWindow dw;
+    load(dw, std::string(kGrid) + "layout: {rows_per_page: 2}\n");
+    fillGrid(dw, 12);  // six pages
+    PrintSettings s;
+    s.pageRange = "1-3,5";
+    Document d = composeDataWindow(dw, s);
+    ASSERT_EQ(d.pages.size(), 4u);
+    EXPECT_EQ(d.composedPages, 6);
+    int numbers[] = {1, 2, 3, 5};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.pages[i].number, numbers[i]);
+        EXPECT_TRUE(hasText(d.pages[i], "第 " + std::to_string(numbers[i]) + " 页 共 6 页"));
+    }
+    EXPECT_EQ(bodyTexts(d, d.pages[3])[3], "20241009");
+
+    s.pageRange = "";
+    s.pageRangeInclude = 1;  // even pages
+    d = composeDataWindow(dw, s);
+    ASSERT_EQ(d.pages.size(), 3u);
+    EXPECT_EQ(d.pages[0].number, 2);
+    s.pageRange = "bad";
+    s.pageRangeInclude = 0;
+    EXPECT_EQ(composeDataWindow(dw, s).pages.size(), 6u);
+}
+
+TEST(ComposeGrid, LandscapeSwapsThePageAndWidensTheBody) {
+    rt::dw::DataWindow dw;
+    load(dw, kGrid);
+    fillGrid(dw, 60);
+    PrintSettings s;
+    s.orientation = Orientation::Landscape;
+    s.copies = 3;
+    s.collate = false;
+    s.fileName = "/tmp/x.pdf";
+    Document land = composeDataWindow(dw, s);
+    Document port = composeDataWindow(dw, PrintSettings{});
+    EXPECT_EQ(land.width, 297);
+    EXPECT_EQ(land.height, 210);
+    EXPECT_GT(land.pages.size(), port.pages.size());
+    EXPECT_EQ(land.copies, 3);
+    EXPECT_FALSE(land.collate);
+    EXPECT_EQ(land.fileName, "/tmp/x.pdf");
+}
+
+TEST(ComposeGrid, EmptyDataWindowStillGivesAPage) {
+    rt::dw::DataWindow dw;
+    load(dw, kGrid);
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_TRUE(hasText(d.pages[0], "登记号"));
+    EXPECT_TRUE(hasText(d.pages[0], "第 1 页 共 1 页"));
+}
+
+const char* kForm = R"(
+style: freeform
+columns:
+  - {name: helptext, type: long varchar, caption: 帮助信息}
+  - {name: note, type: varchar(20), caption: 备注}
+)";
+
+TEST(ComposeFreeform, CaptionValuePairsAndLongTextAcrossPages) {
+    rt::dw::DataWindow dw;
+    load(dw, kForm);
+    std::string para = "成果登记系统用于登记科技成果并逐级上报。";
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += para + "\n";
+    text += "最后一行";
+    dw.insertRow(0);
+    dw.setItem(1, "helptext", Value(text));
+    dw.setItem(1, "note", Value("完"));
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_GE(d.pages.size(), 3u);
+    auto first = bodyTexts(d, d.pages[0]);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], "帮助信息：");
+    // The value's lines, in order, make the whole text again.
+    std::string back;
+    for (const Page& p : d.pages)
+        for (const auto& t : bodyTexts(d, p))
+            if (t != "帮助信息：" && t != "备注：" && t != "完") back += t + "\n";
+    EXPECT_EQ(back, text + "\n");
+    auto last = bodyTexts(d, d.pages.back());
+    EXPECT_EQ(last[last.size() - 2], "备注：");
+    EXPECT_EQ(last.back(), "完");
+}
+
+TEST(ComposeFreeform, LongLineWrapsInsideTheValueColumn) {
+    rt::dw::DataWindow dw;
+    load(dw, kForm);
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "登记";
+    dw.insertRow(0);
+    dw.setItem(1, "helptext", Value(text));
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(d.pages.size(), 1u);
+    std::string back;
+    int lines = 0;
+    for (const Text* t : texts(d.pages[0]))
+        if (t->text.rfind("登记", 0) == 0) {
+            back += t->text;
+            ++lines;
+            EXPECT_LE(t->x + textWidth(t->text, t->size), d.width - d.margins.right + 1e-6);
+        }
+    EXPECT_EQ(back, text);
+    EXPECT_GT(lines, 1);
+}
+
+TEST(ComposeFreeform, EachRowItsOwnBlock) {
+    rt::dw::DataWindow dw;
+    load(dw, std::string(kForm) + "layout: {rows_per_page: 1}\n");
+    for (const char* v : {"甲", "乙", "丙"}) dw.setItem(dw.insertRow(0), "note", Value(v));
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(d.pages.size(), 3u);
+    EXPECT_TRUE(hasText(d.pages[1], "乙"));
+    EXPECT_FALSE(hasText(d.pages[1], "甲"));
+}
+
+TEST(PrintDataWindow, HandsTheComposedPagesToTheUi) {
+    rt::ui::ScriptedUi ui;
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    rt::dw::DataWindow dw;
+    load(dw, kForm);
+    dw.setItem(dw.insertRow(0), "helptext", Value("帮助正文"));
+    EXPECT_EQ(printDataWindow(dw), 1);
+    dw.setPrintFileName("/tmp/out.pdf");
+    dw.setPrintCopies(2);
+    EXPECT_EQ(printDataWindow(dw), 1);
+    rt::ui::setUi(before);
+    ASSERT_EQ(ui.prints().size(), 2u);
+    EXPECT_EQ(ui.prints()[0].target, rt::ui::PrintTarget::Printer);
+    const auto& doc = std::any_cast<const Document&>(ui.prints()[0].document);
+    EXPECT_NE(doc.plainText().find("帮助正文"), std::string::npos);
+    EXPECT_EQ(ui.prints()[1].target, rt::ui::PrintTarget::File);
+    EXPECT_EQ(ui.prints()[1].file, "/tmp/out.pdf");
+    EXPECT_EQ(std::any_cast<const Document&>(ui.prints()[1].document).copies, 2);
+}
+
+}  // namespace
