@@ -102,12 +102,6 @@ std::string fromGbkMessage(std::string_view bytes, std::size_t at) {
     return buf;
 }
 
-bool isAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 // GB18030 widths of the Basic Multilingual Plane, built once.
 const std::array<std::uint8_t, 0x10000>& bmpWidths() {
     static std::array<std::uint8_t, 0x10000> table;
@@ -138,6 +132,20 @@ const std::array<std::uint8_t, 0x10000>& bmpWidths() {
 }
 
 }  // namespace
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::optional<std::string> toGbkOrGb18030(std::string_view utf8) {
+    if (auto g = tryToGbk(utf8)) return g;
+    if (!isValidUtf8(utf8)) return std::nullopt;
+    std::string out;
+    if (convert("GB18030", "UTF-8", utf8, out)) return std::nullopt;
+    return out;
+}
 
 std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error) {
     std::string out;

@@ -29,7 +29,12 @@ std::string fromGbk(std::string_view bytes);
 std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error = nullptr);
 std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error = nullptr);
 
+// For files other programs read: GBK, or when a character GBK lacks is present, all of the text
+// as GB18030 (its superset) has it; nullopt for invalid UTF-8.
+std::optional<std::string> toGbkOrGb18030(std::string_view utf8);
+
 bool isValidUtf8(std::string_view text);
+bool isAscii(std::string_view s);
 
 // GBK byte width of one code point: 1 for ASCII, 2 for a Chinese character, 4 for the
 // characters GB18030 encodes in four bytes.

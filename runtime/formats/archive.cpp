@@ -16,6 +16,7 @@
 
 #include "runtime/files.h"
 #include "runtime/formats/detail.h"
+#include "runtime/gbk.h"
 #include "runtime/strings.h"
 
 namespace rt::formats {
@@ -76,7 +77,7 @@ std::string entryName(archive_entry* e) {
     if (const char* u = archive_entry_pathname_utf8(e)) return u;
     const char* p = archive_entry_pathname(e);
     if (p == nullptr) return {};
-    auto g = detail::gbkToUtf8(p);
+    auto g = gbk::tryFromGbk(p);
     return g ? *g : std::string(p);
 }
 
@@ -138,7 +139,7 @@ bool readArjMembers(const std::string& path, std::vector<Member>& out, std::stri
             continue;
         }
         Member m;
-        auto u = detail::gbkToUtf8(raw);
+        auto u = gbk::tryFromGbk(raw);
         m.name = u ? *u : raw;
         for (auto& c : m.name)
             if (c == '\\') c = '/';
@@ -253,8 +254,8 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
         if (!de.is_regular_file() || de.is_symlink()) continue;
         std::string raw = de.path().filename().string();
         std::string name = raw;
-        if (!detail::isAscii(raw)) {
-            auto u = detail::gbkToUtf8(raw);
+        if (!gbk::isAscii(raw)) {
+            auto u = gbk::tryFromGbk(raw);
             if (u && *u != raw) {
                 if (::rename((staging / raw).c_str(), (staging / *u).c_str()) != 0)
                     return Result::failure("无法写入解压文件：" + *u + "（" + std::strerror(errno) + "）");
@@ -370,11 +371,11 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
     for (const auto& f : memberFiles) {
         fs::path src = fs::absolute(f);
         std::string name = src.filename().string();
-        if (detail::isAscii(name)) {
+        if (gbk::isAscii(name)) {
             args.push_back(src.string());
             continue;
         }
-        auto g = detail::utf8ToGbk(name);
+        auto g = gbk::toGbkOrGb18030(name);
         if (!g) return Result::failure("文件名无法转换为 GBK：" + name);
         std::error_code ec;
         fs::create_directories(staging, ec);

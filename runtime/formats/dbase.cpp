@@ -9,6 +9,7 @@
 
 #include "runtime/files.h"
 #include "runtime/formats/detail.h"
+#include "runtime/gbk.h"
 #include "runtime/formats/writers.h"
 #include "runtime/strings.h"
 
@@ -90,7 +91,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
     std::vector<std::string> names;
     for (std::size_t c = 0; c < cols.size(); ++c) {
         const auto& col = cols[c];
-        auto name = detail::utf8ToGbk(col.name);
+        auto name = gbk::toGbkOrGb18030(col.name);
         if (!name || name->empty() || name->size() > 10)
             return fail(error, "字段名“" + col.name + "”超过 10 个字符，无法保存为 dBASE 文件。");
         std::string key = str::lower(*name);
@@ -119,7 +120,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
                 if (width <= 0) {
                     width = 1;
                     for (long r = 1; r <= t.rowCount(); ++r)
-                        width = std::max<int>(width, static_cast<int>(detail::gbkLength(cellText(
+                        width = std::max<int>(width, static_cast<int>(gbk::byteLength(cellText(
                                                          t.value(r, static_cast<int>(c + 1)), col))));
                 }
                 f = {'C', std::min(width, 254), 0};
@@ -140,7 +141,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
     if (db == nullptr) return fail(error, "无法写入文件：" + path);
     bool good = true;
     for (std::size_t c = 0; c < cols.size() && good; ++c) {
-        std::string name = *detail::utf8ToGbk(cols[c].name);
+        std::string name = *gbk::toGbkOrGb18030(cols[c].name);
         const Field& f = fields[c];
         good = DBFAddNativeFieldType(db, name.c_str(), f.type, f.width, f.decimals) >= 0;
     }
@@ -177,7 +178,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
                         text = buf;
                     }
                 } else {
-                    auto g = detail::utf8ToGbk(cellText(v, col));
+                    auto g = gbk::toGbkOrGb18030(cellText(v, col));
                     text = cutGbk(g ? *g : std::string(), static_cast<std::size_t>(f.width));
                 }
             }

@@ -10,13 +10,6 @@
 
 namespace rt::formats::detail {
 
-// UTF-8 to GBK; a character GBK lacks is written as GB18030 has it. nullopt for bad UTF-8.
-std::optional<std::string> utf8ToGbk(std::string_view utf8);
-// GBK (read as GB18030) to UTF-8.
-std::optional<std::string> gbkToUtf8(std::string_view bytes);
-std::size_t gbkLength(std::string_view utf8);
-bool isAscii(std::string_view s);
-
 // A fresh folder beside (inside) dir, removed again by the destructor unless released.
 class TempDir {
 public:

@@ -4,6 +4,7 @@
 
 #include "runtime/files.h"
 #include "runtime/formats/detail.h"
+#include "runtime/gbk.h"
 #include "runtime/formats/writers.h"
 
 namespace rt::formats {
@@ -35,7 +36,7 @@ int fail(std::string* error, const std::string& message) {
 
 // Writes the UTF-8 text as GBK to the path, replacing the file only when all went well.
 int writeGbkFile(const std::string& path, const std::string& utf8, std::string* error) {
-    auto bytes = detail::utf8ToGbk(utf8);
+    auto bytes = gbk::toGbkOrGb18030(utf8);
     if (!bytes) return fail(error, "内容无法转换为 GBK 编码：" + path);
     files::AtomicFile f(path);
     if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");

@@ -4,6 +4,7 @@
 
 #include "runtime/files.h"
 #include "runtime/formats/detail.h"
+#include "runtime/gbk.h"
 #include "runtime/formats/writers.h"
 
 namespace rt::formats {
@@ -27,19 +28,9 @@ int fail(std::string* error, const std::string& message) {
     return -1;
 }
 
-// Labels hold at most 240 bytes; a cut never splits a GBK character.
+// Labels hold at most 240 bytes; a cut never splits a character.
 std::string labelBytes(const std::string& utf8) {
-    std::string g = detail::utf8ToGbk(utf8).value_or(std::string());
-    if (g.size() <= 239) return g;
-    std::size_t i = 0;
-    while (i < g.size()) {
-        unsigned char c = static_cast<unsigned char>(g[i]);
-        std::size_t len =
-            c >= 0x81 ? ((i + 1 < g.size() && g[i + 1] >= 0x30 && g[i + 1] <= 0x39) ? 4 : 2) : 1;
-        if (i + len > 239) break;
-        i += len;
-    }
-    return g.substr(0, i);
+    return gbk::toGbkOrGb18030(gbk::leftBytes(utf8, 239)).value_or(std::string());
 }
 
 }  // namespace

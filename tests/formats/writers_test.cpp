@@ -270,6 +270,18 @@ TEST(Writers, EachTypeReadsBackFromFixture) {
     }
 }
 
+TEST(Writers, WksLabelIsCutWithoutSplittingACharacter) {
+    MemoryTable t({*ColumnInfo::make("t", "varchar(400)")});
+    std::string many;
+    for (int i = 0; i < 130; ++i) many += "科";
+    t.addRow({"a" + many});
+    TempFolder dir;
+    fs::path p = dir.path / "long.wks";
+    ASSERT_EQ(writeTable(t, p.string(), 4, false), 1);
+    auto cells = readWks(readFile(p));
+    EXPECT_EQ(cells[std::make_pair(0, 0)], "a" + many.substr(0, 119 * 3));  // 239 bytes
+}
+
 TEST(Writers, HeadingLineOnlyWhenAsked) {
     MemoryTable t = fixture();
     TempFolder dir;

@@ -28,6 +28,12 @@ TEST(Gbk, ReadsGb18030FourByteForms) {
     EXPECT_EQ(gbk::fromGbk(gbk::toGbk("价格€100")), "价格€100");
 }
 
+TEST(Gbk, TextGbkLacksIsWrittenAsGb18030) {
+    EXPECT_EQ(gbk::toGbkOrGb18030("科技"), std::optional<std::string>("\xBF\xC6\xBC\xBC"));
+    EXPECT_EQ(gbk::toGbkOrGb18030("ä科"), std::optional<std::string>("\x81\x30\x8A\x31\xBF\xC6"));
+    EXPECT_EQ(gbk::toGbkOrGb18030("ab\xFF"), std::nullopt);
+}
+
 TEST(Gbk, ErrorsNameTheByteOffset) {
     // A lone lead byte at offset 3 cannot be read.
     std::string bad = std::string("ab\xBF\xC6") + "\xFF";
