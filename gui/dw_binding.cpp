@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -49,6 +50,14 @@ std::vector<std::pair<QString, QString>> choices(DataWindowControl& dw, const Co
         }
     }
     return out;
+}
+
+// The text of a masked edit: the literals stay, unfilled places are dropped; nothing typed is "".
+std::string maskedText(QLineEdit* e) {
+    QString t = e->text();
+    QString digits = t;
+    digits.remove(QRegularExpression("[^0-9A-Za-z\\x{4e00}-\\x{9fff}]"));
+    return digits.isEmpty() ? std::string() : s(t.trimmed());
 }
 
 bool isDropDown(const ColumnDef& c) {
@@ -373,6 +382,11 @@ public:
         else
             buildGrid(box);
         box->layout()->addWidget(content_);
+        // The focus given to the control goes to its table or its first field.
+        QWidget* proxy = table_;
+        for (auto& [col, f] : fields_)
+            if (!proxy && f->focusPolicy() != Qt::NoFocus) proxy = f;
+        box->setFocusProxy(proxy);
     }
 
     // ---- grid
@@ -564,13 +578,18 @@ public:
             auto* e = new QLineEdit(page);
             if (c.edit.password) e->setEchoMode(QLineEdit::Password);
             if (c.edit.limit > 0) e->setMaxLength(c.edit.limit);
-            connect(e, &QLineEdit::textEdited, this, [this, col](const QString& t) {
-                std::string text = s(t);
+            const bool dateLike =
+                c.type.kind == rt::dw::ColumnType::Date || c.type.kind == rt::dw::ColumnType::DateTime;
+            if (c.edit.kind == EditStyle::EditMask && !c.edit.mask.empty())
+                e->setInputMask(qtInputMask(c.edit.mask, dateLike));
+            connect(e, &QLineEdit::textEdited, this, [this, col, e](const QString& t) {
+                std::string text = e->inputMask().isEmpty() ? s(t) : maskedText(e);
                 act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
             });
             w = e;
         }
         w->setObjectName(q(c.name));
+        if (c.protect) w->setFocusPolicy(Qt::NoFocus);
         w->installEventFilter(this);
         return w;
     }
@@ -595,7 +614,6 @@ public:
                 if (p->toPlainText() != v) p->setPlainText(v);
                 p->setReadOnly(c.protect);
             }
-            if (c.protect) f->setFocusPolicy(Qt::NoFocus);
         }
     }
     void focusCurrentField() {

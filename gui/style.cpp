@@ -34,6 +34,36 @@ int px(int units) { return static_cast<int>(units * kScale + (units >= 0 ? 0.5 :
 
 int units(int pixels) { return static_cast<int>(pixels / kScale + 0.5); }
 
+QString qtInputMask(const std::string& mask, bool dateMask) {
+    QString qm;
+    for (QChar ch : QString::fromStdString(mask)) {
+        if (dateMask && QString("ymdhs").contains(ch.toLower())) {
+            qm += '0';
+            continue;
+        }
+        switch (ch.unicode()) {
+            case '#':
+                qm += '0';
+                break;
+            case 'x':
+                qm += 'x';
+                break;
+            case 'a':
+                qm += 'n';
+                break;
+            case '!':
+                qm += ">x!";
+                break;
+            case '^':
+                qm += "<x!";
+                break;
+            default:
+                qm += QString("\\") + ch;
+        }
+    }
+    return qm.isEmpty() ? qm : qm + ";_";
+}
+
 QRect pxRect(int x, int y, int width, int height) {
     return QRect(px(x), px(y), std::max(1, px(width)), std::max(1, px(height)));
 }

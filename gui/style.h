@@ -28,4 +28,8 @@ inline std::string s(const QString& q) { return q.toStdString(); }
 namespace gui {
 // Pixels back to the controls' units.
 int units(int pixels);
+// A Qt input mask for an edit mask as the windows write it: "####" digits, "!" upper case,
+// "^" lower case, "a" letters or digits, "x" anything; in a date mask y, m, d, h, s are digits.
+// Other characters are literals.
+QString qtInputMask(const std::string& mask, bool dateMask);
 }  // namespace gui

@@ -513,6 +513,32 @@ TEST_F(GuiTest, PointerAndProgress) {
     EXPECT_FALSE(shown->isVisible());
 }
 
+TEST_F(GuiTest, ScriptFocusGoesIntoTheDataWindowsEditableField) {
+    w_gui_sample& w = openSample();
+    ui->widgetOf(w)->activateWindow();
+    QApplication::processEvents();
+    w.dw_form.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), ui->widgetFor(w.dw_form)->findChild<QLineEdit*>("item_3"));
+    w.dw_grid.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), ui->widgetFor(w.dw_grid)->findChild<QTableView*>());
+}
+
+TEST(GuiDialogs, EditMasksBecomeQtInputMasks) {
+    struct Case {
+        std::string mask;
+        bool date;
+        QString want;
+    } cases[] = {
+        {"####", false, "0000;_"},
+        {"yyyy.mm.dd", true, "0000\\.00\\.00;_"},
+        {"!!-##", false, ">x!>x!\\-00;_"},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gui::qtInputMask(c.mask, c.date), c.want) << c.mask;
+}
+
 TEST(GuiDialogs, FiltersAsTheWindowsWriteThemBecomeQtFilters) {
     struct Case {
         std::string filter;

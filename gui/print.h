@@ -1,0 +1,44 @@
+// Rendering of the runtime's printed pages through Qt's print support: to a printer, to a
+// print preview, or to a PDF file.
+#pragma once
+
+#include <QString>
+#include <any>
+#include <string>
+
+#include "runtime/print/document.h"
+#include "runtime/ui/ui.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace gui {
+
+// True when no screen exists (the offscreen or minimal platform): nothing can be shown or
+// sent to a printer, so printing goes to a PDF file.
+bool printHeadless();
+
+// The PDF a print goes to when no file is named: "report1.pdf" in the application folder.
+std::string defaultPrintFile();
+
+// Paints one page; the painter's origin is the paper's top-left corner and `pxPerMm` the
+// device's pixels per millimetre.
+void paintPage(QPainter& painter, const rt::print::Page& page, double pxPerMm);
+
+// Sets the paper, orientation and job name of a printer for the document (no margins: the
+// pages carry their own).
+void preparePrinter(QPrinter& printer, const rt::print::Document& doc);
+
+// Writes the document (copies included) to a PDF file. 1, or -1 when the file cannot be written.
+int writePdf(const rt::print::Document& doc, const QString& file);
+
+// The print hook of the front end. `printable` is what rt::print::documentOf accepts. Printer:
+// the default printer (`askPrinter` shows the print dialog first); with no printer, or
+// headless, a PDF file (`file`, the document's file name, or defaultPrintFile()). Preview: the
+// print preview dialog (headless: the PDF file). File: a PDF at `file` (or the document's
+// file name). 1 done, -1 failed or cancelled.
+int printDocument(const std::any& printable, rt::ui::PrintTarget target, const std::string& file,
+                  QWidget* parent = nullptr, bool askPrinter = false);
+
+}  // namespace gui
