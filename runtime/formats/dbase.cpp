@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/gbk.h"
 #include "runtime/formats/writers.h"
@@ -54,10 +53,7 @@ SAHooks hooks() {
     return h;
 }
 
-int fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return -1;
-}
+using detail::fail;
 
 // The first bytes of a GBK string that fit in n, not cutting a character.
 std::string cutGbk(const std::string& gbk, std::size_t n) {
@@ -201,10 +197,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
 
     fs::path cpg = target;
     cpg.replace_extension(".cpg");
-    files::AtomicFile f(cpg);
-    f.write("936");
-    if (!f.commit()) return fail(error, "无法写入文件：" + cpg.string() + "（" + f.error() + "）");
-    return 1;
+    return detail::writeFile(cpg.string(), "936", error);
 }
 
 }  // namespace rt::formats

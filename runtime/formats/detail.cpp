@@ -10,12 +10,57 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/files.h"
+
 
 extern char** environ;
 
 namespace rt::formats::detail {
 
 namespace fs = std::filesystem;
+
+int fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return -1;
+}
+
+int writeFile(const std::string& path, std::string_view bytes, std::string* error) {
+    files::AtomicFile f(path);
+    if (f.ok()) f.write(bytes);
+    if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
+    return 1;
+}
+
+void forEachCell(const Table& t, bool withHeadings,
+                 const std::function<void(unsigned row, unsigned col, const std::string& text)>& label,
+                 const std::function<void(unsigned row, unsigned col, double value)>& number) {
+    const auto& cols = t.columns();
+    unsigned row = 0;
+    if (withHeadings) {
+        for (std::size_t c = 0; c < cols.size(); ++c) label(0, static_cast<unsigned>(c), cols[c].name);
+        row = 1;
+    }
+    for (long r = 1; r <= t.rowCount(); ++r, ++row) {
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            Value v = t.value(r, static_cast<int>(c + 1));
+            if (v.isNull()) continue;
+            if (cols[c].isNumeric()) {
+                if (v.isNumeric()) {
+                    number(row, static_cast<unsigned>(c), v.toNumber());
+                    continue;
+                }
+                if (v.type() == Type::String) {
+                    if (auto d = Decimal::parse(v.toString())) {
+                        number(row, static_cast<unsigned>(c), d->toDouble());
+                        continue;
+                    }
+                }
+            }
+            std::string text = cellText(v, cols[c]);
+            if (!text.empty()) label(row, static_cast<unsigned>(c), text);
+        }
+    }
+}
 
 TempDir::TempDir(const fs::path& dir) {
     std::string tmpl = (dir / ".vorn-tmp-XXXXXX").string();

@@ -1,14 +1,52 @@
 // Internals shared by the format writers and the archiver.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/formats/table.h"
+
 namespace rt::formats::detail {
+
+// Puts the message in *error (when given) and returns -1.
+int fail(std::string* error, const std::string& message);
+// Writes the file through a temporary one renamed over it: 1, or -1 with "无法写入文件：...".
+int writeFile(const std::string& path, std::string_view bytes, std::string* error);
+
+// Little-endian fields of the binary formats.
+inline void put8(std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF); }
+inline void put16(std::string& s, unsigned v) {
+    put8(s, v);
+    put8(s, v >> 8);
+}
+inline void put32(std::string& s, std::uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+inline void putDouble(std::string& s, double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    put32(s, static_cast<std::uint32_t>(bits));
+    put32(s, static_cast<std::uint32_t>(bits >> 32));
+}
+// A record of the worksheet formats: type, data length (16 bits each), data.
+inline void putRecord(std::string& out, unsigned type, const std::string& data) {
+    put16(out, type);
+    put16(out, static_cast<unsigned>(data.size()));
+    out += data;
+}
+
+// The cells of a worksheet, row 0 first (the headings when asked). A value of a numeric column
+// that reads as a number goes to number(); any other non-empty value to label() as cellText()
+// shows it; null cells are left out.
+void forEachCell(const Table& t, bool withHeadings,
+                 const std::function<void(unsigned row, unsigned col, const std::string& text)>& label,
+                 const std::function<void(unsigned row, unsigned col, double value)>& number);
 
 // A fresh folder beside (inside) dir, removed again by the destructor unless released.
 class TempDir {

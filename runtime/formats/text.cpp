@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/gbk.h"
 #include "runtime/formats/writers.h"
@@ -29,20 +28,13 @@ std::string field(const std::string& s, char sep, bool quote) {
     return out + "\"";
 }
 
-int fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return -1;
-}
+using detail::fail;
 
 // Writes the UTF-8 text as GBK to the path, replacing the file only when all went well.
 int writeGbkFile(const std::string& path, const std::string& utf8, std::string* error) {
     auto bytes = gbk::toGbkOrGb18030(utf8);
     if (!bytes) return fail(error, "内容无法转换为 GBK 编码：" + path);
-    files::AtomicFile f(path);
-    if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
-    f.write(*bytes);
-    if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
-    return 1;
+    return detail::writeFile(path, *bytes, error);
 }
 
 int writeSeparated(const Table& t, const std::string& path, bool withHeadings, char sep, bool quote,

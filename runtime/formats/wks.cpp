@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/gbk.h"
 #include "runtime/formats/writers.h"
@@ -11,22 +10,11 @@ namespace rt::formats {
 
 namespace {
 
-void put8(std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF); }
-void put16(std::string& s, unsigned v) {
-    put8(s, v);
-    put8(s, v >> 8);
-}
-
-void record(std::string& out, unsigned op, const std::string& data) {
-    put16(out, op);
-    put16(out, static_cast<unsigned>(data.size()));
-    out += data;
-}
-
-int fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return -1;
-}
+using detail::fail;
+using detail::put16;
+using detail::put8;
+using detail::putDouble;
+using detail::putRecord;
 
 // Labels hold at most 240 bytes; a cut never splits a character.
 std::string labelBytes(const std::string& utf8) {
@@ -43,13 +31,13 @@ int writeWks(const Table& t, const std::string& path, bool withHeadings, std::st
 
     std::string out, d;
     put16(d, 0x0404);
-    record(out, 0x0000, d);  // BOF
+    putRecord(out, 0x0000, d);  // BOF
     d.clear();
     put16(d, 0);
     put16(d, 0);
     put16(d, cols.empty() ? 0 : static_cast<unsigned>(cols.size() - 1));
     put16(d, rows > 0 ? static_cast<unsigned>(rows - 1) : 0);
-    record(out, 0x0006, d);  // RANGE
+    putRecord(out, 0x0006, d);  // RANGE
 
     auto label = [&](unsigned row, unsigned col, const std::string& s) {
         std::string r;
@@ -59,40 +47,20 @@ int writeWks(const Table& t, const std::string& path, bool withHeadings, std::st
         r += '\'';
         r += labelBytes(s);
         r += '\0';
-        record(out, 0x000F, r);
+        putRecord(out, 0x000F, r);
     };
-    unsigned row = 0;
-    if (withHeadings) {
-        for (std::size_t c = 0; c < cols.size(); ++c) label(0, static_cast<unsigned>(c), cols[c].name);
-        row = 1;
-    }
-    for (long r = 1; r <= t.rowCount(); ++r, ++row) {
-        for (std::size_t c = 0; c < cols.size(); ++c) {
-            Value v = t.value(r, static_cast<int>(c + 1));
-            if (v.isNull()) continue;
-            if (cols[c].isNumeric() && (v.isNumeric() || Decimal::parse(v.toString()))) {
-                double num = v.isNumeric() ? v.toNumber() : Decimal::parse(v.toString())->toDouble();
-                std::string rec;
-                put8(rec, 0xFF);
-                put16(rec, static_cast<unsigned>(c));
-                put16(rec, row);
-                std::uint64_t bits;
-                std::memcpy(&bits, &num, 8);
-                for (int i = 0; i < 8; ++i) put8(rec, static_cast<unsigned>(bits >> (8 * i)));
-                record(out, 0x000E, rec);  // NUMBER
-                continue;
-            }
-            std::string text = cellText(v, cols[c]);
-            if (!text.empty()) label(row, static_cast<unsigned>(c), text);
-        }
-    }
-    record(out, 0x0001, "");  // EOF
+    auto number = [&](unsigned row, unsigned col, double v) {
+        std::string r;
+        put8(r, 0xFF);
+        put16(r, col);
+        put16(r, row);
+        putDouble(r, v);
+        putRecord(out, 0x000E, r);  // NUMBER
+    };
+    detail::forEachCell(t, withHeadings, label, number);
+    putRecord(out, 0x0001, "");  // EOF
 
-    files::AtomicFile f(path);
-    if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
-    f.write(out);
-    if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
-    return 1;
+    return detail::writeFile(path, out, error);
 }
 
 }  // namespace rt::formats

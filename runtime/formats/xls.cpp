@@ -3,7 +3,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
 
@@ -15,27 +14,12 @@ constexpr std::size_t kMaxRecord = 8224;  // BIFF8 record data limit
 constexpr std::uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD, kDifSect = 0xFFFFFFFC,
                         kNoStream = 0xFFFFFFFF;
 
-void put8(std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF); }
-void put16(std::string& s, unsigned v) {
-    put8(s, v);
-    put8(s, v >> 8);
-}
-void put32(std::string& s, std::uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-void putDouble(std::string& s, double d) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    put32(s, static_cast<std::uint32_t>(bits));
-    put32(s, static_cast<std::uint32_t>(bits >> 32));
-}
-
-void record(std::string& out, unsigned type, const std::string& data) {
-    put16(out, type);
-    put16(out, static_cast<unsigned>(data.size()));
-    out += data;
-}
+using detail::fail;
+using detail::put16;
+using detail::put32;
+using detail::put8;
+using detail::putDouble;
+using detail::putRecord;
 
 std::u16string utf16(const std::string& s) {
     std::u16string out;
@@ -96,7 +80,7 @@ public:
         put32(cur, total_);
         put32(cur, static_cast<std::uint32_t>(strings_.size()));
         auto flush = [&] {
-            record(out, type, cur);
+            putRecord(out, type, cur);
             cur.clear();
             type = 0x003C;
         };
@@ -128,7 +112,7 @@ public:
             }
         }
         flush();
-        record(out, 0x00FF, ext);
+        putRecord(out, 0x00FF, ext);
         return out;
     }
 
@@ -166,10 +150,10 @@ std::string xf(bool style, bool builtinStyle) {
 
 std::string globalsHead() {
     std::string out, d;
-    record(out, 0x0809, bof(0x0005));
+    putRecord(out, 0x0809, bof(0x0005));
     d.clear();
     put16(d, 1200);
-    record(out, 0x0042, d);  // CODEPAGE: UTF-16
+    putRecord(out, 0x0042, d);  // CODEPAGE: UTF-16
     d.clear();
     put16(d, 0);
     put16(d, 0);
@@ -180,10 +164,10 @@ std::string globalsHead() {
     put16(d, 0);
     put16(d, 1);
     put16(d, 0x0258);
-    record(out, 0x003D, d);  // WINDOW1
+    putRecord(out, 0x003D, d);  // WINDOW1
     d.clear();
     put16(d, 0);
-    record(out, 0x0022, d);  // DATEMODE: 1900
+    putRecord(out, 0x0022, d);  // DATEMODE: 1900
     for (int i = 0; i < 4; ++i) {
         d.clear();
         put16(d, 240);  // 12 pt
@@ -196,15 +180,15 @@ std::string globalsHead() {
         put8(d, 134);  // GB2312 character set
         put8(d, 0);
         putShortString(d, "宋体");
-        record(out, 0x0031, d);  // FONT
+        putRecord(out, 0x0031, d);  // FONT
     }
-    for (int i = 0; i < 15; ++i) record(out, 0x00E0, xf(true, i == 0));
-    record(out, 0x00E0, xf(false, false));  // XF 15: the cells' format
+    for (int i = 0; i < 15; ++i) putRecord(out, 0x00E0, xf(true, i == 0));
+    putRecord(out, 0x00E0, xf(false, false));  // XF 15: the cells' format
     d.clear();
     put16(d, 0x8000);
     put8(d, 0);
     put8(d, 0xFF);
-    record(out, 0x0293, d);  // STYLE: Normal
+    putRecord(out, 0x0293, d);  // STYLE: Normal
     return out;
 }
 
@@ -217,7 +201,7 @@ std::string boundSheet(std::uint32_t offset) {
     put8(d, 0);  // compressed 8-bit characters
     d += "Sheet1";
     std::string out;
-    record(out, 0x0085, d);
+    putRecord(out, 0x0085, d);
     return out;
 }
 
@@ -305,11 +289,6 @@ std::string compoundFile(std::string stream) {
     return out;
 }
 
-int fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return -1;
-}
-
 }  // namespace
 
 int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::string* error) {
@@ -324,45 +303,24 @@ int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::
         std::string d;
         cellHead(d, row, col);
         put32(d, sst.add(s));
-        record(cells, 0x00FD, d);  // LABELSST
+        putRecord(cells, 0x00FD, d);  // LABELSST
     };
-    unsigned row = 0;
-    if (withHeadings) {
-        for (std::size_t c = 0; c < cols.size(); ++c) label(0, static_cast<unsigned>(c), cols[c].name);
-        row = 1;
-    }
-    for (long r = 1; r <= t.rowCount(); ++r, ++row) {
-        for (std::size_t c = 0; c < cols.size(); ++c) {
-            Value v = t.value(r, static_cast<int>(c + 1));
-            if (v.isNull()) continue;
-            if (cols[c].isNumeric()) {
-                std::optional<double> num;
-                if (v.isNumeric()) {
-                    num = v.toNumber();
-                } else if (v.type() == Type::String) {
-                    if (auto d = Decimal::parse(v.toString())) num = d->toDouble();
-                }
-                if (num) {
-                    std::string d;
-                    cellHead(d, row, static_cast<unsigned>(c));
-                    putDouble(d, *num);
-                    record(cells, 0x0203, d);  // NUMBER
-                    continue;
-                }
-            }
-            std::string text = cellText(v, cols[c]);
-            if (!text.empty()) label(row, static_cast<unsigned>(c), text);
-        }
-    }
+    auto number = [&](unsigned row, unsigned col, double v) {
+        std::string d;
+        cellHead(d, row, col);
+        putDouble(d, v);
+        putRecord(cells, 0x0203, d);  // NUMBER
+    };
+    detail::forEachCell(t, withHeadings, label, number);
 
     std::string sheet, d;
-    record(sheet, 0x0809, bof(0x0010));
+    putRecord(sheet, 0x0809, bof(0x0010));
     put32(d, 0);
     put32(d, static_cast<std::uint32_t>(rows));
     put16(d, 0);
     put16(d, rows > 0 ? static_cast<unsigned>(cols.size()) : 0);
     put16(d, 0);
-    record(sheet, 0x0200, d);  // DIMENSIONS
+    putRecord(sheet, 0x0200, d);  // DIMENSIONS
     sheet += cells;
     d.clear();
     put16(d, 0x06B6);
@@ -373,22 +331,18 @@ int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::
     put16(d, 0);
     put16(d, 0);
     put32(d, 0);
-    record(sheet, 0x023E, d);  // WINDOW2
-    record(sheet, 0x000A, "");
+    putRecord(sheet, 0x023E, d);  // WINDOW2
+    putRecord(sheet, 0x000A, "");
 
     std::string head = globalsHead();
     std::size_t sstBase = head.size() + boundSheet(0).size();
     std::string tail = sst.records(sstBase);
-    record(tail, 0x000A, "");
+    putRecord(tail, 0x000A, "");
     std::string workbook =
         head + boundSheet(static_cast<std::uint32_t>(sstBase + tail.size())) + tail + sheet;
 
     std::string file = compoundFile(std::move(workbook));
-    files::AtomicFile f(path);
-    if (!f.ok()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
-    f.write(file);
-    if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
-    return 1;
+    return detail::writeFile(path, file, error);
 }
 
 }  // namespace rt::formats
