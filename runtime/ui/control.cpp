@@ -31,11 +31,7 @@ Control::~Control() {
     if (dragSource() == this) dragSource() = nullptr;
 }
 
-void Control::setRedraw(bool on) {
-    if (on == redraw_) return;
-    redraw_ = on;
-    notify(Prop::State);
-}
+void Control::setRedraw(bool on) { setProp(redraw_, on, Prop::State); }
 
 int Control::drag(DragMode mode) {
     if (mode == DragMode::Begin) {
@@ -78,11 +74,7 @@ void Control::notify(Prop what) {
     if (observer_) observer_->changed(*this, what);
 }
 
-void Control::setText(const std::string& t) {
-    if (t == text_) return;
-    text_ = t;
-    notify(Prop::Text);
-}
+void Control::setText(const std::string& t) { setProp(text_, t, Prop::Text); }
 
 void Control::move(int x, int y) { setGeometry(x, y, w_, h_); }
 void Control::resize(int w, int h) { setGeometry(x_, y_, w, h); }
@@ -92,17 +84,9 @@ void Control::setGeometry(int x, int y, int w, int h) {
     notify(Prop::Geometry);
 }
 
-void Control::setVisible(bool v) {
-    if (v == visible_) return;
-    visible_ = v;
-    notify(Prop::Visible);
-}
+void Control::setVisible(bool v) { setProp(visible_, v, Prop::Visible); }
 
-void Control::setEnabled(bool e) {
-    if (e == enabled_) return;
-    enabled_ = e;
-    notify(Prop::Enabled);
-}
+void Control::setEnabled(bool e) { setProp(enabled_, e, Prop::Enabled); }
 
 void Control::setFocus() {
     if (window_) window_->setFocusTo(this);

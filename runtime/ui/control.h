@@ -182,6 +182,13 @@ public:
 
 protected:
     void notify(Prop what);
+    // Sets a property and tells the views, when the value changes.
+    template <class T, class V>
+    void setProp(T& field, const V& value, Prop what) {
+        if (field == value) return;
+        field = value;
+        notify(what);
+    }
     void attachTo(Window* w, Container* parent) { window_ = w, parent_ = parent; }
     // Runs a standard event by name; false when `event` names none of this control.
     virtual bool runStandardEvent(const std::string& event);

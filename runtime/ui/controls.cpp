@@ -1,6 +1,5 @@
 #include "runtime/ui/controls.h"
 
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <functional>
 
 #include "runtime/app.h"
+#include "runtime/files.h"
 #include "runtime/gbk.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
@@ -60,17 +60,9 @@ bool startsWith(const std::string& s, const std::string& p) { return s.compare(0
 
 }  // namespace
 
-void PictureButton::setPictureName(const std::string& p) {
-    if (p == picture_) return;
-    picture_ = p;
-    notify(Prop::Picture);
-}
+void PictureButton::setPictureName(const std::string& p) { setProp(picture_, p, Prop::Picture); }
 
-void StaticText::setTextColor(Color c) {
-    if (c == textColor_) return;
-    textColor_ = c;
-    notify(Prop::Color);
-}
+void StaticText::setTextColor(Color c) { setProp(textColor_, c, Prop::Color); }
 
 // Edits.
 
@@ -120,11 +112,7 @@ bool EditBase::runStandardEvent(const std::string& event) {
     return Control::runStandardEvent(event);
 }
 
-void SingleLineEdit::setPassword(bool p) {
-    if (p == password_) return;
-    password_ = p;
-    notify(Prop::State);
-}
+void SingleLineEdit::setPassword(bool p) { setProp(password_, p, Prop::State); }
 
 void MultiLineEdit::selectText(int start, int length) {
     int n = static_cast<int>(charOffsets(text()).size()) - 1;
@@ -212,11 +200,7 @@ void EditMask::userType(const std::string& text) {
     EditBase::userType(t);
 }
 
-void CheckBox::setChecked(bool c) {
-    if (c == checked_) return;
-    checked_ = c;
-    notify(Prop::Checked);
-}
+void CheckBox::setChecked(bool c) { setProp(checked_, c, Prop::Checked); }
 
 void CheckBox::userClick() {
     if (!acceptsInput()) return;
@@ -226,17 +210,9 @@ void CheckBox::userClick() {
     if (clicked) clicked();
 }
 
-void RadioButton::setChecked(bool c) {
-    if (c == checked_) return;
-    checked_ = c;
-    notify(Prop::Checked);
-}
+void RadioButton::setChecked(bool c) { setProp(checked_, c, Prop::Checked); }
 
-void RadioButton::setTextColor(Color c) {
-    if (c == textColor_) return;
-    textColor_ = c;
-    notify(Prop::Color);
-}
+void RadioButton::setTextColor(Color c) { setProp(textColor_, c, Prop::Color); }
 
 void RadioButton::userClick() {
     if (!acceptsInput()) return;
@@ -529,7 +505,7 @@ bool ListBox::dirList(const std::string& where, unsigned type, StaticText* pathT
             continue;
         }
         if (!e.is_regular_file(ec2)) continue;
-        if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+        if (!files::matchesPattern(name, pattern)) continue;
         bool readOnly = access(e.path().c_str(), W_OK) != 0;
         if (readOnly ? wantReadOnly : wantReadWrite) files.push_back(name);
     }
@@ -835,10 +811,6 @@ void Tab::setPageVisible(int index, bool v) {
     }
 }
 
-void Picture::setPictureName(const std::string& p) {
-    if (p == picture_) return;
-    picture_ = p;
-    notify(Prop::Picture);
-}
+void Picture::setPictureName(const std::string& p) { setProp(picture_, p, Prop::Picture); }
 
 }  // namespace rt::ui

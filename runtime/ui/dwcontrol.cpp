@@ -28,11 +28,7 @@ DataWindowControl::DataWindowControl(std::string name) : Control(std::move(name)
 
 DataWindowControl::~DataWindowControl() { removeListener(this); }
 
-void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) {
-    if (i == indicator_) return;
-    indicator_ = i;
-    notify(Prop::State);
-}
+void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) { setProp(indicator_, i, Prop::State); }
 
 // The edit.
 
