@@ -11,41 +11,20 @@
 #include <set>
 #include <sstream>
 
+#include "tests/formats/formats_fixture.h"
+
 namespace fs = std::filesystem;
 using namespace rt::formats;
 
-namespace {
+using fmtest::readFile;
+using fmtest::run;
+using fmtest::TempFolder;
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string t = (fs::temp_directory_path() / "fmt-arch-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
+namespace {
 
 void writeFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* f = ::popen(cmd.c_str(), "r");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-    return out;
 }
 
 // A zip whose members carry the given raw names, made directly with libarchive.

@@ -10,17 +10,13 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/formats/writers.h"
 #include "runtime/gbk.h"
+#include "tests/formats/formats_fixture.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using fmtest::readFile;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+namespace {
 
 const char* kDefinition = R"y(style: grid
 columns:
@@ -45,8 +41,8 @@ TEST(DataWindowSaveAs, EveryTypeGoesThroughTheFormatWriters) {
         ds.setItem(r, "je", rt::Value(rt::Decimal(150 + i, 1)));
         ds.setItem(r, "rq", rt::Value(rt::Date{2024, 1, 2 + i}));
     }
-    std::string t = (fs::temp_directory_path() / "fmt-dw-XXXXXX").string();
-    fs::path dir = ::mkdtemp(t.data());
+    fmtest::TempFolder temp;
+    const fs::path& dir = temp.path;
 
     rt::formats::MemoryTable same({*rt::formats::ColumnInfo::make("item_4", "char(10)"),
                                    *rt::formats::ColumnInfo::make("item_3", "varchar(40)"),
@@ -67,5 +63,4 @@ TEST(DataWindowSaveAs, EveryTypeGoesThroughTheFormatWriters) {
     EXPECT_EQ(readFile(dir / "dw.csv"),
               rt::gbk::toGbk("item_4,item_3,je,rq\r\n2000,成果,15.00,2024-01-02\r\n"
                              "2001,\"成果,乙\",15.10,2024-01-03\r\n2002,成果,15.20,2024-01-04\r\n"));
-    fs::remove_all(dir);
 }

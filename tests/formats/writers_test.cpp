@@ -15,29 +15,19 @@
 #include <map>
 #include <sstream>
 
+#include "tests/formats/formats_fixture.h"
+
 namespace fs = std::filesystem;
 using namespace rt::formats;
 using rt::Date;
 using rt::Decimal;
 using rt::Value;
 
+using fmtest::readFile;
+using fmtest::run;
+using fmtest::TempFolder;
+
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string t = (fs::temp_directory_path() / "fmt-wr-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string iconvTo(const char* to, const char* from, const std::string& in) {
     iconv_t cd = iconv_open(to, from);
@@ -52,17 +42,6 @@ std::string iconvTo(const char* to, const char* from, const std::string& in) {
 }
 std::string gbk(const std::string& utf8) { return iconvTo("GBK", "UTF-8", utf8); }
 std::string utf8(const std::string& g) { return iconvTo("UTF-8", "GBK", g); }
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* f = ::popen(cmd.c_str(), "r");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-    return out;
-}
 
 bool havePython(const char* module) {
     return fs::exists("/usr/bin/python3") &&
