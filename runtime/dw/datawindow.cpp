@@ -297,7 +297,7 @@ Value DataWindow::readItem(long row, int index, Buffer b, bool original) const {
     if (index < 0) return Value();
     if (index >= nc) {
         if (!r || original) return Value();
-        RowContext ctx(*this, r, row, b);
+        RowContext ctx(*this, r, row);
         return ctx.value(index);
     }
     if (!r) return Value::null(def_->columns[static_cast<size_t>(index)].type.valueType());
@@ -764,7 +764,7 @@ void DataWindow::applyFilter() {
     keep.reserve(p.size() + f.size());
     auto pass = [&](const std::unique_ptr<Row>& r, long rowNo) {
         if (filterExpr_.empty()) return true;
-        RowContext ctx(*this, r.get(), rowNo, Buffer::Primary);
+        RowContext ctx(*this, r.get(), rowNo);
         return filterExpr_.test(ctx);
     };
     long no = 0;
@@ -863,7 +863,7 @@ void DataWindow::sortRows(std::vector<std::unique_ptr<Row>>& rows, const std::ve
     size_t n = rows.size(), k = keys.size();
     std::vector<SortCell> cells(n * k);
     for (size_t i = 0; i < n; ++i) {
-        RowContext ctx(*this, rows[i].get(), static_cast<long>(i + 1), Buffer::Primary);
+        RowContext ctx(*this, rows[i].get(), static_cast<long>(i + 1));
         for (size_t j = 0; j < k; ++j) {
             const Value& v = ctx.value(keys[j].index);
             SortCell& c = cells[i * k + j];
@@ -917,7 +917,7 @@ long DataWindow::find(const std::string& expression, long start, long end) const
     long n = rowCount();
     if (n == 0) return 0;
     auto test = [&](long i) {
-        RowContext ctx(*this, data_->primary[static_cast<size_t>(i - 1)].get(), i, Buffer::Primary);
+        RowContext ctx(*this, data_->primary[static_cast<size_t>(i - 1)].get(), i);
         return e.test(ctx);
     };
     if (start <= end) {
@@ -937,7 +937,7 @@ long DataWindow::find(const std::string& expression, long start, long end) const
 Value DataWindow::evaluate(const std::string& expression, long row) const {
     expr::Expression e;
     if (!expr::Expression::parse(expression, *this, e)) return Value();
-    RowContext ctx(*this, rowPtr(row, Buffer::Primary), row, Buffer::Primary);
+    RowContext ctx(*this, rowPtr(row, Buffer::Primary), row);
     return e.evaluate(ctx);
 }
 

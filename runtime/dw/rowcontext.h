@@ -10,10 +10,7 @@ namespace rt::dw {
 
 class RowContext : public expr::Context {
 public:
-    RowContext(const DataWindow& dw, const Row* row, long rowNo, Buffer b)
-        : dw_(dw), row_(row), rowNo_(rowNo) {
-        (void)b;
-    }
+    RowContext(const DataWindow& dw, const Row* row, long rowNo) : dw_(dw), row_(row), rowNo_(rowNo) {}
     const Value& value(int index) const override;
     long row() const override { return rowNo_; }
     long currentRow() const override;

@@ -2,7 +2,6 @@
 // row and column. DataWindows, DataStores and tests adapt to it.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,22 +46,6 @@ public:
 private:
     std::vector<ColumnInfo> columns_;
     std::vector<std::vector<Value>> rows_;
-};
-
-// Rows fetched through a function (an adapter over another container of rows).
-class FunctionTable : public Table {
-public:
-    using Getter = std::function<Value(long row, int column)>;
-    FunctionTable(std::vector<ColumnInfo> columns, long rows, Getter get)
-        : columns_(std::move(columns)), rows_(rows), get_(std::move(get)) {}
-    const std::vector<ColumnInfo>& columns() const override { return columns_; }
-    long rowCount() const override { return rows_; }
-    Value value(long row, int column) const override { return get_(row, column); }
-
-private:
-    std::vector<ColumnInfo> columns_;
-    long rows_;
-    Getter get_;
 };
 
 // A value as the text writers show it: null empty, dates yyyy-mm-dd, date-times

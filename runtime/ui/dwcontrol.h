@@ -103,7 +103,6 @@ private:
     int editColumn_ = 0;
     long lastRow_ = 0;
     int lastColumn_ = 0;
-    bool moving_ = false;  // a user move is firing its own events
     RowFocusIndicator indicator_ = RowFocusIndicator::Off;
 };
 
