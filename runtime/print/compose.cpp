@@ -283,6 +283,17 @@ Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
     return doc;
 }
 
+std::optional<Document> documentOf(const std::any& printable) {
+    if (auto* d = std::any_cast<Document>(&printable)) return *d;
+    if (auto* d = std::any_cast<const Document*>(&printable)) return *d ? std::optional(**d) : std::nullopt;
+    if (auto* d = std::any_cast<Document*>(&printable)) return *d ? std::optional(**d) : std::nullopt;
+    const dw::DataWindow* dw = nullptr;
+    if (auto* p = std::any_cast<const dw::DataWindow*>(&printable)) dw = *p;
+    if (auto* p = std::any_cast<dw::DataWindow*>(&printable)) dw = *p;
+    if (!dw) return std::nullopt;
+    return composeDataWindow(*dw, PrintSettings::from(dw->printSettings()));
+}
+
 int printDataWindow(const dw::DataWindow& dw, ui::PrintTarget target) {
     PrintSettings s = PrintSettings::from(dw.printSettings());
     Document doc = composeDataWindow(dw, s);

@@ -1,6 +1,8 @@
 // Composition of a DataWindow's rows into printed pages, and the DataWindow print.
 #pragma once
 
+#include <any>
+#include <optional>
 #include <string>
 
 #include "runtime/print/document.h"
@@ -35,6 +37,10 @@ struct PrintSettings {
 // Long texts wrap; each page has the footer "第 n 页 共 m 页". The page range picks pages after
 // composition, so the footers keep their numbers.
 Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& settings);
+
+// The pages a print hook was handed: a Document (by value or pointer) as it is, a DataWindow
+// (pointer) composed with its own print settings; nullopt for anything else.
+std::optional<Document> documentOf(const std::any& printable);
 
 // The DataWindow's Print: composed with its own print settings and handed to the Ui's print
 // hook; with a print file name set it prints to that file. 1 done, -1 failed or cancelled.

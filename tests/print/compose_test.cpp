@@ -321,3 +321,24 @@ TEST(PrintDataWindow, HandsTheComposedPagesToTheUi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentOf, TakesPagesOrADataWindow) {
+    rt::dw::DataWindow dw;
+    load(dw, kForm);
+    dw.setItem(dw.insertRow(0), "helptext", Value("正文"));
+    const rt::dw::DataWindow* cdw = &dw;
+    Document doc = composeDataWindow(dw, PrintSettings{});
+    const Document* cdoc = &doc;
+    for (const std::any& a : {std::any(doc), std::any(cdoc), std::any(cdw), std::any(&dw)}) {
+        auto d = documentOf(a);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->plainText(), doc.plainText());
+    }
+    EXPECT_FALSE(documentOf(std::any()).has_value());
+    EXPECT_FALSE(documentOf(std::any(std::string("x"))).has_value());
+    EXPECT_FALSE(documentOf(std::any(static_cast<const rt::dw::DataWindow*>(nullptr))).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "gui/print.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <filesystem>
+
+#include "gui/style.h"
+#include "runtime/app.h"
+#include "runtime/print/compose.h"
+
+namespace gui {
+
+namespace print = rt::print;
+
+bool printHeadless() {
+    if (!QGuiApplication::instance()) return true;
+    const QString p = QGuiApplication::platformName();
+    return p == "offscreen" || p == "minimal";
+}
+
+std::string defaultPrintFile() { return rt::app().appFolder + "report1.pdf"; }
+
+namespace {
+
+Qt::Alignment qtAlign(print::Align a) {
+    switch (a) {
+        case print::Align::Center:
+            return Qt::AlignHCenter;
+        case print::Align::Right:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+// A name without a folder goes to the application folder.
+QString outputPath(const std::string& name) {
+    std::filesystem::path p(name.empty() ? defaultPrintFile() : name);
+    if (p.is_relative() && !rt::app().appFolder.empty()) p = std::filesystem::path(rt::app().appFolder) / p;
+    return q(p.string());
+}
+
+bool render(QPrinter& printer, const print::Document& doc, const std::vector<int>& order) {
+    const QString family = printer.outputFormat() == QPrinter::PdfFormat ? pdfFamily() : cjkFamily();
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const double pxPerMm = printer.resolution() / 25.4;
+    bool first = true;
+    for (int i : order) {
+        if (!first && !printer.newPage()) return false;
+        first = false;
+        paintPage(painter, doc.pages[static_cast<size_t>(i)], pxPerMm, family);
+    }
+    return painter.end();
+}
+
+}  // namespace
+
+QString pdfFamily() {
+    static const QString family = [] {
+        const QString droid = QStringLiteral("Droid Sans Fallback");
+        return QFontDatabase::families().contains(droid) ? droid : cjkFamily();
+    }();
+    return family;
+}
+
+void paintPage(QPainter& painter, const print::Page& page, double k, const QString& family) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const print::Item& item : page.items) {
+        if (auto* t = std::get_if<print::Text>(&item)) {
+            QFont f(family);
+            f.setPointSizeF(t->size);
+            f.setBold(t->bold);
+            painter.setFont(f);
+            painter.setPen(Qt::black);
+            const QString text = q(t->text);
+            QRectF box(t->x * k, t->y * k, t->width * k, t->height * k);
+            // The composer measured roughly; squeeze the real glyphs into its width if needed.
+            const double real = QFontMetricsF(f, painter.device()).horizontalAdvance(text);
+            const int flags = static_cast<int>(qtAlign(t->align)) | Qt::AlignVCenter | Qt::TextSingleLine;
+            if (real > box.width() && box.width() > 0) {
+                painter.save();
+                painter.translate(box.left(), 0);
+                painter.scale(box.width() / real, 1.0);
+                painter.drawText(QRectF(0, box.top(), real, box.height()), flags, text);
+                painter.restore();
+            } else {
+                painter.drawText(box, flags, text);
+            }
+        } else if (auto* l = std::get_if<print::Line>(&item)) {
+            painter.setPen(QPen(Qt::black, std::max(l->pen * k, 1.0)));
+            painter.drawLine(QPointF(l->x1 * k, l->y1 * k), QPointF(l->x2 * k, l->y2 * k));
+        } else if (auto* r = std::get_if<print::Rect>(&item)) {
+            QRectF box(r->x * k, r->y * k, r->width * k, r->height * k);
+            if (r->fillGrey >= 0) painter.fillRect(box, QColor(r->fillGrey, r->fillGrey, r->fillGrey));
+            painter.setPen(QPen(Qt::black, std::max(r->pen * k, 1.0)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+        }
+    }
+    painter.restore();
+}
+
+void preparePrinter(QPrinter& printer, const print::Document& doc) {
+    const bool land = doc.orientation == print::Orientation::Landscape;
+    // The page size as composed: A4 unless the composer chose otherwise.
+    const double w = land ? doc.height : doc.width, h = land ? doc.width : doc.height;
+    QPageSize size(QSizeF(w, h), QPageSize::Millimeter);
+    if (std::abs(w - 210) < 0.5 && std::abs(h - 297) < 0.5) size = QPageSize(QPageSize::A4);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(size, land ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setDocName(q(doc.name.empty() ? std::string("report") : doc.name));
+    printer.setCreator(QStringLiteral("vorn11"));
+}
+
+int writePdf(const print::Document& doc, const QString& file) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    preparePrinter(printer, doc);
+    if (!render(printer, doc, doc.printOrder())) return -1;
+    QFileInfo fi(file);
+    return fi.exists() && fi.size() > 0 ? 1 : -1;
+}
+
+int printDocument(const std::any& printable, rt::ui::PrintTarget target, const std::string& file, QWidget* parent,
+                  bool askPrinter) {
+    std::optional<print::Document> doc = print::documentOf(printable);
+    if (!doc) return -1;
+    const std::string named = !file.empty() ? file : doc->fileName;
+    using rt::ui::PrintTarget;
+    if (target == PrintTarget::File) return writePdf(*doc, outputPath(named));
+    if (printHeadless() || (target == PrintTarget::Printer && QPrinterInfo::availablePrinters().isEmpty()))
+        return writePdf(*doc, outputPath(named));
+
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, *doc);
+    if (target == PrintTarget::Preview) {
+        QPrintPreviewDialog dlg(&printer, parent);
+        dlg.setWindowTitle(QStringLiteral("打印预览"));
+        std::vector<int> once;
+        for (size_t i = 0; i < doc->pages.size(); ++i) once.push_back(static_cast<int>(i));
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+                         [&](QPrinter* p) { render(*p, *doc, once); });
+        dlg.exec();
+        return 1;
+    }
+    if (askPrinter) {
+        QPrintDialog dlg(&printer, parent);
+        dlg.setWindowTitle(QStringLiteral("打印"));
+        if (dlg.exec() != QDialog::Accepted) return -1;
+        if (printer.copyCount() > 1) {
+            doc->copies = printer.copyCount();
+            doc->collate = printer.collateCopies();
+        }
+    }
+    // The pages go out once per copy in our own order; the printer is asked for one copy.
+    printer.setCopyCount(1);
+    return render(printer, *doc, doc->printOrder()) ? 1 : -1;
+}
+
+}  // namespace gui

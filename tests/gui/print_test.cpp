@@ -1,0 +1,120 @@
+// The page renderer: PDF files from composed pages, offscreen.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+
+#include "gui/print.h"
+#include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/print/compose.h"
+#include "tests/gui/qapp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+// Output of a poppler tool run on a file; "" when it fails.
+std::string poppler(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return "";
+    return p.readAllStandardOutput().toStdString();
+}
+
+std::string head(const fs::path& p, size_t n) {
+    std::ifstream in(p, std::ios::binary);
+    std::string s(n, '\0');
+    in.read(s.data(), static_cast<std::streamsize>(n));
+    s.resize(static_cast<size_t>(in.gcount()));
+    return s;
+}
+
+class PdfOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guitest::qapp();
+        dir_ = fs::temp_directory_path() / ("print_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        savedFolder_ = rt::app().appFolder;
+        rt::app().appFolder = dir_.string() + "/";
+        std::string err;
+        ASSERT_EQ(dw_.create(R"(
+style: freeform
+columns:
+  - {name: helptext, type: long varchar, caption: 帮助信息}
+)",
+                             &err),
+                  1)
+            << err;
+        std::string text = "主菜单的用法：\n先注册，再录入成果。\n";
+        for (int i = 0; i < 80; ++i) text += "第" + std::to_string(i + 1) + "段：科技成果登记与上报说明。\n";
+        text += "帮助到此结束";
+        dw_.setItem(dw_.insertRow(0), "helptext", Value(text));
+    }
+    void TearDown() override {
+        rt::app().appFolder = savedFolder_;
+        if (!getenv("KEEP_PDF")) fs::remove_all(dir_);
+    }
+    int pages(const fs::path& pdf) {
+        std::string info = poppler("pdfinfo", {QString::fromStdString(pdf.string())});
+        auto at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    }
+    fs::path dir_;
+    std::string savedFolder_;
+    rt::dw::DataWindow dw_;
+};
+
+TEST_F(PdfOutput, HeadlessPrinterWritesReport1WithTheChineseText) {
+    ASSERT_TRUE(gui::printHeadless());
+    const rt::dw::DataWindow* p = &dw_;
+    EXPECT_EQ(gui::printDocument(std::any(p), rt::ui::PrintTarget::Printer, ""), 1);
+    const fs::path pdf = dir_ / "report1.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(head(pdf, 4), "%PDF");
+    std::string text = poppler("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+    std::erase(text, ' ');
+    for (const char* want : {"帮助信息", "主菜单的用法：", "先注册，再录入成果。", "第80段：科技成果登记与上报说明。",
+                             "帮助到此结束", "第1页共"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 400);
+    auto doc = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
+    EXPECT_GT(doc.pages.size(), 1u);
+    EXPECT_EQ(pages(pdf), static_cast<int>(doc.pages.size()));
+    // Preview has no screen to show on: the same PDF.
+    fs::remove(pdf);
+    EXPECT_EQ(gui::printDocument(std::any(p), rt::ui::PrintTarget::Preview, ""), 1);
+    EXPECT_TRUE(fs::exists(pdf));
+}
+
+TEST_F(PdfOutput, FileTargetCopiesRangeAndOrientation) {
+    rt::print::PrintSettings s;
+    s.copies = 2;
+    s.pageRange = "1";
+    s.orientation = rt::print::Orientation::Landscape;
+    auto doc = rt::print::composeDataWindow(dw_, s);
+    // A relative name lands in the application folder.
+    EXPECT_EQ(gui::printDocument(std::any(doc), rt::ui::PrintTarget::File, "help.pdf"), 1);
+    const fs::path pdf = dir_ / "help.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(pages(pdf), 2);
+    std::string info = poppler("pdfinfo", {QString::fromStdString(pdf.string())});
+    EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;
+
+    // The document's own print file name serves when the call names none.
+    doc.fileName = (dir_ / "own.pdf").string();
+    EXPECT_EQ(gui::printDocument(std::any(doc), rt::ui::PrintTarget::Printer, ""), 1);
+    EXPECT_TRUE(fs::exists(dir_ / "own.pdf"));
+}
+
+TEST_F(PdfOutput, FailuresAreReported) {
+    EXPECT_EQ(gui::printDocument(std::any(std::string("not pages")), rt::ui::PrintTarget::File, "x.pdf"), -1);
+    auto doc = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
+    EXPECT_EQ(gui::printDocument(std::any(doc), rt::ui::PrintTarget::File, (dir_ / "no/such/dir/x.pdf").string()),
+              -1);
+}
+
+}  // namespace
