@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "gui/dialogs.h"
+#include "gui/print.h"
 #include "gui/screenshot.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
@@ -245,6 +246,10 @@ void QtUi::hideProgress() {
         progress_->deleteLater();
         progress_ = nullptr;
     }
+}
+
+int QtUi::print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) {
+    return printDocument(document, target, file, dialogParent());
 }
 
 // ---- windows ----

@@ -42,6 +42,8 @@ public:
     void yield() override;
     void showProgress(const std::string& text, int done, int total) override;
     void hideProgress() override;
+    // Pages to the printer, the preview or a PDF file (gui/print.h).
+    int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file = "") override;
 
     // The view of a window (created on demand for an open window without one).
     WindowView* view(const rt::ui::Window& w) const;

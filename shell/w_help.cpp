@@ -1,7 +1,6 @@
 #include "shell/w_help.h"
 
-#include <any>
-
+#include "runtime/print/compose.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -39,8 +38,7 @@ void w_help::open() {
 
 // The runtime's DataWindow print with its default settings; the result is not reported.
 void w_help::cb_print_clicked() {
-    const rt::dw::DataWindow* doc = &dw_1;
-    rt::ui::ui().print(std::any(doc), rt::ui::PrintTarget::Printer);
+    rt::print::printDataWindow(dw_1);
 }
 
 VORN_REGISTER_WINDOW(w_help);

@@ -6,6 +6,10 @@
 #include <fstream>
 
 #include "gui/print.h"
+#include "gui/qtui.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/registry.h"
+#include "shell/w_help.h"
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/compose.h"
@@ -115,6 +119,26 @@ TEST_F(PdfOutput, FailuresAreReported) {
     auto doc = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
     EXPECT_EQ(gui::printDocument(std::any(doc), rt::ui::PrintTarget::File, (dir_ / "no/such/dir/x.pdf").string()),
               -1);
+}
+
+TEST_F(PdfOutput, HelpWindowPrintButtonThroughTheFrontEnd) {
+    gui::QtUi ui;
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    auto* w = dynamic_cast<shell::w_help*>(
+        rt::ui::openWithParm("w_help", Value("成果登记帮助：\n先选择年度，再录入成果名称。")));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    w->cb_print.userClick();
+    QApplication::processEvents();
+    rt::ui::closeAll();
+    rt::ui::setUi(before);
+    QApplication::processEvents();
+    const fs::path pdf = dir_ / "report1.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(head(pdf, 4), "%PDF");
+    std::string text = poppler("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+    EXPECT_NE(text.find("成果登记帮助："), std::string::npos) << text;
+    EXPECT_NE(text.find("先选择年度，再录入成果名称。"), std::string::npos) << text;
 }
 
 }  // namespace

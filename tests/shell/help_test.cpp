@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/app.h"
+#include "runtime/print/document.h"
 #include "runtime/ui/registry.h"
 #include "shell/f_open_title.h"
 #include "shell/m_main.h"
@@ -65,10 +66,10 @@ TEST_F(Help, PrintingPrintsTheTextAsOpened) {
     w->mle_1.userType("改过的文本");
     act([&] { w->cb_print.userClick(); });
     ASSERT_EQ(ui.prints().size(), 1u);
-    auto* doc = std::any_cast<const rt::dw::DataWindow*>(ui.prints()[0].document);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->rowCount(), 1);
-    EXPECT_EQ(doc->getItemString(1, "helptext").toString(), "主菜单的用法：\n先注册，再录入成果。");
+    EXPECT_EQ(ui.prints()[0].target, rt::ui::PrintTarget::Printer);
+    const auto& doc = std::any_cast<const rt::print::Document&>(ui.prints()[0].document);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.plainText(), "帮助信息：\n主菜单的用法：\n先注册，再录入成果。\n第 1 页 共 1 页\n");
 }
 
 TEST(Wait, StandsUntilItsOpenerClosesIt) {
