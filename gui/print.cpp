@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <filesystem>
@@ -155,6 +156,8 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
         for (size_t i = 0; i < doc->pages.size(); ++i) once.push_back(static_cast<int>(i));
         QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                          [&](QPrinter* p) { render(*p, *doc, once); });
+        if (doc->zoom > 0 && doc->zoom != 100)
+            if (auto* view = dlg.findChild<QPrintPreviewWidget*>()) view->setZoomFactor(doc->zoom / 100.0);
         dlg.exec();
         return 1;
     }

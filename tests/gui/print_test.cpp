@@ -121,6 +121,39 @@ TEST_F(PdfOutput, FailuresAreReported) {
               -1);
 }
 
+TEST_F(PdfOutput, GridHeadingOnEveryPdfPage) {
+    rt::dw::DataWindow grid;
+    std::string err;
+    ASSERT_EQ(grid.create(R"(
+style: grid
+columns:
+  - {name: no, type: char(10), caption: 登记号, width: 110}
+  - {name: title, type: varchar(200), caption: 成果名称, width: 360}
+  - {name: unit, type: varchar(60), caption: 完成单位, width: 200}
+)",
+                          &err),
+              1)
+        << err;
+    for (int i = 1; i <= 70; ++i) {
+        long r = grid.insertRow(0);
+        grid.setItem(r, "no", Value("2024" + std::to_string(100000 + i)));
+        grid.setItem(r, "title", Value(i % 7 ? "新型材料研究" : "一种用于农业灌溉的节水控制装置及其远程监测方法的研究与应用推广"));
+        grid.setItem(r, "unit", Value("省农业科学院"));
+    }
+    auto doc = rt::print::composeDataWindow(grid, rt::print::PrintSettings{});
+    ASSERT_GE(doc.pages.size(), 2u);
+    const fs::path pdf = dir_ / "grid.pdf";
+    ASSERT_EQ(gui::writePdf(doc, QString::fromStdString(pdf.string())), 1);
+    for (int page = 1; page <= static_cast<int>(doc.pages.size()); ++page) {
+        const QString n = QString::number(page);
+        std::string text = poppler("pdftotext", {"-f", n, "-l", n, QString::fromStdString(pdf.string()), "-"});
+        std::erase(text, ' ');
+        EXPECT_NE(text.find("登记号"), std::string::npos) << page;
+        EXPECT_NE(text.find("完成单位"), std::string::npos) << page;
+        EXPECT_NE(text.find("第" + std::to_string(page) + "页共"), std::string::npos) << page;
+    }
+}
+
 TEST_F(PdfOutput, HelpWindowPrintButtonThroughTheFrontEnd) {
     gui::QtUi ui;
     rt::ui::Ui* before = rt::ui::setUi(&ui);
