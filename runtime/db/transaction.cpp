@@ -156,29 +156,17 @@ std::unique_ptr<Cursor> Transaction::open(const std::string& sql, const NamedPar
 }
 
 int Transaction::begin() {
-    if (!backend_) {
-        record({kError, kNotConnected, 0});
-        return SQLCode;
-    }
-    record(backend_->begin());
+    record(backend_ ? backend_->begin() : Outcome{kError, kNotConnected, 0});
     return SQLCode;
 }
 
 int Transaction::commit() {
-    if (!backend_) {
-        record({kError, kNotConnected, 0});
-        return SQLCode;
-    }
-    record(backend_->commit());
+    record(backend_ ? backend_->commit() : Outcome{kError, kNotConnected, 0});
     return SQLCode;
 }
 
 int Transaction::rollback() {
-    if (!backend_) {
-        record({kError, kNotConnected, 0});
-        return SQLCode;
-    }
-    record(backend_->rollback());
+    record(backend_ ? backend_->rollback() : Outcome{kError, kNotConnected, 0});
     return SQLCode;
 }
 
