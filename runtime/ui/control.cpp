@@ -31,7 +31,9 @@ Control::~Control() {
     if (dragSource() == this) dragSource() = nullptr;
 }
 
-void Control::setRedraw(bool on) { setProp(redraw_, on, Prop::State); }
+void Control::setRedraw(bool on) {
+    if (assignChanged(redraw_, on)) notify(Prop::State);
+}
 
 int Control::drag(DragMode mode) {
     if (mode == DragMode::Begin) {
@@ -74,7 +76,9 @@ void Control::notify(Prop what) {
     if (observer_) observer_->changed(*this, what);
 }
 
-void Control::setText(const std::string& t) { setProp(text_, t, Prop::Text); }
+void Control::setText(const std::string& t) {
+    if (assignChanged(text_, t)) notify(Prop::Text);
+}
 
 void Control::move(int x, int y) { setGeometry(x, y, w_, h_); }
 void Control::resize(int w, int h) { setGeometry(x_, y_, w, h); }
@@ -84,9 +88,13 @@ void Control::setGeometry(int x, int y, int w, int h) {
     notify(Prop::Geometry);
 }
 
-void Control::setVisible(bool v) { setProp(visible_, v, Prop::Visible); }
+void Control::setVisible(bool v) {
+    if (assignChanged(visible_, v)) notify(Prop::Visible);
+}
 
-void Control::setEnabled(bool e) { setProp(enabled_, e, Prop::Enabled); }
+void Control::setEnabled(bool e) {
+    if (assignChanged(enabled_, e)) notify(Prop::Enabled);
+}
 
 void Control::setFocus() {
     if (window_) window_->setFocusTo(this);

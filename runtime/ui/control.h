@@ -30,6 +30,14 @@ enum class Prop {
     Data,   // DataWindow buffer contents
 };
 
+// Assigns a property's new value; true when it changed (the setter then tells the views).
+template <class T, class V>
+bool assignChanged(T& field, const V& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
 // A view of one control (the Qt front end installs one per widget).
 class ControlObserver {
 public:
@@ -182,13 +190,6 @@ public:
 
 protected:
     void notify(Prop what);
-    // Sets a property and tells the views, when the value changes.
-    template <class T, class V>
-    void setProp(T& field, const V& value, Prop what) {
-        if (field == value) return;
-        field = value;
-        notify(what);
-    }
     void attachTo(Window* w, Container* parent) { window_ = w, parent_ = parent; }
     // Runs a standard event by name; false when `event` names none of this control.
     virtual bool runStandardEvent(const std::string& event);

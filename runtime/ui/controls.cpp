@@ -60,9 +60,13 @@ bool startsWith(const std::string& s, const std::string& p) { return s.compare(0
 
 }  // namespace
 
-void PictureButton::setPictureName(const std::string& p) { setProp(picture_, p, Prop::Picture); }
+void PictureButton::setPictureName(const std::string& p) {
+    if (assignChanged(picture_, p)) notify(Prop::Picture);
+}
 
-void StaticText::setTextColor(Color c) { setProp(textColor_, c, Prop::Color); }
+void StaticText::setTextColor(Color c) {
+    if (assignChanged(textColor_, c)) notify(Prop::Color);
+}
 
 // Edits.
 
@@ -112,7 +116,9 @@ bool EditBase::runStandardEvent(const std::string& event) {
     return Control::runStandardEvent(event);
 }
 
-void SingleLineEdit::setPassword(bool p) { setProp(password_, p, Prop::State); }
+void SingleLineEdit::setPassword(bool p) {
+    if (assignChanged(password_, p)) notify(Prop::State);
+}
 
 void MultiLineEdit::selectText(int start, int length) {
     int n = static_cast<int>(charOffsets(text()).size()) - 1;
@@ -200,7 +206,9 @@ void EditMask::userType(const std::string& text) {
     EditBase::userType(t);
 }
 
-void CheckBox::setChecked(bool c) { setProp(checked_, c, Prop::Checked); }
+void CheckBox::setChecked(bool c) {
+    if (assignChanged(checked_, c)) notify(Prop::Checked);
+}
 
 void CheckBox::userClick() {
     if (!acceptsInput()) return;
@@ -210,9 +218,13 @@ void CheckBox::userClick() {
     if (clicked) clicked();
 }
 
-void RadioButton::setChecked(bool c) { setProp(checked_, c, Prop::Checked); }
+void RadioButton::setChecked(bool c) {
+    if (assignChanged(checked_, c)) notify(Prop::Checked);
+}
 
-void RadioButton::setTextColor(Color c) { setProp(textColor_, c, Prop::Color); }
+void RadioButton::setTextColor(Color c) {
+    if (assignChanged(textColor_, c)) notify(Prop::Color);
+}
 
 void RadioButton::userClick() {
     if (!acceptsInput()) return;
@@ -811,6 +823,8 @@ void Tab::setPageVisible(int index, bool v) {
     }
 }
 
-void Picture::setPictureName(const std::string& p) { setProp(picture_, p, Prop::Picture); }
+void Picture::setPictureName(const std::string& p) {
+    if (assignChanged(picture_, p)) notify(Prop::Picture);
+}
 
 }  // namespace rt::ui

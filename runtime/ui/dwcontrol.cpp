@@ -7,19 +7,6 @@
 
 namespace rt::ui {
 
-namespace {
-
-// A database error the control's dbError event leaves unhandled is shown to the user;
-// a DataStore's stays in its lastError().
-[[maybe_unused]] const bool kDbErrorReport = (dw::DataWindow::setDefaultDbErrorReporter(
-                                                  [](const dw::DataWindow& d, int, const std::string& text) {
-                                                      if (dynamic_cast<const DataWindowControl*>(&d))
-                                                          ui().messageBox("系统提示信息", text, Icon::Exclamation);
-                                                  }),
-                                              true);
-
-}  // namespace
-
 DataWindowControl::DataWindowControl(std::string name) : Control(std::move(name)) {
     setTabOrder(0);
     addListener(this);
@@ -28,7 +15,9 @@ DataWindowControl::DataWindowControl(std::string name) : Control(std::move(name)
 
 DataWindowControl::~DataWindowControl() { removeListener(this); }
 
-void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) { setProp(indicator_, i, Prop::State); }
+void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) {
+    if (assignChanged(indicator_, i)) notify(Prop::State);
+}
 
 // The edit.
 

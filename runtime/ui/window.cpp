@@ -23,7 +23,9 @@ void Window::notify(Prop what) {
     if (observer_) observer_->windowChanged(*this, what);
 }
 
-void Window::setTitle(const std::string& t) { setProp(title_, t, Prop::Text); }
+void Window::setTitle(const std::string& t) {
+    if (assignChanged(title_, t)) notify(Prop::Text);
+}
 
 void Window::setGeometry(int x, int y, int w, int h) {
     if (x == x_ && y == y_ && w == w_ && h == h_) return;
@@ -31,9 +33,13 @@ void Window::setGeometry(int x, int y, int w, int h) {
     notify(Prop::Geometry);
 }
 
-void Window::setVisible(bool v) { setProp(visible_, v, Prop::Visible); }
+void Window::setVisible(bool v) {
+    if (assignChanged(visible_, v)) notify(Prop::Visible);
+}
 
-void Window::setEnabled(bool e) { setProp(enabled_, e, Prop::Enabled); }
+void Window::setEnabled(bool e) {
+    if (assignChanged(enabled_, e)) notify(Prop::Enabled);
+}
 
 void Window::setMenu(std::unique_ptr<Menu> m) {
     menu_ = std::move(m);

@@ -128,13 +128,6 @@ public:
     void setObserver(WindowObserver* o) { observer_ = o; }
     WindowObserver* observer() const { return observer_; }
     void notify(Prop what);
-    // Sets a property and tells the views, when the value changes.
-    template <class T, class V>
-    void setProp(T& field, const V& value, Prop what) {
-        if (field == value) return;
-        field = value;
-        notify(what);
-    }
 
     // An id unique in the run, for checking that a window is still the same instance.
     long serial() const { return serial_; }
