@@ -61,7 +61,7 @@ columns:
     }
     void TearDown() override {
         rt::app().appFolder = savedFolder_;
-        if (!getenv("KEEP_PDF")) fs::remove_all(dir_);
+        fs::remove_all(dir_);
     }
     int pages(const fs::path& pdf) {
         std::string info = poppler("pdfinfo", {QString::fromStdString(pdf.string())});
