@@ -55,23 +55,6 @@ SAHooks hooks() {
 
 using detail::fail;
 
-// The first bytes of a GBK string that fit in n, not cutting a character.
-std::string cutGbk(const std::string& gbk, std::size_t n) {
-    if (gbk.size() <= n) return gbk;
-    std::size_t i = 0;
-    while (i < gbk.size()) {
-        unsigned char c = static_cast<unsigned char>(gbk[i]);
-        std::size_t len = 1;
-        if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
-            unsigned char c2 = static_cast<unsigned char>(gbk[i + 1]);
-            len = (c2 >= 0x30 && c2 <= 0x39) ? 4 : 2;
-        }
-        if (i + len > n) break;
-        i += len;
-    }
-    return gbk.substr(0, i);
-}
-
 struct Field {
     char type = 'C';
     int width = 0, decimals = 0;
@@ -174,8 +157,8 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
                         text = buf;
                     }
                 } else {
-                    auto g = gbk::toGbkOrGb18030(cellText(v, col));
-                    text = cutGbk(g ? *g : std::string(), static_cast<std::size_t>(f.width));
+                    text = gbk::toGbkOrGb18030(gbk::leftBytes(cellText(v, col), static_cast<std::size_t>(f.width)))
+                               .value_or(std::string());
                 }
             }
             if (text.empty())

@@ -261,6 +261,18 @@ TEST(Writers, WksLabelIsCutWithoutSplittingACharacter) {
     EXPECT_EQ(cells[std::make_pair(0, 0)], "a" + many.substr(0, 119 * 3));  // 239 bytes
 }
 
+TEST(Writers, DbaseTextIsCutToTheFieldWithoutSplittingACharacter) {
+    MemoryTable t({*ColumnInfo::make("t", "char(5)")});
+    t.addRow({"科技成果"});
+    TempFolder dir;
+    fs::path p = dir.path / "cut.dbf";
+    ASSERT_EQ(writeDbase(t, p.string()), 1);
+    DBFHandle db = DBFOpen(p.c_str(), "rb");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(utf8(DBFReadStringAttribute(db, 0, 0)), "科技");
+    DBFClose(db);
+}
+
 TEST(Writers, HeadingLineOnlyWhenAsked) {
     MemoryTable t = fixture();
     TempFolder dir;
