@@ -31,12 +31,6 @@ struct QtUi::ModalRun {
 
 QtUi::QtUi() {
     current = this;
-    // A database error that the DataWindow's own dbError does not take is shown to the person.
-    rt::dw::DataWindow::setDefaultDbErrorReporter(
-        [](const rt::dw::DataWindow&, int code, const std::string& text) {
-            rt::ui::messageBox("数据窗口错误", "数据库错误（" + std::to_string(code) + "）：\n" + text,
-                               rt::ui::Icon::StopSign);
-        });
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
         if (Binding* b = Binding::of(now)) b->focusArrived();
@@ -45,7 +39,6 @@ QtUi::QtUi() {
 
 QtUi::~QtUi() {
     if (current == this) current = nullptr;
-    rt::dw::DataWindow::setDefaultDbErrorReporter({});
     qApp->removeEventFilter(this);
     for (auto& [w, v] : views_) delete v;
     views_.clear();

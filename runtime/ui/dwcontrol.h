@@ -1,6 +1,6 @@
 // The DataWindow control: a DataWindow on a window, with the events of the control and the
-// edit of the current item. A database error its dbError event does not handle (return 1) is
-// shown in a message box "系统提示信息" with the error text; a DataStore shows none.
+// edit of the current item. A database error is kept in lastError(); the windows report the
+// failure of their operation themselves.
 #pragma once
 
 #include <functional>

@@ -249,25 +249,19 @@ TEST_F(DwControl, ButtonAndPointerScriptsDragTheSelectedRows) {
     EXPECT_EQ(Control::draggedObject(), nullptr);
 }
 
-// A database error the control's dbError leaves unhandled is shown; a DataStore shows none.
-TEST_F(DwControl, UnhandledDatabaseErrorIsShownForControlsOnly) {
+// A database error shows no message of its own: the window reports its operation's failure.
+TEST_F(DwControl, DatabaseErrorIsKeptNotShown) {
     const char* def = "style: grid\nselect: SELECT item_4 FROM t\ncolumns:\n  - {name: item_4, type: char(10)}\n";
     rt::db::Transaction tr;  // never connected
     std::string err;
     ASSERT_EQ(w->dw_2.create(def, &err), 1) << err;
     w->dw_2.setTransObject(tr);
-    ui.expectMessage("系统提示信息", "数据库未连接", 1, Icon::Exclamation, Buttons::Ok);
+    int seen = 0;
+    w->dw_2.dbError = [&](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return ++seen, 0; };
     EXPECT_EQ(w->dw_2.retrieve(), -1);
-    EXPECT_EQ(ui.messages().size(), 1u);
-
-    w->dw_2.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
-    EXPECT_EQ(w->dw_2.retrieve(), -1);
-    rt::dw::DataStore ds;
-    ASSERT_EQ(ds.create(def, &err), 1) << err;
-    ds.setTransObject(tr);
-    EXPECT_EQ(ds.retrieve(), -1);
-    EXPECT_EQ(ds.lastError(), "数据库未连接");
-    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(w->dw_2.lastError(), "数据库未连接");
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST(KeyState, HeldKeysAreReported) {
