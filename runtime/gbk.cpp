@@ -199,6 +199,12 @@ std::size_t utf8SeqLen(std::string_view s, std::size_t i) {
     return len;
 }
 
+char32_t codePointAt(std::string_view s, std::size_t i) {
+    std::size_t len = utf8SeqLen(s, i);
+    if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) return 0xFFFD;
+    return decodeAt(s, i, len);
+}
+
 bool isValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t len = utf8SeqLen(text, i);

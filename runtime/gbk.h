@@ -41,6 +41,8 @@ bool isAscii(std::string_view s);
 int charWidth(char32_t cp);
 // Length of the UTF-8 sequence starting at text[i] (1 for an invalid byte).
 std::size_t utf8SeqLen(std::string_view text, std::size_t i);
+// The code point of the sequence starting at text[i]; U+FFFD for an invalid byte.
+char32_t codePointAt(std::string_view text, std::size_t i);
 
 // Number of bytes the text takes in GBK (a Chinese character counts 2).
 std::size_t byteLength(std::string_view utf8);

@@ -5,6 +5,7 @@
 
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
+#include "runtime/gbk.h"
 
 namespace rt::formats {
 
@@ -23,23 +24,8 @@ using detail::putRecord;
 
 std::u16string utf16(const std::string& s) {
     std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
-            len = 4;
-        }
-        i += len;
+    for (std::size_t i = 0; i < s.size(); i += gbk::utf8SeqLen(s, i)) {
+        char32_t cp = gbk::codePointAt(s, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));

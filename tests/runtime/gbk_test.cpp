@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace gbk = rt::gbk;
 
 TEST(Gbk, RoundTrip) {
@@ -32,6 +34,13 @@ TEST(Gbk, TextGbkLacksIsWrittenAsGb18030) {
     EXPECT_EQ(gbk::toGbkOrGb18030("科技"), std::optional<std::string>("\xBF\xC6\xBC\xBC"));
     EXPECT_EQ(gbk::toGbkOrGb18030("ä科"), std::optional<std::string>("\x81\x30\x8A\x31\xBF\xC6"));
     EXPECT_EQ(gbk::toGbkOrGb18030("ab\xFF"), std::nullopt);
+}
+
+TEST(Gbk, CodePoints) {
+    const std::string s = "a科😀\xFF";
+    std::vector<char32_t> cps;
+    for (std::size_t i = 0; i < s.size(); i += gbk::utf8SeqLen(s, i)) cps.push_back(gbk::codePointAt(s, i));
+    EXPECT_EQ(cps, (std::vector<char32_t>{U'a', U'科', U'😀', 0xFFFD}));
 }
 
 TEST(Gbk, ErrorsNameTheByteOffset) {
