@@ -118,8 +118,8 @@ public:
     // DBError: 1 = handled, the default report is not shown.
     std::function<int(int code, const std::string& text, const std::string& sql, Buffer buffer, long row)>
         dbError;
-    // The default report of a database error dbError leaves unhandled (runtime/ui installs one
-    // that shows DataWindow controls' errors in a message box).
+    // The default report of a database error dbError leaves unhandled. None is installed: the
+    // windows report the failure of their operation themselves.
     using DbErrorReporter = std::function<void(const DataWindow&, int code, const std::string& text)>;
     static void setDefaultDbErrorReporter(DbErrorReporter r);
     // AcceptText: the view puts the value being edited into the buffer; 1, or -1 when refused.
