@@ -190,19 +190,8 @@ void w_glrz::cb_save1_clicked() {
         putBack();
     }
 
-    // One unit of work: the row is written and committed, or the database stays as it was.
-    rt::db::Transaction& sqlca = rt::app().sqlca;
-    bool written = sqlca.begin() != rt::db::kError;
-    if (written) written = dw_1.update(true, false) == 1;
-    if (written) written = sqlca.commit() != rt::db::kError;
-    if (!written) {
-        sqlca.rollback();
-        // Nothing was stored: closing asks again, so no edit is lost.
-        saveResult = "N";
-        info("数据存盘失败!");
-        return;
-    }
-    dw_1.resetUpdate();
+    // Nothing stored: closing asks again, so no edit is lost.
+    if (!writeInOneUnit(dw_1)) return;
 
     rt::App& a = rt::app();
     const bool agency = eq(dw_1.getItemString(row, "unit_level"), Value("1"));
@@ -211,17 +200,31 @@ void w_glrz::cb_save1_clicked() {
     info("单位信息存储成功!");
 }
 
+bool w_glrz::writeInOneUnit(rt::ui::DataWindowControl& dw) {
+    rt::db::Transaction& sqlca = rt::app().sqlca;
+    bool written = sqlca.begin() != rt::db::kError;
+    if (written) written = dw.update(true, false) == 1;
+    if (written) written = sqlca.commit() != rt::db::kError;
+    if (!written) {
+        sqlca.rollback();
+        saveResult = "N";
+        info("数据存盘失败!");
+        return false;
+    }
+    dw.resetUpdate();
+    return true;
+}
+
+void w_glrz::closeAfterSave(bool changed, const std::string& question, rt::ui::CommandButton& save) {
+    if (changed && yes(question)) {
+        save.triggerEvent("clicked");
+        if (saveResult != "Y") return;
+    }
+    closeWindow();
+}
+
 void w_glrz::cb_exit1_clicked() {
-    if (dw_1.modifiedCount() == 0) {
-        closeWindow();
-        return;
-    }
-    if (!yes("'本单位属性'已做改动，希望存储所做的更新吗?")) {
-        closeWindow();
-        return;
-    }
-    cb_save1.triggerEvent("clicked");
-    if (saveResult == "Y") closeWindow();
+    closeAfterSave(dw_1.modifiedCount() > 0, "'本单位属性'已做改动，希望存储所做的更新吗?", cb_save1);
 }
 
 void w_glrz::cb_1_clicked() { shell::showHelp("w_glrz"); }

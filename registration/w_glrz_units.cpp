@@ -223,33 +223,12 @@ void w_glrz::cb_save2_clicked() {
         }
     }
 
-    // One unit of work: the whole list is written, or the database stays as it was.
-    rt::db::Transaction& sqlca = rt::app().sqlca;
-    bool written = sqlca.begin() != rt::db::kError;
-    if (written) written = dw_2.update(true, false) == 1;
-    if (written) written = sqlca.commit() != rt::db::kError;
-    if (!written) {
-        sqlca.rollback();
-        saveResult = "N";
-        info("数据存盘失败!");
-        return;
-    }
-    dw_2.resetUpdate();
+    writeInOneUnit(dw_2);
 }
 
 void w_glrz::cb_exit2_clicked() {
-    const bool changed = dw_2.modifiedCount() > 0 || deleted == "Y";
-    if (!changed) {
-        closeWindow();
-        return;
-    }
-    if (rt::ui::messageBox("系统提示信息", "'下属单位列表'已做改动,希望存储所做的更新吗?", Icon::Exclamation,
-                           Buttons::YesNo, 1) != 1) {
-        closeWindow();
-        return;
-    }
-    cb_save2.triggerEvent("clicked");
-    if (saveResult == "Y") closeWindow();
+    closeAfterSave(dw_2.modifiedCount() > 0 || deleted == "Y", "'下属单位列表'已做改动,希望存储所做的更新吗?",
+                   cb_save2);
 }
 
 void w_glrz::cb_excel_clicked() {
