@@ -3,12 +3,23 @@
 #include "runtime/strings.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
 
 namespace common {
 
 rt::ui::Window* workspaceWindow() { return rt::ui::find("w_sjcl"); }
 
 sjcl_workspace* workspaceState() { return dynamic_cast<sjcl_workspace*>(workspaceWindow()); }
+
+std::string workspaceYear() {
+    rt::ui::Window* ws = workspaceWindow();
+    return ws ? ws->control<rt::ui::SingleLineEdit>("sle_year").text() : std::string();
+}
+
+std::string workspaceKind() {
+    rt::ui::Window* ws = workspaceWindow();
+    return ws ? ws->control<rt::ui::DropDownListBox>("ddlb_zblb").text() : std::string();
+}
 
 bool yearInRange(const std::string& text) {
     const long long year = rt::str::integer(text);
@@ -22,6 +33,12 @@ void selectText(rt::ui::DropDownListBox& list, const std::string& text) {
             return;
         }
     list.setText(text);
+}
+
+void refuseYear(rt::ui::SingleLineEdit& year, bool clear) {
+    rt::ui::messageBox("系统信息", kYearRangeMessage, rt::ui::Icon::Information);
+    if (clear) year.setText("");
+    year.setFocus();
 }
 
 }  // namespace common

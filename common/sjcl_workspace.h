@@ -7,6 +7,7 @@
 namespace rt::ui {
 class Window;
 class DropDownListBox;
+class SingleLineEdit;
 }  // namespace rt::ui
 
 namespace common {
@@ -26,6 +27,10 @@ struct sjcl_workspace {
 rt::ui::Window* workspaceWindow();
 // Its state; nullptr when it is not open.
 sjcl_workspace* workspaceState();
+// The data year (sle_year) and the achievement kind (ddlb_zblb) the workspace shows; "" when
+// it is not open.
+std::string workspaceYear();
+std::string workspaceKind();
 
 // Whole-number value of a year text (0 for the empty text and a text that is no number), and
 // whether it lies in 1980..2050.
@@ -34,5 +39,8 @@ bool yearInRange(const std::string& text);
 void selectText(rt::ui::DropDownListBox& list, const std::string& text);
 
 inline constexpr const char* kYearRangeMessage = "年份输入必须在1980～2050之间!";
+// Refuses the year typed into `year`: shows kYearRangeMessage, empties the field when `clear`,
+// and gives it the focus back.
+void refuseYear(rt::ui::SingleLineEdit& year, bool clear);
 
 }  // namespace common

@@ -1,5 +1,6 @@
 #include "common/w_dfjhxx_choice.h"
 
+#include "common/dialog_close.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 
@@ -61,11 +62,8 @@ void w_dfjhxx_choice::open() {
     dw_1.retrieve(code);
 }
 
-// A close other than by the two buttons answers as cancel.
 int w_dfjhxx_choice::closeQuery() {
-    if (answered_) return 0;
-    post([this] { cb_cancel_clicked(); });
-    return 1;
+    return closeAsCancel(*this, answered_, [this] { cb_cancel_clicked(); });
 }
 
 void w_dfjhxx_choice::cb_1_clicked() {

@@ -1,5 +1,6 @@
 #include "common/w_djhmax_qr.h"
 
+#include "common/dialog_close.h"
 #include "common/structures.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -52,11 +53,8 @@ void w_djhmax_qr::open() {
     sle_y.setFocus();
 }
 
-// A close other than by the two buttons answers as cancel.
 int w_djhmax_qr::closeQuery() {
-    if (answered_) return 0;
-    post([this] { cb_2_clicked(); });
-    return 1;
+    return closeAsCancel(*this, answered_, [this] { cb_2_clicked(); });
 }
 
 void w_djhmax_qr::cb_1_clicked() {

@@ -1,16 +1,10 @@
 #include "common/w_lr_cglb.h"
 
+#include "common/dialog_close.h"
 #include "common/sjcl_workspace.h"
 #include "runtime/ui/registry.h"
 
 namespace common {
-
-namespace {
-std::string workspaceKind() {
-    rt::ui::Window* ws = workspaceWindow();
-    return ws ? ws->control<rt::ui::DropDownListBox>("ddlb_zblb").text() : std::string();
-}
-}  // namespace
 
 w_lr_cglb::w_lr_cglb()
     : Window("w_lr_cglb", rt::ui::WindowType::Response),
@@ -50,11 +44,8 @@ void w_lr_cglb::open() {
     ddlb_1.setFocus();
 }
 
-// A close other than by the two buttons answers as cancel.
 int w_lr_cglb::closeQuery() {
-    if (answered_) return 0;
-    post([this] { cb_exit_clicked(); });
-    return 1;
+    return closeAsCancel(*this, answered_, [this] { cb_exit_clicked(); });
 }
 
 void w_lr_cglb::cb_1_clicked() {

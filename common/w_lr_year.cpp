@@ -1,5 +1,6 @@
 #include "common/w_lr_year.h"
 
+#include "common/dialog_close.h"
 #include "common/sjcl_workspace.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -7,13 +8,6 @@
 namespace common {
 
 using rt::ui::Key;
-
-namespace {
-std::string workspaceYear() {
-    rt::ui::Window* ws = workspaceWindow();
-    return ws ? ws->control<rt::ui::SingleLineEdit>("sle_year").text() : std::string();
-}
-}  // namespace
 
 w_lr_year::w_lr_year()
     : Window("w_lr_year", rt::ui::WindowType::Response),
@@ -46,7 +40,7 @@ w_lr_year::w_lr_year()
     // Enter checks the year before OK answers.
     sle_year.key = [this](Key k) {
         if (k != Key::Enter || yearInRange(sle_year.text())) return 0;
-        refuseYear();
+        refuseYear(sle_year, false);
         return 1;
     };
     cb_1.clicked = [this] { cb_1_clicked(); };
@@ -60,27 +54,19 @@ void w_lr_year::open() {
     sle_year.setFocus();
 }
 
-// A close other than by the two buttons answers as cancel.
 int w_lr_year::closeQuery() {
-    if (answered_) return 0;
-    post([this] { cb_exit_clicked(); });
-    return 1;
-}
-
-void w_lr_year::refuseYear() {
-    rt::ui::messageBox("系统信息", kYearRangeMessage, rt::ui::Icon::Information);
-    sle_year.setFocus();
+    return closeAsCancel(*this, answered_, [this] { cb_exit_clicked(); });
 }
 
 void w_lr_year::sle_year_losefocus() {
-    if (!yearInRange(sle_year.text())) refuseYear();
+    if (!yearInRange(sle_year.text())) refuseYear(sle_year, false);
 }
 
 void w_lr_year::cb_1_clicked() {
     if (!yearInRange(sle_year.text())) {
         // Leaving the field for this button has just refused the year and taken the focus
         // back; otherwise refuse it here.
-        if (!sle_year.hasFocus()) refuseYear();
+        if (!sle_year.hasFocus()) refuseYear(sle_year, false);
         return;
     }
     answered_ = true;

@@ -26,7 +26,6 @@ public:
     void cb_exit_clicked();
 
 private:
-    void refuseYear();
     bool answered_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "common/w_lr_year_lb.h"
 
+#include "common/dialog_close.h"
 #include "common/sjcl_workspace.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
@@ -77,9 +78,8 @@ void w_lr_year_lb::open() {
         year_list->setTransObject(a.sqlca);
         year_list->retrieve();
     }
-    rt::ui::Window* ws = workspaceWindow();
-    const std::string year = ws ? ws->control<rt::ui::SingleLineEdit>("sle_year").text() : std::string();
-    const std::string kind = ws ? ws->control<rt::ui::DropDownListBox>("ddlb_zblb").text() : std::string();
+    const std::string year = workspaceYear();
+    const std::string kind = workspaceKind();
     dw_yy.insertRow(0);
     dw_yy.setItem(1, 1, rt::Value(year));
     sle_year.setText(year);
@@ -92,23 +92,14 @@ void w_lr_year_lb::open() {
     sle_year.setFocus();
 }
 
-// A close other than by the two buttons answers as cancel.
 int w_lr_year_lb::closeQuery() {
-    if (answered_) return 0;
-    post([this] { cb_2_clicked(); });
-    return 1;
-}
-
-void w_lr_year_lb::refuseYear() {
-    rt::ui::messageBox("系统信息", kYearRangeMessage, rt::ui::Icon::Information);
-    sle_year.setText("");
-    sle_year.setFocus();
+    return closeAsCancel(*this, answered_, [this] { cb_2_clicked(); });
 }
 
 void w_lr_year_lb::sle_year_modified() {
     const std::string year = sle_year.text();
     if (!yearInRange(year)) {
-        refuseYear();
+        refuseYear(sle_year, true);
         return;
     }
     if (year_list) {
@@ -130,7 +121,7 @@ void w_lr_year_lb::cb_1_clicked() {
         return;
     }
     if (!yearInRange(year)) {
-        refuseYear();
+        refuseYear(sle_year, true);
         return;
     }
     answered_ = true;

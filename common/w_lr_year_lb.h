@@ -31,7 +31,6 @@ public:
     void cb_2_clicked();
 
 private:
-    void refuseYear();
     bool answered_ = false;
 };
 

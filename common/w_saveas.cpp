@@ -1,5 +1,6 @@
 #include "common/w_saveas.h"
 
+#include "common/dialog_close.h"
 #include "common/structures.h"
 #include "runtime/app.h"
 #include "runtime/gbk.h"
@@ -80,11 +81,8 @@ void w_saveas::open() {
     sle_filename.setFocus();
 }
 
-// A close other than by the two buttons answers as cancel.
 int w_saveas::closeQuery() {
-    if (answered_) return 0;
-    post([this] { cb_2_clicked(); });
-    return 1;
+    return closeAsCancel(*this, answered_, [this] { cb_2_clicked(); });
 }
 
 void w_saveas::chooseType(const char* extension, const char* typeName) {
