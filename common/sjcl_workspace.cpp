@@ -26,6 +26,12 @@ bool yearInRange(const std::string& text) {
     return year >= 1980 && year <= 2050;
 }
 
+int kindNumber(const std::string& name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == kKindNames[i]) return i + 1;
+    return 0;
+}
+
 void selectText(rt::ui::DropDownListBox& list, const std::string& text) {
     for (int i = 1; i <= list.totalItems(); ++i)
         if (list.itemText(i) == text) {

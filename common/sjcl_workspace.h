@@ -35,6 +35,10 @@ std::string workspaceKind();
 // Whole-number value of a year text (0 for the empty text and a text that is no number), and
 // whether it lies in 1980..2050.
 bool yearInRange(const std::string& text);
+// The achievement kinds in the order of their numbers 1..3.
+inline constexpr const char* kKindNames[] = {"应用技术", "软科学", "基础理论"};
+// The number (1..3) of a kind name, 0 for any other text.
+int kindNumber(const std::string& name);
 // Shows `text` in a drop-down list: selects the item of exactly that text, else sets the text.
 void selectText(rt::ui::DropDownListBox& list, const std::string& text);
 

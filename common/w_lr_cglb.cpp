@@ -21,7 +21,7 @@ w_lr_cglb::w_lr_cglb()
     st_dispcurlb.setGeometry(140, 24, 140, 24);
     st_yy.setText("新的类别：");
     st_yy.setGeometry(30, 62, 100, 24);
-    for (const char* kind : {"应用技术", "软科学", "基础理论"}) ddlb_1.addItem(kind);
+    for (const char* kind : kKindNames) ddlb_1.addItem(kind);
     ddlb_1.setGeometry(140, 60, 140, 26);
     ddlb_1.setTabOrder(10);
     cb_1.setText("确定");
@@ -49,14 +49,8 @@ int w_lr_cglb::closeQuery() {
 }
 
 void w_lr_cglb::cb_1_clicked() {
-    const std::string text = ddlb_1.text();
-    std::string code;
-    if (text == "应用技术")
-        code = "1";
-    else if (text == "软科学")
-        code = "2";
-    else if (text == "基础理论")
-        code = "3";
+    const int number = kindNumber(ddlb_1.text());
+    const std::string code = number ? std::to_string(number) : std::string();
     answered_ = true;
     closeWithReturn(rt::Value(code));
 }

@@ -10,10 +10,6 @@ namespace common {
 
 using rt::ui::Key;
 
-namespace {
-const char* const kKinds[] = {"应用技术", "软科学", "基础理论"};
-}
-
 w_lr_year_lb::w_lr_year_lb()
     : Window("w_lr_year_lb", rt::ui::WindowType::Response),
       cb_2(add<rt::ui::CommandButton>("cb_2")),
@@ -35,7 +31,7 @@ w_lr_year_lb::w_lr_year_lb()
     dw_yy.setTabOrder(20);
     st_lx.setText("成果类别：");
     st_lx.setGeometry(30, 70, 90, 24);
-    for (const char* kind : kKinds) ddlb_zblb.addItem(kind);
+    for (const char* kind : kKindNames) ddlb_zblb.addItem(kind);
     ddlb_zblb.setGeometry(124, 68, 220, 26);
     ddlb_zblb.setTabOrder(30);
     cb_1.setText("确定");
@@ -84,11 +80,7 @@ void w_lr_year_lb::open() {
     dw_yy.setItem(1, 1, rt::Value(year));
     sle_year.setText(year);
     selectText(ddlb_zblb, kind);
-    for (int i = 0; i < 3; ++i)
-        if (kind == kKinds[i]) {
-            kind_number = i + 1;
-            break;
-        }
+    if (const int number = kindNumber(kind)) kind_number = number;
     sle_year.setFocus();
 }
 
