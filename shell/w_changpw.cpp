@@ -42,7 +42,39 @@ ChangePasswordDialog::ChangePasswordDialog(const char* className, const char* op
     setGeometry(0, 0, 400, 260);
 }
 
-void ChangePasswordDialog::change(SingleLineEdit& oldPw, SingleLineEdit& newPw, SingleLineEdit& confirm) {
+void ChangePasswordDialog::open() {
+    oldPw_->setText(stringParm().isNull() ? std::string() : stringParm().toString());
+}
+
+void ChangePasswordDialog::arrange(const Form& f) {
+    oldPw_ = &f.oldPw;
+    newPw_ = &f.newPw;
+    confirm_ = &f.confirm;
+    f.frame.setGeometry(16, 12, 368, 176);
+    f.heading.setText("请输入原口令，并两次输入新口令");
+    f.heading.setGeometry(32, 28, 330, 24);
+    label(f.oldLabel, "原口令：", 32, 66, 110);
+    passwordField(f.oldPw, 150, 64, 10);
+    label(f.newLabel, "新口令：", 32, 104, 110);
+    passwordField(f.newPw, 150, 102, 20);
+    label(f.confirmLabel, "确认新口令：", 32, 142, 110);
+    passwordField(f.confirm, 150, 140, 30);
+    f.change.setText("修改");
+    f.change.setGeometry(90, 206, 90, 32);
+    f.change.setTabOrder(40);
+    f.change.isDefault = true;
+    f.close.setText("关闭");
+    f.close.setGeometry(220, 206, 90, 32);
+    f.close.setTabOrder(50);
+    f.close.isCancel = true;
+    f.change.clicked = [this] { change(); };
+    f.close.clicked = [this] { closeWindow(); };
+}
+
+void ChangePasswordDialog::change() {
+    SingleLineEdit& oldPw = *oldPw_;
+    SingleLineEdit& newPw = *newPw_;
+    SingleLineEdit& confirm = *confirm_;
     rt::db::Transaction& sqlca = rt::app().sqlca;
     const std::string typedOld = trimBlanks(oldPw.text());
 
@@ -92,28 +124,17 @@ w_changpw::w_changpw()
       st_2(add<StaticText>("st_2")),
       st_1(add<StaticText>("st_1")),
       gb_1(add<GroupBox>("gb_1")) {
-    gb_1.setGeometry(16, 12, 368, 176);
-    st_1.setText("请输入原口令，并两次输入新口令");
-    st_1.setGeometry(32, 28, 330, 24);
-    label(st_pw, "原口令：", 32, 66, 110);
-    passwordField(sle_1, 150, 64, 10);
-    label(st_2, "新口令：", 32, 104, 110);
-    passwordField(sle_2, 150, 102, 20);
-    label(st_3, "确认新口令：", 32, 142, 110);
-    passwordField(sle_3, 150, 140, 30);
-    cb_1.setText("修改");
-    cb_1.setGeometry(90, 206, 90, 32);
-    cb_1.setTabOrder(40);
-    cb_1.isDefault = true;
-    cb_2.setText("关闭");
-    cb_2.setGeometry(220, 206, 90, 32);
-    cb_2.setTabOrder(50);
-    cb_2.isCancel = true;
-    cb_1.clicked = [this] { change(sle_1, sle_2, sle_3); };
-    cb_2.clicked = [this] { closeWindow(); };
+    arrange({.heading = st_1,
+             .oldLabel = st_pw,
+             .oldPw = sle_1,
+             .newLabel = st_2,
+             .newPw = sle_2,
+             .confirmLabel = st_3,
+             .confirm = sle_3,
+             .change = cb_1,
+             .close = cb_2,
+             .frame = gb_1});
 }
-
-void w_changpw::open() { sle_1.setText(stringParm().isNull() ? std::string() : stringParm().toString()); }
 
 w_changpw_login::w_changpw_login()
     : ChangePasswordDialog("w_changpw_login", "w_login", "sle_userpwd"),
@@ -128,30 +149,17 @@ w_changpw_login::w_changpw_login()
       sle_2(add<SingleLineEdit>("sle_2")),
       st_2(add<StaticText>("st_2")),
       gb_1(add<GroupBox>("gb_1")) {
-    gb_1.setGeometry(16, 12, 368, 176);
-    st_pw.setText("请输入原口令，并两次输入新口令");
-    st_pw.setGeometry(32, 28, 330, 24);
+    arrange({.heading = st_pw,
+             .oldLabel = st_4,
+             .oldPw = sle_4,
+             .newLabel = st_2,
+             .newPw = sle_2,
+             .confirmLabel = st_3,
+             .confirm = sle_3,
+             .change = cb_1,
+             .close = cb_2,
+             .frame = gb_1});
     sle_1.hide();
-    label(st_4, "原口令：", 32, 66, 110);
-    passwordField(sle_4, 150, 64, 10);
-    label(st_2, "新口令：", 32, 104, 110);
-    passwordField(sle_2, 150, 102, 20);
-    label(st_3, "确认新口令：", 32, 142, 110);
-    passwordField(sle_3, 150, 140, 30);
-    cb_1.setText("修改");
-    cb_1.setGeometry(90, 206, 90, 32);
-    cb_1.setTabOrder(40);
-    cb_1.isDefault = true;
-    cb_2.setText("关闭");
-    cb_2.setGeometry(220, 206, 90, 32);
-    cb_2.setTabOrder(50);
-    cb_2.isCancel = true;
-    cb_1.clicked = [this] { change(sle_4, sle_2, sle_3); };
-    cb_2.clicked = [this] { closeWindow(); };
-}
-
-void w_changpw_login::open() {
-    sle_4.setText(stringParm().isNull() ? std::string() : stringParm().toString());
 }
 
 VORN_REGISTER_WINDOW(w_changpw);

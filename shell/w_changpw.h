@@ -8,24 +8,46 @@
 
 namespace shell {
 
-// The change shared by both dialogs.
+// The form and the change shared by both dialogs.
 class ChangePasswordDialog : public rt::ui::Window {
+public:
+    // Puts the password handed over by the opener into the old-password field.
+    void open() override;
+
 protected:
     ChangePasswordDialog(const char* className, const char* opener, const char* openerField);
-    // The change (cb_1): checks the fields, stores the new password's hash, writes the new
-    // password into the opener's field and closes.
-    void change(rt::ui::SingleLineEdit& oldPw, rt::ui::SingleLineEdit& newPw,
-                rt::ui::SingleLineEdit& confirm);
+
+    // The controls of the shared form, by their part in it.
+    struct Form {
+        rt::ui::StaticText& heading;
+        rt::ui::StaticText& oldLabel;
+        rt::ui::SingleLineEdit& oldPw;
+        rt::ui::StaticText& newLabel;
+        rt::ui::SingleLineEdit& newPw;
+        rt::ui::StaticText& confirmLabel;
+        rt::ui::SingleLineEdit& confirm;
+        rt::ui::CommandButton& change;
+        rt::ui::CommandButton& close;
+        rt::ui::GroupBox& frame;
+    };
+    // Lays out the form and wires its buttons: `change` runs the change, `close` closes.
+    void arrange(const Form& f);
 
 private:
+    // The change (cb_1): checks the fields, stores the new password's hash, writes the new
+    // password into the opener's field and closes.
+    void change();
+
     const char* opener_;
     const char* openerField_;
+    rt::ui::SingleLineEdit* oldPw_ = nullptr;
+    rt::ui::SingleLineEdit* newPw_ = nullptr;
+    rt::ui::SingleLineEdit* confirm_ = nullptr;
 };
 
 class w_changpw : public ChangePasswordDialog {
 public:
     w_changpw();
-    void open() override;
 
     // Controls, in creation order.
     rt::ui::SingleLineEdit& sle_1;  // old password
@@ -43,7 +65,6 @@ public:
 class w_changpw_login : public ChangePasswordDialog {
 public:
     w_changpw_login();
-    void open() override;
 
     // Controls, in creation order.
     rt::ui::SingleLineEdit& sle_4;  // old password
