@@ -253,6 +253,33 @@ std::vector<Col> vorn_dmtjColumns() {
     };
 }
 
+// ---- Column sets shared by several tables ---------------------------------------------
+
+std::vector<Col> join(std::vector<Col> head, const std::vector<Col>& middle, const std::vector<Col>& tail) {
+    head.insert(head.end(), middle.begin(), middle.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// A unit's name and contact details (the managing body and its subordinate units).
+std::vector<Col> unitContactColumns() {
+    return {
+        {"unit_name", "char(140)"},   {"unit_addr", "char(100)"}, {"unit_zip", "char(6)"},
+        {"unit_checker", "char(30)"}, {"unit_tel", "char(50)"},   {"unit_email", "char(80)"},
+    };
+}
+
+// A statistics row: its number, condition and title, then the amounts by performer type
+// (the row definitions and the results).
+std::vector<Col> reportRowColumns() {
+    return {
+        {"bh", "char(10)"},      {"tjtj", "char(60)"},        {"xmmc", "char(100)"},
+        {"hj", "numeric(14,2)"}, {"dlkyjg", "numeric(14,2)"}, {"dzyx", "numeric(14,2)"},
+        {"qy", "numeric(14,2)"}, {"kyzzqy", "numeric(14,2)"}, {"yljg", "numeric(14,2)"},
+        {"qt", "numeric(14,2)"},
+    };
+}
+
 // ---- Code tables ----------------------------------------------------------------------
 
 // A classification read level by level: code, name, end-level flag (1 = codes lie under this
@@ -297,27 +324,13 @@ std::vector<TableDef> buildTables() {
                           {"helpkey"}));
     // The agency registration (the first row is the installation's own) ...
     v.push_back(makeTable("gljg", TableGroup::Installation,
-                          {{"unit_code", "char(10)"},
-                           {"unit_level", "char(1)"},
-                           {"unit_name", "char(140)"},
-                           {"unit_addr", "char(100)"},
-                           {"unit_zip", "char(6)"},
-                           {"unit_checker", "char(30)"},
-                           {"unit_tel", "char(50)"},
-                           {"unit_email", "char(80)"},
-                           {"unit_djbz", "char(1)"}},
+                          join({{"unit_code", "char(10)"}, {"unit_level", "char(1)"}}, unitContactColumns(),
+                               {{"unit_djbz", "char(1)"}}),
                           {}));
     // ... and its subordinate units, identified by their number.
     v.push_back(makeTable("xsjg", TableGroup::Installation,
-                          {{"unit_code", "char(10)"},
-                           {"unit_no", "integer"},
-                           {"unit_name", "char(140)"},
-                           {"unit_addr", "char(100)"},
-                           {"unit_zip", "char(6)"},
-                           {"unit_checker", "char(30)"},
-                           {"unit_tel", "char(50)"},
-                           {"unit_email", "char(80)"},
-                           {"unit_lrbz", "char(1)"}},
+                          join({{"unit_code", "char(10)"}, {"unit_no", "integer"}}, unitContactColumns(),
+                               {{"unit_lrbz", "char(1)"}}),
                           {"unit_no"}));
     // Second-level classes of the local project sources.
     v.push_back(makeTable("dfjhxx", TableGroup::Installation,
@@ -356,18 +369,7 @@ std::vector<TableDef> buildTables() {
                           {"zddm"}));
     // Statistics row definitions per indicator set ("1" current, "2" earlier).
     v.push_back(makeTable("vorn_report", TableGroup::Reference,
-                          {{"zbtx", "char(1)"},
-                           {"xh", "integer"},
-                           {"bh", "char(10)"},
-                           {"tjtj", "char(60)"},
-                           {"xmmc", "char(100)"},
-                           {"hj", "numeric(14,2)"},
-                           {"dlkyjg", "numeric(14,2)"},
-                           {"dzyx", "numeric(14,2)"},
-                           {"qy", "numeric(14,2)"},
-                           {"kyzzqy", "numeric(14,2)"},
-                           {"yljg", "numeric(14,2)"},
-                           {"qt", "numeric(14,2)"}},
+                          join({{"zbtx", "char(1)"}, {"xh", "integer"}}, reportRowColumns(), {}),
                           {"zbtx", "xh"}));
 
     // Derived data: emptied by the initialisation together with the records.
@@ -407,21 +409,10 @@ std::vector<TableDef> buildTables() {
                            {"wmm", "char(2)"}},
                           {}, {{"expert_unitcode", {"unitcode"}, false}}));
     // Statistics results; at most one row per order number and year.
-    v.push_back(makeTable("vorn_report_result", TableGroup::Derived,
-                          {{"xh", "integer"},
-                           {"year", "char(4)"},
-                           {"bh", "char(10)"},
-                           {"tjtj", "char(60)"},
-                           {"xmmc", "char(100)"},
-                           {"hj", "numeric(14,2)"},
-                           {"dlkyjg", "numeric(14,2)"},
-                           {"dzyx", "numeric(14,2)"},
-                           {"qy", "numeric(14,2)"},
-                           {"kyzzqy", "numeric(14,2)"},
-                           {"yljg", "numeric(14,2)"},
-                           {"qt", "numeric(14,2)"},
-                           {"glbmdm", "char(10)"}},
-                          {}, {{"vorn_report_x", {"xh", "year"}, true}}));
+    v.push_back(makeTable(
+        "vorn_report_result", TableGroup::Derived,
+        join({{"xh", "integer"}, {"year", "char(4)"}}, reportRowColumns(), {{"glbmdm", "char(10)"}}), {},
+        {{"vorn_report_x", {"xh", "year"}, true}}));
     // Query work tables: the queried records (the columns of vorn) and the query statistics.
     {
         std::vector<Col> cols = vornColumns();
