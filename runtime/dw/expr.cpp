@@ -556,34 +556,24 @@ private:
             if (!found) return n;
         }
     }
-    std::unique_ptr<Node> additive() {
-        auto n = multiplicative();
+    // operand (op operand)*, grouped to the left
+    std::unique_ptr<Node> leftAssoc(std::unique_ptr<Node> (Parser::*operand)(), const char* op1, Op o1,
+                                    const char* op2, Op o2) {
+        auto n = (this->*operand)();
         for (;;) {
-            if (isOp("+")) {
-                next();
-                n = std::make_unique<Binary>(Op::Add, std::move(n), multiplicative());
-            } else if (isOp("-")) {
-                next();
-                n = std::make_unique<Binary>(Op::Sub, std::move(n), multiplicative());
-            } else {
+            Op op;
+            if (isOp(op1))
+                op = o1;
+            else if (isOp(op2))
+                op = o2;
+            else
                 return n;
-            }
+            next();
+            n = std::make_unique<Binary>(op, std::move(n), (this->*operand)());
         }
     }
-    std::unique_ptr<Node> multiplicative() {
-        auto n = power();
-        for (;;) {
-            if (isOp("*")) {
-                next();
-                n = std::make_unique<Binary>(Op::Mul, std::move(n), power());
-            } else if (isOp("/")) {
-                next();
-                n = std::make_unique<Binary>(Op::Div, std::move(n), power());
-            } else {
-                return n;
-            }
-        }
-    }
+    std::unique_ptr<Node> additive() { return leftAssoc(&Parser::multiplicative, "+", Op::Add, "-", Op::Sub); }
+    std::unique_ptr<Node> multiplicative() { return leftAssoc(&Parser::power, "*", Op::Mul, "/", Op::Div); }
     std::unique_ptr<Node> power() {
         Depth guard(*this);
         auto n = unary();
