@@ -245,30 +245,28 @@ std::optional<Value> coerce(const Value& v, const ColumnType& type) {
 // ---------------------------------------------------------------------------------------------
 // DataObject
 
+namespace {
+// 0-based position of the item named `name` (any case), or -1.
+template <class T>
+int indexByName(const std::vector<T>& items, std::string_view name) {
+    std::string l = lower(name);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (lower(items[i].name) == l) return static_cast<int>(i);
+    return -1;
+}
+}  // namespace
+
 int DataObject::columnIndex(std::string_view name) const {
     if (!byName_.empty()) {
         auto it = byName_.find(lower(name));
         return it == byName_.end() ? -1 : it->second;
     }
-    std::string l = lower(name);
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (lower(columns[i].name) == l) return static_cast<int>(i);
-    return -1;
+    return indexByName(columns, name);
 }
 
-int DataObject::computedIndex(std::string_view name) const {
-    std::string l = lower(name);
-    for (size_t i = 0; i < computed.size(); ++i)
-        if (lower(computed[i].name) == l) return static_cast<int>(i);
-    return -1;
-}
+int DataObject::computedIndex(std::string_view name) const { return indexByName(computed, name); }
 
-int DataObject::textIndex(std::string_view name) const {
-    std::string l = lower(name);
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (lower(texts[i].name) == l) return static_cast<int>(i);
-    return -1;
-}
+int DataObject::textIndex(std::string_view name) const { return indexByName(texts, name); }
 
 int DataObject::databaseColumnCount() const {
     int n = 0;
@@ -702,6 +700,20 @@ void emitGeometry(YAML::Emitter& out, const Geometry& g) {
     if (g.height) out << YAML::Key << "height" << YAML::Value << g.height;
 }
 
+// key: a list of maps, each with the object's name, what `fields` adds and its geometry.
+template <class T, class F>
+void emitObjects(YAML::Emitter& out, const char* key, const std::vector<T>& items, F fields) {
+    if (items.empty()) return;
+    out << YAML::Key << key << YAML::Value << YAML::BeginSeq;
+    for (const auto& x : items) {
+        out << YAML::BeginMap << YAML::Key << "name" << YAML::Value << x.name;
+        fields(x);
+        emitGeometry(out, x.geometry);
+        out << YAML::EndMap;
+    }
+    out << YAML::EndSeq;
+}
+
 }  // namespace
 
 std::shared_ptr<DataObject> DataObject::fromYaml(const std::string& text, const std::string& origin,
@@ -799,29 +811,15 @@ std::string DataObject::toYaml() const {
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;
-    if (!computed.empty()) {
-        out << YAML::Key << "computed" << YAML::Value << YAML::BeginSeq;
-        for (const auto& c : computed) {
-            out << YAML::BeginMap << YAML::Key << "name" << YAML::Value << c.name << YAML::Key << "expression"
-                << YAML::Value << c.expression;
-            if (!c.caption.empty()) out << YAML::Key << "caption" << YAML::Value << c.caption;
-            emitGeometry(out, c.geometry);
-            out << YAML::EndMap;
-        }
-        out << YAML::EndSeq;
-    }
-    if (!texts.empty()) {
-        out << YAML::Key << "texts" << YAML::Value << YAML::BeginSeq;
-        for (const auto& t : texts) {
-            out << YAML::BeginMap << YAML::Key << "name" << YAML::Value << t.name << YAML::Key << "text"
-                << YAML::Value << t.text;
-            if (!t.visible) out << YAML::Key << "visible" << YAML::Value << false;
-            if (t.band != "header") out << YAML::Key << "band" << YAML::Value << t.band;
-            emitGeometry(out, t.geometry);
-            out << YAML::EndMap;
-        }
-        out << YAML::EndSeq;
-    }
+    emitObjects(out, "computed", computed, [&](const ComputedDef& c) {
+        out << YAML::Key << "expression" << YAML::Value << c.expression;
+        if (!c.caption.empty()) out << YAML::Key << "caption" << YAML::Value << c.caption;
+    });
+    emitObjects(out, "texts", texts, [&](const TextDef& t) {
+        out << YAML::Key << "text" << YAML::Value << t.text;
+        if (!t.visible) out << YAML::Key << "visible" << YAML::Value << false;
+        if (t.band != "header") out << YAML::Key << "band" << YAML::Value << t.band;
+    });
     if (!sort.empty()) out << YAML::Key << "sort" << YAML::Value << sort;
     if (!filter.empty()) out << YAML::Key << "filter" << YAML::Value << filter;
     out << YAML::EndMap;
