@@ -297,11 +297,19 @@ private:
     bool parseSort(const std::string& text, std::vector<SortKey>& keys) const;
     void sortRows(std::vector<std::unique_ptr<Row>>& rows, const std::vector<SortKey>& keys) const;
     DataObject& editableDef();
+    // Tells this window's views that the definition changed.
+    void definitionEdited() const;
+    // Apply `edit` to a column (or a column, computed field or text's geometry) of the own
+    // definition and tell the views; 1, or -1 when there is no such object.
+    int editColumn(std::string_view column, const std::function<void(ColumnDef&)>& edit);
+    int editGeometry(std::string_view object, const std::function<void(Geometry&)>& edit);
     void definitionReplaced();
     void clampCurrent();
     int moveRows(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst, bool copy);
     bool checkLengths(std::string& error) const;
     void reportDbError(int code, const std::string& text, const std::string& sql, Buffer b, long row);
+    // true when there is a connected transaction; otherwise the failure is set and reported.
+    bool requireConnection(const std::string& sql);
     long importRows(const std::string& utf8Text);
     void retrieveChildren();
 

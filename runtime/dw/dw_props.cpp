@@ -400,7 +400,7 @@ std::string DataWindow::modify(const std::string& statements) {
             else if (int x = d.textIndex(obj); x >= 0)
                 g = &d.texts[static_cast<size_t>(x)].geometry;
             (attr == "y" ? g->y : g->height) = static_cast<int>(*num);
-            notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+            definitionEdited();
         } else if (attr == "protect") {
             auto yn = parseBool(v);
             rc = yn ? setColumnProtect(obj, *yn) : -1;
@@ -433,7 +433,7 @@ int DataWindow::setObjectVisible(std::string_view object, bool visible) {
         d.texts[static_cast<size_t>(t)].visible = visible;
     else
         return -1;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    definitionEdited();
     return 1;
 }
 
@@ -441,7 +441,7 @@ int DataWindow::setObjectText(std::string_view object, const std::string& text) 
     int t = def_->textIndex(object);
     if (t < 0) return -1;
     editableDef().texts[static_cast<size_t>(t)].text = text;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    definitionEdited();
     return 1;
 }
 
@@ -454,46 +454,51 @@ Geometry* geometryOf(DataObject& d, std::string_view object) {
 }
 }  // namespace
 
-int DataWindow::setObjectX(std::string_view object, int x) {
+void DataWindow::definitionEdited() const {
+    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+}
+
+int DataWindow::editGeometry(std::string_view object, const std::function<void(Geometry&)>& edit) {
     if (def_->columnIndex(object) < 0 && def_->computedIndex(object) < 0 && def_->textIndex(object) < 0)
         return -1;
-    geometryOf(editableDef(), object)->x = x;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    edit(*geometryOf(editableDef(), object));
+    definitionEdited();
     return 1;
+}
+
+int DataWindow::editColumn(std::string_view column, const std::function<void(ColumnDef&)>& edit) {
+    int i = def_->columnIndex(column);
+    if (i < 0) return -1;
+    edit(editableDef().columns[static_cast<size_t>(i)]);
+    definitionEdited();
+    return 1;
+}
+
+int DataWindow::setObjectX(std::string_view object, int x) {
+    return editGeometry(object, [x](Geometry& g) { g.x = x; });
 }
 
 int DataWindow::setObjectWidth(std::string_view object, int width) {
-    if (def_->columnIndex(object) < 0 && def_->computedIndex(object) < 0 && def_->textIndex(object) < 0)
-        return -1;
     if (width < 0) return -1;
-    geometryOf(editableDef(), object)->width = width;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
-    return 1;
+    return editGeometry(object, [width](Geometry& g) { g.width = width; });
 }
 
 int DataWindow::setColumnProtect(std::string_view column, bool protect) {
-    int i = def_->columnIndex(column);
-    if (i < 0) return -1;
-    editableDef().columns[static_cast<size_t>(i)].protect = protect;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
-    return 1;
+    return editColumn(column, [protect](ColumnDef& c) { c.protect = protect; });
 }
 
 int DataWindow::setColumnBackground(std::string_view column, long color) {
-    int i = def_->columnIndex(column);
-    if (i < 0) return -1;
-    editableDef().columns[static_cast<size_t>(i)].background = color;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
-    return 1;
+    return editColumn(column, [color](ColumnDef& c) { c.background = color; });
 }
 
 int DataWindow::setColumnTabOrder(std::string_view column, int order) {
-    int i = def_->columnIndex(column);
-    if (i < 0 || order < 0) return -1;
-    int former = def_->columns[static_cast<size_t>(i)].tabOrder;
-    editableDef().columns[static_cast<size_t>(i)].tabOrder = order;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
-    return former;
+    if (order < 0) return -1;
+    int former = -1;
+    int rc = editColumn(column, [&](ColumnDef& c) {
+        former = c.tabOrder;
+        c.tabOrder = order;
+    });
+    return rc < 0 ? -1 : former;
 }
 
 int DataWindow::destroyObject(std::string_view object) {
@@ -519,7 +524,7 @@ int DataWindow::destroyObject(std::string_view object) {
     } else {
         return -1;
     }
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    definitionEdited();
     return 1;
 }
 
@@ -543,13 +548,13 @@ int DataWindow::setPrintOrientation(int orientation) {
 }
 int DataWindow::setPrintPreview(bool on) {
     editableDef().print.preview = on;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    definitionEdited();
     return 1;
 }
 int DataWindow::setPrintZoom(int percent) {
     if (percent < 1 || percent > 1000) return -1;
     editableDef().print.zoom = percent;
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    definitionEdited();
     return 1;
 }
 int DataWindow::setPrintCopies(int copies) {

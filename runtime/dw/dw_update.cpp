@@ -76,19 +76,22 @@ int DataWindow::setSqlSelect(const std::string& select) {
 // ---------------------------------------------------------------------------------------------
 // Retrieve
 
+bool DataWindow::requireConnection(const std::string& sql) {
+    if (trans_ && trans_->connected()) return true;
+    if (trans_) {
+        trans_->SQLCode = db::kError;
+        trans_->SQLErrText = kNotConnected;
+    }
+    reportDbError(db::kError, kNotConnected, sql, Buffer::Primary, 0);
+    return false;
+}
+
 long DataWindow::retrieveWith(const std::vector<Value>& args) {
     if (!hasDefinition() || def_->select.empty()) {
         lastError_ = "数据窗口没有数据对象";
         return -1;
     }
-    if (!trans_ || !trans_->connected()) {
-        if (trans_) {
-            trans_->SQLCode = db::kError;
-            trans_->SQLErrText = kNotConnected;
-        }
-        reportDbError(db::kError, kNotConnected, def_->select, Buffer::Primary, 0);
-        return -1;
-    }
+    if (!requireConnection(def_->select)) return -1;
     int start = retrieveStart ? retrieveStart() : 0;
     if (start == 1) return rowCount();
     if (args.size() > def_->arguments.size()) {
@@ -262,14 +265,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
         lastError_ = "数据对象 " + def_->name + " 不能更新数据库";
         return -1;
     }
-    if (!trans_ || !trans_->connected()) {
-        if (trans_) {
-            trans_->SQLCode = db::kError;
-            trans_->SQLErrText = kNotConnected;
-        }
-        reportDbError(db::kError, kNotConnected, "", Buffer::Primary, 0);
-        return -1;
-    }
+    if (!requireConnection("")) return -1;
     if (updateStart && updateStart() == 1) return -1;
     std::string lenError;
     if (!checkLengths(lenError)) {
