@@ -492,23 +492,20 @@ private:
         ~Depth() { --p.depth_; }
     };
 
+    // operand (word operand)*, grouped to the left
+    std::unique_ptr<Node> wordChain(std::unique_ptr<Node> (Parser::*operand)(), const char* word, Op op) {
+        auto n = (this->*operand)();
+        while (isWord(word)) {
+            next();
+            n = std::make_unique<Binary>(op, std::move(n), (this->*operand)());
+        }
+        return n;
+    }
     std::unique_ptr<Node> orExpr() {
         Depth guard(*this);
-        auto n = andExpr();
-        while (isWord("or")) {
-            next();
-            n = std::make_unique<Binary>(Op::Or, std::move(n), andExpr());
-        }
-        return n;
+        return wordChain(&Parser::andExpr, "or", Op::Or);
     }
-    std::unique_ptr<Node> andExpr() {
-        auto n = notExpr();
-        while (isWord("and")) {
-            next();
-            n = std::make_unique<Binary>(Op::And, std::move(n), notExpr());
-        }
-        return n;
-    }
+    std::unique_ptr<Node> andExpr() { return wordChain(&Parser::notExpr, "and", Op::And); }
     std::unique_ptr<Node> notExpr() {
         Depth guard(*this);
         if (isWord("not")) {
