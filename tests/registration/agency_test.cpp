@@ -9,14 +9,11 @@ namespace {
 
 using rt::Value;
 
-const char* kInfo = "系统信息";
-const char* kAsk = "系统提示信息";
 const char* kSaved = "单位信息存储成功!";
 const char* kForm = "管理机构自身代码不要含空格和.";
 const char* kSubCode = "管理机构自身代码不能与下属单位代码一致!";
 const char* kUnitData = "数据库中已有该单位数据，故其代码与属性均不能修改!";
 const char* kData = "数据库中已有数据，故其属性不能修改!";
-const char* kFailed = "数据存盘失败!";
 const char* kAskAgency = "'本单位属性'已做改动，希望存储所做的更新吗?";
 
 using Agency = RegistrationTest;

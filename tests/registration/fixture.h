@@ -17,6 +17,11 @@
 
 namespace regtest {
 
+// Titles and the failure text both pages show.
+inline constexpr const char* kInfo = "系统信息";
+inline constexpr const char* kAsk = "系统提示信息";
+inline constexpr const char* kFailed = "数据存盘失败!";
+
 inline rt::db::Transaction& sqlca() { return rt::app().sqlca; }
 
 // Loads libvorn11_sjcl.so from the test program's folder (its functions register by name).

@@ -11,12 +11,9 @@ namespace {
 
 using rt::Value;
 
-const char* kInfo = "系统信息";
-const char* kAsk = "系统提示信息";
 const char* kDuplicate = "代码不能重复!";
 const char* kOwnCode = "下属单位代码不能与管理机构自身代码一致!";
 const char* kNoDelete = "数据库中已有该单位数据，故其单位信息不能删除!";
-const char* kFailed = "数据存盘失败!";
 const char* kAskClose = "'下属单位列表'已做改动,希望存储所做的更新吗?";
 const char* kAskLeave = "'下属单位列表'已做改动，希望存储所做的更新吗?";
 
