@@ -10,6 +10,7 @@
 
 #include "runtime/app.h"
 #include "runtime/db/connection.h"
+#include "runtime/ui/scripted_ui.h"
 #include "tests/support/appfolder.h"
 #include "tests/support/testui.h"
 
@@ -39,6 +40,10 @@ protected:
     // Rows of a query as tab-joined text lines (nulls as "<null>").
     std::vector<std::string> rows(const std::string& sql);
 };
+
+// The last message is `failure` with `title`, then on its next line a reason containing `reason`.
+void expectFailureWithReason(const rt::ui::ScriptedUi& ui, const std::string& title,
+                             const std::string& failure, const std::string& reason);
 
 // Writes a zip archive holding the members (stored name, bytes) as given.
 void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
