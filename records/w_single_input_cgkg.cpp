@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/enter_as_tab.h"
 #include "common/f_help.h"
 #include "common/f_lookup.h"
 #include "common/f_validation.h"
@@ -176,15 +177,7 @@ w_single_input_cgkg::w_single_input_cgkg()
     dw_1.itemfocuschanged = [this](long row, const std::string& column) {
         dw_1_itemfocuschanged(row, column);
     };
-    // Enter moves to the next field as Tab does.
-    dw_1.on("ue_enter_to_tab", [this] {
-        if (!dw_1.userKey(Key::Tab)) focusNext();
-    });
-    dw_1.key = [this](Key k) {
-        if (k != Key::Enter) return 0;
-        dw_1.triggerEvent("ue_enter_to_tab");
-        return 1;
-    };
+    common::enterAsTab(*this, dw_1);
     on("ue_enter_to_tab", [this] { focusNext(); });
     for (rt::ui::DataWindowControl* page : {&dw_13_1, &dw_13}) {
         page->editchanged = [this, page](long, const std::string&, const std::string&) {
