@@ -371,6 +371,15 @@ std::vector<TableDef> buildTables() {
     v.push_back(makeTable("vorn_report", TableGroup::Reference,
                           join({{"zbtx", "char(1)"}, {"xh", "integer"}}, reportRowColumns(), {}),
                           {"zbtx", "xh"}));
+    // Audit rules of the statistics tables per indicator set, in checking order: kind ("H" row,
+    // "Z" column, "*" column sums), the expression and the text the audit report shows.
+    v.push_back(makeTable("vorn_shgz", TableGroup::Reference,
+                          {{"zbtx", "char(1)"},
+                           {"xh", "integer"},
+                           {"gzlb", "char(1)"},
+                           {"gzbds", "char(250)"},
+                           {"gzsm", "char(200)"}},
+                          {"zbtx", "xh"}));
 
     // Derived data: emptied by the initialisation together with the records.
     v.push_back(makeTable("unit", TableGroup::Derived,
