@@ -457,6 +457,13 @@ std::vector<TableDef> buildTables() {
                            {"item_dqdm", "char(3)"},
                            {"sfdc", "char(1)"}},
                           {"dcpc", "nf", "item_4", "item_dqdm"}));
+    // Numeric identifiers of the records and their twenty-digit text form.
+    v.push_back(makeTable("vorn_cgid", TableGroup::Derived,
+                          {{"item_4", "char(10)"},
+                           {"item_dqdm", "char(3)"},
+                           {"rept_cgid", "numeric(18,0)"},
+                           {"vornid", "char(20)"}},
+                          recordKey));
     return v;
 }
 
