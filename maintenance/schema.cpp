@@ -371,6 +371,15 @@ std::vector<TableDef> buildTables() {
     v.push_back(makeTable("vorn_report", TableGroup::Reference,
                           join({{"zbtx", "char(1)"}, {"xh", "integer"}}, reportRowColumns(), {}),
                           {"zbtx", "xh"}));
+    // Audit rules of the statistics tables per indicator set, in checking order: kind ("H" row,
+    // "Z" column, "*" column sums), the expression and the text the audit report shows.
+    v.push_back(makeTable("vorn_shgz", TableGroup::Reference,
+                          {{"zbtx", "char(1)"},
+                           {"xh", "integer"},
+                           {"gzlb", "char(1)"},
+                           {"gzbds", "char(250)"},
+                           {"gzsm", "char(200)"}},
+                          {"zbtx", "xh"}));
 
     // Derived data: emptied by the initialisation together with the records.
     v.push_back(makeTable("unit", TableGroup::Derived,
@@ -448,6 +457,13 @@ std::vector<TableDef> buildTables() {
                            {"item_dqdm", "char(3)"},
                            {"sfdc", "char(1)"}},
                           {"dcpc", "nf", "item_4", "item_dqdm"}));
+    // Numeric identifiers of the records and their twenty-digit text form.
+    v.push_back(makeTable("vorn_cgid", TableGroup::Derived,
+                          {{"item_4", "char(10)"},
+                           {"item_dqdm", "char(3)"},
+                           {"rept_cgid", "numeric(18,0)"},
+                           {"vornid", "char(20)"}},
+                          recordKey));
     return v;
 }
 

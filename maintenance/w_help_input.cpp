@@ -1,0 +1,79 @@
+#include "maintenance/w_help_input.h"
+
+#include "runtime/app.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Icon;
+
+namespace maintenance {
+
+w_help_input::w_help_input()
+    : Window("w_help_input", rt::ui::WindowType::Main),
+      st_3(add<rt::ui::StaticText>("st_3")),
+      st_2(add<rt::ui::StaticText>("st_2")),
+      st_1(add<rt::ui::StaticText>("st_1")),
+      sle_2(add<rt::ui::SingleLineEdit>("sle_2")),
+      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
+      cb_print(add<rt::ui::CommandButton>("cb_print")),
+      cb_close(add<rt::ui::CommandButton>("cb_close")),
+      mle_help(add<rt::ui::MultiLineEdit>("mle_help")),
+      dw_help(add<rt::ui::DataWindowControl>("dw_help")) {
+    setTitle("设置帮助信息");
+    setGeometry(0, 0, 640, 560);
+    st_1.setText("帮助键：");
+    st_1.alignment = rt::ui::StaticText::Align::Right;
+    st_1.setGeometry(16, 18, 80, 24);
+    sle_1.setGeometry(102, 16, 240, 26);
+    sle_1.setTabOrder(10);
+    st_2.setText("帮助标题：");
+    st_2.alignment = rt::ui::StaticText::Align::Right;
+    st_2.setGeometry(16, 52, 80, 24);
+    sle_2.setGeometry(102, 50, 440, 26);
+    sle_2.setTabOrder(20);
+    st_3.setText("帮助内容：");
+    st_3.alignment = rt::ui::StaticText::Align::Right;
+    st_3.setGeometry(16, 86, 80, 24);
+    mle_help.setGeometry(102, 86, 463, 274);
+    mle_help.setTabOrder(30);
+    cb_print.setText("保存");
+    cb_print.setGeometry(181, 410, 100, 32);
+    cb_print.setTabOrder(40);
+    cb_close.setText("关闭");
+    cb_close.setGeometry(316, 410, 100, 32);
+    cb_close.setTabOrder(50);
+    cb_close.isCancel = true;
+    dw_help.setGeometry(0, 0, 0, 0);
+    dw_help.hide();
+    cb_print.clicked = [this] { cb_print_clicked(); };
+    cb_close.clicked = [this] { closeWindow(); };
+}
+
+// The text grows with the window; the buttons keep 150 units from the bottom and 35 apart.
+void w_help_input::resize(int width, int height) {
+    mle_help.setGeometry(mle_help.x(), mle_help.y(), width - mle_help.x() - 75, height - mle_help.y() - 200);
+    cb_print.setGeometry((width - cb_print.width()) / 3, height - 150, cb_print.width(), cb_print.height());
+    cb_close.setGeometry(cb_print.x() + cb_print.width() + 35, height - 150, cb_close.width(),
+                         cb_close.height());
+}
+
+// The message shows the title stored for the key ("*" for a key without a row) before the
+// write; a failed write is reported.
+void w_help_input::cb_print_clicked() {
+    auto& sqlca = rt::app().sqlca;
+    rt::Value found("*");
+    sqlca.selectInto("SELECT helptitle FROM vorn_help WHERE helpkey = ?", {sle_1.text()}, {&found});
+    rt::ui::messageBox("", found.isNull() ? "" : found.toString());
+    const bool absent = !found.isNull() && found.toString() == "*";
+    const int rc =
+        absent ? sqlca.execute("INSERT INTO vorn_help (helpkey, helptitle, helptext) VALUES (?, ?, ?)",
+                               {sle_1.text(), sle_2.text(), mle_help.text()})
+               : sqlca.execute("UPDATE vorn_help SET helptitle = ?, helptext = ? WHERE helpkey = ?",
+                               {sle_2.text(), mle_help.text(), sle_1.text()});
+    if (rc == rt::db::kError)
+        rt::ui::messageBox("系统提示信息", "帮助信息存盘失败!\n" + sqlca.SQLErrText, Icon::StopSign);
+}
+
+VORN_REGISTER_WINDOW(w_help_input);
+
+}  // namespace maintenance

@@ -1,0 +1,11 @@
+#include "maintenance/w_pwinput1.h"
+
+#include "runtime/ui/registry.h"
+
+namespace maintenance {
+
+w_pwinput1::w_pwinput1() : w_pwinput("w_pwinput1", "数据备份") {}
+
+VORN_REGISTER_WINDOW(w_pwinput1);
+
+}  // namespace maintenance

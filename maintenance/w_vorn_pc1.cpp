@@ -1,0 +1,106 @@
+#include "maintenance/w_vorn_pc1.h"
+
+#include <functional>
+
+#include "maintenance/record_keys.h"
+#include "runtime/app.h"
+#include "runtime/functions.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace maintenance {
+
+w_vorn_pc1::w_vorn_pc1()
+    : Window("w_vorn_pc1", rt::ui::WindowType::Response),
+      cb_2(add<rt::ui::CommandButton>("cb_2")),
+      sle_pc(add<rt::ui::SingleLineEdit>("sle_pc")),
+      cb_1(add<rt::ui::CommandButton>("cb_1")),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")) {
+    setTitle("库中同名成果");
+    setGeometry(0, 0, 780, 400);
+    dw_1.setGeometry(12, 12, 756, 300);
+    dw_1.setTabOrder(10);
+    sle_pc.setGeometry(0, 0, 0, 0);
+    sle_pc.hide();
+    cb_2.setText("删除库中此记录");
+    cb_2.setGeometry(512, 336, 140, 32);
+    cb_2.setTabOrder(20);
+    cb_1.setText("关闭");
+    cb_1.setGeometry(664, 336, 100, 32);
+    cb_1.setTabOrder(30);
+    cb_1.isCancel = true;
+
+    dw_1.setDataObject("d_vorn_pc1");
+    cb_1.clicked = [this] { closeWindow(); };
+    cb_2.clicked = [this] { cb_2_clicked(); };
+}
+
+void w_vorn_pc1::open() {
+    const std::string parm = stringParm().isNull() ? "" : stringParm().toString();
+    const size_t cut = parm.find(';');
+    const std::string name = parm.substr(0, cut);
+    const std::string unit = cut == std::string::npos ? "" : parm.substr(cut + 1);
+    dw_1.setTransObject(rt::app().sqlca);
+    dw_1.retrieve(name, unit);
+}
+
+// Only the first listed record goes, whichever row is current or selected.
+void w_vorn_pc1::cb_2_clicked() {
+    if (rt::ui::messageBox("系统提示信息", "真的将库中此记录删除吗？", Icon::Exclamation, Buttons::OkCancel,
+                           2) == 1 &&
+        dw_1.rowCount() > 0) {
+        auto& sqlca = rt::app().sqlca;
+        std::string error;
+        bool ok = sqlca.begin() == 0;
+        if (!ok) error = sqlca.SQLErrText;
+        if (ok) ok = deleteFirst(error);
+        if (ok && sqlca.commit() != 0) {
+            ok = false;
+            error = sqlca.SQLErrText;
+        }
+        if (!ok) {
+            sqlca.rollback();
+            rt::ui::messageBox("系统提示信息", "删除失败，库中的记录未作改动。\n" + error, Icon::StopSign);
+        }
+    }
+    closeWindow();
+}
+
+bool w_vorn_pc1::deleteFirst(std::string& error) {
+    auto& sqlca = rt::app().sqlca;
+    const rt::Value item_4 = dw_1.getItemString(1, "item_4");
+    const rt::Value dqdm = dw_1.getItemString(1, "item_dqdm");
+    const rt::Value kind = dw_1.getItemString(1, "item_cglb");
+    const rt::Value year(item_4.isNull() ? std::string() : item_4.toString().substr(0, 4));
+    dw_1.deleteRow(1);
+    if (dw_1.update() != 1) {
+        error = dw_1.lastError();
+        return false;
+    }
+    for (const std::string& table : recordKeyTables()) {
+        if (table == "vorn") continue;
+        if (sqlca.execute("DELETE FROM " + table + " WHERE item_4 = ? AND item_dqdm = ?", {item_4, dqdm}) ==
+            rt::db::kError) {
+            error = table + ": " + sqlca.SQLErrText;
+            return false;
+        }
+    }
+    using Counter = bool(const rt::Value&, const rt::Value&, const rt::Value&, const rt::Value&);
+    auto release = rt::fn::function<Counter>("release_registration_number");
+    if (!release) {
+        error = "登记号计数器的处理不可用";
+        return false;
+    }
+    if (!release(year, kind, dqdm, item_4)) {
+        error = "vorn_dmtj: " + sqlca.SQLErrText;
+        return false;
+    }
+    return true;
+}
+
+VORN_REGISTER_WINDOW(w_vorn_pc1);
+
+}  // namespace maintenance

@@ -1,0 +1,31 @@
+// The stored records that share an imported record's name and first completing unit, opened by
+// the import's duplicate check; deletes the first of them with its child rows and steps its
+// number counter back, in one unit of work.
+#pragma once
+
+#include <string>
+
+#include "runtime/ui/controls.h"
+#include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/window.h"
+
+namespace maintenance {
+
+class w_vorn_pc1 : public rt::ui::Window {
+public:
+    w_vorn_pc1();
+    void open() override;
+
+    rt::ui::CommandButton& cb_2;  // delete the first listed record
+    rt::ui::SingleLineEdit& sle_pc;
+    rt::ui::CommandButton& cb_1;      // close
+    rt::ui::DataWindowControl& dw_1;  // the records found
+
+    void cb_2_clicked();
+
+private:
+    // Removes the record of row 1 everywhere; false with the reason.
+    bool deleteFirst(std::string& error);
+};
+
+}  // namespace maintenance

@@ -1,0 +1,57 @@
+#include "maintenance/w_vorngmjj.h"
+
+#include "runtime/app.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Icon;
+
+namespace maintenance {
+
+w_vorngmjj::w_vorngmjj()
+    : Window("w_vorngmjj", rt::ui::WindowType::Main),
+      cb_2(add<rt::ui::CommandButton>("cb_2")),
+      cb_1(add<rt::ui::CommandButton>("cb_1")),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")) {
+    setTitle("成果标识文件");
+    setGeometry(0, 0, 620, 460);
+    dw_1.setGeometry(12, 12, 596, 370);
+    dw_1.setTabOrder(10);
+    cb_1.setText("生成标识文件");
+    cb_1.setGeometry(356, 400, 130, 32);
+    cb_1.setTabOrder(20);
+    cb_2.setText("保存");
+    cb_2.setGeometry(498, 400, 110, 32);
+    cb_2.setTabOrder(30);
+    dw_1.setDataObject("d_vorngmjj");
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    cb_2.clicked = [this] { cb_2_clicked(); };
+}
+
+void w_vorngmjj::open() {
+    dw_1.setTransObject(rt::app().sqlca);
+    dw_1.retrieve();
+}
+
+// A failed write of the file is reported; the identifiers stay in the list either way.
+void w_vorngmjj::cb_1_clicked() {
+    const long n = dw_1.rowCount();
+    rt::ui::HourGlass hourglass;
+    for (long row = 1; row <= n; ++row)
+        dw_1.setItem(row, "vornid",
+                     rt::str::string(dw_1.getItemDecimal(row, "rept_cgid"), "00000000000000000000"));
+    const std::string file = rt::app().appFolder + "jnjp.txt";
+    if (dw_1.saveAs(file, rt::dw::SaveAsType::Text, false) != 1)
+        rt::ui::messageBox("系统提示信息", "文件 " + file + " 写入失败！\n" + dw_1.lastError(),
+                           Icon::StopSign);
+}
+
+void w_vorngmjj::cb_2_clicked() {
+    if (dw_1.update() != 1)
+        rt::ui::messageBox("系统提示信息", "数据存盘失败!\n" + dw_1.lastError(), Icon::StopSign);
+}
+
+VORN_REGISTER_WINDOW(w_vorngmjj);
+
+}  // namespace maintenance

@@ -1,0 +1,83 @@
+#include "records/counters.h"
+
+#include <cstdio>
+
+#include "runtime/app.h"
+#include "runtime/strings.h"
+
+namespace records {
+
+namespace {
+
+rt::db::Transaction& db() { return rt::app().sqlca; }
+
+std::string serialText(long long serial) {
+    if (serial < 0) serial = 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%06lld", serial);
+    return buf;
+}
+
+// The counter's top for the combination; null when it has no counter row.
+rt::Value counterTop(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm) {
+    rt::Value found;
+    db().selectInto("SELECT item_4 FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ?",
+                    {year, kind, dqdm}, {&found});
+    return found;
+}
+
+}  // namespace
+
+bool note_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
+                              const rt::Value& number) {
+    const rt::Value found = counterTop(year, kind, dqdm);
+    if (db().SQLCode < 0) return false;
+    if (found.isNull())
+        return db().execute("INSERT INTO vorn_dmtj (year, cglb, dqdm, xh, item_4) VALUES (?, ?, ?, 1, ?)",
+                            {year, kind, dqdm, number}) >= 0;
+    if (!number.isNull() && found.toString() < number.toString())
+        return db().execute(
+                   "UPDATE vorn_dmtj SET item_4 = ?, xh = coalesce(xh, 0) + 1 "
+                   "WHERE year = ? AND cglb = ? AND dqdm = ?",
+                   {number, year, kind, dqdm}) >= 0;
+    return db().execute(
+               "UPDATE vorn_dmtj SET xh = coalesce(xh, 0) + 1 WHERE year = ? AND cglb = ? AND dqdm = ?",
+               {year, kind, dqdm}) >= 0;
+}
+
+bool release_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
+                                 const rt::Value& number) {
+    rt::Value found = counterTop(year, kind, dqdm);
+    if (db().SQLCode < 0) return false;
+    if (found.isNull()) return true;
+    if (!number.isNull() && found.toString() == number.toString())
+        found = rt::Value(stepBack(found.toString()));
+    rt::Value remaining(0);
+    // The remaining count is read from the records themselves; xh keeps it as well.
+    if (db().selectInto(
+            "SELECT count(*) FROM vorn WHERE substr(item_4, 1, 4) = ? AND item_cglb = ? AND item_dqdm = ?",
+            {year, kind, dqdm}, {&remaining}) < 0)
+        return false;
+    if (db().execute("UPDATE vorn_dmtj SET item_4 = ?, xh = ? WHERE year = ? AND cglb = ? AND dqdm = ?",
+                     {found, remaining, year, kind, dqdm}) < 0)
+        return false;
+    if (!remaining.isNull() && remaining.toInteger() == 0)
+        return db().execute("DELETE FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ?",
+                            {year, kind, dqdm}) >= 0;
+    return true;
+}
+
+std::string stepBack(const std::string& number) {
+    return rt::str::left(number, 4) + serialText(rt::str::integer(rt::str::right(number, 6)) - 1);
+}
+
+std::string next_registration_number(const std::string& year, const std::string& dqdm) {
+    rt::Value top;
+    db().selectInto(
+        "SELECT max(substr(item_4, 5, 6)) FROM vorn WHERE substr(item_4, 1, 4) = ? AND item_dqdm = ?",
+        {rt::Value(year), rt::Value(dqdm)}, {&top});
+    const long long serial = top.isNull() ? 0 : rt::str::integer(rt::str::trim(top.toString()));
+    return year + serialText(serial + 1);
+}
+
+}  // namespace records

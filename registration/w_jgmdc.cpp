@@ -1,0 +1,47 @@
+#include "registration/w_jgmdc.h"
+
+#include "runtime/files.h"
+#include "runtime/formats/archive.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Icon;
+
+namespace registration {
+
+w_jgmdc::w_jgmdc() : JgbExportWindow("w_jgmdc", "导出用户注册信息(ARJ)") {}
+
+void w_jgmdc::cb_3_clicked() {
+    rt::ui::HourGlass hourglass;
+    const std::string trimmed = rt::str::trim(sle_1.text());
+    // An empty folder would put the package into the root folder.
+    if (trimmed.empty()) {
+        rt::ui::messageBox("系统提示信息", "请选择导出文件目录", Icon::Information);
+        return;
+    }
+    const std::string folder = trimmed.back() == '/' ? trimmed : trimmed + "/";
+    const std::vector<std::string> members = {folder + kAgencyMember, folder + kUnitsMember};
+
+    std::string error;
+    bool ok = writeMembers(folder, error);
+    if (ok) {
+        auto r = rt::formats::packArj(folder + "jgb", members);
+        ok = r.ok;
+        error = r.error;
+    }
+    // The members are moved into the archive: they do not stay beside it.
+    for (const auto& m : members) rt::files::fileDelete(m);
+    if (!ok) {
+        rt::ui::messageBox("系统提示信息", "注册信息导出失败！\n" + error, Icon::StopSign);
+        return;
+    }
+    rt::ui::messageBox("系统提示信息",
+                       "导出的注册信息存放在" + trimmed +
+                           "目录下的jgb.arj文件中。使用v2.0版系统时，可使用该文件直接将注册信息导入。",
+                       Icon::Information);
+}
+
+VORN_REGISTER_WINDOW(w_jgmdc);
+
+}  // namespace registration

@@ -1,0 +1,169 @@
+#include "registration/w_jgmdr.h"
+
+#include <filesystem>
+
+#include "maintenance/code_packages.h"
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace registration {
+
+namespace {
+const char* kInfo = "提示信息";
+const char* kFailed = "数据导入失败!";
+const char* kAgency = "gljg.txt";
+const char* kUnits = "xsjg.txt";
+
+// Why a member could not be read, naming the member rather than the private folder.
+std::string memberReason(const rt::dw::DataWindow& dw, const std::string& folder, const char* member) {
+    std::string why = dw.lastError();
+    const std::string prefix = folder + "/";
+    for (auto at = why.find(prefix); at != std::string::npos; at = why.find(prefix))
+        why.erase(at, prefix.size());
+    if (why.find(member) == std::string::npos) why = std::string(member) + "：" + why;
+    return why;
+}
+}  // namespace
+
+w_jgmdr::w_jgmdr()
+    : Window("w_jgmdr", rt::ui::WindowType::Main),
+      cb_1(add<rt::ui::CommandButton>("cb_1")),
+      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
+      st_currpath(add<rt::ui::StaticText>("st_currpath")),
+      cb_dr(add<rt::ui::CommandButton>("cb_dr")),
+      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
+      dw_2(add<rt::ui::DataWindowControl>("dw_2")),
+      cb_2(add<rt::ui::CommandButton>("cb_2")) {
+    setTitle("导入用户注册信息");
+    setGeometry(0, 0, 640, 520);
+    cb_1.setText("选择导入文件(jgb.zip)");
+    cb_1.setGeometry(16, 16, 240, 30);
+    cb_1.setTabOrder(10);
+    sle_1.displayOnly = true;
+    sle_1.setGeometry(16, 56, 608, 26);
+    st_currpath.setGeometry(16, 88, 608, 22);
+    dw_1.setGeometry(16, 116, 608, 150);
+    dw_2.setGeometry(16, 274, 608, 186);
+    cb_dr.setText("导入");
+    cb_dr.setGeometry(416, 472, 96, 32);
+    cb_dr.setTabOrder(20);
+    cb_dr.setEnabled(false);
+    cb_2.setText("关闭");
+    cb_2.setGeometry(528, 472, 96, 32);
+    cb_2.setTabOrder(30);
+    cb_2.isCancel = true;
+    cb_1.clicked = [this] { cb_1_clicked(); };
+    cb_dr.clicked = [this] { cb_dr_clicked(); };
+    cb_2.clicked = [this] { closeWindow(); };
+}
+
+void w_jgmdr::open() {
+    dw_1.setDataObject("d_userid");
+    dw_1.setTransObject(rt::app().sqlca);
+    dw_2.setDataObject("d_userlist");
+    dw_2.setTransObject(rt::app().sqlca);
+}
+
+std::string w_jgmdr::stagingFolder() const { return staging_ ? staging_->path().string() : ""; }
+
+void w_jgmdr::cb_1_clicked() {
+    auto choice =
+        rt::ui::ui().fileOpenDialog("导入文件选择:", "ARJ", "files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ");
+    const std::string path = choice ? choice->path : "";
+    const std::string name = rt::str::trim(choice ? choice->fileName : "");
+    sle_1.setText(rt::str::trim(path));
+    const std::string shown = sle_1.text();
+    st_currpath.setText(shown.size() >= name.size() ? shown.substr(0, shown.size() - name.size()) : "");
+    if (shown.empty()) return;
+
+    // A new choice: whatever was taken out before no longer counts.
+    is_unpack_.clear();
+    staging_.reset();
+    cb_dr.setEnabled(false);
+    const std::string lname = rt::str::lower(name);
+    if (lname != "jgb.zip" && lname != "jgb.arj") {
+        rt::ui::messageBox(kInfo, "所选文件非机构信息文件，请重新选择！", Icon::Exclamation);
+        return;
+    }
+    // Only the two members are taken, into a folder of the window's own.
+    auto staging = std::make_unique<rt::formats::detail::TempDir>(std::filesystem::temp_directory_path());
+    std::string error = staging->ok() ? "" : "无法建立临时目录：" + staging->error();
+    const std::string folder = staging->path().string();
+    for (const char* member : {kAgency, kUnits})
+        if (error.empty()) maintenance::extractMember(shown, member, folder, &error);
+    if (!error.empty()) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包！\n" + error, Icon::Exclamation);
+        return;
+    }
+    staging_ = std::move(staging);
+    is_unpack_ = "S";
+    cb_dr.setEnabled(true);
+}
+
+void w_jgmdr::cb_dr_clicked() {
+    dw_1.reset();
+    dw_2.reset();
+    if (rt::str::trim(sle_1.text()).empty()) {
+        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
+        return;
+    }
+    if (is_unpack_ != "S" || !staging_) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
+        return;
+    }
+    if (rt::ui::messageBox("系统提示信息", "导入信息将覆盖系统原有机构信息，继续吗？", Icon::Exclamation,
+                           Buttons::OkCancel, 2) != 1)
+        return;
+
+    const std::string agencyFile = rt::files::joinPath(stagingFolder(), kAgency);
+    const std::string unitsFile = rt::files::joinPath(stagingFolder(), kUnits);
+    std::string error;
+    if (dw_1.importFile(agencyFile) < 1) {
+        error = memberReason(dw_1, stagingFolder(), kAgency);
+    } else if (long n = dw_2.importFile(unitsFile); n < 1 && n != -2) {
+        error = memberReason(dw_2, stagingFolder(), kUnits);
+    }
+    if (!error.empty()) {
+        rt::ui::messageBox(kInfo, std::string(kFailed) + "\n" + error, Icon::Exclamation);
+        return;
+    }
+
+    rt::ui::HourGlass hourglass;
+    auto& sqlca = rt::app().sqlca;
+    // The old registration goes and the package's comes in one unit of work.
+    auto failed = [&](const std::string& why) {
+        error = why.empty() ? "未知错误" : why;
+        return false;
+    };
+    bool ok = true;
+    if (sqlca.begin() != 0)
+        ok = failed(sqlca.SQLErrText);
+    else if (sqlca.execute("DELETE FROM gljg") == rt::db::kError)
+        ok = failed(sqlca.SQLErrText);
+    else if (sqlca.execute("DELETE FROM xsjg") == rt::db::kError)
+        ok = failed(sqlca.SQLErrText);
+    else if (dw_1.update() != 1)
+        ok = failed(dw_1.lastError());
+    else if (dw_2.update() != 1)
+        ok = failed(dw_2.lastError());
+    else if (sqlca.commit() != 0)
+        ok = failed(sqlca.SQLErrText);
+    if (!ok) {
+        sqlca.rollback();
+        rt::ui::messageBox(kInfo, std::string(kFailed) + "\n" + error, Icon::Exclamation);
+        return;
+    }
+    rt::ui::messageBox(kInfo, "数据导入成功!!", Icon::Exclamation);
+    rt::files::fileDelete(agencyFile);
+    rt::files::fileDelete(unitsFile);
+}
+
+VORN_REGISTER_WINDOW(w_jgmdr);
+
+}  // namespace registration

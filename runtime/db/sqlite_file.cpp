@@ -1,0 +1,233 @@
+#include "runtime/db/sqlite_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "runtime/db/sqltext.h"
+#include "runtime/files.h"
+#include "runtime/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace rt::db {
+
+namespace {
+
+// An SQLite handle closed when it goes.
+struct Db {
+    sqlite3* db = nullptr;
+    ~Db() {
+        if (db) sqlite3_close_v2(db);
+    }
+    std::string message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+};
+
+bool openDb(Db& d, const std::string& path, int flags, std::string& error) {
+    if (sqlite3_open_v2(path.c_str(), &d.db, flags, nullptr) == SQLITE_OK) {
+        sqlite3_extended_result_codes(d.db, 0);
+        return true;
+    }
+    error = "无法打开数据库 " + path + ": " + d.message();
+    return false;
+}
+
+bool hasSqliteHeader(const std::string& path) {
+    static const char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    std::ifstream f(path, std::ios::binary);
+    char head[16] = {};
+    if (!f.read(head, sizeof head)) return false;
+    return std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    fs::remove(sqliteJournal(path), ec);
+}
+
+std::string systemError() { return std::strerror(errno); }
+
+// Copies the bytes of `from` into the open descriptor; flushes them to disk.
+bool copyBytes(const std::string& from, int fd, long long& written, std::string& error) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = "无法读取 " + from + ": " + systemError();
+        return false;
+    }
+    std::vector<char> buf(1 << 20);
+    written = 0;
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "读取 " + from + " 失败: " + systemError();
+            ok = false;
+            break;
+        }
+        for (ssize_t off = 0; off < n;) {
+            ssize_t m = ::write(fd, buf.data() + off, static_cast<size_t>(n - off));
+            if (m < 0) {
+                if (errno == EINTR) continue;
+                error = "写入备份文件失败: " + systemError();
+                ok = false;
+                break;
+            }
+            off += m;
+            written += m;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
+        error = "写入备份文件失败: " + systemError();
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::string sqliteFile(const Transaction& t) {
+    if (str::upper(sqltext::trim(t.DBMS)) != "SQLITE") return {};
+    std::string path = sqltext::trim(t.Database);
+    if (path.empty()) return {};
+    if (path.front() != '/') path = t.baseFolder + path;
+    return path;
+}
+
+std::string sqliteJournal(const std::string& dbFile) { return dbFile + "-journal"; }
+
+bool checkSqliteFile(const std::string& path, const RequiredTables& required, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        error = "文件不存在: " + path;
+        return false;
+    }
+    if (!hasSqliteHeader(path)) {
+        error = path + " 不是数据库文件";
+        return false;
+    }
+    Db d;
+    if (!openDb(d, path, SQLITE_OPEN_READONLY, error)) return false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+        error = path + ": " + d.message();
+        return false;
+    }
+    int rc = sqlite3_step(st);
+    std::string verdict = rc == SQLITE_ROW && sqlite3_column_text(st, 0)
+                              ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                              : "";
+    if (rc != SQLITE_ROW) verdict = d.message();
+    sqlite3_finalize(st);
+    if (verdict != "ok") {
+        error = path + " 已损坏: " + verdict;
+        return false;
+    }
+    for (const auto& [table, columns] : required) {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+        if (columns.empty()) sql += "1";
+        sql += " FROM " + table + " WHERE 1 = 0";
+        st = nullptr;
+        if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            error = path + " 不是本系统的数据库 (表 " + table + "): " + d.message();
+            sqlite3_finalize(st);
+            return false;
+        }
+        sqlite3_finalize(st);
+    }
+    return true;
+}
+
+bool copyClosedSqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
+                          std::string& error) {
+    std::error_code ec;
+    if (fs::exists(sqliteJournal(from), ec)) {
+        error = "数据库的日志文件 " + sqliteJournal(from) + " 尚在，数据库文件不完整";
+        return false;
+    }
+    std::string tmpl = files::joinPath(files::folderOf(to), "." + files::nameOf(to) + ".tmp-XXXXXX");
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        error = "无法在 " + files::folderOf(to) + " 建立文件: " + systemError();
+        return false;
+    }
+    const std::string temp = tmpl;
+    ::fchmod(fd, 0644);
+    long long written = 0;
+    bool ok = copyBytes(from, fd, written, error);
+    if (::close(fd) != 0 && ok) {
+        error = "写入备份文件失败: " + systemError();
+        ok = false;
+    }
+    if (ok) {
+        auto size = fs::file_size(from, ec);
+        auto copied = fs::file_size(temp, ec);
+        if (ec || static_cast<long long>(size) != written || copied != size) {
+            error = "备份文件的大小与数据库不符";
+            ok = false;
+        }
+    }
+    if (ok) ok = checkSqliteFile(temp, required, error);
+    if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
+        error = "无法写入 " + to + ": " + systemError();
+        ok = false;
+    }
+    if (!ok) removeQuietly(temp);
+    return ok;
+}
+
+bool backupSqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
+                      std::string& error) {
+    std::error_code ec;
+    if (fs::exists(to, ec)) {
+        error = "文件已存在: " + to;
+        return false;
+    }
+    if (!fs::is_regular_file(from, ec)) {
+        error = "文件不存在: " + from;
+        return false;
+    }
+    if (!hasSqliteHeader(from)) {
+        error = from + " 不是数据库文件";
+        return false;
+    }
+    bool ok = false;
+    {
+        Db src, dst;
+        if (openDb(src, from, SQLITE_OPEN_READONLY, error) &&
+            openDb(dst, to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
+            sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
+            if (!b) {
+                error = dst.message();
+            } else {
+                int rc = sqlite3_backup_step(b, -1);
+                sqlite3_backup_finish(b);
+                ok = rc == SQLITE_DONE;
+                if (!ok) {
+                    int srcCode = sqlite3_errcode(src.db), dstCode = sqlite3_errcode(dst.db);
+                    std::string why = dstCode != SQLITE_OK   ? dst.message()
+                                      : srcCode != SQLITE_OK ? src.message()
+                                                             : sqlite3_errstr(rc);
+                    error = "复制数据库失败: " + why;
+                }
+            }
+        }
+    }
+    if (ok) ok = checkSqliteFile(to, required, error);
+    if (!ok) removeQuietly(to);
+    return ok;
+}
+
+}  // namespace rt::db

@@ -1,0 +1,35 @@
+// vorn11_drive [--app DIR] [--keep] SCENARIO.yaml...
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/driver/scenario.h"
+
+int main(int argc, char** argv) {
+    drive::Options options;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep") == 0) {
+            options.keep = true;
+        } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
+            options.appDir = argv[++i];
+        } else if (argv[i][0] == '-') {
+            std::cerr << "unknown option " << argv[i] << "\n";
+            files.clear();
+            break;
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "usage: vorn11_drive [--app DIR] [--keep] SCENARIO.yaml...\n";
+        return 2;
+    }
+    std::string error;
+    if (!drive::loadLibraries(error)) {
+        std::cerr << "vorn11_drive: " << error << "\n";
+        return 2;
+    }
+    return drive::runAll(files, options, std::cout);
+}

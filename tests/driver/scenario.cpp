@@ -1,0 +1,837 @@
+#include "tests/driver/scenario.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <yaml-cpp/yaml.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "maintenance/database.h"
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/ini.h"
+#include "runtime/print/document.h"
+#include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/menu.h"
+#include "runtime/ui/registry.h"
+#include "shell/vorn11.h"
+#include "tests/driver/driver_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace drive {
+
+namespace {
+
+using rt::ui::Control;
+using rt::ui::Window;
+
+// A step did not do what the scenario says.
+struct StepFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A failure with the step it happened in.
+struct Located : std::runtime_error {
+    Located(std::string where, const std::string& what) : std::runtime_error(what), where(std::move(where)) {}
+    std::string where;
+};
+
+[[noreturn]] void fail(const std::string& what) { throw StepFailure(what); }
+
+std::string flow(const YAML::Node& n) {
+    YAML::Emitter e;
+    e.SetMapFormat(YAML::Flow);
+    e.SetSeqFormat(YAML::Flow);
+    e << n;
+    return e.c_str();
+}
+
+// A scalar as text; a YAML null is "~", as the checks show nulls.
+std::string text(const YAML::Node& n, const char* what) {
+    if (!n || n.IsNull()) return "~";
+    if (!n.IsScalar()) fail(std::string(what) + " must be a text");
+    return n.Scalar();
+}
+
+const YAML::Node need(const YAML::Node& map, const char* key) {
+    if (!map.IsMap() || !map[key]) fail(std::string("the step needs \"") + key + "\"");
+    return map[key];
+}
+
+std::string needText(const YAML::Node& map, const char* key) { return text(need(map, key), key); }
+
+bool flag(const YAML::Node& n, const char* what) {
+    std::string s = text(n, what);
+    if (s == "true" || s == "yes") return true;
+    if (s == "false" || s == "no") return false;
+    fail(std::string(what) + " must be true or false");
+}
+
+long number(const YAML::Node& n, const char* what) {
+    std::string s = text(n, what);
+    try {
+        std::size_t used = 0;
+        long v = std::stol(s, &used);
+        if (used == s.size()) return v;
+    } catch (const std::exception&) {
+    }
+    fail(std::string(what) + " must be a number, not \"" + s + "\"");
+}
+
+// "{app}" and "{work}" in a typed text stand for the application and the work folder (ending in "/").
+std::string expand(std::string s, const std::string& app, const std::string& work) {
+    for (auto [token, folder] :
+         {std::pair<const char*, const std::string*>{"{app}", &app}, {"{work}", &work}}) {
+        std::string t = token;
+        for (std::size_t at = s.find(t); at != std::string::npos; at = s.find(t, at + folder->size()))
+            s.replace(at, t.size(), *folder);
+    }
+    return s;
+}
+
+std::string shown(const rt::Value& v) { return v.isNull() ? "~" : v.toString(); }
+
+std::string quoted(const std::vector<std::vector<std::string>>& rows) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        s += i ? ", [" : "[";
+        for (std::size_t j = 0; j < rows[i].size(); ++j) s += (j ? ", \"" : "\"") + rows[i][j] + "\"";
+        s += "]";
+    }
+    return s + "]";
+}
+
+rt::ui::Key keyNamed(const std::string& name) {
+    static const std::map<std::string, rt::ui::Key> keys = {
+        {"Enter", rt::ui::Key::Enter}, {"Tab", rt::ui::Key::Tab},       {"Escape", rt::ui::Key::Escape},
+        {"Up", rt::ui::Key::Up},       {"Down", rt::ui::Key::Down},     {"Left", rt::ui::Key::Left},
+        {"Right", rt::ui::Key::Right}, {"PageUp", rt::ui::Key::PageUp}, {"PageDown", rt::ui::Key::PageDown},
+        {"Home", rt::ui::Key::Home},   {"End", rt::ui::Key::End},       {"Delete", rt::ui::Key::Delete},
+        {"F1", rt::ui::Key::F1}};
+    auto it = keys.find(name);
+    if (it == keys.end()) fail("no key \"" + name + "\"");
+    return it->second;
+}
+
+std::string makeTempFolder(const char* prefix) {
+    std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
+    return tmpl + "/";
+}
+
+// One scenario file played on the program.
+class Session {
+public:
+    Session(std::string file, const Options& o) : file_(std::move(file)), options_(o) {
+        scenarioDir_ = fs::absolute(fs::path(file_)).parent_path().string() + "/";
+    }
+    ~Session() { finish(); }
+
+    // Returns the failures; empty when the scenario passed.
+    std::vector<std::string> run();
+    // The folders left behind for --keep.
+    const std::vector<std::string>& kept() const { return notes_; }
+
+private:
+    // Folders.
+    void makeInstallation();
+    std::string resolve(const std::string& path, bool appDefault) const;
+
+    // The program.
+    void start();
+    void stop();
+    void finish();
+
+    void runSteps(const YAML::Node& steps, const std::string& label);
+    void step(const YAML::Node& s);
+
+    // Lookups.
+    Window& window(const std::string& cls) const;
+    Control& control(const std::string& path) const;
+    Control& inputControl(const std::string& path) const;
+    rt::ui::DataWindowControl& dataWindow(const std::string& path) const;
+    int column(rt::ui::DataWindowControl& dw, const YAML::Node& step) const;
+    long row(rt::ui::DataWindowControl& dw, const YAML::Node& step) const;
+    rt::db::Transaction& database();
+
+    // Verbs.
+    void sql(const YAML::Node& v);
+    void checkSql(const YAML::Node& v);
+    void ini(const YAML::Node& v, bool check);
+    void copy(const YAML::Node& v);
+    void checkFile(const YAML::Node& v);
+    void open(const YAML::Node& v);
+    void menu(const std::string& path);
+    void close(const std::string& cls);
+    void click(const YAML::Node& v);
+    void dblclick(const YAML::Node& v);
+    void type(const YAML::Node& v);
+    void select(const YAML::Node& v);
+    void key(const YAML::Node& v);
+    void expectMessage(const YAML::Node& v);
+    void expectDialog(const YAML::Node& v);
+    void onModal(const YAML::Node& v);
+    void check(const YAML::Node& v);
+    void printText(const YAML::Node& v);
+    void restart(const YAML::Node& v);
+
+    std::string file_;
+    Options options_;
+    std::string scenarioDir_;
+    std::string root_;  // the session's own temporary folder ("" with --app and nothing made)
+    std::string app_;   // the application folder, ending in "/"
+    std::string work_;  // a folder that outlives the installations of the scenario
+    int installations_ = 0;
+    DriverUi ui_;
+    rt::ui::Ui* before_ = nullptr;
+    bool uiInstalled_ = false;
+    std::unique_ptr<shell::vorn11> program_;
+    std::unique_ptr<rt::db::Transaction> ownDb_;
+    std::vector<std::string> notes_;  // what --keep prints
+};
+
+void Session::makeInstallation() {
+    const std::string data = rt::app().dataDir.empty() ? rt::defaultDataDir() : rt::app().dataDir;
+    if (root_.empty()) root_ = makeTempFolder("vorn11-drive-");
+    if (work_.empty()) {
+        work_ = root_ + "work/";
+        fs::create_directories(work_);
+    }
+    if (!options_.appDir.empty() && installations_ == 0) {
+        app_ = fs::absolute(options_.appDir).string();
+        if (app_.back() != '/') app_ += '/';
+        fs::create_directories(app_);
+    } else {
+        app_ = root_ + "app" + (installations_ ? std::to_string(installations_ + 1) : std::string()) + "/";
+        fs::create_directories(app_);
+    }
+    ++installations_;
+    if (!rt::files::fileExists(app_ + "vorn11.ini") &&
+        !rt::files::fileCopy(data + "resources/vorn11.ini", app_ + "vorn11.ini", true))
+        throw std::runtime_error("cannot copy vorn11.ini from " + data + "resources/");
+    std::string error;
+    if (!maintenance::ensureDatabase(app_, &error, data))
+        throw std::runtime_error("cannot make the database: " + error);
+}
+
+// "app:NAME" in the application folder, "work:NAME" in the scenario's work folder, an absolute
+// path as it is; anything else in the application folder or next to the scenario file.
+std::string Session::resolve(const std::string& path, bool appDefault) const {
+    if (path.rfind("app:", 0) == 0) return app_ + path.substr(4);
+    if (path.rfind("work:", 0) == 0) return work_ + path.substr(5);
+    if (!path.empty() && path.front() == '/') return path;
+    return (appDefault ? app_ : scenarioDir_) + path;
+}
+
+void Session::start() {
+    ownDb_.reset();
+    program_ = std::make_unique<shell::vorn11>();
+    std::string folder = app_;
+    program_->currentDirectory = [folder]() -> std::optional<std::string> { return folder; };
+    program_->open();
+}
+
+void Session::stop() {
+    rt::ui::closeAll();
+    if (rt::app().sqlca.connected()) rt::app().sqlca.disconnect();
+    program_.reset();
+    ownDb_.reset();
+}
+
+void Session::finish() {
+    stop();
+    if (uiInstalled_) {
+        rt::ui::setUi(before_);
+        uiInstalled_ = false;
+    }
+    if (root_.empty()) return;
+    if (options_.keep) return;
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    root_.clear();
+}
+
+std::vector<std::string> Session::run() {
+    std::vector<std::string> failures;
+    YAML::Node doc;
+    try {
+        doc = YAML::LoadFile(file_);
+    } catch (const YAML::Exception& e) {
+        return {file_ + ": cannot be read: " + e.what()};
+    }
+    if (!doc.IsSequence()) return {file_ + ": a scenario is a list of steps"};
+
+    try {
+        makeInstallation();
+    } catch (const std::exception& e) {
+        return {file_ + ": " + e.what()};
+    }
+    if (options_.keep) notes_.push_back(root_);
+    rt::ui::closeAll();
+    before_ = rt::ui::setUi(&ui_);
+    uiInstalled_ = true;
+
+    try {
+        try {
+            rt::ui::ScriptScope scope;  // posted events of the start run as they do at a start
+            start();
+        } catch (const std::exception& e) {
+            throw Located("the program's start", e.what());
+        }
+        for (auto& r : ui_.takeReports()) throw Located("the program's start", r);
+        runSteps(doc, "");
+    } catch (const Located& e) {
+        failures.push_back(file_ + ": " + e.where + "\n    " + e.what());
+    }
+    if (failures.empty()) {
+        rt::ui::closeAll();
+        for (auto& u : ui_.unused()) failures.push_back(file_ + ": at the end: " + u);
+    }
+    finish();
+    return failures;
+}
+
+void Session::runSteps(const YAML::Node& steps, const std::string& label) {
+    int n = 0;
+    for (const YAML::Node& s : steps) {
+        ++n;
+        std::string where = label + "step " + std::to_string(n) + " (line " +
+                            std::to_string(s.Mark().line + 1) + "): " + flow(s);
+        try {
+            step(s);
+        } catch (const Located& e) {
+            throw Located(where + "\n    in " + e.where, e.what());
+        } catch (const std::exception& e) {
+            throw Located(where, e.what());
+        }
+        std::vector<std::string> reports = ui_.takeReports();
+        if (!reports.empty()) {
+            std::string all;
+            for (auto& r : reports) all += (all.empty() ? "" : "\n    ") + r;
+            throw Located(where, all);
+        }
+    }
+}
+
+void Session::step(const YAML::Node& s) {
+    std::string verb;
+    YAML::Node v;
+    if (s.IsScalar()) {
+        verb = s.Scalar();
+    } else if (s.IsMap() && s.size() == 1) {
+        verb = s.begin()->first.Scalar();
+        v = s.begin()->second;
+    } else {
+        fail("a step is a map with one verb");
+    }
+    static const std::map<std::string, void (Session::*)(const YAML::Node&)> verbs = {
+        {"sql", &Session::sql},
+        {"check_sql", &Session::checkSql},
+        {"copy", &Session::copy},
+        {"check_file", &Session::checkFile},
+        {"open", &Session::open},
+        {"click", &Session::click},
+        {"dblclick", &Session::dblclick},
+        {"type", &Session::type},
+        {"select", &Session::select},
+        {"key", &Session::key},
+        {"expect_message", &Session::expectMessage},
+        {"expect_dialog", &Session::expectDialog},
+        {"on_modal", &Session::onModal},
+        {"check", &Session::check},
+        {"print_text", &Session::printText},
+        {"restart", &Session::restart},
+    };
+    if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
+    if (verb == "menu") return menu(text(v, "menu"));
+    if (verb == "close") return close(text(v, "close"));
+    auto it = verbs.find(verb);
+    if (it == verbs.end()) fail("no verb \"" + verb + "\"");
+    (this->*(it->second))(v);
+}
+
+// Lookups.
+
+Window& Session::window(const std::string& cls) const {
+    Window* w = rt::ui::find(cls);
+    if (!w || !w->isOpen()) fail("the window " + cls + " is not open");
+    return *w;
+}
+
+Control& Session::control(const std::string& path) const {
+    auto dot = path.find('.');
+    if (dot == std::string::npos) fail("a control is written window.control, not \"" + path + "\"");
+    Window& w = window(path.substr(0, dot));
+    Control* c = w.findControl(path.substr(dot + 1));
+    if (!c) fail("the window " + w.className() + " has no control " + path.substr(dot + 1));
+    return *c;
+}
+
+// A control a person can act on now.
+Control& Session::inputControl(const std::string& path) const {
+    Control& c = control(path);
+    if (!c.shown()) fail(path + " is not shown");
+    if (!c.enabled()) fail(path + " is disabled");
+    if (!c.acceptsInput()) fail(path + " does not take input (its window is disabled)");
+    return c;
+}
+
+rt::ui::DataWindowControl& Session::dataWindow(const std::string& path) const {
+    auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&control(path));
+    if (!dw) fail(path + " is not a DataWindow");
+    return *dw;
+}
+
+int Session::column(rt::ui::DataWindowControl& dw, const YAML::Node& step) const {
+    std::string name = needText(step, "column");
+    int c = dw.columnNumber(name);
+    if (c < 1) fail("the DataWindow " + dw.name() + " has no column " + name);
+    return c;
+}
+
+long Session::row(rt::ui::DataWindowControl& dw, const YAML::Node& step) const {
+    long r = number(need(step, "row"), "row");
+    if (r < 1 || r > dw.rowCount())
+        fail("row " + std::to_string(r) + " is not there: " + dw.name() + " has " +
+             std::to_string(dw.rowCount()) + " rows");
+    return r;
+}
+
+rt::db::Transaction& Session::database() {
+    rt::db::Transaction& sqlca = rt::app().sqlca;
+    if (sqlca.connected()) return sqlca;
+    if (!ownDb_) {
+        const std::string ini = app_ + "vorn11.ini";
+        const char* profile = "profile vorn11";
+        auto t = std::make_unique<rt::db::Transaction>();
+        t->DBMS = rt::ini::profileString(ini, profile, "dbms", "");
+        t->Database = rt::ini::profileString(ini, profile, "database", "");
+        t->UserId = rt::ini::profileString(ini, profile, "userid", "");
+        t->DBPass = rt::ini::profileString(ini, profile, "dbpass", "");
+        t->DBParm = rt::ini::profileString(ini, profile, "dbparm", "");
+        t->AutoCommit = true;
+        t->baseFolder = app_;
+        if (t->connect() != 0) fail("cannot connect to the database: " + t->SQLErrText);
+        ownDb_ = std::move(t);
+    }
+    return *ownDb_;
+}
+
+// Verbs.
+
+void Session::sql(const YAML::Node& v) {
+    std::string statement = text(v, "sql");
+    rt::db::Transaction& db = database();
+    if (db.execute(statement) == rt::db::kError) fail("the database refused it: " + db.SQLErrText);
+}
+
+void Session::checkSql(const YAML::Node& v) {
+    std::string query = needText(v, "query");
+    rt::db::Transaction& db = database();
+    auto cursor = db.open(query);
+    if (!cursor) fail("the database refused the query: " + db.SQLErrText);
+    std::vector<std::vector<std::string>> seen;
+    std::vector<rt::Value> row;
+    while (cursor->fetch(row) == rt::db::kOk) {
+        seen.emplace_back();
+        for (auto& x : row) seen.back().push_back(shown(x));
+    }
+    if (v["value"]) {
+        std::string want = text(v["value"], "value");
+        if (seen.empty()) fail("the query found no row where \"" + want + "\" was expected");
+        if (seen[0].empty() || seen[0][0] != want)
+            fail("the query gave \"" + (seen[0].empty() ? std::string() : seen[0][0]) + "\" where \"" + want +
+                 "\" was expected");
+        return;
+    }
+    const YAML::Node& rows = need(v, "rows");
+    if (!rows.IsSequence()) fail("rows must be a list of rows");
+    std::vector<std::vector<std::string>> want;
+    for (const auto& r : rows) {
+        want.emplace_back();
+        if (r.IsSequence())
+            for (const auto& x : r) want.back().push_back(text(x, "a value"));
+        else
+            want.back().push_back(text(r, "a value"));
+    }
+    if (seen != want) fail("the query gave " + quoted(seen) + " where " + quoted(want) + " was expected");
+}
+
+void Session::ini(const YAML::Node& v, bool checkOnly) {
+    std::string section = needText(v, "section"), key = needText(v, "key");
+    std::string want = needText(v, "value");
+    const std::string file = app_ + "vorn11.ini";
+    if (!checkOnly) {
+        if (!rt::ini::setProfileString(file, section, key, want)) fail("cannot write " + file);
+        return;
+    }
+    const char* missing = "\x01missing";
+    std::string seen = rt::ini::profileString(file, section, key, missing);
+    if (seen == missing) seen = "~";
+    if (seen != want) fail("vorn11.ini has \"" + seen + "\" where \"" + want + "\" was expected");
+}
+
+void Session::copy(const YAML::Node& v) {
+    std::string from = resolve(needText(v, "from"), false);
+    std::string to = resolve(needText(v, "to"), true);
+    if (!rt::files::fileExists(from)) fail("there is no file " + from);
+    std::error_code ec;
+    fs::create_directories(fs::path(to).parent_path(), ec);
+    if (!rt::files::fileCopy(from, to, false)) fail("cannot copy " + from + " to " + to);
+}
+
+void Session::checkFile(const YAML::Node& v) {
+    std::string path = resolve(needText(v, "path"), true);
+    bool want = flag(need(v, "exists"), "exists");
+    bool there = fs::exists(path);
+    if (there != want) fail(path + (there ? " exists" : " does not exist"));
+}
+
+void Session::open(const YAML::Node& v) {
+    std::string cls = v.IsScalar() ? v.Scalar() : needText(v, "window");
+    if (!rt::ui::isRegistered(cls)) fail("no window class " + cls);
+    rt::ui::runScript([&] {
+        if (v.IsMap() && v["parm"])
+            rt::ui::openWithParm(cls, rt::Value(text(v["parm"], "parm")));
+        else
+            rt::ui::open(cls);
+    });
+}
+
+void Session::menu(const std::string& path) {
+    Window* frame = nullptr;
+    for (Window* w : rt::ui::openWindows())
+        if (w->isOpen() && w->menu()) frame = w;
+    if (!frame) fail("no open window has a menu");
+    rt::ui::MenuItem* item = frame->menu();
+    std::string at;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        std::size_t slash = path.find('/', from);
+        std::string caption =
+            path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        from = slash == std::string::npos ? path.size() + 1 : slash + 1;
+        rt::ui::MenuItem* next = nullptr;
+        for (auto& child : item->items())
+            if (!child->isSeparator() && child->text() == caption) next = child.get();
+        at += (at.empty() ? "" : "/") + caption;
+        if (!next) fail("the menu of " + frame->className() + " has no item " + at);
+        if (!next->visible()) fail("the menu item " + at + " is not shown");
+        if (!next->enabled()) fail("the menu item " + at + " is disabled");
+        item = next;
+    }
+    if (!item->userClick()) fail("the menu item " + path + " did nothing");
+}
+
+void Session::close(const std::string& cls) {
+    Window& w = window(cls);
+    rt::ui::runScript([&] { w.userClose(); });
+}
+
+void Session::click(const YAML::Node& v) {
+    std::string path = v.IsScalar() ? v.Scalar() : needText(v, "control");
+    Control& c = inputControl(path);
+    rt::ui::runScript([&] { c.userClick(); });
+}
+
+void Session::dblclick(const YAML::Node& v) {
+    std::string path = v.IsScalar() ? v.Scalar() : needText(v, "control");
+    Control& c = inputControl(path);
+    if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
+        long r = row(*dw, v);
+        int col = v["column"] ? column(*dw, v) : dw->getColumn();
+        rt::ui::runScript([&] {
+            dw->userClickItem(r, col);
+            dw->userDoubleClickItem(r, col);
+        });
+        return;
+    }
+    rt::ui::runScript([&] { c.userDoubleClick(); });
+}
+
+void Session::type(const YAML::Node& v) {
+    std::string path = needText(v, "control");
+    std::string typed =
+        v["text"] && v["text"].IsNull() ? std::string() : expand(needText(v, "text"), app_, work_);
+    Control& c = inputControl(path);
+    if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
+        long r = row(*dw, v);
+        int col = column(*dw, v);
+        rt::ui::runScript([&] {
+            dw->userEditChange(r, col, typed);
+            if (dw->editing()) dw->acceptEdit();
+        });
+        return;
+    }
+    if (auto* edit = dynamic_cast<rt::ui::EditBase*>(&c)) {
+        if (edit->displayOnly) fail(path + " is display-only");
+        rt::ui::runScript([&] {
+            edit->setFocus();
+            edit->userType(typed);
+            edit->userLeave();
+        });
+        return;
+    }
+    if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c)) {
+        if (!ddlb->allowEdit) fail(path + " takes no typing; select an item");
+        rt::ui::runScript([&] {
+            ddlb->setFocus();
+            ddlb->userType(typed);
+        });
+        return;
+    }
+    fail(path + " takes no typing");
+}
+
+void Session::select(const YAML::Node& v) {
+    std::string path = needText(v, "control");
+    Control& c = inputControl(path);
+    if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c)) {
+        std::string item = needText(v, "item");
+        int index = 0, starts = 0, begins = 0;
+        for (int i = 1; i <= ddlb->totalItems() && !index; ++i) {
+            if (ddlb->itemText(i) == item) index = i;
+            if (ddlb->itemText(i).rfind(item, 0) == 0) ++begins, starts = i;
+        }
+        if (!index && begins == 1) index = starts;
+        if (!index)
+            fail(path + (begins ? " has several items beginning with \"" : " has no item \"") + item + "\"");
+        rt::ui::runScript([&] { ddlb->userSelect(index); });
+        return;
+    }
+    if (auto* lb = dynamic_cast<rt::ui::ListBox*>(&c)) {
+        const YAML::Node items = v["items"] ? v["items"] : need(v, "item");
+        std::vector<int> picks;
+        auto pick = [&](const std::string& item) {
+            for (int i = 1; i <= lb->totalItems(); ++i)
+                if (lb->itemText(i) == item) return picks.push_back(i);
+            fail(path + " has no item \"" + item + "\"");
+        };
+        if (items.IsSequence())
+            for (const auto& i : items) pick(text(i, "an item"));
+        else
+            pick(text(items, "item"));
+        rt::ui::runScript([&] {
+            for (int i : picks)
+                if (lb->state(i) != 1) lb->userSelect(i);
+        });
+        return;
+    }
+    if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
+        long r = row(*dw, v);
+        int col = v["column"] ? column(*dw, v) : 0;
+        rt::ui::runScript([&] { dw->userClickItem(r, col); });
+        return;
+    }
+    if (auto* tab = dynamic_cast<rt::ui::Tab*>(&c)) {
+        std::string page = needText(v, "page");
+        int index = 0;
+        for (int i = 1; i <= tab->pageCount() && !index; ++i)
+            if (tab->page(i).name() == page || tab->page(i).text() == page) index = i;
+        if (!index) {
+            index = static_cast<int>(number(v["page"], "page"));
+            if (index < 1 || index > tab->pageCount()) fail(path + " has no page " + page);
+        }
+        if (!tab->page(index).visible()) fail("page " + page + " of " + path + " is not shown");
+        rt::ui::runScript([&] { tab->userSelect(index); });
+        if (tab->selectedTab() != index) fail("page " + page + " of " + path + " was not selected");
+        return;
+    }
+    if (auto* tv = dynamic_cast<rt::ui::TreeView*>(&c)) {
+        const YAML::Node labels = need(v, "path");
+        if (!labels.IsSequence() || labels.size() == 0) fail("path must be a list of item labels");
+        long handle = 0;
+        std::string at;
+        for (const auto& l : labels) {
+            std::string label = text(l, "a label");
+            at += (at.empty() ? "" : "/") + label;
+            if (handle) rt::ui::runScript([&] { tv->userExpand(handle); });
+            long found = 0;
+            for (long h : tv->childrenOf(handle))
+                if (tv->item(h) && tv->item(h)->label == label) {
+                    found = h;
+                    break;
+                }
+            if (!found) fail(path + " has no item " + at);
+            handle = found;
+        }
+        rt::ui::runScript([&] { tv->userSelect(handle); });
+        return;
+    }
+    fail(path + " has nothing to select");
+}
+
+void Session::key(const YAML::Node& v) {
+    std::string path = needText(v, "control");
+    rt::ui::Key k = keyNamed(needText(v, "key"));
+    Control& c = inputControl(path);
+    Window* w = c.window();
+    rt::ui::runScript([&] {
+        if (w->focused() != &c) w->setFocusTo(&c);
+        w->userKey(k);
+    });
+}
+
+void Session::expectMessage(const YAML::Node& v) {
+    DriverUi::ExpectedMessage m;
+    if (v["contains"]) {
+        m.text = needText(v, "contains");
+        m.contains = true;
+    } else {
+        m.text = needText(v, "text");
+    }
+    if (v["title"]) m.title = needText(v, "title");
+    if (v["answer"]) m.answer = static_cast<int>(number(v["answer"], "answer"));
+    ui_.expect(std::move(m));
+}
+
+void Session::expectDialog(const YAML::Node& v) {
+    std::string kind = needText(v, "kind");
+    const YAML::Node a = need(v, "answer");
+    std::optional<std::string> answer;
+    if (!a.IsNull()) answer = resolve(text(a, "answer"), false);
+    if (kind == "open")
+        ui_.expectFileOpen(answer);
+    else if (kind == "save")
+        ui_.expectFileSave(answer);
+    else if (kind == "folder")
+        ui_.expectFolder(answer);
+    else
+        fail("kind must be open, save or folder");
+}
+
+void Session::onModal(const YAML::Node& v) {
+    std::string cls = needText(v, "window");
+    YAML::Node steps = need(v, "steps");
+    if (!steps.IsSequence()) fail("steps must be a list of steps");
+    std::string label = "on_modal " + cls + " (line " + std::to_string(v.Mark().line + 1) + "), ";
+    ui_.expectModal(cls, [this, steps, label](Window&) { runSteps(steps, label); });
+}
+
+void Session::check(const YAML::Node& v) {
+    if (v["window"]) {
+        std::string cls = needText(v, "window");
+        Window* w = rt::ui::find(cls);
+        bool isOpen = w && w->isOpen();
+        if (v["open"]) {
+            bool want = flag(v["open"], "open");
+            if (isOpen != want) fail("the window " + cls + (isOpen ? " is open" : " is not open"));
+        }
+        if (v["title"]) {
+            if (!isOpen) fail("the window " + cls + " is not open");
+            std::string want = needText(v, "title");
+            if (w->title() != want)
+                fail("the window's title is \"" + w->title() + "\" where \"" + want + "\" was expected");
+        }
+        return;
+    }
+    std::string path = needText(v, "control");
+    Control& c = control(path);
+    auto compare = [&](const char* what, const std::string& seen, const std::string& want) {
+        if (seen != want)
+            fail(path + " has " + what + " \"" + seen + "\" where \"" + want + "\" was expected");
+    };
+    auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c);
+    if (v["text"]) {
+        std::string seen = c.text();
+        if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c); ddlb && !ddlb->allowEdit)
+            seen = ddlb->itemText(ddlb->selectedIndex());
+        compare("the text", seen, expand(needText(v, "text"), app_, work_));
+    }
+    if (v["rows"]) {
+        if (!dw) fail(path + " is not a DataWindow");
+        compare("rows", std::to_string(dw->rowCount()), needText(v, "rows"));
+    }
+    if (v["value"]) {
+        if (!dw) fail(path + " is not a DataWindow");
+        long r = row(*dw, v);
+        int col = column(*dw, v);
+        compare(("the value in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
+                shown(dw->getItem(r, col)), needText(v, "value"));
+    }
+    if (v["enabled"])
+        compare("enabled", c.enabled() ? "true" : "false", flag(v["enabled"], "enabled") ? "true" : "false");
+    if (v["visible"])
+        compare("visible", c.visible() ? "true" : "false", flag(v["visible"], "visible") ? "true" : "false");
+    if (v["checked"]) {
+        bool seen = false;
+        if (auto* cb = dynamic_cast<rt::ui::CheckBox*>(&c))
+            seen = cb->checked();
+        else if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c))
+            seen = rb->checked();
+        else
+            fail(path + " is neither a checkbox nor a radio button");
+        compare("checked", seen ? "true" : "false", flag(v["checked"], "checked") ? "true" : "false");
+    }
+    if (v["items"]) {
+        auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
+        if (!list) fail(path + " is not a list");
+        std::vector<std::vector<std::string>> seen{list->items()}, want(1);
+        for (const auto& i : v["items"]) want[0].push_back(text(i, "an item"));
+        if (seen != want) fail(path + " holds " + quoted(seen) + " where " + quoted(want) + " was expected");
+    }
+}
+
+void Session::printText(const YAML::Node& v) {
+    std::string want = needText(v, "contains");
+    if (ui_.prints().empty()) fail("nothing was printed");
+    const std::any& doc = ui_.prints().back().document;
+    const auto* d = std::any_cast<rt::print::Document>(&doc);
+    if (!d) fail("the last print job holds no pages");
+    std::string all = d->plainText();
+    if (all.find(want) == std::string::npos) fail("the last print job does not contain \"" + want + "\"");
+}
+
+void Session::restart(const YAML::Node& v) {
+    stop();
+    if (v && v.IsMap() && v["fresh"] && flag(v["fresh"], "fresh")) {
+        makeInstallation();
+        if (options_.keep) notes_.push_back(app_);
+    }
+    rt::ui::runScript([&] { start(); });
+}
+
+}  // namespace
+
+bool runScenario(const std::string& file, const Options& options, std::ostream& out) {
+    std::vector<std::string> failures, kept;
+    {
+        Session s(file, options);
+        failures = s.run();
+        kept = s.kept();
+    }
+    for (auto& k : kept) out << "kept    " << k << "\n";
+    if (failures.empty()) {
+        out << "passed  " << file << "\n";
+        return true;
+    }
+    out << "FAILED  " << file << "\n";
+    for (auto& f : failures) out << "  " << f << "\n";
+    return false;
+}
+
+int runAll(const std::vector<std::string>& files, const Options& options, std::ostream& out) {
+    int passed = 0, failed = 0;
+    for (const auto& f : files) (runScenario(f, options, out) ? passed : failed)++;
+    out << passed << " passed, " << failed << " failed\n";
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
+
+bool loadLibraries(std::string& error) {
+    auto self = fs::read_symlink("/proc/self/exe").parent_path();
+    for (const char* lib : {"libvorn11_sjcl.so", "libvorn11.so"}) {
+        if (!dlopen((self / lib).c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+            error = dlerror();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace drive

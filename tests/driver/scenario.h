@@ -1,0 +1,27 @@
+// Plays a user's session from a scenario file on the real program, headless.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace drive {
+
+struct Options {
+    std::string appDir;  // an existing application folder; empty: a fresh one per scenario
+    bool keep = false;   // leave the folders made and print where they are
+};
+
+// Runs one scenario file and writes its result (and, on failure, the report) to `out`.
+// True when it passed.
+bool runScenario(const std::string& file, const Options& options, std::ostream& out);
+
+// Runs every file, then the line "N passed, M failed". Returns the exit status: 0 only when
+// every scenario passed.
+int runAll(const std::vector<std::string>& files, const Options& options, std::ostream& out);
+
+// Loads the program's second library (its windows register by class name) from the folder of
+// the running executable. False, with the reason in `error`, when it cannot.
+bool loadLibraries(std::string& error);
+
+}  // namespace drive

@@ -1,0 +1,167 @@
+// The driver itself: what passes, and the reports of what fails.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/driver/scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Driver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ASSERT_TRUE(drive::loadLibraries(error)) << error;
+    }
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vorn11-drivetest-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl + "/";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string write(const std::string& name, const std::string& yaml) {
+        std::ofstream(dir + name) << yaml;
+        return dir + name;
+    }
+    // Runs the scenario; the report in `out`.
+    bool run(const std::string& yaml, std::string& out) {
+        std::ostringstream s;
+        bool ok = drive::runScenario(write("s.yaml", yaml), drive::Options{}, s);
+        out = s.str();
+        return ok;
+    }
+    std::string dir;
+};
+
+// The unregistered program starts at the login window with its first-start choices.
+const char* kLoginThenAgency = R"(
+- click: w_login.rb_gljg
+- click: w_login.p_3
+)";
+
+TEST_F(Driver, AScenarioThatDoesWhatItSaysPasses) {
+    std::string out;
+    EXPECT_TRUE(run(std::string(kLoginThenAgency) + R"(
+- type: {control: w_glrz.dw_1, row: 1, column: unit_code, text: "A01"}
+- type: {control: w_glrz.dw_1, row: 1, column: unit_name, text: 本单位}
+- expect_message: {title: 系统信息, contains: 存储成功}
+- click: w_glrz.cb_save1
+- check_sql: {query: "SELECT unit_code, unit_name, unit_tel FROM gljg", rows: [[A01, 本单位, ~]]}
+- sql: "UPDATE gljg SET unit_tel = '123'"
+- check_sql: {query: "SELECT unit_tel FROM gljg", value: "123"}
+- ini: {section: 测试, key: k, value: v1}
+- check_ini: {section: 测试, key: k, value: v1}
+- check_ini: {section: 测试, key: missing, value: ~}
+)",
+                    out))
+        << out;
+    EXPECT_NE(out.find("passed"), std::string::npos) << out;
+}
+
+// Each failure names the step (its number, line and text) and what happened instead.
+TEST_F(Driver, FailuresReportTheStepAndWhatHappened) {
+    struct Case {
+        const char* name;
+        std::string yaml;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"a wrong message text",
+         std::string(kLoginThenAgency) + R"(
+- expect_message: {title: 系统信息, text: 已保存}
+- click: w_glrz.cb_save1
+)",
+         {"step 4 (line 6): {click: w_glrz.cb_save1}", "where \"系统信息\": \"已保存\" was expected",
+          "message box \""}},
+        {"an expected message left unused",
+         R"(
+- expect_message: {text: 从未出现}
+- check: {window: w_login, open: true}
+)",
+         {"at the end: the expected message box \"从未出现\" never came"}},
+        {"an unexpected modal window",
+         R"(
+- click: w_login.rb_gljg
+- click: w_login.p_5
+- check: {window: w_login, open: true}
+)",
+         {"step 2 (line 3): {click: w_login.p_5}", "unexpected modal window w_changpw_login"}},
+        {"an unexpected message box",
+         R"(
+- click: w_login.rb_gljg
+- type: {control: w_login.sle_userpwd, text: "x"}
+- click: w_login.p_3
+)",
+         {"step 3", "unexpected message box \"系统提示信息\": \"对不起，您没有使用本系统的权限。\""}},
+        {"a failing step inside a modal run",
+         R"(
+- click: w_login.rb_gljg
+- on_modal:
+    window: w_changpw_login
+    steps:
+      - check: {control: w_changpw_login.sle_4, text: "wrong"}
+- click: w_login.p_5
+)",
+         {"on_modal w_changpw_login (line 4), step 1 (line 6)",
+          "has the text \"\" where \"wrong\" was expected"}},
+        {"a window that is not open",
+         "- click: w_main.cb_x\n",
+         {"step 1 (line 1)", "the window w_main is not open"}},
+        {"a hidden control",
+         "- type: {control: w_login.sle_userpwd, text: x}\n",
+         {"w_login.sle_userpwd is not shown"}},
+        {"a wrong query result",
+         "- check_sql: {query: \"SELECT count(*) FROM gljg\", value: \"1\"}\n",
+         {"the query gave \"0\" where \"1\" was expected"}},
+        {"an unused dialog answer",
+         "- expect_dialog: {kind: open, answer: x.zip}\n",
+         {"at the end: an expected file or folder dialog never came"}},
+        {"an unknown verb", "- press: w_login.p_3\n", {"no verb \"press\""}},
+        {"a broken file", "- click: [\n", {"cannot be read"}},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_FALSE(run(c.yaml, out)) << c.name << "\n" << out;
+        EXPECT_NE(out.find("FAILED"), std::string::npos) << c.name << "\n" << out;
+        for (const auto& part : c.report)
+            EXPECT_NE(out.find(part), std::string::npos) << c.name << ": " << part << "\n" << out;
+    }
+}
+
+TEST_F(Driver, TheSummaryCountsScenariosAndOnlyAllPassedIsSuccess) {
+    std::string good = write("good.yaml", "- check: {window: w_login, open: true}\n");
+    std::string bad = write("bad.yaml", "- check: {window: w_login, open: false}\n");
+    std::ostringstream s1, s2;
+    EXPECT_EQ(drive::runAll({good, good}, {}, s1), 0);
+    EXPECT_NE(s1.str().find("2 passed, 0 failed\n"), std::string::npos) << s1.str();
+    EXPECT_EQ(drive::runAll({good, bad}, {}, s2), 1);
+    EXPECT_NE(s2.str().find("1 passed, 1 failed\n"), std::string::npos) << s2.str();
+}
+
+// Each scenario starts on a fresh installation; with --app the folder is the one given.
+TEST_F(Driver, ScenariosStartFreshUnlessAnApplicationFolderIsGiven) {
+    std::string registers =
+        write("r.yaml", "- sql: \"INSERT INTO gljg (unit_code, unit_level) VALUES ('A', '1')\"\n");
+    std::string unregistered = write("u.yaml", "- check: {control: w_login.rb_wcdw, enabled: true}\n");
+    std::ostringstream out;
+    EXPECT_EQ(drive::runAll({registers, unregistered}, {}, out), 0) << out.str();
+
+    drive::Options o;
+    o.appDir = dir + "app";
+    std::string agency = write("a.yaml", "- check: {control: w_login.rb_wcdw, enabled: false}\n");
+    std::ostringstream out2;
+    EXPECT_EQ(drive::runAll({registers, agency}, o, out2), 0) << out2.str();
+    EXPECT_TRUE(fs::exists(dir + "app/vorn11.db"));
+    EXPECT_TRUE(fs::exists(dir + "app/vorn11.ini"));
+}
+
+}  // namespace
