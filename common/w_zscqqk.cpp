@@ -1,10 +1,9 @@
 #include "common/w_zscqqk.h"
 
+#include "common/enter_as_tab.h"
 #include "runtime/ui/registry.h"
 
 namespace common {
-
-using rt::ui::Key;
 
 w_zscqqk::w_zscqqk()
     : Window("w_zscqqk", rt::ui::WindowType::Main),
@@ -21,15 +20,7 @@ w_zscqqk::w_zscqqk()
     dw_1.setGeometry(16, 52, 448, 230);
     dw_1.setTabOrder(20);
 
-    // Enter moves to the next field as Tab does; the DataWindow does not take the Enter itself.
-    dw_1.on("ue_enter_to_tab", [this] {
-        if (!dw_1.userKey(Key::Tab)) focusNext();
-    });
-    dw_1.key = [this](Key k) {
-        if (k != Key::Enter) return 0;
-        dw_1.triggerEvent("ue_enter_to_tab");
-        return 1;
-    };
+    common::enterAsTab(*this, dw_1);
 }
 
 VORN_REGISTER_WINDOW(w_zscqqk);

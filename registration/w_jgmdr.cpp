@@ -48,8 +48,8 @@ w_jgmdr::w_jgmdr()
     sle_1.displayOnly = true;
     sle_1.setGeometry(16, 56, 608, 26);
     st_currpath.setGeometry(16, 88, 608, 22);
-    dw_1.setGeometry(16, 116, 608, 150);
-    dw_2.setGeometry(16, 274, 608, 186);
+    dw_1.setGeometry(16, 116, 608, 96);
+    dw_2.setGeometry(16, 220, 608, 240);
     cb_dr.setText("导入");
     cb_dr.setGeometry(416, 472, 96, 32);
     cb_dr.setTabOrder(20);
@@ -64,7 +64,7 @@ w_jgmdr::w_jgmdr()
 }
 
 void w_jgmdr::open() {
-    dw_1.setDataObject("d_userid");
+    dw_1.setDataObject("d_jgmdr_gljg");
     dw_1.setTransObject(rt::app().sqlca);
     dw_2.setDataObject("d_userlist");
     dw_2.setTransObject(rt::app().sqlca);
