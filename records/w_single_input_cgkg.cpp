@@ -143,7 +143,7 @@ w_single_input_cgkg::w_single_input_cgkg()
     sle_retval.setVisible(false);
     gb_1.setText("成果概况");
     gb_1.setGeometry(8, 44, 776, 594);
-    dw_1.setGeometry(16, 64, 760, 566);
+    dw_1.setGeometry(16, 62, 760, 570);
     dw_1.setTabOrder(10);
     tab_1.setGeometry(792, 48, 496, 590);
     tab_1.setTabOrder(20);
