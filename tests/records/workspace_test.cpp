@@ -74,10 +74,10 @@ TEST_F(Workspace, AddNumbersTheRecordAndSaveStoresItWithItsCounter) {
               (std::vector<std::string>{"2024|1|A01|2024000008"}));
     EXPECT_EQ(w.edit_state, 0);
 
-    // The sections are still to be entered: every other road out of the record is closed.
-    for (auto* b : {&w.cb_add, &w.cb_sort1, &w.cb_upyear, &w.cb_upcglb})
+    // The sections are still to be entered: every road out of the record is closed, and the
+    // add says why.
+    for (auto* b : {&w.cb_sort1, &w.cb_upyear, &w.cb_upcglb, &w.cb_bott, &w.cb_locate})
         EXPECT_FALSE(b->enabled()) << b->name();
-    w.cb_add.setEnabled(true);
     ui.expectMessage("系统提示", std::string("第1行") + common::kPendingSectionsKind1 +
                                      "尚未输入！请输入完成后再加入新一条！");
     click(w.cb_add);
