@@ -236,3 +236,41 @@ TEST(StrikeSection, RemovesTheFirstOccurrenceWithItsComma) {
 }
 
 }  // namespace
+
+namespace {
+
+bool overlap(const rt::ui::Control& a, const rt::ui::Control& b) {
+    return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+           b.y() < a.y() + a.height();
+}
+
+// For every kind, the controls shown lie inside the window and apart from each other (a group
+// box only frames others), and the list's columns fit its width.
+TEST_F(Workspace, NothingShownOverlapsOrLeavesTheWindow) {
+    auto& w = openWorkspace();
+    for (int kind = 1; kind <= 3; ++kind) {
+        SCOPED_TRACE(kind);
+        rt::ui::runScript([&] {
+            w.ddlb_zblb.selectItem(kind);
+            w.ddlb_zblb.triggerEvent("selectionchanged");
+        });
+        std::vector<const rt::ui::Control*> shown;
+        for (const auto& c : w.controls())
+            if (c->visible() && c->kind() != rt::ui::ControlKind::GroupBox) shown.push_back(c.get());
+        for (const rt::ui::Control* c : shown) {
+            EXPECT_TRUE(c->x() >= 0 && c->y() >= 0 && c->x() + c->width() <= w.width() &&
+                        c->y() + c->height() <= w.height())
+                << c->name();
+            for (const rt::ui::Control* d : shown)
+                if (c < d) EXPECT_FALSE(overlap(*c, *d)) << c->name() << " / " << d->name();
+        }
+    }
+    EXPECT_LE(w.width(), 1366);
+    EXPECT_LE(w.height(), 768 - 100) << "room for the frame's title, menu and tool bar";
+    int columns = 40;  // the row header and the scroll bar
+    for (const auto& c : w.dw_sjcl.definition().columns)
+        if (c.visible) columns += c.geometry.width;
+    EXPECT_LE(columns, w.dw_sjcl.width());
+}
+
+}  // namespace
