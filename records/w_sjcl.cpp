@@ -388,8 +388,9 @@ void w_sjcl::user_locrec() {
                 true);
         }
     }
-    // A record with sections still to enter keeps the list-wide roads closed.
-    if (pending_sections != " ") setEnabled({&cb_add, &cb_sort1, &cb_upyear, &cb_upcglb}, false);
+    // A record with sections still to enter keeps the other roads out of it closed (the add
+    // refuses by itself).
+    if (pending_sections != " ") setEnabled({&cb_sort1, &cb_upyear, &cb_upcglb}, false);
     cb_3.setVisible(text(rt::app().registeredLevel) == "1");
 }
 
@@ -910,9 +911,10 @@ void w_sjcl::cb_save_clicked() {
     loadRow(row);
     cb_save.setEnabled(false);
     cb_del.setEnabled(true);
-    setEnabled({&cb_locate, &cb_bott, &cb_top, &cb_next, &cb_prior, &cb_add, &cb_sort, &cb_print, &cb_printzs,
+    setEnabled({&cb_locate, &cb_bott, &cb_top, &cb_next, &cb_prior, &cb_sort, &cb_print, &cb_printzs,
                 &cb_upyear, &cb_sort1, &cb_upcglb},
                pending_sections == " ");
+    cb_add.setEnabled(true);  // it refuses by itself while sections are pending
     clearPrompt();
     info("系统信息", "数据存盘成功!");
 }

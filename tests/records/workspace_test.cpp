@@ -74,10 +74,10 @@ TEST_F(Workspace, AddNumbersTheRecordAndSaveStoresItWithItsCounter) {
               (std::vector<std::string>{"2024|1|A01|2024000008"}));
     EXPECT_EQ(w.edit_state, 0);
 
-    // The sections are still to be entered: every other road out of the record is closed.
-    for (auto* b : {&w.cb_add, &w.cb_sort1, &w.cb_upyear, &w.cb_upcglb})
+    // The sections are still to be entered: every road out of the record is closed, and the
+    // add says why.
+    for (auto* b : {&w.cb_sort1, &w.cb_upyear, &w.cb_upcglb, &w.cb_bott, &w.cb_locate})
         EXPECT_FALSE(b->enabled()) << b->name();
-    w.cb_add.setEnabled(true);
     ui.expectMessage("系统提示", std::string("第1行") + common::kPendingSectionsKind1 +
                                      "尚未输入！请输入完成后再加入新一条！");
     click(w.cb_add);
@@ -233,6 +233,44 @@ TEST(StrikeSection, RemovesTheFirstOccurrenceWithItsComma) {
         {"成果完成人员名单, ", "成果完成人员名单", " "},
     };
     for (auto& c : cases) EXPECT_EQ(common::strikeSection(c.pending, c.title), c.after) << c.title;
+}
+
+}  // namespace
+
+namespace {
+
+bool overlap(const rt::ui::Control& a, const rt::ui::Control& b) {
+    return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+           b.y() < a.y() + a.height();
+}
+
+// For every kind, the controls shown lie inside the window and apart from each other (a group
+// box only frames others), and the list's columns fit its width.
+TEST_F(Workspace, NothingShownOverlapsOrLeavesTheWindow) {
+    auto& w = openWorkspace();
+    for (int kind = 1; kind <= 3; ++kind) {
+        SCOPED_TRACE(kind);
+        rt::ui::runScript([&] {
+            w.ddlb_zblb.selectItem(kind);
+            w.ddlb_zblb.triggerEvent("selectionchanged");
+        });
+        std::vector<const rt::ui::Control*> shown;
+        for (const auto& c : w.controls())
+            if (c->visible() && c->kind() != rt::ui::ControlKind::GroupBox) shown.push_back(c.get());
+        for (const rt::ui::Control* c : shown) {
+            EXPECT_TRUE(c->x() >= 0 && c->y() >= 0 && c->x() + c->width() <= w.width() &&
+                        c->y() + c->height() <= w.height())
+                << c->name();
+            for (const rt::ui::Control* d : shown)
+                if (c < d) EXPECT_FALSE(overlap(*c, *d)) << c->name() << " / " << d->name();
+        }
+    }
+    EXPECT_LE(w.width(), 1366);
+    EXPECT_LE(w.height(), 768 - 100) << "room for the frame's title, menu and tool bar";
+    int columns = 40;  // the row header and the scroll bar
+    for (const auto& c : w.dw_sjcl.definition().columns)
+        if (c.visible) columns += c.geometry.width;
+    EXPECT_LE(columns, w.dw_sjcl.width());
 }
 
 }  // namespace
