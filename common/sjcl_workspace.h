@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "runtime/ui/interfaces.h"
-
 namespace rt::ui {
 class Window;
 class DropDownListBox;
@@ -14,8 +12,16 @@ class SingleLineEdit;
 
 namespace common {
 
-// The workspace state, declared in the runtime for the windows of the other library.
-using sjcl_workspace = rt::ui::RecordWorkspace;
+struct sjcl_workspace {
+    virtual ~sjcl_workspace() = default;
+    // Titles of the sections of the new record still to be entered, each followed by ",",
+    // and one final blank; " " when nothing is pending.
+    std::string pending_sections = " ";
+    long pending_row = 0;
+    long row_count = 0;    // rows the list holds once fully retrieved
+    long counter_row = 0;  // the row the record counter shows
+    std::string kind_code = "1";
+};
 
 // The pending-section lists of a new record: kind "1" and the other kinds.
 inline constexpr const char* kPendingSectionsKind1 =
