@@ -84,10 +84,12 @@ long number(const YAML::Node& n, const char* what) {
     fail(std::string(what) + " must be a number, not \"" + s + "\"");
 }
 
-// "{app}" and "{work}" in a typed text stand for the application and the work folder (ending in "/").
+// "{app}" and "{work}" in a typed text stand for the application and the work folder (ending in "/");
+// "{home}" for the work folder as the drive list shows the home folder (no trailing "/").
 std::string expand(std::string s, const std::string& app, const std::string& work) {
+    const std::string home = work.empty() ? work : work.substr(0, work.size() - 1);
     for (auto [token, folder] :
-         {std::pair<const char*, const std::string*>{"{app}", &app}, {"{work}", &work}}) {
+         {std::pair<const char*, const std::string*>{"{app}", &app}, {"{work}", &work}, {"{home}", &home}}) {
         std::string t = token;
         for (std::size_t at = s.find(t); at != std::string::npos; at = s.find(t, at + folder->size()))
             s.replace(at, t.size(), *folder);
@@ -202,6 +204,8 @@ void Session::makeInstallation() {
     if (work_.empty()) {
         work_ = root_ + "work/";
         fs::create_directories(work_);
+        // The scenario's home folder is its work folder: the drive lists offer it as a drive.
+        setenv("HOME", work_.substr(0, work_.size() - 1).c_str(), 1);
     }
     if (!options_.appDir.empty() && installations_ == 0) {
         app_ = fs::absolute(options_.appDir).string();
@@ -488,9 +492,16 @@ void Session::copy(const YAML::Node& v) {
 
 void Session::checkFile(const YAML::Node& v) {
     std::string path = resolve(needText(v, "path"), true);
-    bool want = flag(need(v, "exists"), "exists");
+    bool want = v["same_as"] ? true : flag(need(v, "exists"), "exists");
     bool there = fs::exists(path);
     if (there != want) fail(path + (there ? " exists" : " does not exist"));
+    // same_as: byte for byte the same as another file, as cmp says.
+    if (v["same_as"]) {
+        std::string other = resolve(needText(v, "same_as"), true);
+        auto a = rt::files::readBytes(path), b = rt::files::readBytes(other);
+        if (!b) fail("cannot read " + other);
+        if (!a || *a != *b) fail(path + " differs from " + other);
+    }
 }
 
 void Session::open(const YAML::Node& v) {
@@ -614,9 +625,9 @@ void Session::select(const YAML::Node& v) {
             fail(path + " has no item \"" + item + "\"");
         };
         if (items.IsSequence())
-            for (const auto& i : items) pick(text(i, "an item"));
+            for (const auto& i : items) pick(expand(text(i, "an item"), app_, work_));
         else
-            pick(text(items, "item"));
+            pick(expand(text(items, "item"), app_, work_));
         rt::ui::runScript([&] {
             for (int i : picks)
                 if (lb->state(i) != 1) lb->userSelect(i);
