@@ -166,10 +166,10 @@ TEST_F(TempFolder, PopulateFillsAnEmptyConnectedDatabaseOrLeavesItEmpty) {
     ASSERT_TRUE(populateDatabase(t, &err)) << err;
     rt::Value n;
     t.selectInto("SELECT count(*) FROM cdxx_ztfl", {&n});
-    EXPECT_EQ(n.toInteger(), 22);
+    EXPECT_EQ(n.toInteger(), 242);
     // A second run fails on the tables already there and changes nothing.
     EXPECT_FALSE(populateDatabase(t, &err));
     EXPECT_FALSE(t.inTransaction());
     t.selectInto("SELECT count(*) FROM cdxx_ztfl", {&n});
-    EXPECT_EQ(n.toInteger(), 22);
+    EXPECT_EQ(n.toInteger(), 242);
 }

@@ -208,13 +208,17 @@ TEST_F(NewDatabase, StarterCodeTablesHoldTheTopLevelsOfTheStandards) {
         const char* code;
         const char* name;
     } probes[] = {
-        {"cdxx_ztfl", 22, "T", "工业技术"},           {"cdxx_xkfl", 62, "520", "计算机科学技术"},
-        {"cdxx_hy", 20, "23", "科学研究和技术服务业"}, {"cdxx_dqdm", 31, "440000", "广东省"},
-        {"cdxx_gxjs", 11, "01", "电子信息"},           {"cdxx_ktly", 10, "01", "国家科技计划"},
+        {"cdxx_ztfl", 22, "T", "工业技术"},
+        {"cdxx_xkfl", 62, "520", "计算机科学技术"},
+        {"cdxx_hy", 20, "23", "科学研究和技术服务业"},
+        {"cdxx_dqdm", 31, "440000", "广东省"},
+        {"cdxx_gxjs", 11, "01", "电子信息"},
+        {"cdxx_ktly", 10, "01", "国家科技计划"},
     };
     for (auto& p : probes) {
         SCOPED_TRACE(p.table);
-        EXPECT_EQ(rows(std::string("SELECT count(*) FROM ") + p.table)[0][0], std::to_string(p.count));
+        EXPECT_EQ(rows(std::string("SELECT count(*) FROM ") + p.table + " WHERE xxjb = 1")[0][0],
+                  std::to_string(p.count));
         auto r = rows(std::string("SELECT xxmc, xxjb FROM ") + p.table + " WHERE xxdm = '" + p.code + "'");
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0][0], p.name);

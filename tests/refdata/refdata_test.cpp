@@ -113,6 +113,30 @@ TEST(CodeSets, LevelTablesAgreeWithTheRecordsCodeSets) {
     }
 }
 
+// The pickers walk a level table by parent code: every code below the top names a parent one
+// level up, and a code is marked as having codes under it exactly when it has.
+TEST(CodeSets, LevelTablesAreTrees) {
+    for (const char* table : {"cdxx_xkfl", "cdxx_ztfl", "cdxx_gxjs", "cdxx_hy", "cdxx_shjjmb", "cdxx_lsbw",
+                              "cdxx_dqdm", "cdxx_ktly"}) {
+        SCOPED_TRACE(table);
+        std::map<std::string, Row> byCode;
+        std::set<std::string> parents;
+        for (const Row& r : starter(table)) {
+            EXPECT_TRUE(byCode.emplace(r.at("xxdm"), r).second) << r.at("xxdm");
+            if (!r.at("sjdm").empty()) parents.insert(r.at("sjdm"));
+        }
+        for (auto& [code, r] : byCode) {
+            if (r.at("sjdm").empty()) {
+                EXPECT_EQ(r.at("xxjb"), "1") << code;
+            } else {
+                ASSERT_TRUE(byCode.count(r.at("sjdm"))) << code;
+                EXPECT_EQ(std::stoi(r.at("xxjb")), std::stoi(byCode.at(r.at("sjdm")).at("xxjb")) + 1) << code;
+            }
+            EXPECT_EQ(r.at("endlevel"), parents.count(code) ? "1" : "0") << code;
+        }
+    }
+}
+
 TEST(CodeSets, EveryBoxStandsForACodeOfItsSet) {
     CodeSets sets = codeSets();
     std::set<std::string> boxes;
