@@ -120,40 +120,47 @@ TEST(OverviewForm, FocusBackFromThePickerDoesNotReopenIt) {
     gui::QtUi ui;
     rt::ui::setUi(&ui);
     int pickers = 0;
-    QTimer::singleShot(600, [&] {
+    // Whenever the picker is up: the first code is chosen and OK pressed.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* picker = rt::ui::find("w_selectfl");
+        if (!picker || !ui.widgetOf(*picker) || !ui.widgetOf(*picker)->isVisible()) return;
+        auto& tv = picker->control<rt::ui::TreeView>("tv_1");
+        tv.userSelect(tv.childrenOf(tv.childrenOf(0).front()).front());
+        ++pickers;
+        picker->control("cb_1").userClick();
+    });
+    watcher.start(50);
+    QTimer::singleShot(0, [&] {
         auto* form = rt::ui::find("w_single_input_cgkg");
-        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form && ui.widgetOf(*form) && ui.widgetOf(*form)->isVisible(); }));
         QWidget* dw = ui.widgetFor(form->control("dw_1"));
         ASSERT_NE(dw, nullptr);
         auto* pickerField = dw->findChild<QWidget*>("xkfl1");
         ASSERT_NE(pickerField, nullptr);
-        QTimer::singleShot(700, [&] {
-            auto* picker = rt::ui::find("w_selectfl");
-            ASSERT_NE(picker, nullptr);
-            auto& tv = picker->control<rt::ui::TreeView>("tv_1");
-            tv.userSelect(tv.childrenOf(tv.childrenOf(0).front()).front());
-            ++pickers;
-            picker->control("cb_1").userClick();
-        });
-        QTest::mouseClick(pickerField, Qt::LeftButton);
-        QTimer::singleShot(300, [&ui] {
-            // The form becomes the active window again, as a window manager makes it.
-            if (QWidget* top = ui.widgetOf(*rt::ui::find("w_single_input_cgkg"))) {
-                top->activateWindow();
-                QApplication::setActiveWindow(top);
-            }
-        });
-        QTimer::singleShot(600, [&] {
-            auto* form = rt::ui::find("w_single_input_cgkg");
-            // The focus back on the form does not open the picker again.
-            EXPECT_EQ(rt::ui::find("w_selectfl"), nullptr);
-            auto& dw_1 = form->control<rt::ui::DataWindowControl>("dw_1");
-            EXPECT_EQ(dw_1.getItemString(1, "item_15").toString(), "110");
-            EXPECT_EQ(dw_1.getColumnName(), "item_12");
-            ASSERT_NE(QApplication::focusWidget(), nullptr);
-            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "item_12");
-            rt::ui::closeAll();
-        });
+        QWidget* top = ui.widgetOf(*form);
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+        QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() && top->isAncestorOf(QApplication::focusWidget()); },
+            3000);
+        QTest::mouseClick(pickerField, Qt::LeftButton);  // returns when the picker has closed
+        // The form becomes the active window again, as a window manager makes it.
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+        QTest::qWaitFor(
+            [] {
+                return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "item_12";
+            },
+            3000);
+        QTest::qWait(200);
+        auto& dw_1 = form->control<rt::ui::DataWindowControl>("dw_1");
+        EXPECT_EQ(dw_1.getItemString(1, "item_15").toString(), "110");
+        EXPECT_EQ(dw_1.getColumnName(), "item_12");
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "item_12");
+        rt::ui::closeAll();
     });
     {
         common::str_parm parm{
