@@ -7,7 +7,7 @@
 
 #include "common/f_validation.h"
 #include "common/structures.h"
-#include "records/available.h"
+#include "runtime/functions.h"
 #include "records/counters.h"
 #include "records/unit_of_work.h"
 #include "runtime/app.h"
@@ -23,6 +23,9 @@ namespace records {
 namespace {
 
 using rt::Value;
+using rt::fn::openIfRegistered;
+using rt::fn::openModalIfRegistered;
+using rt::fn::openModalIfRegisteredWithObject;
 using rt::ui::CommandButton;
 using rt::ui::Icon;
 using rt::ui::RowFocusIndicator;
