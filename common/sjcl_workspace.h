@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/ui/interfaces.h"
+
 namespace rt::ui {
 class Window;
 class DropDownListBox;
@@ -12,16 +14,8 @@ class SingleLineEdit;
 
 namespace common {
 
-struct sjcl_workspace {
-    virtual ~sjcl_workspace() = default;
-    // Titles of the sections of the new record still to be entered, each followed by ",",
-    // and one final blank; " " when nothing is pending.
-    std::string pending_sections = " ";
-    long pending_row = 0;
-    long row_count = 0;    // rows the list holds once fully retrieved
-    long counter_row = 0;  // the row the record counter shows
-    std::string kind_code = "1";
-};
+// The state lives in the runtime's interface, so the other library reads the same object.
+using sjcl_workspace = rt::ui::RecordWorkspace;
 
 // The pending-section lists of a new record: kind "1" and the other kinds.
 inline constexpr const char* kPendingSectionsKind1 =
