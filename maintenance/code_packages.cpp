@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/strings.h"
+#include "runtime/ui/ui.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,29 @@ bool extractMember(const std::string& archivePath, const std::string& member, co
         return fail(error, "无法写入文件：" + target);
     }
     return true;
+}
+
+std::string choosePackage(const std::string& defaultExt, const std::string& filter,
+                          rt::ui::SingleLineEdit& path, rt::ui::StaticText& folder) {
+    auto choice = rt::ui::ui().fileOpenDialog("导入文件选择:", defaultExt, filter);
+    const std::string name = rt::str::trim(choice ? choice->fileName : "");
+    path.setText(rt::str::trim(choice ? choice->path : ""));
+    const std::string shown = path.text();
+    folder.setText(shown.size() >= name.size() ? shown.substr(0, shown.size() - name.size()) : "");
+    return name;
+}
+
+bool importMayStart(const std::string& path, const std::string& unpackMark, const std::string& question) {
+    using rt::ui::Icon;
+    if (rt::str::trim(path).empty()) {
+        rt::ui::messageBox("提示信息", "请先选择导入文件", Icon::Exclamation);
+        return false;
+    }
+    if (unpackMark != "S") {
+        rt::ui::messageBox("提示信息", "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
+        return false;
+    }
+    return rt::ui::messageBox("系统提示信息", question, Icon::Exclamation, rt::ui::Buttons::OkCancel, 2) == 1;
 }
 
 }  // namespace maintenance

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/controls.h"
+
 namespace maintenance {
 
 // One entry of the package list of w_syst_import.
@@ -29,5 +31,16 @@ std::string memberName(const std::string& fileName);
 // written; the folder is then unchanged.
 bool extractMember(const std::string& archivePath, const std::string& memberName, const std::string& folder,
                    std::string* error = nullptr);
+
+// The file dialog of the package imports ("导入文件选择:"): `path` shows the chosen file, trimmed,
+// and `folder` its folder (ending in "/"); both are emptied when the dialog is cancelled.
+// Returns the chosen file name, trimmed.
+std::string choosePackage(const std::string& defaultExt, const std::string& filter,
+                          rt::ui::SingleLineEdit& path, rt::ui::StaticText& folder);
+
+// The checks of a package import before it reads anything, each refusing with its message
+// titled "提示信息": a package chosen (`path` not blank), its members taken out (`unpackMark`
+// "S"), then `question` (title "系统提示信息") answered with OK.
+bool importMayStart(const std::string& path, const std::string& unpackMark, const std::string& question);
 
 }  // namespace maintenance

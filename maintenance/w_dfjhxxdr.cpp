@@ -7,7 +7,6 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
-using rt::ui::Buttons;
 using rt::ui::Icon;
 
 namespace maintenance {
@@ -54,13 +53,9 @@ void w_dfjhxxdr::open() {
 }
 
 void w_dfjhxxdr::cb_1_clicked() {
-    auto choice =
-        rt::ui::ui().fileOpenDialog("导入文件选择:", "ARJ", "files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ");
-    const std::string path = choice ? choice->path : "";
-    const std::string name = rt::str::trim(choice ? choice->fileName : "");
-    sle_1.setText(rt::str::trim(path));
+    const std::string name =
+        choosePackage("ARJ", "files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ", sle_1, st_currpath);
     const std::string shown = sle_1.text();
-    st_currpath.setText(shown.size() >= name.size() ? shown.substr(0, shown.size() - name.size()) : "");
     if (shown.empty()) return;
 
     // A new choice: whatever was unpacked before no longer counts.
@@ -81,17 +76,7 @@ void w_dfjhxxdr::cb_1_clicked() {
 
 void w_dfjhxxdr::cb_dr_clicked() {
     dw_1.reset();
-    if (rt::str::trim(sle_1.text()).empty()) {
-        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
-        return;
-    }
-    if (is_unpack_ != "S") {
-        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
-        return;
-    }
-    if (rt::ui::messageBox("系统提示信息", "导入信息将覆盖原有信息，继续吗？", Icon::Exclamation,
-                           Buttons::OkCancel, 2) != 1)
-        return;
+    if (!importMayStart(sle_1.text(), is_unpack_, "导入信息将覆盖原有信息，继续吗？")) return;
 
     const std::string member = rt::files::resolveNoCase(st_currpath.text() + kMember);
     // A member that does not read is refused with its reason; the classes stay as they were.

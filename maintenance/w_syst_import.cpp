@@ -7,7 +7,6 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
-using rt::ui::Buttons;
 using rt::ui::Icon;
 
 namespace maintenance {
@@ -79,12 +78,7 @@ void w_syst_import::ddlb_1_selectionchanged(int index) {
 }
 
 void w_syst_import::cb_1_clicked() {
-    auto choice = rt::ui::ui().fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP");
-    const std::string path = choice ? choice->path : "";
-    const std::string name = rt::str::trim(choice ? choice->fileName : "");
-    sle_1.setText(rt::str::trim(path));
-    const std::string shown = sle_1.text();
-    st_currpath.setText(shown.size() >= name.size() ? shown.substr(0, shown.size() - name.size()) : "");
+    const std::string name = choosePackage("ZIP", "ZIP files(*.ZIP),*.ZIP", sle_1, st_currpath);
     if (sle_1.text().empty()) return;
 
     // A new choice: whatever was unpacked before no longer counts.
@@ -104,16 +98,7 @@ void w_syst_import::cb_1_clicked() {
 
 void w_syst_import::cb_dr_clicked() {
     dw_1.reset();
-    if (rt::str::trim(sle_1.text()).empty()) {
-        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
-        return;
-    }
-    if (is_unpack_ != "S" || !package_) {
-        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
-        return;
-    }
-    if (rt::ui::messageBox("系统提示信息", "导入信息将覆盖系统原有系统信息，继续吗？", Icon::Exclamation,
-                           Buttons::OkCancel, 2) != 1)
+    if (!importMayStart(sle_1.text(), package_ ? is_unpack_ : "", "导入信息将覆盖系统原有系统信息，继续吗？"))
         return;
 
     const std::string member = rt::files::resolveNoCase(st_currpath.text() + memberName(is_filename_));

@@ -9,7 +9,6 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
-using rt::ui::Buttons;
 using rt::ui::Icon;
 
 namespace registration {
@@ -73,13 +72,9 @@ void w_jgmdr::open() {
 std::string w_jgmdr::stagingFolder() const { return staging_ ? staging_->path().string() : ""; }
 
 void w_jgmdr::cb_1_clicked() {
-    auto choice =
-        rt::ui::ui().fileOpenDialog("导入文件选择:", "ARJ", "files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ");
-    const std::string path = choice ? choice->path : "";
-    const std::string name = rt::str::trim(choice ? choice->fileName : "");
-    sle_1.setText(rt::str::trim(path));
+    const std::string name =
+        maintenance::choosePackage("ARJ", "files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ", sle_1, st_currpath);
     const std::string shown = sle_1.text();
-    st_currpath.setText(shown.size() >= name.size() ? shown.substr(0, shown.size() - name.size()) : "");
     if (shown.empty()) return;
 
     // A new choice: whatever was taken out before no longer counts.
@@ -109,16 +104,8 @@ void w_jgmdr::cb_1_clicked() {
 void w_jgmdr::cb_dr_clicked() {
     dw_1.reset();
     dw_2.reset();
-    if (rt::str::trim(sle_1.text()).empty()) {
-        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
-        return;
-    }
-    if (is_unpack_ != "S" || !staging_) {
-        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
-        return;
-    }
-    if (rt::ui::messageBox("系统提示信息", "导入信息将覆盖系统原有机构信息，继续吗？", Icon::Exclamation,
-                           Buttons::OkCancel, 2) != 1)
+    if (!maintenance::importMayStart(sle_1.text(), staging_ ? is_unpack_ : "",
+                                     "导入信息将覆盖系统原有机构信息，继续吗？"))
         return;
 
     const std::string agencyFile = rt::files::joinPath(stagingFolder(), kAgency);

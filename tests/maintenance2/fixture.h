@@ -12,6 +12,7 @@
 #include "runtime/db/connection.h"
 #include "runtime/ui/scripted_ui.h"
 #include "tests/support/appfolder.h"
+#include "tests/support/files.h"
 #include "tests/support/testui.h"
 
 namespace maint2 {
@@ -38,18 +39,16 @@ protected:
     long count(const std::string& table, const std::string& where = "");
     void exec(const std::string& sql, const rt::db::Params& params = {});
     // Rows of a query as tab-joined text lines (nulls as "<null>").
-    std::vector<std::string> rows(const std::string& sql);
+    std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
 };
 
 // The last message is `failure` with `title`, then on its next line a reason containing `reason`.
 void expectFailureWithReason(const rt::ui::ScriptedUi& ui, const std::string& title,
                              const std::string& failure, const std::string& reason);
 
-// Writes a zip archive holding the members (stored name, bytes) as given.
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
-// Writes bytes to a file.
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
+using vorn::test::readFile;
+using vorn::test::writeFile;
+using vorn::test::writeZip;
 bool exists(const std::string& path);
 // A fresh temporary folder (ends in "/"), removed when the returned object goes.
 class TempDir {

@@ -137,6 +137,17 @@ TEST(CodeSets, LevelTablesAreTrees) {
     }
 }
 
+// The field information names, for every flat field, the drop-down over its own code set.
+TEST(CodeSets, FieldInformationNamesExistingCodeSets) {
+    CodeSets sets = codeSets();
+    for (const Row& r : starter("zdxx")) {
+        EXPECT_FALSE(r.at("zdmc").empty()) << r.at("zddm");
+        if (r.at("dmb").rfind("d_cdxx_zd_", 0) == 0) EXPECT_EQ(r.at("dmb"), "d_cdxx_zd_" + r.at("zddm"));
+        if (r.at("dmb") == "d_cdxx_zd_" + r.at("zddm"))
+            EXPECT_TRUE(sets.order.count(r.at("zddm"))) << r.at("zddm");
+    }
+}
+
 TEST(CodeSets, EveryBoxStandsForACodeOfItsSet) {
     CodeSets sets = codeSets();
     std::set<std::string> boxes;
@@ -176,6 +187,11 @@ std::vector<std::string> drift(const rt::dw::DataObject& d, const CodeSets& sets
         if (d.name.size() > 5 && d.name.compare(d.name.size() - 5, 5, "_jcll") == 0 &&
             sets.names.count(key + "_l"))
             key += "_l";
+        // A drop-down over a flat code set names the set's key after "d_cdxx_zd_".
+        const std::string flat = "d_cdxx_zd_";
+        if (e.kind == rt::dw::EditStyle::DropDownDW && e.dddwName.rfind(flat, 0) == 0 &&
+            !sets.names.count(e.dddwName.substr(flat.size())))
+            say(c.name, "no code set for " + e.dddwName);
         if (e.kind == rt::dw::EditStyle::DropDownList && sets.names.count(key)) {
             for (const auto& item : e.items) {
                 if (!sets.has(key, item.code))
@@ -200,6 +216,7 @@ TEST(DataObjects, DriftFromTheCodeSetsIsFound) {
     std::vector<std::string> want = {
         "d_vorn_cggk.item_1: code 5 is no code of the set",
         "d_vorn_cggk.item_1: code 2 shown as 保密",
+        "d_vorn_cggk.item_123: no code set for d_cdxx_zd_item_123x",
         "d_vorn_cggk.hydm8: label 交通运输业, code 08 is 交通运输、仓储和邮政业",
         "d_vorn_cggk.gxjsdm13: values Y/N",
         "d_vorn_cggk.item_201: required but not a column",

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "maintenance/database.h"
+#include "tests/support/files.h"
 
 namespace regtest {
 
@@ -24,22 +25,7 @@ Populated::Populated() {
     });
 }
 
-std::vector<std::string> RegistrationTest::rows(const std::string& sql) {
-    std::vector<std::string> out;
-    auto cur = sqlca().open(sql);
-    EXPECT_TRUE(cur) << sql << ": " << sqlca().SQLErrText;
-    if (!cur) return out;
-    std::vector<rt::Value> row;
-    while (cur->fetch(row) == rt::db::kOk) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) line += "\t";
-            line += row[i].isNull() ? "<null>" : row[i].toString();
-        }
-        out.push_back(line);
-    }
-    return out;
-}
+std::vector<std::string> RegistrationTest::rows(const std::string& sql) { return vorn::test::queryRows(sql); }
 
 void RegistrationTest::storeAgency(const std::string& code, const std::string& level) {
     exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES (?, ?, ?)",

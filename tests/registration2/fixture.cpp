@@ -1,16 +1,10 @@
 #include "tests/registration2/fixture.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "maintenance/database.h"
-#include "runtime/gbk.h"
 
 namespace fs = std::filesystem;
 
@@ -54,25 +48,6 @@ void PackageTest::exec(const std::string& sql, const rt::db::Params& p) {
     ASSERT_NE(sqlca().execute(sql, p), rt::db::kError) << sql << ": " << sqlca().SQLErrText;
 }
 
-std::vector<std::string> PackageTest::rows(const std::string& sql) {
-    std::vector<std::string> out;
-    auto c = sqlca().open(sql);
-    if (!c) {
-        ADD_FAILURE() << sql << ": " << sqlca().SQLErrText;
-        return out;
-    }
-    std::vector<rt::Value> row;
-    while (c->fetch(row) == rt::db::kOk) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) line += "\t";
-            line += row[i].isNull() ? "<null>" : row[i].toString();
-        }
-        out.push_back(line);
-    }
-    return out;
-}
-
 std::vector<std::string> PackageTest::registration() {
     auto out = rows("SELECT * FROM gljg ORDER BY unit_code");
     out.push_back("--");
@@ -94,44 +69,7 @@ void PackageTest::storeUnits(const std::vector<Unit>& units) {
             {rt::Value(u.code), rt::Value(++no), rt::Value(u.name), rt::Value("张明")});
 }
 
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK)
-        throw std::runtime_error("cannot write " + path);
-    for (const auto& [name, bytes] : members) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_write_header(a, e);
-        archive_write_data(a, bytes.data(), bytes.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 bool exists(const std::string& path) { return fs::exists(path); }
-
-std::string gbkLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += rt::gbk::toGbk(l) + "\r\n";
-    return out;
-}
 
 std::vector<std::string> unzipNames(const std::string& zip) {
     std::vector<std::string> names;

@@ -13,6 +13,7 @@
 #include "runtime/db/connection.h"
 #include "runtime/ui/registry.h"
 #include "tests/support/appfolder.h"
+#include "tests/support/files.h"
 #include "tests/support/testui.h"
 
 namespace reg2 {
@@ -40,7 +41,7 @@ class PackageTest : public ::testing::Test {
 public:
     static void exec(const std::string& sql, const rt::db::Params& p = {});
     // Rows of a query as tab-joined lines, nulls as "<null>".
-    static std::vector<std::string> rows(const std::string& sql);
+    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // The whole registration: the agency rows, then "--", then the units.
     static std::vector<std::string> registration();
     static void storeAgency(const std::string& code, const std::string& name);
@@ -62,13 +63,11 @@ protected:
     vorn::test::TestUi ui;
 };
 
-// Writes a zip archive holding the members (stored name, bytes) as given.
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
+using vorn::test::gbkLines;
+using vorn::test::readFile;
+using vorn::test::writeFile;
+using vorn::test::writeZip;
 bool exists(const std::string& path);
-// Lines as GBK, each ended by CRLF.
-std::string gbkLines(const std::vector<std::string>& lines);
 // What `unzip -l` lists: the member names in stored order.
 std::vector<std::string> unzipNames(const std::string& zip);
 
