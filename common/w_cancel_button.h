@@ -3,18 +3,17 @@
 #pragma once
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
 // 1 while a query retrieval may go on; 0 once the user asked to stop it or it has ended.
 extern int continue_retrieval;
 
-class w_cancel_button : public rt::ui::Window {
+class w_cancel_button : public rt::ui::DefinedWindow {
 public:
     w_cancel_button();
 
-    // Controls, in creation order.
     rt::ui::StaticText& st_2;
     rt::ui::CommandButton& cb_1;
     rt::ui::StaticText& st_count;

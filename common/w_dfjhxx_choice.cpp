@@ -7,32 +7,13 @@
 namespace common {
 
 w_dfjhxx_choice::w_dfjhxx_choice()
-    : Window("w_dfjhxx_choice", rt::ui::WindowType::Response),
-      st_3(add<rt::ui::StaticText>("st_3")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      cb_cancel(add<rt::ui::CommandButton>("cb_cancel")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      st_1(add<rt::ui::StaticText>("st_1")) {
-    setTitle("地方课题来源二级分类");
-    setGeometry(0, 0, 460, 400);
-    st_1.setText("课题来源：");
-    st_1.setGeometry(16, 16, 90, 24);
-    st_2.setGeometry(110, 16, 330, 24);
-    st_3.setText("请选择二级分类：");
-    st_3.setGeometry(16, 48, 200, 24);
-    dw_1.setDataObject("d_dfjhxx_choice");
-    dw_1.setGeometry(16, 76, 428, 260);
-    dw_1.setTabOrder(10);
-    cb_1.setText("确定");
-    cb_1.setGeometry(120, 350, 90, 30);
-    cb_1.setTabOrder(20);
-    cb_1.isDefault = true;
-    cb_cancel.setText("取消");
-    cb_cancel.setGeometry(250, 350, 90, 30);
-    cb_cancel.setTabOrder(30);
-    cb_cancel.isCancel = true;
-
+    : DefinedWindow("w_dfjhxx_choice"),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      cb_cancel(bind<rt::ui::CommandButton>("cb_cancel")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      st_1(bind<rt::ui::StaticText>("st_1")) {
     dw_1.clicked = [this](long row, const std::string&) {
         if (row < 1) return 0;
         dw_1.selectRow(0, false);

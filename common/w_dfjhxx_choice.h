@@ -6,17 +6,16 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
-class w_dfjhxx_choice : public rt::ui::Window {
+class w_dfjhxx_choice : public rt::ui::DefinedWindow {
 public:
     w_dfjhxx_choice();
     void open() override;
     int closeQuery() override;
 
-    // Controls, in creation order.
     rt::ui::StaticText& st_3;
     rt::ui::StaticText& st_2;
     rt::ui::CommandButton& cb_cancel;

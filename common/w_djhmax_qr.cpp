@@ -9,32 +9,13 @@
 namespace common {
 
 w_djhmax_qr::w_djhmax_qr()
-    : Window("w_djhmax_qr", rt::ui::WindowType::Response),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      sle_y(add<rt::ui::SingleLineEdit>("sle_y")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      gb_1(add<rt::ui::GroupBox>("gb_1")) {
-    setTitle("确认起始编号");
-    setGeometry(0, 0, 360, 200);
-    gb_1.setText("地方登记号");
-    gb_1.setGeometry(16, 10, 328, 120);
-    st_2.setText("成果");
-    st_2.setGeometry(36, 36, 280, 24);
-    st_1.setText("起始编号：");
-    st_1.setGeometry(36, 80, 100, 24);
-    sle_y.setGeometry(140, 78, 160, 26);
-    sle_y.setTabOrder(10);
-    cb_1.setText("确定");
-    cb_1.setGeometry(70, 146, 90, 30);
-    cb_1.setTabOrder(20);
-    cb_1.isDefault = true;
-    cb_2.setText("取消");
-    cb_2.setGeometry(200, 146, 90, 30);
-    cb_2.setTabOrder(30);
-    cb_2.isCancel = true;
-
+    : DefinedWindow("w_djhmax_qr"),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      sle_y(bind<rt::ui::SingleLineEdit>("sle_y")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")) {
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_2.clicked = [this] { cb_2_clicked(); };
 }

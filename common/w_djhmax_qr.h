@@ -4,17 +4,16 @@
 #pragma once
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
-class w_djhmax_qr : public rt::ui::Window {
+class w_djhmax_qr : public rt::ui::DefinedWindow {
 public:
     w_djhmax_qr();
     void open() override;
     int closeQuery() override;
 
-    // Controls, in creation order.
     rt::ui::CommandButton& cb_2;
     rt::ui::CommandButton& cb_1;
     rt::ui::SingleLineEdit& sle_y;

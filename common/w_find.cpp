@@ -12,47 +12,17 @@ namespace common {
 using rt::ui::DataWindowControl;
 
 w_find::w_find()
-    : Window("w_find", rt::ui::WindowType::Popup),
-      cb_3(add<rt::ui::CommandButton>("cb_3")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      ddlb_r(add<rt::ui::DropDownListBox>("ddlb_r")),
-      st_3(add<rt::ui::StaticText>("st_3")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      ddlb_c(add<rt::ui::DropDownListBox>("ddlb_c")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      gb_1(add<rt::ui::GroupBox>("gb_1")) {
-    setTitle("查找");
-    setGeometry(0, 0, 470, 200);
-    gb_1.setText("查找条件");
-    gb_1.setGeometry(12, 8, 330, 178);
-    st_1.setText("查找项目：");
-    st_1.setGeometry(26, 36, 90, 24);
-    ddlb_c.setGeometry(120, 34, 206, 26);
-    ddlb_c.setTabOrder(20);
-    st_2.setText("查找内容：");
-    st_2.setGeometry(26, 84, 90, 24);
-    sle_1.setGeometry(120, 82, 206, 26);
-    sle_1.setTabOrder(10);
-    st_3.setText("查找方向：");
-    st_3.setGeometry(26, 132, 90, 24);
-    for (const char* d : {"向后", "向前", "从头找"}) ddlb_r.addItem(d);
-    ddlb_r.selectItem(1);
-    ddlb_r.setGeometry(120, 130, 206, 26);
-    ddlb_r.setTabOrder(30);
-    cb_1.setText("查找");
-    cb_1.setGeometry(358, 20, 96, 32);
-    cb_1.setTabOrder(40);
-    cb_1.isDefault = true;
-    cb_2.setText("关闭");
-    cb_2.setGeometry(358, 66, 96, 32);
-    cb_2.setTabOrder(50);
-    cb_2.isCancel = true;
-    cb_3.setText("帮助");
-    cb_3.setGeometry(358, 112, 96, 32);
-    cb_3.setTabOrder(60);
-
+    : DefinedWindow("w_find"),
+      cb_3(bind<rt::ui::CommandButton>("cb_3")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      ddlb_r(bind<rt::ui::DropDownListBox>("ddlb_r")),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      ddlb_c(bind<rt::ui::DropDownListBox>("ddlb_c")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")) {
     ddlb_r.getfocus = [this] { direction_at_focus = ddlb_r.text(); };
     sle_1.getfocus = [this] { search_text_at_focus = sle_1.text(); };
     ddlb_c.getfocus = [this] { column_text_at_focus = ddlb_c.text(); };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace rt::ui {
 class DataWindowControl;
@@ -14,13 +14,12 @@ class DataWindowControl;
 
 namespace common {
 
-class w_find : public rt::ui::Window {
+class w_find : public rt::ui::DefinedWindow {
 public:
     w_find();
     void open() override;
     void activate() override;
 
-    // Controls, in creation order.
     rt::ui::CommandButton& cb_3;
     rt::ui::CommandButton& cb_2;
     rt::ui::CommandButton& cb_1;

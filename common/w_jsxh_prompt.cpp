@@ -31,42 +31,16 @@ bool recomputeNumberCounters(std::string* error) {
 }
 
 w_jsxh_prompt::w_jsxh_prompt()
-    : Window("w_jsxh_prompt", rt::ui::WindowType::Response),
-      mle_2(add<rt::ui::MultiLineEdit>("mle_2")),
-      p_1(add<rt::ui::Picture>("p_1")),
-      st_3(add<rt::ui::StaticText>("st_3")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      cb_cancel(add<rt::ui::CommandButton>("cb_cancel")),
-      cb_js(add<rt::ui::CommandButton>("cb_js")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      mle_1(add<rt::ui::MultiLineEdit>("mle_1")),
-      st_jls(add<rt::ui::StaticText>("st_jls")) {
-    setTitle("重新计算登记号计数");
-    setGeometry(0, 0, 460, 300);
-    p_1.setGeometry(20, 20, 48, 48);
-    st_jls.setText("登记号计数");
-    st_jls.setGeometry(84, 20, 300, 24);
-    mle_1.setText("系统按数据年份、成果类别和单位代码记录已经给出的最大登记号。");
-    mle_1.displayOnly = true;
-    mle_1.setGeometry(84, 48, 356, 50);
-    mle_2.setText(
-        "导入或整理数据之后，应根据库中现有的成果记录重新计算这些计数。计算不改变任何成果的登记号。");
-    mle_2.displayOnly = true;
-    mle_2.setGeometry(84, 104, 356, 66);
-    st_2.setText("点击“计算”开始重新计算，");
-    st_2.setGeometry(84, 178, 356, 22);
-    st_3.setText("点击“取消”不作计算。");
-    st_3.setGeometry(84, 202, 356, 22);
-    st_1.setGeometry(20, 234, 200, 24);
-    cb_js.setText("计算");
-    cb_js.setGeometry(240, 250, 90, 30);
-    cb_js.setTabOrder(10);
-    cb_js.isDefault = true;
-    cb_cancel.setText("取消");
-    cb_cancel.setGeometry(350, 250, 90, 30);
-    cb_cancel.setTabOrder(20);
-    cb_cancel.isCancel = true;
-
+    : DefinedWindow("w_jsxh_prompt"),
+      mle_2(bind<rt::ui::MultiLineEdit>("mle_2")),
+      p_1(bind<rt::ui::Picture>("p_1")),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      cb_cancel(bind<rt::ui::CommandButton>("cb_cancel")),
+      cb_js(bind<rt::ui::CommandButton>("cb_js")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      mle_1(bind<rt::ui::MultiLineEdit>("mle_1")),
+      st_jls(bind<rt::ui::StaticText>("st_jls")) {
     cb_js.clicked = [this] { cb_js_clicked(); };
     cb_cancel.clicked = [this] { cb_cancel_clicked(); };
 }

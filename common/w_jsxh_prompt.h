@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
@@ -15,12 +15,11 @@ namespace common {
 // the database's message in *error, when it fails.
 bool recomputeNumberCounters(std::string* error = nullptr);
 
-class w_jsxh_prompt : public rt::ui::Window {
+class w_jsxh_prompt : public rt::ui::DefinedWindow {
 public:
     w_jsxh_prompt();
     void open() override;
 
-    // Controls, in creation order.
     rt::ui::MultiLineEdit& mle_2;
     rt::ui::Picture& p_1;
     rt::ui::StaticText& st_3;

@@ -7,31 +7,14 @@
 namespace common {
 
 w_lr_cglb::w_lr_cglb()
-    : Window("w_lr_cglb", rt::ui::WindowType::Response),
-      ddlb_1(add<rt::ui::DropDownListBox>("ddlb_1")),
-      cb_exit(add<rt::ui::CommandButton>("cb_exit")),
-      st_dispcurlb(add<rt::ui::StaticText>("st_dispcurlb")),
-      st_curyy(add<rt::ui::StaticText>("st_curyy")),
-      st_yy(add<rt::ui::StaticText>("st_yy")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")) {
-    setTitle("更改成果类别");
-    setGeometry(0, 0, 330, 170);
-    st_curyy.setText("当前类别：");
-    st_curyy.setGeometry(30, 24, 100, 24);
-    st_dispcurlb.setGeometry(140, 24, 140, 24);
-    st_yy.setText("新的类别：");
-    st_yy.setGeometry(30, 62, 100, 24);
+    : DefinedWindow("w_lr_cglb"),
+      ddlb_1(bind<rt::ui::DropDownListBox>("ddlb_1")),
+      cb_exit(bind<rt::ui::CommandButton>("cb_exit")),
+      st_dispcurlb(bind<rt::ui::StaticText>("st_dispcurlb")),
+      st_curyy(bind<rt::ui::StaticText>("st_curyy")),
+      st_yy(bind<rt::ui::StaticText>("st_yy")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")) {
     for (const char* kind : kKindNames) ddlb_1.addItem(kind);
-    ddlb_1.setGeometry(140, 60, 140, 26);
-    ddlb_1.setTabOrder(10);
-    cb_1.setText("确定");
-    cb_1.setGeometry(60, 110, 90, 30);
-    cb_1.setTabOrder(20);
-    cb_1.isDefault = true;
-    cb_exit.setText("取消");
-    cb_exit.setGeometry(180, 110, 90, 30);
-    cb_exit.setTabOrder(30);
-    cb_exit.isCancel = true;
 
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_exit.clicked = [this] { cb_exit_clicked(); };

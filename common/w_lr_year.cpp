@@ -10,32 +10,13 @@ namespace common {
 using rt::ui::Key;
 
 w_lr_year::w_lr_year()
-    : Window("w_lr_year", rt::ui::WindowType::Response),
-      cb_exit(add<rt::ui::CommandButton>("cb_exit")),
-      st_dispcuryear(add<rt::ui::StaticText>("st_dispcuryear")),
-      st_curyy(add<rt::ui::StaticText>("st_curyy")),
-      st_yy(add<rt::ui::StaticText>("st_yy")),
-      sle_year(add<rt::ui::SingleLineEdit>("sle_year")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")) {
-    setTitle("更改数据年份");
-    setGeometry(0, 0, 330, 170);
-    st_curyy.setText("当前年份：");
-    st_curyy.setGeometry(30, 24, 100, 24);
-    st_dispcuryear.setGeometry(140, 24, 120, 24);
-    st_yy.setText("新的年份：");
-    st_yy.setGeometry(30, 62, 100, 24);
-    sle_year.setGeometry(140, 60, 120, 26);
-    sle_year.limit = 4;
-    sle_year.setTabOrder(10);
-    cb_1.setText("确定");
-    cb_1.setGeometry(60, 110, 90, 30);
-    cb_1.setTabOrder(20);
-    cb_1.isDefault = true;
-    cb_exit.setText("取消");
-    cb_exit.setGeometry(180, 110, 90, 30);
-    cb_exit.setTabOrder(30);
-    cb_exit.isCancel = true;
-
+    : DefinedWindow("w_lr_year"),
+      cb_exit(bind<rt::ui::CommandButton>("cb_exit")),
+      st_dispcuryear(bind<rt::ui::StaticText>("st_dispcuryear")),
+      st_curyy(bind<rt::ui::StaticText>("st_curyy")),
+      st_yy(bind<rt::ui::StaticText>("st_yy")),
+      sle_year(bind<rt::ui::SingleLineEdit>("sle_year")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")) {
     sle_year.losefocus = [this] { sle_year_losefocus(); };
     // Enter checks the year before OK answers.
     sle_year.key = [this](Key k) {

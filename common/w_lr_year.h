@@ -3,17 +3,16 @@
 #pragma once
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
-class w_lr_year : public rt::ui::Window {
+class w_lr_year : public rt::ui::DefinedWindow {
 public:
     w_lr_year();
     void open() override;
     int closeQuery() override;
 
-    // Controls, in creation order.
     rt::ui::CommandButton& cb_exit;
     rt::ui::StaticText& st_dispcuryear;
     rt::ui::StaticText& st_curyy;

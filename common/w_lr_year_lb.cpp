@@ -11,37 +11,15 @@ namespace common {
 using rt::ui::Key;
 
 w_lr_year_lb::w_lr_year_lb()
-    : Window("w_lr_year_lb", rt::ui::WindowType::Response),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      st_yy(add<rt::ui::StaticText>("st_yy")),
-      sle_year(add<rt::ui::SingleLineEdit>("sle_year")),
-      st_lx(add<rt::ui::StaticText>("st_lx")),
-      ddlb_zblb(add<rt::ui::DropDownListBox>("ddlb_zblb")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      dw_yy(add<rt::ui::DataWindowControl>("dw_yy")) {
-    setTitle("选择年份和成果类别");
-    setGeometry(0, 0, 380, 190);
-    st_yy.setText("数据年份：");
-    st_yy.setGeometry(30, 26, 90, 24);
-    sle_year.setGeometry(124, 24, 90, 26);
-    sle_year.limit = 4;
-    sle_year.setTabOrder(10);
-    dw_yy.setDataObject("d_yy");
-    dw_yy.setGeometry(224, 24, 120, 26);
-    dw_yy.setTabOrder(20);
-    st_lx.setText("成果类别：");
-    st_lx.setGeometry(30, 70, 90, 24);
+    : DefinedWindow("w_lr_year_lb"),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      st_yy(bind<rt::ui::StaticText>("st_yy")),
+      sle_year(bind<rt::ui::SingleLineEdit>("sle_year")),
+      st_lx(bind<rt::ui::StaticText>("st_lx")),
+      ddlb_zblb(bind<rt::ui::DropDownListBox>("ddlb_zblb")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      dw_yy(bind<rt::ui::DataWindowControl>("dw_yy")) {
     for (const char* kind : kKindNames) ddlb_zblb.addItem(kind);
-    ddlb_zblb.setGeometry(124, 68, 220, 26);
-    ddlb_zblb.setTabOrder(30);
-    cb_1.setText("确定");
-    cb_1.setGeometry(80, 128, 90, 30);
-    cb_1.setTabOrder(40);
-    cb_1.isDefault = true;
-    cb_2.setText("取消");
-    cb_2.setGeometry(210, 128, 90, 30);
-    cb_2.setTabOrder(50);
-    cb_2.isCancel = true;
 
     sle_year.modified = [this] { sle_year_modified(); };
     // Enter with a changed year out of range refuses it here, before OK could answer.

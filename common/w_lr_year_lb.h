@@ -4,17 +4,16 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
-class w_lr_year_lb : public rt::ui::Window {
+class w_lr_year_lb : public rt::ui::DefinedWindow {
 public:
     w_lr_year_lb();
     void open() override;
     int closeQuery() override;
 
-    // Controls, in creation order.
     rt::ui::CommandButton& cb_2;
     rt::ui::StaticText& st_yy;
     rt::ui::SingleLineEdit& sle_year;

@@ -3,15 +3,14 @@
 #pragma once
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
-class w_save_prompt : public rt::ui::Window {
+class w_save_prompt : public rt::ui::DefinedWindow {
 public:
     w_save_prompt();
 
-    // Controls, in creation order.
     rt::ui::StaticText& st_e;
     rt::ui::StaticText& st_w;
     rt::ui::StaticText& st_r;

@@ -5,17 +5,16 @@
 #include <string>
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
-class w_saveas : public rt::ui::Window {
+class w_saveas : public rt::ui::DefinedWindow {
 public:
     w_saveas();
     void open() override;
     int closeQuery() override;
 
-    // Controls, in creation order.
     rt::ui::StaticText& st_curpath;
     rt::ui::ListBox& lb_1;
     rt::ui::CommandButton& cb_2;

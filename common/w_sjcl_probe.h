@@ -2,9 +2,9 @@
 // that windows cross the library boundary through the registry.
 #pragma once
 
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
-class w_sjcl_probe : public rt::ui::Window {
+class w_sjcl_probe : public rt::ui::DefinedWindow {
 public:
     w_sjcl_probe();
     void open() override;

@@ -3,15 +3,14 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace common {
 
-class w_zscqqk : public rt::ui::Window {
+class w_zscqqk : public rt::ui::DefinedWindow {
 public:
     w_zscqqk();
 
-    // Controls, in creation order.
     rt::ui::DataWindowControl& dw_1;
     rt::ui::SingleLineEdit& sle_mc;
     rt::ui::StaticText& st_2;

@@ -11,52 +11,17 @@ namespace shell {
 using rt::ui::Key;
 
 w_login::w_login()
-    : Window("w_login", rt::ui::WindowType::Main),
-      p_5(add<rt::ui::PictureButton>("p_5")),
-      p_4(add<rt::ui::PictureButton>("p_4")),
-      p_3(add<rt::ui::PictureButton>("p_3")),
-      p_2(add<rt::ui::StaticText>("p_2")),
-      phl_2(add<rt::ui::Picture>("phl_2")),
-      phl_1(add<rt::ui::Picture>("phl_1")),
-      p_1(add<rt::ui::StaticText>("p_1")),
-      sle_userpwd(add<rt::ui::SingleLineEdit>("sle_userpwd")),
-      rb_wcdw(add<rt::ui::RadioButton>("rb_wcdw")),
-      rb_gljg(add<rt::ui::RadioButton>("rb_gljg")) {
-    setTitle("用户登录");
-    setGeometry(0, 0, 420, 300);
-
-    p_1.setText("科技成果登记系统");
-    p_1.alignment = rt::ui::StaticText::Align::Center;
-    p_1.setGeometry(20, 16, 380, 40);
-    phl_1.setGeometry(20, 62, 380, 2);
-    phl_2.setGeometry(20, 220, 380, 2);
-
-    rb_wcdw.setText("完成单位");
-    rb_wcdw.group = "login";
-    rb_wcdw.setGeometry(90, 84, 110, 24);
-    rb_wcdw.setTabOrder(10);
-    rb_gljg.setText("管理机构");
-    rb_gljg.group = "login";
-    rb_gljg.setGeometry(220, 84, 110, 24);
-    rb_gljg.setTabOrder(20);
-
-    p_2.setText("口令：");
-    p_2.alignment = rt::ui::StaticText::Align::Right;
-    p_2.setGeometry(60, 134, 70, 24);
-    sle_userpwd.setPassword(true);
-    sle_userpwd.setGeometry(140, 132, 180, 26);
-    sle_userpwd.setTabOrder(30);
-
-    p_3.setText("确定");
-    p_3.setGeometry(60, 238, 90, 32);
-    p_3.setTabOrder(40);
-    p_5.setText("修改口令");
-    p_5.setGeometry(165, 238, 90, 32);
-    p_5.setTabOrder(50);
-    p_4.setText("退出");
-    p_4.setGeometry(270, 238, 90, 32);
-    p_4.setTabOrder(60);
-
+    : DefinedWindow("w_login"),
+      p_5(bind<rt::ui::PictureButton>("p_5")),
+      p_4(bind<rt::ui::PictureButton>("p_4")),
+      p_3(bind<rt::ui::PictureButton>("p_3")),
+      p_2(bind<rt::ui::StaticText>("p_2")),
+      phl_2(bind<rt::ui::Picture>("phl_2")),
+      phl_1(bind<rt::ui::Picture>("phl_1")),
+      p_1(bind<rt::ui::StaticText>("p_1")),
+      sle_userpwd(bind<rt::ui::SingleLineEdit>("sle_userpwd")),
+      rb_wcdw(bind<rt::ui::RadioButton>("rb_wcdw")),
+      rb_gljg(bind<rt::ui::RadioButton>("rb_gljg")) {
     rb_wcdw.clicked = [this] { rb_wcdw_clicked(); };
     rb_gljg.clicked = [this] { rb_gljg_clicked(); };
     p_3.clicked = [this] { p_3_clicked(); };
@@ -149,11 +114,8 @@ void w_login::p_4_clicked() { closeWindow(); }
 void w_login::p_5_clicked() { rt::ui::openWithParm("w_changpw_login", rt::Value(sle_userpwd.text())); }
 
 std::unique_ptr<rt::ui::Menu> m_login() {
-    auto m = std::make_unique<rt::ui::Menu>("m_login");
-    auto& item = m->add("m_2", "退出");
-    item.toolbarItemName = "Exit!";
-    item.toolbarItemText = "退出";
-    item.clicked = [] { rt::ui::close("w_login"); };
+    auto m = rt::ui::loadMenu("m_login");
+    m->item("m_2").clicked = [] { rt::ui::close("w_login"); };
     return m;
 }
 

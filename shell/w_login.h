@@ -6,17 +6,16 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/menu.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace shell {
 
-class w_login : public rt::ui::Window {
+class w_login : public rt::ui::DefinedWindow {
 public:
     w_login();
 
     void open() override;
 
-    // Controls, in creation order.
     rt::ui::PictureButton& p_5;  // password change
     rt::ui::PictureButton& p_4;  // leave
     rt::ui::PictureButton& p_3;  // OK

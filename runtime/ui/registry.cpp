@@ -74,6 +74,12 @@ void registerWindow(const std::string& className, WindowFactory factory) {
 
 bool isRegistered(const std::string& className) { return st().factories.count(className) > 0; }
 
+std::unique_ptr<Window> construct(const std::string& className) {
+    auto f = st().factories.find(className);
+    if (f == st().factories.end()) throw UnknownWindow("window class " + className + " is not registered");
+    return f->second();
+}
+
 std::vector<std::string> registeredClasses() {
     std::vector<std::string> out;
     for (auto& [k, v] : st().factories) out.push_back(k);
@@ -194,9 +200,7 @@ Window* openImpl(const std::string& className, Mode mode, bool& ranModal) {
         ui().activateWindow(*w);
         return w;
     }
-    auto f = s.factories.find(className);
-    if (f == s.factories.end()) throw UnknownWindow("window class " + className + " is not registered");
-    std::unique_ptr<Window> up = f->second();
+    std::unique_ptr<Window> up = construct(className);
     Window* w = up.get();
     Message& m = app().message;
     Registry::setOpen(*w, m, mode == Mode::Modal || w->type() == WindowType::Response);

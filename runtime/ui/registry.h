@@ -20,6 +20,8 @@ using WindowFactory = std::function<std::unique_ptr<Window>()>;
 void registerWindow(const std::string& className, WindowFactory factory);
 bool isRegistered(const std::string& className);
 std::vector<std::string> registeredClasses();
+// A new instance of a registered class, not opened (its open event does not run).
+std::unique_ptr<Window> construct(const std::string& className);
 
 // Raised when a class name is not registered.
 class UnknownWindow : public std::logic_error {
