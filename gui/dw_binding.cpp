@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -301,6 +302,19 @@ public:
     using QTableView::QTableView;
     QWidget* editorFor(const QModelIndex& i) { return indexWidget(i); }
     bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // A cell whose left edge is in view is not scrolled to: scrolling a wide cell fully into
+    // view would hide the first characters of the cells to its left.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        const int before = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        if (!index.isValid() || horizontalScrollBar()->value() == before) return;
+        const int scrolled = horizontalScrollBar()->value();
+        horizontalScrollBar()->setValue(before);
+        const QRect cell = visualRect(index);
+        const int room = viewport()->width();
+        if (cell.left() < 0 || cell.left() + std::min(cell.width(), room / 3) > room)
+            horizontalScrollBar()->setValue(scrolled);
+    }
 };
 
 }  // namespace
@@ -709,7 +723,12 @@ public:
         });
         if (!self || !c_) return true;
         syncAll();
-        if (table_) QTimer::singleShot(0, this, [this] { editCurrent(); });
+        if (table_) {
+            // The editor the key left is gone: the table takes the keys for the next cell when
+            // the control keeps the focus.
+            if (consumed && win->focused() == c_ && !table_->hasFocus()) table_->setFocus(Qt::TabFocusReason);
+            QTimer::singleShot(0, this, [this] { editCurrent(); });
+        }
         return consumed;
     }
 

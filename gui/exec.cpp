@@ -1,9 +1,6 @@
 #include "gui/exec.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "gui/binding.h"
 #include "gui/qtui.h"
@@ -16,10 +13,7 @@ int vorn11_gui_exec(int argc, char** argv, std::function<void()> start) {
     app.setApplicationName("vorn11");
     app.setQuitOnLastWindowClosed(false);
     gui::setupFonts(app);
-    QTranslator qtTr;
-    if (qtTr.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTr);
+    gui::installQtTranslations(app);
 
     int code = 0;
     {

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace gui {
 
@@ -28,6 +31,20 @@ void setupFonts(QApplication& app) {
     f.setPixelSize(13);
     f.setStyleStrategy(QFont::PreferAntialias);
     app.setFont(f);
+}
+
+bool installQtTranslations(QApplication& app) {
+    static QTranslator* qtTr = nullptr;
+    if (qtTr) return true;
+    auto* tr = new QTranslator(&app);
+    if (!tr->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete tr;
+        return false;
+    }
+    app.installTranslator(tr);
+    qtTr = tr;
+    return true;
 }
 
 int px(int units) { return static_cast<int>(units * kScale + (units >= 0 ? 0.5 : -0.5)); }

@@ -15,6 +15,10 @@ QString cjkFamily();
 // Installs the CJK font as the application font (call once after QApplication exists).
 void setupFonts(QApplication& app);
 
+// Installs Qt's own Chinese texts (file dialogs, standard buttons); false when the translations
+// package is missing.
+bool installQtTranslations(QApplication& app);
+
 // Converts the controls' own units to pixels. The one place where the factor lives.
 int px(int units);
 QRect pxRect(int x, int y, int width, int height);

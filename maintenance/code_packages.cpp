@@ -118,4 +118,24 @@ bool importMayStart(const std::string& path, const std::string& unpackMark, cons
     return rt::ui::messageBox("系统提示信息", question, Icon::Exclamation, rt::ui::Buttons::OkCancel, 2) == 1;
 }
 
+bool replaceRows(rt::db::Transaction& sqlca, const std::string& deleteSql, rt::dw::DataWindow& dw,
+                 std::string& reason) {
+    bool ok = sqlca.begin() == 0;
+    if (!ok) reason = sqlca.SQLErrText;
+    if (ok && sqlca.execute(deleteSql) == rt::db::kError) {
+        ok = false;
+        reason = sqlca.SQLErrText;
+    }
+    if (ok && dw.update() != 1) {
+        ok = false;
+        reason = dw.lastError();
+    }
+    if (ok && sqlca.commit() != 0) {
+        ok = false;
+        reason = sqlca.SQLErrText;
+    }
+    if (!ok) sqlca.rollback();
+    return ok;
+}
+
 }  // namespace maintenance

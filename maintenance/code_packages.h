@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/db/connection.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/ui/controls.h"
 
 namespace maintenance {
@@ -37,6 +39,11 @@ bool extractMember(const std::string& archivePath, const std::string& memberName
 // Returns the chosen file name, trimmed.
 std::string choosePackage(const std::string& defaultExt, const std::string& filter,
                           rt::ui::SingleLineEdit& path, rt::ui::StaticText& folder);
+
+// Replaces rows in one unit of work: `deleteSql`, then the rows of `dw` written. On failure
+// rolls back and gives the database's reason in `reason`.
+bool replaceRows(rt::db::Transaction& sqlca, const std::string& deleteSql, rt::dw::DataWindow& dw,
+                 std::string& reason);
 
 // The checks of a package import before it reads anything, each refusing with its message
 // titled "提示信息": a package chosen (`path` not blank), its members taken out (`unpackMark`

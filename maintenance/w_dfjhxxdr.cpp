@@ -90,22 +90,8 @@ void w_dfjhxxdr::cb_dr_clicked() {
     auto& sqlca = rt::app().sqlca;
     // The old classes go and the new ones come in one unit of work.
     std::string reason;
-    bool ok = sqlca.begin() == 0;
-    if (!ok) reason = sqlca.SQLErrText;
-    if (ok && sqlca.execute("DELETE FROM dfjhxx") == rt::db::kError) {
-        ok = false;
-        reason = sqlca.SQLErrText;
-    }
-    if (ok && dw_1.update() != 1) {
-        ok = false;
-        reason = dw_1.lastError();
-    }
-    if (ok && sqlca.commit() != 0) {
-        ok = false;
-        reason = sqlca.SQLErrText;
-    }
+    const bool ok = replaceRows(sqlca, "DELETE FROM dfjhxx", dw_1, reason);
     if (!ok) {
-        sqlca.rollback();
         rt::ui::messageBox(kInfo, std::string(kFailure) + "\n" + reason, Icon::Exclamation);
         return;
     }

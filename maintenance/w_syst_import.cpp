@@ -115,21 +115,7 @@ void w_syst_import::cb_dr_clicked() {
     auto& sqlca = rt::app().sqlca;
     // The old rows go and the new ones come in one unit of work.
     std::string reason;
-    bool ok = sqlca.begin() == 0;
-    if (!ok) reason = sqlca.SQLErrText;
-    if (ok && sqlca.execute(package_->deleteSql) == rt::db::kError) {
-        ok = false;
-        reason = sqlca.SQLErrText;
-    }
-    if (ok && dw_1.update() != 1) {
-        ok = false;
-        reason = dw_1.lastError();
-    }
-    if (ok && sqlca.commit() != 0) {
-        ok = false;
-        reason = sqlca.SQLErrText;
-    }
-    if (!ok) sqlca.rollback();
+    const bool ok = replaceRows(sqlca, package_->deleteSql, dw_1, reason);
     sle_2.hide();
     if (ok)
         rt::ui::messageBox(kInfo, "系统表更新成功!!", Icon::Exclamation);
