@@ -38,21 +38,6 @@ w_dfjhxx::w_dfjhxx()
       cb_export(bind<rt::ui::CommandButton>("cb_export")),
       cb_import(bind<rt::ui::CommandButton>("cb_import")),
       cb_exit(bind<rt::ui::CommandButton>("cb_exit")) {
-    struct {
-        rt::ui::CommandButton& b;
-        const char* text;
-    } buttons[] = {{cb_add, "增加"},    {cb_del, "删除"},    {cb_save, "存盘"},
-                   {cb_export, "导出"}, {cb_import, "导入"}, {cb_exit, "退出"}};
-    int x = 16, tab = 30;
-    for (auto& b : buttons) {
-        b.b.setText(b.text);
-        b.b.setGeometry(x, 456, 92, 32);
-        b.b.setTabOrder(tab);
-        x += 102;
-        tab += 10;
-    }
-    // Enabled from the start, so that renamed classes can be saved without adding one.
-    cb_save.setEnabled(true);
     ddlb_1.selectionchanged = [this](int) { ddlb_1_selectionchanged(); };
     cb_add.clicked = [this] { cb_add_clicked(); };
     cb_del.clicked = [this] { cb_del_clicked(); };

@@ -72,19 +72,6 @@ w_ini::w_ini()
       cb_2(bind<rt::ui::CommandButton>("cb_2")),
       cb_3(bind<rt::ui::CommandButton>("cb_3")),
       cb_4(bind<rt::ui::CommandButton>("cb_4")) {
-    struct {
-        rt::ui::CommandButton& b;
-        const char* text;
-    } buttons[] = {{cb_1, "初始化"}, {cb_2, "修改口令"}, {cb_3, "退出"}, {cb_4, "帮助"}};
-    int x = 24, tab = 20;
-    for (auto& b : buttons) {
-        b.b.setText(b.text);
-        b.b.setGeometry(x, 180, 96, 32);
-        b.b.setTabOrder(tab);
-        x += 106;
-        tab += 10;
-    }
-    cb_3.isCancel = true;
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_2.clicked = [this] { cb_2_clicked(); };
     cb_3.clicked = [this] { closeWindow(); };
