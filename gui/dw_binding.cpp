@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -476,6 +477,12 @@ public:
             }
         }
         if (e->type() == QEvent::FocusIn) {
+            // The focus coming back with the window (a dialog closed) goes to the current item;
+            // it does not make the field it lands on current.
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason) {
+                focusCurrentField();
+                return false;
+            }
             for (auto& [col, f] : fields_)
                 if (o == f) {
                     int column = col;

@@ -14,6 +14,7 @@ namespace maintenance {
 namespace {
 const char* kInfo = "提示信息";
 const char* kMember = "dfjhxx.txt";
+const char* kFailure = "数据导入失败!";
 }  // namespace
 
 w_dfjhxxdr::w_dfjhxxdr()
@@ -61,8 +62,9 @@ void w_dfjhxxdr::cb_dr_clicked() {
     if (!importMayStart(sle_1.text(), is_unpack_, "导入信息将覆盖原有信息，继续吗？")) return;
 
     const std::string member = rt::files::resolveNoCase(st_currpath.text() + kMember);
+    // A member that does not read is refused with its reason; the classes stay as they were.
     if (dw_1.importFile(member) < 1) {
-        rt::ui::messageBox(kInfo, "数据导入失败!", Icon::Exclamation);
+        rt::ui::messageBox(kInfo, std::string(kFailure) + "\n" + dw_1.lastError(), Icon::Exclamation);
         cb_1.setEnabled(true);
         return;
     }
@@ -70,13 +72,24 @@ void w_dfjhxxdr::cb_dr_clicked() {
     rt::ui::HourGlass hourglass;
     auto& sqlca = rt::app().sqlca;
     // The old classes go and the new ones come in one unit of work.
+    std::string reason;
     bool ok = sqlca.begin() == 0;
-    if (ok) ok = sqlca.execute("DELETE FROM dfjhxx") != rt::db::kError;
-    if (ok) ok = dw_1.update() == 1;
-    if (ok) ok = sqlca.commit() == 0;
+    if (!ok) reason = sqlca.SQLErrText;
+    if (ok && sqlca.execute("DELETE FROM dfjhxx") == rt::db::kError) {
+        ok = false;
+        reason = sqlca.SQLErrText;
+    }
+    if (ok && dw_1.update() != 1) {
+        ok = false;
+        reason = dw_1.lastError();
+    }
+    if (ok && sqlca.commit() != 0) {
+        ok = false;
+        reason = sqlca.SQLErrText;
+    }
     if (!ok) {
         sqlca.rollback();
-        rt::ui::messageBox(kInfo, "数据导入失败!", Icon::Exclamation);
+        rt::ui::messageBox(kInfo, std::string(kFailure) + "\n" + reason, Icon::Exclamation);
         return;
     }
     rt::ui::messageBox(kInfo, "数据导入成功!!", Icon::Exclamation);

@@ -33,21 +33,6 @@ w_sjbf::w_sjbf()
     st_2.alignment = rt::ui::StaticText::Align::Right;
     st_2.setGeometry(24, 38, 60, 24);
     sle_1.displayOnly = true;
-    sle_1.setGeometry(90, 34, 300, 26);
-    cb_1.setText("驱动器");
-    cb_1.setGeometry(400, 32, 96, 30);
-    cb_1.setTabOrder(10);
-    cb_2.setText("目录");
-    cb_2.setGeometry(400, 70, 96, 30);
-    cb_2.setTabOrder(20);
-    lb_2.setGeometry(90, 66, 300, 200);
-    lb_2.setTabOrder(30);
-    lb_2.hide();
-    lb_1.setGeometry(90, 66, 300, 200);
-    lb_1.setTabOrder(40);
-    lb_1.hide();
-    lb_file.setGeometry(0, 0, 0, 0);
-    lb_file.hide();
     st_1.setText("正在备份数据库，请稍候……");
     st_1.setGeometry(24, 274, 360, 24);
     st_1.hide();
@@ -69,6 +54,7 @@ w_sjbf::w_sjbf()
     o.folderChoiceEnablesAction = true;
     o.testList = &lb_file;
     folders_ = std::make_unique<FolderList>(*this, o);
+    folders_->layOut(90, 34, 406);
     cb_3.clicked = [this] { cb_3_clicked(); };
     cb_4.clicked = [this] { closeWindow(); };
     cb_5.clicked = [this] { shell::showHelp(className()); };
@@ -80,6 +66,7 @@ void w_sjbf::cb_3_clicked() {
     rt::ui::HourGlass hourglass;
     if (!folders_->folderTest()) return;
     st_1.show();
+    rt::ui::yield();  // the notice is seen before the copy starts
     const FileOutcome r = backupDatabase(rt::app().sqlca, folders_->folder());
     st_1.hide();
     if (!r.done) rt::ui::messageBox("系统提示信息", "数据库备份失败！\n" + r.error, Icon::StopSign);

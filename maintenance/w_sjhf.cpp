@@ -26,6 +26,7 @@ void confirmAndRestore(rt::ui::StaticText& notice, const std::string& source, bo
                            2) != 1)
         return;
     notice.show();
+    rt::ui::yield();  // the notice is seen before the copy starts
     const FileOutcome r = restoreDatabase(rt::app().sqlca, source);
     notice.hide();
     if (!r.done)

@@ -13,7 +13,8 @@ namespace maintenance {
 
 namespace {
 const char* kInfo = "提示信息";
-}
+const char* kFailure = "系统表更新失败!";
+}  // namespace
 
 w_syst_import::w_syst_import()
     : DefinedWindow("w_syst_import"),
@@ -74,24 +75,39 @@ void w_syst_import::cb_dr_clicked() {
         return;
 
     const std::string member = rt::files::resolveNoCase(st_currpath.text() + memberName(is_filename_));
-    if (dw_1.importFile(member) <= 0) return;
+    // An empty member imports nothing; one that does not read is refused with its reason. The
+    // table stays as it was.
+    if (const long imported = dw_1.importFile(member); imported <= 0) {
+        if (imported != -2)
+            rt::ui::messageBox(kInfo, std::string(kFailure) + "\n" + dw_1.lastError(), Icon::Exclamation);
+        return;
+    }
 
     rt::ui::HourGlass hourglass;
     sle_2.show();
     auto& sqlca = rt::app().sqlca;
     // The old rows go and the new ones come in one unit of work.
+    std::string reason;
     bool ok = sqlca.begin() == 0;
-    if (ok) {
-        sqlca.execute(package_->deleteSql);
-        ok = dw_1.update() == 1;
+    if (!ok) reason = sqlca.SQLErrText;
+    if (ok && sqlca.execute(package_->deleteSql) == rt::db::kError) {
+        ok = false;
+        reason = sqlca.SQLErrText;
     }
-    if (ok) ok = sqlca.commit() == 0;
+    if (ok && dw_1.update() != 1) {
+        ok = false;
+        reason = dw_1.lastError();
+    }
+    if (ok && sqlca.commit() != 0) {
+        ok = false;
+        reason = sqlca.SQLErrText;
+    }
     if (!ok) sqlca.rollback();
     sle_2.hide();
     if (ok)
         rt::ui::messageBox(kInfo, "系统表更新成功!!", Icon::Exclamation);
     else
-        rt::ui::messageBox(kInfo, "系统表更新失败!", Icon::Exclamation);
+        rt::ui::messageBox(kInfo, std::string(kFailure) + "\n" + reason, Icon::Exclamation);
 }
 
 VORN_REGISTER_WINDOW(w_syst_import);

@@ -49,8 +49,10 @@ public:
     virtual void currentChanged(long /*row*/, int /*column*/) {}
     virtual void selectionChanged(long /*row*/) {}  // 0: several rows
     virtual void scrolled(long /*topRow*/) {}
-    // The definition changed: a new data object, Modify, a typed property setter.
+    // The definition changed: a new data object (new columns).
     virtual void definitionChanged() {}
+    // A property of the definition changed (Modify, a typed setter); the columns are the same.
+    virtual void layoutChanged() { definitionChanged(); }
 };
 
 class DataWindow;
@@ -264,8 +266,12 @@ public:
     int setPrinter(const std::string& name);
 
     // ---- files
-    // Tab-separated GBK text, one line per row, columns in definition order. Rows imported,
-    // -2 empty file, -5 missing or unreadable, -4 a value that does not fit (nothing imported).
+    // Tab-separated text, one line per row, columns in definition order: GBK, or UTF-8 when the
+    // file starts with a byte-order mark or is valid UTF-8 with multi-byte characters. An empty
+    // field is null; empty lines are skipped; a line with another number of fields than the
+    // columns, or a value that does not fit its column, refuses the whole file (-4, the line in
+    // lastError()). Fields written with line breaks and tabs kept (SaveAs Text) read back exactly.
+    // Rows imported, -2 no rows, -5 missing or unreadable, -7 not text.
     long importFile(const std::string& path);
     long importString(const std::string& utf8Text);
     // 1 or -1.
@@ -310,7 +316,8 @@ private:
     void reportDbError(int code, const std::string& text, const std::string& sql, Buffer b, long row);
     // true when there is a connected transaction; otherwise the failure is set and reported.
     bool requireConnection(const std::string& sql);
-    long importRows(const std::string& utf8Text);
+    // `source` names the file in the reasons ("" for a string).
+    long importRows(const std::string& utf8Text, const std::string& source);
     void retrieveChildren();
 
     // notifications to every view of the shared buffers

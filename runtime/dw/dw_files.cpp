@@ -1,8 +1,11 @@
 // ImportFile of tab-separated text and SaveAs.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/files.h"
+#include "runtime/formats/member_text.h"
 #include "runtime/gbk.h"
 
 namespace rt::dw {
@@ -19,29 +22,23 @@ long DataWindow::importFile(const std::string& path) {
         lastError_ = "读取文件 " + path + " 失败";
         return -7;
     }
-    std::string bytes = ss.str();
-    if (bytes.find_first_not_of("\r\n") == std::string::npos) {
-        lastError_ = "文件 " + path + " 为空";
-        return -2;
-    }
+    const std::string name = files::nameOf(path);
     std::string err;
-    auto text = gbk::tryFromGbk(bytes, &err);
+    auto text = formats::decodeMemberText(ss.str(), &err);
     if (!text) {
-        lastError_ = "文件 " + path + " 不是 GBK 文本：" + err;
+        lastError_ = "文件 " + name + " " + err;
         return -7;
     }
-    return importRows(*text);
+    return importRows(*text, name);
 }
 
-long DataWindow::importString(const std::string& utf8Text) {
-    if (utf8Text.find_first_not_of("\r\n") == std::string::npos) return -2;
-    return importRows(utf8Text);
-}
+long DataWindow::importString(const std::string& utf8Text) { return importRows(utf8Text, ""); }
 
-long DataWindow::importRows(const std::string& text) {
+long DataWindow::importRows(const std::string& text, const std::string& source) {
     if (!hasDefinition()) return -3;
+    const std::string where = source.empty() ? std::string() : "文件 " + source + " ";
     const auto& cols = def_->columns;
-    size_t nc = cols.size();
+    const size_t nc = cols.size();
     std::vector<std::unique_ptr<Row>> rows;
     size_t pos = 0;
     long lineNo = 0;
@@ -51,33 +48,42 @@ long DataWindow::importRows(const std::string& text) {
         pos = eol == std::string::npos ? text.size() : eol + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++lineNo;
+        if (line.empty()) continue;
+        const size_t fields = static_cast<size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+        if (fields != nc) {
+            lastError_ = where + "第 " + std::to_string(lineNo) + " 行有 " + std::to_string(fields) +
+                         " 个字段，应为 " + std::to_string(nc) + " 个";
+            return -4;
+        }
         auto r = std::make_unique<Row>();
         r->status = RowStatus::NewModified;
         r->values.reserve(nc);
         size_t start = 0;
         for (size_t c = 0; c < nc; ++c) {
-            std::string field;
-            bool present = start <= line.size();
-            if (present) {
-                size_t tab = line.find('\t', start);
-                field = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-                start = tab == std::string::npos ? line.size() + 1 : tab + 1;
-            }
+            size_t tab = line.find('\t', start);
+            std::string field = formats::decodeField(std::string_view(line).substr(
+                start, tab == std::string::npos ? std::string::npos : tab - start));
+            start = tab == std::string::npos ? line.size() : tab + 1;
             const ColumnType& t = cols[c].type;
-            if (!present || (field.empty() && !t.isText())) {
+            if (field.empty()) {
                 r->values.push_back(Value::null(t.valueType()));
                 continue;
             }
             auto v = coerce(Value(field), t);
             if (!v || (t.maxBytes() > 0 && gbk::byteLength(field) > static_cast<size_t>(t.maxBytes()))) {
-                lastError_ = "第 " + std::to_string(lineNo) + " 行第 " + std::to_string(c + 1) + " 列（" +
-                             cols[c].name + "）的值 “" + field + "” 与列类型 " + t.text() + " 不符";
+                lastError_ = where + "第 " + std::to_string(lineNo) + " 行第 " + std::to_string(c + 1) +
+                             " 列（" + cols[c].name + "）的值 “" + field + "” 与列类型 " + t.text() + " 不符";
                 return -4;
             }
             r->values.push_back(std::move(*v));
         }
         r->modified.assign(nc, 1);
         rows.push_back(std::move(r));
+    }
+    if (rows.empty()) {
+        lastError_ = where + "中没有数据";
+        if (source.empty()) lastError_ = "没有数据";
+        return -2;
     }
     long at = rowCount() + 1;
     long n = static_cast<long>(rows.size());

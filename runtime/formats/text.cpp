@@ -3,8 +3,9 @@
 #include <stdexcept>
 
 #include "runtime/formats/detail.h"
-#include "runtime/gbk.h"
+#include "runtime/formats/member_text.h"
 #include "runtime/formats/writers.h"
+#include "runtime/gbk.h"
 
 namespace rt::formats {
 
@@ -18,8 +19,11 @@ bool needsQuotes(const std::string& s, char sep) {
     return false;
 }
 
+// Unquoted tab-separated text keeps each row on one line: line breaks and tabs in a value are
+// written as control characters that our import turns back.
 std::string field(const std::string& s, char sep, bool quote) {
-    if (!quote || !needsQuotes(s, sep)) return s;
+    if (!quote) return sep == '\t' ? encodeField(s) : s;
+    if (!needsQuotes(s, sep)) return s;
     std::string out = "\"";
     for (char c : s) {
         if (c == '"') out += '"';

@@ -692,10 +692,10 @@ void Session::key(const YAML::Node& v) {
 void Session::expectMessage(const YAML::Node& v) {
     DriverUi::ExpectedMessage m;
     if (v["contains"]) {
-        m.text = needText(v, "contains");
+        m.text = expand(needText(v, "contains"), app_, work_);
         m.contains = true;
     } else {
-        m.text = needText(v, "text");
+        m.text = expand(needText(v, "text"), app_, work_);
     }
     if (v["title"]) m.title = needText(v, "title");
     if (v["answer"]) m.answer = static_cast<int>(number(v["answer"], "answer"));

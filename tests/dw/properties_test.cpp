@@ -163,7 +163,7 @@ TEST_F(PropertiesTest, TypedSettersTakeValuesFromOutsideAsTheyAre) {
 }
 
 TEST_F(PropertiesTest, ImportFileReadsTabSeparatedGbkText) {
-    std::string text = "2022X\t1\t导入一\t12.5\t2022-03-04\tA\t1\t备注\r\n2022X\t2\t导入二\t\t\tB\t0\r\n";
+    std::string text = "2022X\t1\t导入一\t12.5\t2022-03-04\tA\t1\t备注\r\n2022X\t2\t导入二\t\t\tB\t0\t\r\n";
     write("in.txt", rt::gbk::toGbk(text));
     EXPECT_EQ(dw.importFile(folder + "in.txt"), 2);
     ASSERT_EQ(dw.rowCount(), 2);
@@ -177,7 +177,7 @@ TEST_F(PropertiesTest, ImportFileReadsTabSeparatedGbkText) {
     ASSERT_EQ(dw.update(), 1) << dw.lastError();
     EXPECT_EQ(table("reg_no = '2022X'"), "2022X/1/导入一/12.5\n2022X/2/导入二/null\n");
     // a second import appends
-    write("one.txt", rt::gbk::toGbk("2022Y\t1\tx\n"));
+    write("one.txt", rt::gbk::toGbk("2022Y\t1\tx\t\t\t\t\t\n"));
     EXPECT_EQ(dw.importFile(folder + "one.txt"), 1);
     EXPECT_EQ(dw.rowCount(), 3);
 }
@@ -185,10 +185,10 @@ TEST_F(PropertiesTest, ImportFileReadsTabSeparatedGbkText) {
 TEST_F(PropertiesTest, ImportFileFailuresImportNothing) {
     write("empty.txt", "");
     write("blank.txt", "\r\n");
-    write("badnum.txt", rt::gbk::toGbk("2022X\t1\tok\n2022X\tzwei\tbad\n"));
-    write("badlen.txt", rt::gbk::toGbk("2022X\t1\t五个汉字啊\n"));
-    write("baddate.txt", rt::gbk::toGbk("2022X\t1\tx\t1\t2022-02-30\n"));
-    write("notgbk.txt", std::string("2022X\t1\t\x81\x20\n"));
+    write("badnum.txt", rt::gbk::toGbk("2022X\t1\tok\t\t\t\t\t\n2022X\tzwei\tbad\t\t\t\t\t\n"));
+    write("badlen.txt", rt::gbk::toGbk("2022X\t1\t五个汉字啊\t\t\t\t\t\n"));
+    write("baddate.txt", rt::gbk::toGbk("2022X\t1\tx\t1\t2022-02-30\t\t\t\n"));
+    write("notgbk.txt", std::string("2022X\t1\t\x81\x20\t\t\t\t\t\n"));
     struct Case {
         const char* file;
         long result;

@@ -1,5 +1,6 @@
 // The Qt front end over the window model, offscreen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -467,7 +468,9 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
 }
 
 TEST_F(GuiTest, FileOpenDialogTakesTheWindowsFilterAndAnswersPathAndName) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorn_gui_fileopen";
+    // A folder of this run's own: test programs of other builds may run at the same time.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vorn_gui_fileopen_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     { std::ofstream(dir / "cgsb001.zip") << "x"; }
     QStringList filters;

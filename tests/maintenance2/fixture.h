@@ -10,6 +10,7 @@
 
 #include "runtime/app.h"
 #include "runtime/db/connection.h"
+#include "runtime/ui/scripted_ui.h"
 #include "tests/support/appfolder.h"
 #include "tests/support/files.h"
 #include "tests/support/testui.h"
@@ -40,6 +41,10 @@ protected:
     // Rows of a query as tab-joined text lines (nulls as "<null>").
     std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
 };
+
+// The last message is `failure` with `title`, then on its next line a reason containing `reason`.
+void expectFailureWithReason(const rt::ui::ScriptedUi& ui, const std::string& title,
+                             const std::string& failure, const std::string& reason);
 
 using vorn::test::readFile;
 using vorn::test::writeFile;

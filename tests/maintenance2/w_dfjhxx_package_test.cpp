@@ -78,11 +78,16 @@ protected:
         w.cb_1.userClick();
     }
     // The question, then the outcome.
-    void importConfirmed(w_dfjhxxdr& w, const char* outcome) {
+    // With a `reason` the outcome is the failure text, and the reason follows on its next line.
+    void importConfirmed(w_dfjhxxdr& w, const char* outcome, const char* reason = nullptr) {
         ui.expectMessage("系统提示信息", "导入信息将覆盖原有信息，继续吗？", 1, Icon::Exclamation,
                          Buttons::OkCancel);
-        ui.expectMessage(kInfo, outcome, 1, Icon::Exclamation);
+        if (reason)
+            ui.expectAnyMessage();
+        else
+            ui.expectMessage(kInfo, outcome, 1, Icon::Exclamation);
         w.cb_dr.userClick();
+        if (reason) expectFailureWithReason(ui, kInfo, outcome, reason);
     }
     std::string package(const std::string& dir, const std::string& name,
                         const std::vector<std::string>& lines) {
@@ -239,7 +244,7 @@ TEST_F(PackageTest, ImportRefusals) {
     // An empty member.
     choose(w, package(dir.path(), "dfjhxx.zip", {}));
     w.cb_1.setEnabled(false);
-    importConfirmed(w, "数据导入失败!");
+    importConfirmed(w, "数据导入失败!", "文件 dfjhxx.txt 中没有数据");
     EXPECT_TRUE(w.cb_1.enabled());
     EXPECT_EQ(classes(), before);
 }
@@ -250,7 +255,7 @@ TEST_F(PackageTest, FailedStoreKeepsTheStoredClasses) {
     const auto before = classes();
     auto& w = openWindow<w_dfjhxxdr>("w_dfjhxxdr");
     choose(w, package(dir.path(), "dfjhxx.zip", {"05\t051\t新类", "05\t051\t同码的另一类"}));
-    importConfirmed(w, "数据导入失败!");
+    importConfirmed(w, "数据导入失败!", "UNIQUE");
     EXPECT_EQ(classes(), before);
     EXPECT_FALSE(sqlca().inTransaction());
     EXPECT_TRUE(w.cb_dr.enabled());

@@ -93,11 +93,14 @@ protected:
         writeZip(path, {{maintenance::memberName(p.fileName), member(lines)}});
         return path;
     }
-    void importConfirmed(w_syst_import& w, const char* outcome) {
+    // With a `reason` the outcome is the failure text, and the reason follows on its next line.
+    void importConfirmed(w_syst_import& w, const char* outcome, const char* reason = nullptr) {
         ui.expectMessage("系统提示信息", kConfirm, 1, Icon::Exclamation, Buttons::OkCancel);
-        if (outcome) ui.expectMessage(kInfo, outcome, 1, Icon::Exclamation);
+        if (outcome && !reason) ui.expectMessage(kInfo, outcome, 1, Icon::Exclamation);
+        if (reason) ui.expectAnyMessage();
         w.cb_dr.userClick();
         EXPECT_EQ(ui.messages().at(ui.messages().size() - (outcome ? 2 : 1)).defaultButton, 2);
+        if (reason) expectFailureWithReason(ui, kInfo, outcome, reason);
     }
 };
 
@@ -321,17 +324,26 @@ TEST_F(SystImportTest, ImportRefusals) {
     w.cb_dr.userClick();
     EXPECT_EQ(w.dw_1.rowCount(), 0);
 
-    // The member gone, then empty, then with a value too long for its column: no message.
-    for (const char* content : {"", "\r\n", "\xd5\xe2\tname\t0\t1\t\r\n"}) {
-        SCOPED_TRACE(content);
+    // The member gone, then with a value too long for its column, a short row, an extra column:
+    // the failure and its reason. An empty member imports nothing, without a message.
+    struct Refused {
+        const char* content;
+        const char* reason;
+    };
+    for (const Refused& c :
+         {Refused{"", "无法打开文件"}, Refused{"\r\n\r\n", nullptr},
+          Refused{"\xd5\xe2\tname\t0\t1\t\r\n", "文件 ztflb.txt 第 1 行第 1 列（xxdm）"},
+          Refused{"A\tname\t0\t1\t\r\n\r\nB\tname\t0\t1\r\n", "文件 ztflb.txt 第 3 行有 4 个字段，应为 5 个"},
+          Refused{"A\tname\t0\t1\t\t\r\n", "文件 ztflb.txt 第 1 行有 6 个字段，应为 5 个"}}) {
+        SCOPED_TRACE(c.reason ? c.reason : "empty");
         choose(w, 1, zip);
         std::string m = dir.path() + "ztflb.txt";
-        if (*content == 0)
+        std::string content = c.content;
+        if (content.empty())
             fs::remove(m);
         else
-            writeFile(m, std::string(content).size() > 2 ? std::string(13, 'A') + content : content);
-        ui.expectMessage("系统提示信息", kConfirm, 1);
-        w.cb_dr.userClick();
+            writeFile(m, content.rfind("\xd5", 0) == 0 ? std::string(13, 'A') + content : content);
+        importConfirmed(w, c.reason ? kFailure : nullptr, c.reason);
         EXPECT_EQ(w.dw_1.rowCount(), 0);
     }
     EXPECT_EQ(count("cdxx_ztfl"), before);
@@ -403,7 +415,7 @@ TEST_F(SystImportTest, FailedUpdateKeepsTheFormerRows) {
     auto& w = openWindow();
     choose(w, 2,
            package(dir.path(), p, {"999\t新学科\t0\t1\t", "998\t另一学科\t0\t1\t", "999\t重复\t0\t1\t"}));
-    importConfirmed(w, kFailure);
+    importConfirmed(w, kFailure, "UNIQUE");
     EXPECT_EQ(rows(selectAll(p)), before);
     EXPECT_FALSE(sqlca().inTransaction());
     EXPECT_FALSE(w.sle_2.visible());

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "maintenance/database.h"
+#include "tests/support/db_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,7 @@ Populated::Populated() {
 }
 
 long MaintTest::count(const std::string& table, const std::string& where) {
-    rt::Value n(-1LL);
-    sqlca().selectInto("SELECT count(*) FROM " + table + (where.empty() ? "" : " WHERE " + where), {&n});
-    return static_cast<long>(n.toInteger());
+    return vorn::test::countRows(sqlca(), table, where);
 }
 
 void MaintTest::exec(const std::string& sql, const rt::db::Params& params) {
@@ -35,22 +34,7 @@ void MaintTest::exec(const std::string& sql, const rt::db::Params& params) {
 }
 
 std::vector<std::string> MaintTest::rows(const std::string& sql) {
-    std::vector<std::string> out;
-    auto c = sqlca().open(sql);
-    if (!c) {
-        ADD_FAILURE() << sql << ": " << sqlca().SQLErrText;
-        return out;
-    }
-    std::vector<rt::Value> row;
-    while (c->fetch(row) == 0) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) line += "\t";
-            line += row[i].isNull() ? "<null>" : row[i].toString();
-        }
-        out.push_back(line);
-    }
-    return out;
+    return vorn::test::queryRows(sqlca(), sql);
 }
 
 void MaintTest::addRecord(const std::string& item_4, const std::string& dqdm, const std::string& name,

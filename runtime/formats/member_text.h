@@ -1,0 +1,22 @@
+// The text files the system exchanges (package members, code tables, SaveAs Text): how their
+// bytes become text, and how a value keeps its row on one line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt::formats {
+
+// The text of a member: UTF-8 when it starts with a byte-order mark (dropped) or is valid UTF-8
+// holding multi-byte sequences; otherwise GBK, read as GB18030. nullopt with the reason in
+// *error when the bytes are neither.
+std::optional<std::string> decodeMemberText(std::string_view bytes, std::string* error = nullptr);
+
+// A value written into a tab-separated row: a line feed, a carriage return and a tab become
+// the control characters 0x1E, 0x1D and 0x1F, so that the row stays one line for any reader.
+std::string encodeField(std::string_view value);
+// The value a field of a row stands for (the inverse of encodeField).
+std::string decodeField(std::string_view field);
+
+}  // namespace rt::formats

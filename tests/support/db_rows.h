@@ -1,0 +1,16 @@
+// Reading the test database as a person would check it: the rows of a query as text lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/db/connection.h"
+
+namespace vorn::test {
+
+// The rows of `sql` as tab-joined lines, nulls as "<null>"; a failing query is a test failure.
+std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sql);
+// count(*) of a table with an optional condition; -1 when the query fails.
+long countRows(rt::db::Transaction& t, const std::string& table, const std::string& where = "");
+
+}  // namespace vorn::test
