@@ -15,9 +15,7 @@ w_save_prompt::w_save_prompt()
       st_filename(bind<rt::ui::StaticText>("st_filename")),
       st_1(bind<rt::ui::StaticText>("st_1")),
       st_prompt(bind<rt::ui::StaticText>("st_prompt")),
-      st_char(bind<rt::ui::StaticText>("st_char")) {
-    for (rt::ui::StaticText* t : {&st_r, &st_read, &st_w, &st_write, &st_e, &st_err}) t->setVisible(false);
-}
+      st_char(bind<rt::ui::StaticText>("st_char")) {}
 
 VORN_REGISTER_WINDOW(w_save_prompt);
 

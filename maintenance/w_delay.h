@@ -4,13 +4,13 @@
 #pragma once
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_delay_base : public rt::ui::Window {
+class w_delay_base : public rt::ui::DefinedWindow {
 public:
-    w_delay_base(const char* className, const char* title, const char* notice);
+    explicit w_delay_base(const char* className);
     rt::ui::GroupBox& gb_1;
     rt::ui::StaticText& st_1;
     rt::ui::CommandButton& cb_1;

@@ -25,49 +25,19 @@ const char* kInsertCodes =
 }  // namespace
 
 w_dfjhxx::w_dfjhxx()
-    : Window("w_dfjhxx", rt::ui::WindowType::Main),
-      gb_1(add<rt::ui::GroupBox>("gb_1")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      ddlb_1(add<rt::ui::DropDownListBox>("ddlb_1")),
-      gb_2(add<rt::ui::GroupBox>("gb_2")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      cb_add(add<rt::ui::CommandButton>("cb_add")),
-      cb_del(add<rt::ui::CommandButton>("cb_del")),
-      cb_save(add<rt::ui::CommandButton>("cb_save")),
-      cb_export(add<rt::ui::CommandButton>("cb_export")),
-      cb_import(add<rt::ui::CommandButton>("cb_import")),
-      cb_exit(add<rt::ui::CommandButton>("cb_exit")) {
-    setTitle("定义课题来源二级分类");
-    setGeometry(0, 0, 640, 520);
-    gb_1.setText("地方计划");
-    gb_1.setGeometry(12, 8, 616, 64);
-    st_1.setText("课题来源：");
-    st_1.alignment = rt::ui::StaticText::Align::Right;
-    st_1.setGeometry(24, 34, 90, 24);
-    ddlb_1.setGeometry(120, 30, 320, 26);
-    ddlb_1.setTabOrder(10);
-    gb_2.setText("二级分类");
-    gb_2.setGeometry(12, 80, 616, 360);
-    st_2.setText("分类代码由课题来源代码和分类在本列表中的序号组成，存盘时重新编号。");
-    st_2.setGeometry(24, 104, 592, 22);
-    dw_1.setGeometry(24, 130, 592, 300);
-    dw_1.setTabOrder(20);
-    struct {
-        rt::ui::CommandButton& b;
-        const char* text;
-    } buttons[] = {{cb_add, "增加"},    {cb_del, "删除"},    {cb_save, "存盘"},
-                   {cb_export, "导出"}, {cb_import, "导入"}, {cb_exit, "退出"}};
-    int x = 16, tab = 30;
-    for (auto& b : buttons) {
-        b.b.setText(b.text);
-        b.b.setGeometry(x, 456, 92, 32);
-        b.b.setTabOrder(tab);
-        x += 102;
-        tab += 10;
-    }
-    // Enabled from the start, so that renamed classes can be saved without adding one.
-    cb_save.setEnabled(true);
+    : DefinedWindow("w_dfjhxx"),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      ddlb_1(bind<rt::ui::DropDownListBox>("ddlb_1")),
+      gb_2(bind<rt::ui::GroupBox>("gb_2")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      cb_add(bind<rt::ui::CommandButton>("cb_add")),
+      cb_del(bind<rt::ui::CommandButton>("cb_del")),
+      cb_save(bind<rt::ui::CommandButton>("cb_save")),
+      cb_export(bind<rt::ui::CommandButton>("cb_export")),
+      cb_import(bind<rt::ui::CommandButton>("cb_import")),
+      cb_exit(bind<rt::ui::CommandButton>("cb_exit")) {
     ddlb_1.selectionchanged = [this](int) { ddlb_1_selectionchanged(); };
     cb_add.clicked = [this] { cb_add_clicked(); };
     cb_del.clicked = [this] { cb_del_clicked(); };

@@ -6,11 +6,11 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_dfjhxx : public rt::ui::Window {
+class w_dfjhxx : public rt::ui::DefinedWindow {
 public:
     w_dfjhxx();
     void open() override;

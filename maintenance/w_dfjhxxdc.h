@@ -7,11 +7,11 @@
 #include "maintenance/folderlist.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_dfjhxxdc : public rt::ui::Window {
+class w_dfjhxxdc : public rt::ui::DefinedWindow {
 public:
     w_dfjhxxdc();
     void open() override;

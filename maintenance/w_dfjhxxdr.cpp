@@ -18,30 +18,13 @@ const char* kFailure = "数据导入失败!";
 }  // namespace
 
 w_dfjhxxdr::w_dfjhxxdr()
-    : Window("w_dfjhxxdr", rt::ui::WindowType::Main),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      st_currpath(add<rt::ui::StaticText>("st_currpath")),
-      cb_dr(add<rt::ui::CommandButton>("cb_dr")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")) {
-    setTitle("导入地方课题来源二级分类");
-    setGeometry(0, 0, 600, 420);
-    cb_1.setText("选择导入文件(dfjhxx.zip)");
-    cb_1.setGeometry(16, 16, 240, 30);
-    cb_1.setTabOrder(10);
-    sle_1.displayOnly = true;
-    sle_1.setGeometry(16, 56, 568, 26);
-    st_currpath.setGeometry(16, 88, 568, 22);
-    dw_1.setGeometry(16, 116, 568, 240);
-    cb_dr.setText("导入");
-    cb_dr.setGeometry(376, 372, 96, 32);
-    cb_dr.setTabOrder(20);
-    cb_dr.setEnabled(false);
-    cb_2.setText("关闭");
-    cb_2.setGeometry(488, 372, 96, 32);
-    cb_2.setTabOrder(30);
-    cb_2.isCancel = true;
+    : DefinedWindow("w_dfjhxxdr"),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      st_currpath(bind<rt::ui::StaticText>("st_currpath")),
+      cb_dr(bind<rt::ui::CommandButton>("cb_dr")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")) {
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_dr.clicked = [this] { cb_dr_clicked(); };
     cb_2.clicked = [this] { closeWindow(); };

@@ -63,41 +63,15 @@ private:
 }  // namespace
 
 w_ini::w_ini()
-    : Window("w_ini", rt::ui::WindowType::Main),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      gb_1(add<rt::ui::GroupBox>("gb_1")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      cb_3(add<rt::ui::CommandButton>("cb_3")),
-      cb_4(add<rt::ui::CommandButton>("cb_4")) {
-    setTitle("数据库初始化");
-    setGeometry(0, 0, 460, 250);
-    gb_1.setText("初始化将清空全部成果数据");
-    gb_1.setGeometry(16, 12, 428, 150);
-    st_1.setText("请输入口令：");
-    st_1.alignment = rt::ui::StaticText::Align::Right;
-    st_1.setGeometry(40, 60, 120, 24);
-    sle_1.setPassword(true);
-    sle_1.setGeometry(170, 58, 200, 26);
-    sle_1.setTabOrder(10);
-    st_2.setText("正在重建数据表，请稍候……");
-    st_2.setGeometry(40, 110, 380, 24);
-    st_2.hide();
-    struct {
-        rt::ui::CommandButton& b;
-        const char* text;
-    } buttons[] = {{cb_1, "初始化"}, {cb_2, "修改口令"}, {cb_3, "退出"}, {cb_4, "帮助"}};
-    int x = 24, tab = 20;
-    for (auto& b : buttons) {
-        b.b.setText(b.text);
-        b.b.setGeometry(x, 180, 96, 32);
-        b.b.setTabOrder(tab);
-        x += 106;
-        tab += 10;
-    }
-    cb_3.isCancel = true;
+    : DefinedWindow("w_ini"),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_3(bind<rt::ui::CommandButton>("cb_3")),
+      cb_4(bind<rt::ui::CommandButton>("cb_4")) {
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_2.clicked = [this] { cb_2_clicked(); };
     cb_3.clicked = [this] { closeWindow(); };

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_ini : public rt::ui::Window {
+class w_ini : public rt::ui::DefinedWindow {
 public:
     w_ini();
     void open() override;

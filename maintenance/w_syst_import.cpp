@@ -17,44 +17,17 @@ const char* kFailure = "系统表更新失败!";
 }  // namespace
 
 w_syst_import::w_syst_import()
-    : Window("w_syst_import", rt::ui::WindowType::Main),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      ddlb_1(add<rt::ui::DropDownListBox>("ddlb_1")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      st_currpath(add<rt::ui::StaticText>("st_currpath")),
-      cb_dr(add<rt::ui::CommandButton>("cb_dr")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      sle_2(add<rt::ui::SingleLineEdit>("sle_2")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")) {
-    setTitle("更新代码表");
-    setGeometry(0, 0, 720, 520);
-    st_1.setText("代码表：");
-    st_1.alignment = rt::ui::StaticText::Align::Right;
-    st_1.setGeometry(16, 20, 80, 24);
-    ddlb_1.setGeometry(104, 16, 260, 26);
-    ddlb_1.setTabOrder(10);
+    : DefinedWindow("w_syst_import"),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      ddlb_1(bind<rt::ui::DropDownListBox>("ddlb_1")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_currpath(bind<rt::ui::StaticText>("st_currpath")),
+      cb_dr(bind<rt::ui::CommandButton>("cb_dr")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      sle_2(bind<rt::ui::SingleLineEdit>("sle_2")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")) {
     for (const auto& p : codePackages()) ddlb_1.addItem(std::string(p.caption) + "（" + p.fileName + "）");
-    cb_1.setText("请选择导入文件");
-    cb_1.setGeometry(380, 16, 320, 28);
-    cb_1.setTabOrder(20);
-    cb_1.setEnabled(false);
-    sle_1.displayOnly = true;
-    sle_1.setGeometry(16, 56, 684, 26);
-    st_currpath.setGeometry(16, 88, 684, 22);
-    dw_1.setGeometry(16, 118, 684, 300);
-    sle_2.displayOnly = true;
-    sle_2.setText("正在更新系统表，请稍候……");
-    sle_2.setGeometry(16, 428, 360, 26);
-    sle_2.hide();
-    cb_dr.setText("导入");
-    cb_dr.setGeometry(480, 464, 100, 32);
-    cb_dr.setTabOrder(30);
-    cb_dr.setEnabled(false);
-    cb_2.setText("关闭");
-    cb_2.setGeometry(600, 464, 100, 32);
-    cb_2.setTabOrder(40);
-    cb_2.isCancel = true;
 
     ddlb_1.selectionchanged = [this](int index) { ddlb_1_selectionchanged(index); };
     cb_1.clicked = [this] { cb_1_clicked(); };

@@ -7,13 +7,13 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
 struct CodePackage;
 
-class w_syst_import : public rt::ui::Window {
+class w_syst_import : public rt::ui::DefinedWindow {
 public:
     w_syst_import();
 

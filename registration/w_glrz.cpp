@@ -33,52 +33,33 @@ bool hasBlankOrDot(const Value& code) {
 }  // namespace
 
 w_glrz::w_glrz()
-    : Window("w_glrz", rt::ui::WindowType::Main),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      tab_1(add<rt::ui::Tab>("tab_1")),
-      tabpage_1(tab_1.addPage("tabpage_1", "本单位属性")),
-      tabpage_2(tab_1.addPage("tabpage_2", "下属单位列表")),
-      dw_1(tabpage_1.add<rt::ui::DataWindowControl>("dw_1")),
-      cb_exit1(tabpage_1.add<rt::ui::CommandButton>("cb_exit1")),
-      cb_save1(tabpage_1.add<rt::ui::CommandButton>("cb_save1")),
-      cb_excel(tabpage_2.add<rt::ui::CommandButton>("cb_excel")),
-      dw_3(tabpage_2.add<rt::ui::DataWindowControl>("dw_3")),
-      cb_exit2(tabpage_2.add<rt::ui::CommandButton>("cb_exit2")),
-      cb_save2(tabpage_2.add<rt::ui::CommandButton>("cb_save2")),
-      cb_add(tabpage_2.add<rt::ui::CommandButton>("cb_add")),
-      cb_del(tabpage_2.add<rt::ui::CommandButton>("cb_del")),
-      sle_5(tabpage_2.add<rt::ui::SingleLineEdit>("sle_5")),
-      st_5(tabpage_2.add<rt::ui::StaticText>("st_5")),
-      sle_4(tabpage_2.add<rt::ui::SingleLineEdit>("sle_4")),
-      st_4(tabpage_2.add<rt::ui::StaticText>("st_4")),
-      sle_2(tabpage_2.add<rt::ui::SingleLineEdit>("sle_2")),
-      st_3(tabpage_2.add<rt::ui::StaticText>("st_3")),
-      sle_3(tabpage_2.add<rt::ui::SingleLineEdit>("sle_3")),
-      st_2(tabpage_2.add<rt::ui::StaticText>("st_2")),
-      sle_1(tabpage_2.add<rt::ui::SingleLineEdit>("sle_1")),
-      st_1(tabpage_2.add<rt::ui::StaticText>("st_1")),
-      dw_2(tabpage_2.add<rt::ui::DataWindowControl>("dw_2")),
-      ln_1(tabpage_2.add<rt::ui::GroupBox>("ln_1")),
-      gb_1(tabpage_2.add<rt::ui::GroupBox>("gb_1")) {
-    setTitle("用户注册");
-    setGeometry(0, 0, 760, 540);
-
-    cb_1.setText("帮助");
-    cb_1.setGeometry(640, 496, 96, 32);
-    cb_1.setTabOrder(900);
-    tab_1.setGeometry(10, 10, 736, 476);
-    tab_1.setTabOrder(10);
-
-    dw_1.setDataObject("d_userid");
-    dw_1.setGeometry(20, 20, 690, 320);
-    dw_1.setTabOrder(10);
-    cb_save1.setText("存盘");
-    cb_save1.setGeometry(480, 380, 100, 32);
-    cb_save1.setTabOrder(20);
-    cb_exit1.setText("退出");
-    cb_exit1.setGeometry(600, 380, 100, 32);
-    cb_exit1.setTabOrder(30);
-
+    : DefinedWindow("w_glrz"),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      tab_1(bind<rt::ui::Tab>("tab_1")),
+      tabpage_1(bind<rt::ui::TabPage>("tabpage_1")),
+      tabpage_2(bind<rt::ui::TabPage>("tabpage_2")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      cb_exit1(bind<rt::ui::CommandButton>("cb_exit1")),
+      cb_save1(bind<rt::ui::CommandButton>("cb_save1")),
+      cb_excel(bind<rt::ui::CommandButton>("cb_excel")),
+      dw_3(bind<rt::ui::DataWindowControl>("dw_3")),
+      cb_exit2(bind<rt::ui::CommandButton>("cb_exit2")),
+      cb_save2(bind<rt::ui::CommandButton>("cb_save2")),
+      cb_add(bind<rt::ui::CommandButton>("cb_add")),
+      cb_del(bind<rt::ui::CommandButton>("cb_del")),
+      sle_5(bind<rt::ui::SingleLineEdit>("sle_5")),
+      st_5(bind<rt::ui::StaticText>("st_5")),
+      sle_4(bind<rt::ui::SingleLineEdit>("sle_4")),
+      st_4(bind<rt::ui::StaticText>("st_4")),
+      sle_2(bind<rt::ui::SingleLineEdit>("sle_2")),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      sle_3(bind<rt::ui::SingleLineEdit>("sle_3")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      dw_2(bind<rt::ui::DataWindowControl>("dw_2")),
+      ln_1(bind<rt::ui::GroupBox>("ln_1")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")) {
     tab_1.selectionchanged = [this](int, int newIndex) { tab_1_selectionchanged(newIndex); };
     cb_save1.clicked = [this] { cb_save1_clicked(); };
     cb_exit1.clicked = [this] { cb_exit1_clicked(); };

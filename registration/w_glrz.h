@@ -6,11 +6,11 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace registration {
 
-class w_glrz : public rt::ui::Window {
+class w_glrz : public rt::ui::DefinedWindow {
 public:
     w_glrz();
 

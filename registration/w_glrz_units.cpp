@@ -32,51 +32,18 @@ bool isNew(const rt::dw::DataWindow& dw, long row) {
 }  // namespace
 
 void w_glrz::constructUnitsPage() {
-    dw_2.setDataObject("d_userlist");
-    dw_2.setGeometry(16, 16, 430, 330);
-    dw_2.setTabOrder(10);
-    dw_3.setDataObject("d_userlist_excel");
-    dw_3.hide();
-
-    gb_1.setText("联系信息");
-    gb_1.setGeometry(458, 10, 256, 336);
     struct Field {
-        rt::ui::StaticText& st;
         rt::ui::SingleLineEdit& sle;
-        const char* caption;
         const char* column;
-    } fields[] = {{st_1, sle_1, "单位地址", "unit_addr"},
-                  {st_2, sle_2, "邮政编码", "unit_zip"},
-                  {st_3, sle_3, "联系人", "unit_checker"},
-                  {st_4, sle_4, "联系电话", "unit_tel"},
-                  {st_5, sle_5, "电子邮件", "unit_email"}};
-    int y = 44, tab = 20;
+    } fields[] = {{sle_1, "unit_addr"},
+                  {sle_2, "unit_zip"},
+                  {sle_3, "unit_checker"},
+                  {sle_4, "unit_tel"},
+                  {sle_5, "unit_email"}};
     for (auto& f : fields) {
-        f.st.setText(f.caption);
-        f.st.setGeometry(470, y, 232, 20);
-        f.sle.setGeometry(470, y + 22, 232, 26);
-        f.sle.setTabOrder(tab);
         rt::ui::SingleLineEdit* sle = &f.sle;
         const char* column = f.column;
         f.sle.modified = [this, sle, column] { unitFieldModified(*sle, column); };
-        y += 58;
-        tab += 10;
-    }
-    // A thin box stands for the line above the buttons.
-    ln_1.setGeometry(16, 360, 698, 2);
-
-    struct {
-        rt::ui::CommandButton& b;
-        const char* text;
-    } buttons[] = {
-        {cb_add, "增加"}, {cb_del, "删除"}, {cb_save2, "存盘"}, {cb_excel, "导出Excel"}, {cb_exit2, "退出"}};
-    int x = 100;
-    for (auto& b : buttons) {
-        b.b.setText(b.text);
-        b.b.setGeometry(x, 380, 100, 32);
-        b.b.setTabOrder(tab);
-        x += 120;
-        tab += 10;
     }
 
     cb_add.clicked = [this] { cb_add_clicked(); };

@@ -22,25 +22,10 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-void label(StaticText& st, const char* text, int x, int y, int w) {
-    st.setText(text);
-    st.alignment = StaticText::Align::Right;
-    st.setGeometry(x, y, w, 24);
-}
-
-void passwordField(SingleLineEdit& e, int x, int y, int tab) {
-    e.setPassword(true);
-    e.setGeometry(x, y, 180, 26);
-    e.setTabOrder(tab);
-}
-
 }  // namespace
 
 ChangePasswordDialog::ChangePasswordDialog(const char* className, const char* opener, const char* openerField)
-    : Window(className, rt::ui::WindowType::Response), opener_(opener), openerField_(openerField) {
-    setTitle("修改口令");
-    setGeometry(0, 0, 400, 260);
-}
+    : DefinedWindow(className), opener_(opener), openerField_(openerField) {}
 
 void ChangePasswordDialog::open() {
     oldPw_->setText(stringParm().isNull() ? std::string() : stringParm().toString());
@@ -50,23 +35,6 @@ void ChangePasswordDialog::arrange(const Form& f) {
     oldPw_ = &f.oldPw;
     newPw_ = &f.newPw;
     confirm_ = &f.confirm;
-    f.frame.setGeometry(16, 12, 368, 176);
-    f.heading.setText("请输入原口令，并两次输入新口令");
-    f.heading.setGeometry(32, 28, 330, 24);
-    label(f.oldLabel, "原口令：", 32, 66, 110);
-    passwordField(f.oldPw, 150, 64, 10);
-    label(f.newLabel, "新口令：", 32, 104, 110);
-    passwordField(f.newPw, 150, 102, 20);
-    label(f.confirmLabel, "确认新口令：", 32, 142, 110);
-    passwordField(f.confirm, 150, 140, 30);
-    f.change.setText("修改");
-    f.change.setGeometry(90, 206, 90, 32);
-    f.change.setTabOrder(40);
-    f.change.isDefault = true;
-    f.close.setText("关闭");
-    f.close.setGeometry(220, 206, 90, 32);
-    f.close.setTabOrder(50);
-    f.close.isCancel = true;
     f.change.clicked = [this] { change(); };
     f.close.clicked = [this] { closeWindow(); };
 }
@@ -114,52 +82,33 @@ void ChangePasswordDialog::change() {
 
 w_changpw::w_changpw()
     : ChangePasswordDialog("w_changpw", "w_ini", "sle_1"),
-      sle_1(add<SingleLineEdit>("sle_1")),
-      st_pw(add<StaticText>("st_pw")),
-      cb_2(add<CommandButton>("cb_2")),
-      cb_1(add<CommandButton>("cb_1")),
-      sle_3(add<SingleLineEdit>("sle_3")),
-      st_3(add<StaticText>("st_3")),
-      sle_2(add<SingleLineEdit>("sle_2")),
-      st_2(add<StaticText>("st_2")),
-      st_1(add<StaticText>("st_1")),
-      gb_1(add<GroupBox>("gb_1")) {
-    arrange({.heading = st_1,
-             .oldLabel = st_pw,
-             .oldPw = sle_1,
-             .newLabel = st_2,
-             .newPw = sle_2,
-             .confirmLabel = st_3,
-             .confirm = sle_3,
-             .change = cb_1,
-             .close = cb_2,
-             .frame = gb_1});
+      sle_1(bind<SingleLineEdit>("sle_1")),
+      st_pw(bind<StaticText>("st_pw")),
+      cb_2(bind<CommandButton>("cb_2")),
+      cb_1(bind<CommandButton>("cb_1")),
+      sle_3(bind<SingleLineEdit>("sle_3")),
+      st_3(bind<StaticText>("st_3")),
+      sle_2(bind<SingleLineEdit>("sle_2")),
+      st_2(bind<StaticText>("st_2")),
+      st_1(bind<StaticText>("st_1")),
+      gb_1(bind<GroupBox>("gb_1")) {
+    arrange({.oldPw = sle_1, .newPw = sle_2, .confirm = sle_3, .change = cb_1, .close = cb_2});
 }
 
 w_changpw_login::w_changpw_login()
     : ChangePasswordDialog("w_changpw_login", "w_login", "sle_userpwd"),
-      sle_4(add<SingleLineEdit>("sle_4")),
-      st_4(add<StaticText>("st_4")),
-      sle_1(add<SingleLineEdit>("sle_1")),
-      st_pw(add<StaticText>("st_pw")),
-      cb_2(add<CommandButton>("cb_2")),
-      cb_1(add<CommandButton>("cb_1")),
-      sle_3(add<SingleLineEdit>("sle_3")),
-      st_3(add<StaticText>("st_3")),
-      sle_2(add<SingleLineEdit>("sle_2")),
-      st_2(add<StaticText>("st_2")),
-      gb_1(add<GroupBox>("gb_1")) {
-    arrange({.heading = st_pw,
-             .oldLabel = st_4,
-             .oldPw = sle_4,
-             .newLabel = st_2,
-             .newPw = sle_2,
-             .confirmLabel = st_3,
-             .confirm = sle_3,
-             .change = cb_1,
-             .close = cb_2,
-             .frame = gb_1});
-    sle_1.hide();
+      sle_4(bind<SingleLineEdit>("sle_4")),
+      st_4(bind<StaticText>("st_4")),
+      sle_1(bind<SingleLineEdit>("sle_1")),
+      st_pw(bind<StaticText>("st_pw")),
+      cb_2(bind<CommandButton>("cb_2")),
+      cb_1(bind<CommandButton>("cb_1")),
+      sle_3(bind<SingleLineEdit>("sle_3")),
+      st_3(bind<StaticText>("st_3")),
+      sle_2(bind<SingleLineEdit>("sle_2")),
+      st_2(bind<StaticText>("st_2")),
+      gb_1(bind<GroupBox>("gb_1")) {
+    arrange({.oldPw = sle_4, .newPw = sle_2, .confirm = sle_3, .change = cb_1, .close = cb_2});
 }
 
 VORN_REGISTER_WINDOW(w_changpw);

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace shell {
 
 // The form and the change shared by both dialogs.
-class ChangePasswordDialog : public rt::ui::Window {
+class ChangePasswordDialog : public rt::ui::DefinedWindow {
 public:
     // Puts the password handed over by the opener into the old-password field.
     void open() override;
@@ -19,18 +19,13 @@ protected:
 
     // The controls of the shared form, by their part in it.
     struct Form {
-        rt::ui::StaticText& heading;
-        rt::ui::StaticText& oldLabel;
         rt::ui::SingleLineEdit& oldPw;
-        rt::ui::StaticText& newLabel;
         rt::ui::SingleLineEdit& newPw;
-        rt::ui::StaticText& confirmLabel;
         rt::ui::SingleLineEdit& confirm;
         rt::ui::CommandButton& change;
         rt::ui::CommandButton& close;
-        rt::ui::GroupBox& frame;
     };
-    // Lays out the form and wires its buttons: `change` runs the change, `close` closes.
+    // Wires the form's buttons: `change` runs the change, `close` closes.
     void arrange(const Form& f);
 
 private:

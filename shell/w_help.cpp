@@ -7,24 +7,11 @@
 namespace shell {
 
 w_help::w_help()
-    : Window("w_help", rt::ui::WindowType::Popup),
-      cb_print(add<rt::ui::CommandButton>("cb_print")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      mle_1(add<rt::ui::MultiLineEdit>("mle_1")) {
-    setTitle("帮助信息");
-    setGeometry(0, 0, 640, 480);
-    dw_1.setDataObject("d_help");
-    dw_1.hide();
-    mle_1.setGeometry(10, 10, 620, 410);
-    mle_1.displayOnly = true;
-    cb_print.setText("打印");
-    cb_print.setGeometry(420, 432, 96, 32);
-    cb_print.setTabOrder(10);
-    cb_1.setText("关闭");
-    cb_1.setGeometry(530, 432, 96, 32);
-    cb_1.setTabOrder(20);
-    cb_1.isCancel = true;
+    : DefinedWindow("w_help"),
+      cb_print(bind<rt::ui::CommandButton>("cb_print")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      mle_1(bind<rt::ui::MultiLineEdit>("mle_1")) {
     cb_print.clicked = [this] { cb_print_clicked(); };
     cb_1.clicked = [this] { closeWindow(); };
 }
@@ -37,9 +24,7 @@ void w_help::open() {
 }
 
 // The runtime's DataWindow print with its default settings; the result is not reported.
-void w_help::cb_print_clicked() {
-    rt::print::printDataWindow(dw_1);
-}
+void w_help::cb_print_clicked() { rt::print::printDataWindow(dw_1); }
 
 VORN_REGISTER_WINDOW(w_help);
 

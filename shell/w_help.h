@@ -3,11 +3,11 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace shell {
 
-class w_help : public rt::ui::Window {
+class w_help : public rt::ui::DefinedWindow {
 public:
     w_help();
     void open() override;

@@ -8,15 +8,10 @@
 namespace shell {
 
 w_main::w_main()
-    : Window("w_main", rt::ui::WindowType::MdiFrame),
-      p_1(add<rt::ui::Picture>("p_1")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")) {
-    setTitle("科技成果登记系统");
-    setGeometry(0, 0, 1024, 720);
+    : DefinedWindow("w_main"),
+      p_1(bind<rt::ui::Picture>("p_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")) {
     setMenu(m_main());
-    p_1.setGeometry(0, 0, 1024, 660);
-    dw_1.setDataObject("d_main_gljg");
-    dw_1.hide();
 }
 
 // The registration window opens once the frame stands, so that it comes over the frame and

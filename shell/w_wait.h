@@ -3,12 +3,12 @@
 #pragma once
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace shell {
 
 // Opened modeless with no parameter and closed by its opener; the user cannot close it.
-class w_wait : public rt::ui::Window {
+class w_wait : public rt::ui::DefinedWindow {
 public:
     w_wait();
     int closeQuery() override { return closing_ ? 0 : 1; }
@@ -21,13 +21,13 @@ private:
 };
 
 // A window without controls; nothing opens it.
-class w_mywin : public rt::ui::Window {
+class w_mywin : public rt::ui::DefinedWindow {
 public:
-    w_mywin() : Window("w_mywin") {}
+    w_mywin() : DefinedWindow("w_mywin") {}
 };
 
 // A window with four buttons without behaviour; nothing opens it.
-class w_sk : public rt::ui::Window {
+class w_sk : public rt::ui::DefinedWindow {
 public:
     w_sk();
     rt::ui::CommandButton& cb_4;

@@ -76,14 +76,15 @@ public:
         int x, y, w, h;
     };
     // x, y, width and height, all four, inside `bound` (width and height of the parent).
-    // A window's x and y may be left out (0).
-    Rect rect(const YAML::Node& n, const std::string& entry, int boundW, int boundH,
-              bool window = false) const {
+    // A window's x and y may be left out (0); a hidden control may have no size.
+    Rect rect(const YAML::Node& n, const std::string& entry, int boundW, int boundH, bool window = false,
+              bool hidden = false) const {
         for (const char* k : {"x", "y", "width", "height"})
             if (!n[k] && !(window && (k[0] == 'x' || k[0] == 'y'))) fail(entry, "缺少 " + std::string(k));
         auto at = [&](const char* k) { return n[k] ? integer(n[k], entry + "." + k) : 0; };
         Rect r{at("x"), at("y"), at("width"), at("height")};
-        if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0) fail(entry, "位置不能为负，宽度与高度应大于 0");
+        if (r.x < 0 || r.y < 0 || r.w < 0 || r.h < 0 || (!hidden && (r.w == 0 || r.h == 0)))
+            fail(entry, "位置不能为负，宽度与高度应大于 0");
         if (boundW > 0 && (r.x + r.w > boundW || r.y + r.h > boundH))
             fail(entry,
                  "超出所在的窗口或标签页（" + std::to_string(boundW) + "×" + std::to_string(boundH) + "）");
@@ -450,7 +451,8 @@ private:
                 (!p->kinds.empty() && std::find(p->kinds.begin(), p->kinds.end(), d.kind) == p->kinds.end()))
                 r_.fail(d.entry, "未知的键 “" + key + "”（" + std::string(k->name) + "）");
         }
-        Reader::Rect g = r_.rect(n, d.entry, boundW, boundH);
+        const bool hidden = n["visible"] && !r_.boolean(n["visible"], d.entry + ".visible");
+        Reader::Rect g = r_.rect(n, d.entry, boundW, boundH, false, hidden);
         d.apply.push_back([g](Control& c) { c.setGeometry(g.x, g.y, g.w, g.h); });
         for (const auto& p : props)
             if (n[p.key]) d.apply.push_back(p.parse(r_, n[p.key], d.entry + "." + p.key));
