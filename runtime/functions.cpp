@@ -30,3 +30,43 @@ const std::any* findAny(const std::string& name) {
 }
 
 }  // namespace rt::fn
+
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+namespace rt::fn {
+
+bool windowAvailable(const std::string& className) {
+    if (ui::isRegistered(className)) return true;
+    ui::messageBox(kNotAvailableTitle, kNotAvailable, ui::Icon::Information);
+    return false;
+}
+
+ui::Window* openIfRegistered(const std::string& className) {
+    return windowAvailable(className) ? ui::open(className) : nullptr;
+}
+
+ui::Window* openIfRegistered(const std::string& className, const Value& parm) {
+    return windowAvailable(className) ? ui::openWithParm(className, parm) : nullptr;
+}
+
+ui::Window* openIfRegisteredWithObject(const std::string& className, std::any parm) {
+    return windowAvailable(className) ? ui::openWithParmObject(className, std::move(parm)) : nullptr;
+}
+
+std::optional<Message> openModalIfRegistered(const std::string& className) {
+    if (!windowAvailable(className)) return std::nullopt;
+    return ui::openModal(className);
+}
+
+std::optional<Message> openModalIfRegistered(const std::string& className, const Value& parm) {
+    if (!windowAvailable(className)) return std::nullopt;
+    return ui::openModalWithParm(className, parm);
+}
+
+std::optional<Message> openModalIfRegisteredWithObject(const std::string& className, std::any parm) {
+    if (!windowAvailable(className)) return std::nullopt;
+    return ui::openModalWithParmObject(className, std::move(parm));
+}
+
+}  // namespace rt::fn

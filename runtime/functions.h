@@ -4,8 +4,15 @@
 
 #include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "runtime/app.h"
+
+namespace rt::ui {
+class Window;
+}
 
 namespace rt::fn {
 
@@ -36,5 +43,21 @@ struct FunctionRegistrar {
         registerFunction<Sig>(name, std::move(fn));
     }
 };
+
+// ---- windows that may not be built yet
+// A window of a later issue is opened through these: when no library registered the class,
+// "该功能尚未提供。" titled "系统提示信息" is shown and nothing opens.
+inline constexpr const char* kNotAvailable = "该功能尚未提供。";
+inline constexpr const char* kNotAvailableTitle = "系统提示信息";
+// True when the class is registered; otherwise shows the message and answers false.
+bool windowAvailable(const std::string& className);
+// rt::ui::open / openWithParm / openWithParmObject when available; nullptr otherwise.
+ui::Window* openIfRegistered(const std::string& className);
+ui::Window* openIfRegistered(const std::string& className, const Value& parm);
+ui::Window* openIfRegisteredWithObject(const std::string& className, std::any parm);
+// rt::ui::openModal...: the message object as the window left it; nullopt when not available.
+std::optional<Message> openModalIfRegistered(const std::string& className);
+std::optional<Message> openModalIfRegistered(const std::string& className, const Value& parm);
+std::optional<Message> openModalIfRegisteredWithObject(const std::string& className, std::any parm);
 
 }  // namespace rt::fn

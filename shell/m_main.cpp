@@ -1,6 +1,7 @@
 #include "shell/m_main.h"
 
 #include "runtime/app.h"
+#include "runtime/functions.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 #include "shell/f_open_title.h"
@@ -9,13 +10,7 @@ namespace shell {
 
 using rt::ui::MenuItem;
 
-void openMenuWindow(const std::string& className) {
-    if (!rt::ui::isRegistered(className)) {
-        rt::ui::messageBox("系统提示信息", kNotAvailable, rt::ui::Icon::Information);
-        return;
-    }
-    rt::ui::open(className);
-}
+void openMenuWindow(const std::string& className) { rt::fn::openIfRegistered(className); }
 
 namespace {
 

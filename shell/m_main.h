@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/functions.h"
 #include "runtime/ui/menu.h"
 
 namespace shell {
@@ -16,7 +17,7 @@ std::unique_ptr<rt::ui::Menu> m_main();
 void openMenuWindow(const std::string& className);
 
 // The message shown for a window that is not available yet.
-inline constexpr const char* kNotAvailable = "该功能尚未提供。";
+inline constexpr const char* kNotAvailable = rt::fn::kNotAvailable;
 
 // The inline actions of 系统维护.
 void m_9_clicked();             // 建立单位库

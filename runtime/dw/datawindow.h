@@ -49,8 +49,10 @@ public:
     virtual void currentChanged(long /*row*/, int /*column*/) {}
     virtual void selectionChanged(long /*row*/) {}  // 0: several rows
     virtual void scrolled(long /*topRow*/) {}
-    // The definition changed: a new data object, Modify, a typed property setter.
+    // The definition changed: a new data object (new columns).
     virtual void definitionChanged() {}
+    // A property of the definition changed (Modify, a typed setter); the columns are the same.
+    virtual void layoutChanged() { definitionChanged(); }
 };
 
 class DataWindow;

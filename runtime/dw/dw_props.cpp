@@ -455,7 +455,7 @@ Geometry* geometryOf(DataObject& d, std::string_view object) {
 }  // namespace
 
 void DataWindow::definitionEdited() const {
-    notifySelf([](DataWindowListener* l) { l->definitionChanged(); });
+    notifySelf([](DataWindowListener* l) { l->layoutChanged(); });
 }
 
 int DataWindow::editGeometry(std::string_view object, const std::function<void(Geometry&)>& edit) {

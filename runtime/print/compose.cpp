@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <any>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "runtime/dw/datawindow.h"
 
@@ -17,7 +19,7 @@ constexpr double kFooterSize = 9.0;  // points
 
 struct Field {
     std::string caption;
-    int column = 0;    // 1-based column, or 0 for a computed field
+    int column = 0;  // 1-based column, or 0 for a computed field
     int computed = -1;
     double width = 0;  // mm (grid)
     dw::Alignment alignment = dw::Alignment::Left;
@@ -25,7 +27,9 @@ struct Field {
 };
 
 Align align(dw::Alignment a) {
-    return a == dw::Alignment::Center ? Align::Center : a == dw::Alignment::Right ? Align::Right : Align::Left;
+    return a == dw::Alignment::Center  ? Align::Center
+           : a == dw::Alignment::Right ? Align::Right
+                                       : Align::Left;
 }
 
 std::vector<Field> visibleFields(const dw::DataObject& def) {
@@ -39,7 +43,8 @@ std::vector<Field> visibleFields(const dw::DataObject& def) {
     for (size_t i = 0; i < def.computed.size(); ++i) {
         const auto& c = def.computed[i];
         if (!c.visible) continue;
-        out.push_back({c.caption, 0, static_cast<int>(i), c.geometry.width * kMmPerUnit, c.alignment, nullptr});
+        out.push_back(
+            {c.caption, 0, static_cast<int>(i), c.geometry.width * kMmPerUnit, c.alignment, nullptr});
     }
     return out;
 }
@@ -87,6 +92,7 @@ public:
         if (heading) heading();
         fresh_ = true;
     }
+    bool hasPage() const { return !doc_.pages.empty(); }
     void ensurePage() {
         if (doc_.pages.empty()) newPage();
     }
@@ -98,9 +104,7 @@ public:
     // Lines of body that still fit on this page.
     int linesLeft() const { return std::max(0, static_cast<int>((room() + 1e-6) / lineHeight_)); }
     // Lines of a whole page's body (before anything repeated at its top).
-    int pageLines() const {
-        return static_cast<int>((bottom_ - doc_.margins.top + 1e-6) / lineHeight_);
-    }
+    int pageLines() const { return static_cast<int>((bottom_ - doc_.margins.top + 1e-6) / lineHeight_); }
 
     std::function<void()> heading;
 
@@ -138,13 +142,17 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         for (size_t i = 0; i < fields.size(); ++i) {
             pg.add(Rect{x, y, fields[i].width, h, 0.3, 225});
             for (size_t k = 0; k < heads[i].size(); ++k)
-                pg.add(Text{x + kPad, y + static_cast<double>(k) * lh, fields[i].width - 2 * kPad, lh, heads[i][k],
-                            size, true, Align::Center});
+                pg.add(Text{x + kPad, y + static_cast<double>(k) * lh, fields[i].width - 2 * kPad, lh,
+                            heads[i][k], size, true, Align::Center});
             x += fields[i].width;
         }
         pg.advance(h);
     };
-    pg.ensurePage();
+    // Below what a print job printed before, unless the heading and a row no longer fit.
+    if (!pg.hasPage() || pg.linesLeft() < static_cast<int>(headLines) + 1)
+        pg.newPage();
+    else
+        pg.heading();
 
     for (long row = 1; row <= dw.rowCount(); ++row) {
         std::vector<std::vector<std::string>> cells;
@@ -164,8 +172,8 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
             for (size_t i = 0; i < fields.size(); ++i) {
                 pg.add(Rect{x, y, fields[i].width, h, 0.2, -1});
                 for (size_t k = from; k < std::min(from + take, cells[i].size()); ++k)
-                    pg.add(Text{x + kPad, y + static_cast<double>(k - from) * lh, fields[i].width - 2 * kPad, lh,
-                                cells[i][k], size, false, align(fields[i].alignment)});
+                    pg.add(Text{x + kPad, y + static_cast<double>(k - from) * lh, fields[i].width - 2 * kPad,
+                                lh, cells[i][k], size, false, align(fields[i].alignment)});
                 x += fields[i].width;
             }
             pg.advance(h);
@@ -176,8 +184,8 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
     }
 }
 
-void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields, Pager& pg, const PrintSettings& s,
-                     int rowsPerPage) {
+void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields, Pager& pg,
+                     const PrintSettings& s, int rowsPerPage) {
     const double size = s.fontSize, lh = pg.lineHeight();
     double capWidth = 0;
     for (const Field& f : fields) capWidth = std::max(capWidth, textWidth(f.caption + "：", size));
@@ -236,22 +244,26 @@ PrintSettings PrintSettings::from(const dw::PrintDef& def) {
     return s;
 }
 
-Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
+namespace {
+
+// An empty document with the settings' paper; the body keeps room for the footer.
+Document newDocument(const PrintSettings& s, const std::string& name, PrintSettings& body) {
     Document doc;
-    doc.name = s.documentName.empty() ? dw.dataObject() : s.documentName;
+    doc.name = name;
     doc.orientation = s.orientation;
     if (s.orientation == Orientation::Landscape) std::swap(doc.width, doc.height);
-    doc.margins = s.margins;
     doc.copies = std::max(1, s.copies);
     doc.collate = s.collate;
     doc.fileName = s.fileName;
     doc.zoom = s.zoom;
-
-    PrintSettings body = s;
+    body = s;
     // The footer sits in the bottom margin; keep room for it.
     body.margins.bottom = std::max(s.margins.bottom, 12.0);
     doc.margins = body.margins;
-    Pager pg(doc, body);
+    return doc;
+}
+
+void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body) {
     const auto& def = dw.definition();
     std::vector<Field> fields = visibleFields(def);
     if (!fields.empty()) {
@@ -262,12 +274,16 @@ Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
     }
     pg.heading = nullptr;
     pg.ensurePage();
+}
 
+// The footers "第 n 页 共 m 页", then the page range.
+void finish(Document& doc, const PrintSettings& s) {
     const int total = static_cast<int>(doc.pages.size());
     doc.composedPages = total;
     const double fh = kFooterSize * kMmPerPoint * 1.5;
     for (Page& p : doc.pages)
-        p.items.push_back(Text{doc.margins.left, doc.height - doc.margins.bottom + (doc.margins.bottom - fh) / 2,
+        p.items.push_back(Text{doc.margins.left,
+                               doc.height - doc.margins.bottom + (doc.margins.bottom - fh) / 2,
                                doc.width - doc.margins.left - doc.margins.right, fh,
                                "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页",
                                kFooterSize, false, Align::Center});
@@ -280,8 +296,77 @@ Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
         kept.push_back(std::move(doc.pages[static_cast<size_t>(n - 1)]));
     }
     doc.pages = std::move(kept);
+}
+
+struct Job {
+    PrintSettings settings, body;
+    Document doc;
+    std::unique_ptr<Pager> pager;
+};
+
+std::map<long, std::unique_ptr<Job>>& jobs() {
+    static std::map<long, std::unique_ptr<Job>> j;
+    return j;
+}
+
+Job* job(long id) {
+    auto it = jobs().find(id);
+    return it == jobs().end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
+    PrintSettings body;
+    Document doc = newDocument(s, s.documentName.empty() ? dw.dataObject() : s.documentName, body);
+    Pager pg(doc, body);
+    composeRows(dw, pg, body);
+    finish(doc, s);
     return doc;
 }
+
+long printOpen(const std::string& jobName) {
+    static long next = 0;
+    auto j = std::make_unique<Job>();
+    j->doc = newDocument(j->settings, jobName, j->body);
+    j->pager = std::make_unique<Pager>(j->doc, j->body);
+    const long id = ++next;
+    jobs()[id] = std::move(j);
+    return id;
+}
+
+int print(long id, const std::string& line) {
+    Job* j = job(id);
+    if (!j) return -1;
+    Pager& pg = *j->pager;
+    pg.ensurePage();
+    for (const std::string& l : wrapText(line, pg.bodyWidth(), j->body.fontSize)) {
+        if (pg.linesLeft() < 1) pg.newPage();
+        pg.add(Text{pg.left(), pg.y(), pg.bodyWidth(), pg.lineHeight(), l, j->body.fontSize, false,
+                    Align::Left});
+        pg.advance(pg.lineHeight());
+    }
+    return 1;
+}
+
+int printDataWindow(long id, const dw::DataWindow& dw) {
+    Job* j = job(id);
+    if (!j) return -1;
+    composeRows(dw, *j->pager, j->body);
+    return 1;
+}
+
+int printClose(long id) {
+    auto it = jobs().find(id);
+    if (it == jobs().end()) return -1;
+    std::unique_ptr<Job> j = std::move(it->second);
+    jobs().erase(it);
+    j->pager->ensurePage();
+    finish(j->doc, j->settings);
+    return ui::ui().print(std::any(std::move(j->doc)), ui::PrintTarget::Printer, "");
+}
+
+int printCancel(long id) { return jobs().erase(id) ? 1 : -1; }
 
 std::optional<Document> documentOf(const std::any& printable) {
     if (auto* d = std::any_cast<Document>(&printable)) return *d;

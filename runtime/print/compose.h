@@ -46,4 +46,15 @@ std::optional<Document> documentOf(const std::any& printable);
 // hook; with a print file name set it prints to that file. 1 done, -1 failed or cancelled.
 int printDataWindow(const dw::DataWindow& dw, ui::PrintTarget target = ui::PrintTarget::Printer);
 
+// A print job as the scripts compose one: PrintOpen, then Print(job, line) and
+// PrintDataWindow(job, dw) in any order, each continuing below the last on the same pages,
+// and PrintClose, which adds the page footers and hands the document to the Ui's print (the
+// default printer). printOpen gives the job's number; the others answer 1, or -1 for a job
+// that is not open. printCancel drops a job without printing.
+long printOpen(const std::string& jobName = "");
+int print(long job, const std::string& line);
+int printDataWindow(long job, const dw::DataWindow& dw);
+int printClose(long job);
+int printCancel(long job);
+
 }  // namespace rt::print

@@ -70,9 +70,48 @@ void StaticText::setTextColor(Color c) {
 
 // Edits.
 
+void TextSelection::select(const std::string& text, int s, int n) {
+    const int chars = static_cast<int>(charOffsets(text).size()) - 1;
+    start = std::clamp(s, 1, chars + 1);
+    length = std::clamp(n, 0, chars + 1 - start);
+}
+
+std::string TextSelection::selected(const std::string& text) const {
+    auto off = charOffsets(text);
+    const int chars = static_cast<int>(off.size()) - 1;
+    const int a = std::min(start - 1, chars), b = std::min(start - 1 + length, chars);
+    return text.substr(off[a], off[b] - off[a]);
+}
+
+std::string TextSelection::replace(const std::string& text, const std::string& s) {
+    auto off = charOffsets(text);
+    const int chars = static_cast<int>(off.size()) - 1;
+    const int a = std::min(start - 1, chars), b = std::min(start - 1 + length, chars);
+    start = a + 1 + static_cast<int>(charOffsets(s).size()) - 1;
+    length = 0;
+    return text.substr(0, off[a]) + s + text.substr(off[b]);
+}
+
+void TextSelection::toEnd(const std::string& text) {
+    start = static_cast<int>(charOffsets(text).size());
+    length = 0;
+}
+
 void EditBase::setText(const std::string& t) {
     edited_ = false;
+    sel_.toEnd(t);
     Control::setText(t);
+    notify(Prop::Selection);
+}
+
+void EditBase::selectText(int start, int length) {
+    sel_.select(text(), start, length);
+    notify(Prop::Selection);
+}
+
+void EditBase::replaceText(const std::string& s) {
+    Control::setText(sel_.replace(text(), s));
+    notify(Prop::Selection);
 }
 
 void EditBase::userType(const std::string& text) {
@@ -82,6 +121,7 @@ void EditBase::userType(const std::string& text) {
         auto off = charOffsets(t);
         if (static_cast<int>(off.size()) - 1 > limit) t.resize(off[limit]);
     }
+    sel_.toEnd(t);
     Control::setText(t);
     edited_ = true;
 }
@@ -118,34 +158,6 @@ bool EditBase::runStandardEvent(const std::string& event) {
 
 void SingleLineEdit::setPassword(bool p) {
     if (assignChanged(password_, p)) notify(Prop::State);
-}
-
-void MultiLineEdit::selectText(int start, int length) {
-    int n = static_cast<int>(charOffsets(text()).size()) - 1;
-    start = std::clamp(start, 1, n + 1);
-    length = std::clamp(length, 0, n + 1 - start);
-    selStart_ = start, selLength_ = length;
-    notify(Prop::Selection);
-}
-
-std::string MultiLineEdit::selectedText() const {
-    auto off = charOffsets(text());
-    int n = static_cast<int>(off.size()) - 1;
-    int a = std::min(selStart_ - 1, n), b = std::min(selStart_ - 1 + selLength_, n);
-    return text().substr(off[a], off[b] - off[a]);
-}
-
-void MultiLineEdit::replaceText(const std::string& s) {
-    auto off = charOffsets(text());
-    int n = static_cast<int>(off.size()) - 1;
-    int a = std::min(selStart_ - 1, n), b = std::min(selStart_ - 1 + selLength_, n);
-    std::string t = text().substr(0, off[a]) + s + text().substr(off[b]);
-    bool wasEdited = edited();
-    Control::setText(t);
-    (void)wasEdited;
-    selStart_ = a + 1 + static_cast<int>(charOffsets(s).size()) - 1;
-    selLength_ = 0;
-    notify(Prop::Selection);
 }
 
 Value EditMask::value() const {

@@ -58,15 +58,39 @@ public:
     bool focusable() const override { return false; }
 };
 
+// The caret and selection in an edit's text: positions and lengths count characters, 1-based
+// as the scripts have them; length 0 is the insertion point alone.
+struct TextSelection {
+    int start = 1, length = 0;
+    // Selects within `text`, clamped to it.
+    void select(const std::string& text, int start, int length);
+    std::string selected(const std::string& text) const;
+    // `text` with the selection replaced by `s` (inserted at the insertion point); the caret
+    // then stands after `s`.
+    std::string replace(const std::string& text, const std::string& s);
+    // The caret after the last character.
+    void toEnd(const std::string& text);
+};
+
 // Edits raise `modified` when the user changed the text and then pressed Enter or left the field.
 class EditBase : public Control {
 public:
     using Control::Control;
     std::function<void()> modified;
     int limit = 0;  // characters; 0 is no limit
-    // A script's text: no `modified` follows.
+    // A script's text: no `modified` follows; the caret stands after the text.
     void setText(const std::string& t) override;
     bool displayOnly = false;
+
+    // SelectText, ReplaceText, Position, SelectedText of the scripts (TextSelection's rules).
+    void selectText(int start, int length);
+    // A script's ReplaceText: no `modified` follows.
+    void replaceText(const std::string& s);
+    int position() const { return sel_.start; }
+    int selectedLength() const { return sel_.length; }
+    std::string selectedText() const { return sel_.selected(text()); }
+    // The front end reports the person's caret and selection.
+    void userSelect(int start, int length) { selectText(start, length); }
 
     // The user typed: replaces the text and marks it edited.
     virtual void userType(const std::string& text);
@@ -82,6 +106,7 @@ protected:
 
 private:
     bool edited_ = false;
+    TextSelection sel_;
     friend class Window;
     friend class Control;
 };
@@ -97,22 +122,10 @@ private:
     bool password_ = false;
 };
 
-// Positions and lengths count characters, 1-based as the scripts have them.
 class MultiLineEdit : public EditBase {
 public:
     using EditBase::EditBase;
     ControlKind kind() const override { return ControlKind::MultiLineEdit; }
-    // Selects `length` characters from `start` (the insertion point when length is 0).
-    void selectText(int start, int length);
-    // Replaces the selection (or inserts at the insertion point) and puts the point after it.
-    void replaceText(const std::string& s);
-    int position() const { return selStart_; }
-    int selectedLength() const { return selLength_; }
-    std::string selectedText() const;
-    void userSelect(int start, int length) { selectText(start, length); }
-
-private:
-    int selStart_ = 1, selLength_ = 0;
 };
 
 class EditMask : public EditBase {

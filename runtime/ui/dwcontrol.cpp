@@ -1,5 +1,7 @@
 #include "runtime/ui/dwcontrol.h"
 
+#include <utility>
+
 #include "runtime/gbk.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -21,7 +23,7 @@ void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) {
 
 // The edit.
 
-void DataWindowControl::userEditChange(long row, int column, const std::string& text) {
+void DataWindowControl::userEditChange(long row, int column, const std::string& text, int caret) {
     if (!acceptsInput()) return;
     ScriptScope s;
     if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
@@ -29,6 +31,10 @@ void DataWindowControl::userEditChange(long row, int column, const std::string& 
     editRow_ = row;
     editColumn_ = column;
     editText_ = text;
+    if (caret > 0)
+        editSel_.select(text, caret, 0);
+    else
+        editSel_.toEnd(text);
     if (editchanged) editchanged(row, columnName(column), text);
 }
 
@@ -42,6 +48,7 @@ EditOutcome DataWindowControl::userEdit(long row, int column, const std::string&
     editRow_ = row;
     editColumn_ = column;
     editText_ = text;
+    editSel_.toEnd(text);
     return acceptEdit();
 }
 
@@ -53,6 +60,61 @@ void DataWindowControl::cancelEdit() {
     editing_ = false;
     editText_.clear();
     notify(Prop::Data);
+}
+
+std::string DataWindowControl::getText() const {
+    if (editing_) return editText_;
+    const long row = getRow();
+    const int column = getColumn();
+    if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) return "";
+    return getItemDisplay(row, column);
+}
+
+bool DataWindowControl::openEdit() {
+    if (editing_) return true;
+    const long row = getRow();
+    const int column = getColumn();
+    if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) return false;
+    editText_ = getText();
+    editing_ = true;
+    editRow_ = row;
+    editColumn_ = column;
+    editSel_.toEnd(editText_);
+    return true;
+}
+
+void DataWindowControl::setText(const std::string& text) {
+    if (!openEdit()) return;
+    editText_ = text;
+    editSel_.toEnd(text);
+    notify(Prop::Text);
+}
+
+void DataWindowControl::selectText(int start, int length) {
+    if (!openEdit()) return;
+    editSel_.select(editText_, start, length);
+    notify(Prop::Text);
+}
+
+void DataWindowControl::replaceText(const std::string& s) {
+    if (!openEdit()) return;
+    editText_ = editSel_.replace(editText_, s);
+    notify(Prop::Text);
+}
+
+std::optional<Value> DataWindowControl::editValue(int column, const std::string& text) const {
+    const dw::ColumnDef& def = definition().columns[static_cast<std::size_t>(column - 1)];
+    // An empty text is null.
+    std::optional<Value> value;
+    if (text.empty() && !def.type.isText())
+        value = Value::null(def.type.valueType());
+    else
+        value = dw::coerce(Value(text), def.type);
+    // A text longer than the column (in GBK bytes) does not fit either.
+    if (value && def.type.maxBytes() > 0 &&
+        gbk::byteLength(text) > static_cast<std::size_t>(def.type.maxBytes()))
+        value.reset();
+    return value;
 }
 
 EditOutcome DataWindowControl::acceptEdit() {
@@ -68,17 +130,17 @@ EditOutcome DataWindowControl::acceptEdit() {
     }
     const dw::ColumnDef& def = definition().columns[static_cast<std::size_t>(column - 1)];
 
-    // The value the text stands for; an empty text is null.
-    std::optional<Value> value;
-    if (text.empty() && !def.type.isText())
-        value = Value::null(def.type.valueType());
-    else
-        value = dw::coerce(Value(text), def.type);
-    // A text longer than the column (in GBK bytes) does not fit either.
-    if (value && def.type.maxBytes() > 0 &&
-        gbk::byteLength(text) > static_cast<std::size_t>(def.type.maxBytes()))
-        value.reset();
+    if (inItemChanged_) {
+        // AcceptText inside itemchanged: the text goes in without raising the event again.
+        std::optional<Value> v = editValue(column, text);
+        if (!v || setItem(row, column, *v) != 1) return EditOutcome::Rejected;
+        committed_ = true;
+        editing_ = false;
+        editText_.clear();
+        return EditOutcome::Accepted;
+    }
 
+    std::optional<Value> value = editValue(column, text);
     auto refuse = [&](bool showMessage, bool mayMove) {
         if (showMessage)
             messageBox("数据窗口错误",
@@ -108,15 +170,29 @@ EditOutcome DataWindowControl::acceptEdit() {
         if (auto out = itemError()) return *out;
         value = Value(text);
     }
-    int answer = itemchanged ? itemchanged(row, col, text) : 0;
+    int answer = 0;
+    if (itemchanged) {
+        struct Running {
+            DataWindowControl& c;
+            explicit Running(DataWindowControl& c) : c(c) { c.inItemChanged_ = true, c.committed_ = false; }
+            ~Running() { c.inItemChanged_ = false; }
+        } running(*this);
+        answer = itemchanged(row, col, text);
+    }
+    const bool committed = std::exchange(committed_, false);
     if (answer == 1) return EditOutcome::Rejected;
     if (answer == 2) {
         cancelEdit();
         return EditOutcome::RejectedMoved;
     }
-    if (row > rowCount()) {  // the script removed the row
-        cancelEdit();
+    if (committed || row > rowCount()) {  // AcceptText took the value, or the script removed the row
+        if (editing_) cancelEdit();
         return EditOutcome::Accepted;
+    }
+    if (editing_ && editRow_ == row && editColumn_ == column && editText_ != text) {
+        // the script's SetText gives the value
+        value = editValue(column, editText_);
+        if (!value) return EditOutcome::Rejected;
     }
     // The buffer refuses what does not fit (a text longer than the column).
     if (setItem(row, column, *value) != 1) {
@@ -304,5 +380,8 @@ void DataWindowControl::definitionChanged() {
     cancelEdit();
     notify(Prop::State);
 }
+
+// Visibility, texts, geometry: the edit stays open.
+void DataWindowControl::layoutChanged() { notify(Prop::State); }
 
 }  // namespace rt::ui

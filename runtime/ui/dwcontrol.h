@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/ui/control.h"
+#include "runtime/ui/controls.h"
 
 namespace rt::ui {
 
@@ -46,12 +48,27 @@ public:
     const std::string& editText() const { return editText_; }
     bool editing() const { return editing_; }
     // The user types: the edit text changes (editchanged), nothing reaches the buffer yet.
-    void userEditChange(long row, int column, const std::string& text);
+    // `caret` is the person's insertion point (1-based characters); 0 puts it after the text.
+    void userEditChange(long row, int column, const std::string& text, int caret = 0);
     // The user typed `text` into an item and leaves it: itemerror / itemchanged decide.
     EditOutcome userEdit(long row, int column, const std::string& text);
     EditOutcome userEdit(long row, std::string_view column, const std::string& text);
-    // Ends a pending edit as userEdit does (AcceptText calls it).
+    // Ends a pending edit as userEdit does (AcceptText calls it). Called inside itemchanged it
+    // puts the value into the buffer without raising itemchanged again. When itemchanged
+    // changed the edit text (setText) and answers 0, the new text is the value accepted.
     EditOutcome acceptEdit();
+
+    // GetText, SetText, SelectText, ReplaceText of the current item's edit, as the scripts call
+    // them. GetText: the text being typed, else the current item as its edit shows it. SetText
+    // opens the edit on the current item with `text`, the caret after it; ReplaceText replaces
+    // the selection (the caret, when none) and puts the caret after the new text. The buffer
+    // takes the text when the edit is accepted. Without a current item they do nothing.
+    std::string getText() const;
+    void setText(const std::string& text) override;
+    void selectText(int start, int length);
+    void replaceText(const std::string& s);
+    int position() const { return editSel_.start; }
+    int selectedLength() const { return editSel_.length; }
     // Drops a pending edit.
     void cancelEdit();
 
@@ -95,12 +112,20 @@ private:
     void currentChanged(long, int) override;
     void selectionChanged(long) override;
     void definitionChanged() override;
+    void layoutChanged() override;
     void followCurrent();
+    // Opens the edit on the current item with its shown text; false when there is none.
+    bool openEdit();
+    // The value the edit text stands for in `column`; nullopt when it does not fit.
+    std::optional<Value> editValue(int column, const std::string& text) const;
 
     std::string editText_;
     bool editing_ = false;
     long editRow_ = 0;
     int editColumn_ = 0;
+    TextSelection editSel_;
+    bool inItemChanged_ = false;  // itemchanged of the edit is running
+    bool committed_ = false;      // AcceptText inside it put the value into the buffer
     long lastRow_ = 0;
     int lastColumn_ = 0;
     RowFocusIndicator indicator_ = RowFocusIndicator::Off;

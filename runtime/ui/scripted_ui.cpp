@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "runtime/print/compose.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/registry_internal.h"
 #include "runtime/ui/window.h"
@@ -227,7 +228,8 @@ void ScriptedUi::showProgress(const std::string& text, int done, int total) {
 }
 
 int ScriptedUi::print(const std::any& document, PrintTarget target, const std::string& file) {
-    prints_.push_back({target, file, document});
+    auto doc = print::documentOf(document);
+    prints_.push_back({target, file, document, doc ? doc->plainText() : std::string()});
     return printResult;
 }
 

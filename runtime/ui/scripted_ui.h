@@ -88,6 +88,7 @@ public:
         PrintTarget target;
         std::string file;
         std::any document;
+        std::string text;  // the pages' plain text ("" for what is no document)
     };
     const std::vector<PrintCall>& prints() const { return prints_; }
     void clearLog();

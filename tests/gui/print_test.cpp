@@ -1,18 +1,19 @@
 // The page renderer: PDF files from composed pages, offscreen.
+#include "gui/print.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
 
-#include "gui/print.h"
 #include "gui/qtui.h"
-#include "runtime/ui/controls.h"
-#include "runtime/ui/registry.h"
-#include "shell/w_help.h"
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/compose.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/registry.h"
+#include "shell/w_help.h"
 #include "tests/gui/qapp.h"
 
 namespace {
@@ -82,8 +83,8 @@ TEST_F(PdfOutput, HeadlessPrinterWritesReport1WithTheChineseText) {
     EXPECT_EQ(head(pdf, 4), "%PDF");
     std::string text = poppler("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
     std::erase(text, ' ');
-    for (const char* want : {"帮助信息", "主菜单的用法：", "先注册，再录入成果。", "第80段：科技成果登记与上报说明。",
-                             "帮助到此结束", "第1页共"})
+    for (const char* want : {"帮助信息", "主菜单的用法：", "先注册，再录入成果。",
+                             "第80段：科技成果登记与上报说明。", "帮助到此结束", "第1页共"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 400);
     auto doc = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
     EXPECT_GT(doc.pages.size(), 1u);
@@ -117,8 +118,9 @@ TEST_F(PdfOutput, FileTargetCopiesRangeAndOrientation) {
 TEST_F(PdfOutput, FailuresAreReported) {
     EXPECT_EQ(gui::printDocument(std::any(std::string("not pages")), rt::ui::PrintTarget::File, "x.pdf"), -1);
     auto doc = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
-    EXPECT_EQ(gui::printDocument(std::any(doc), rt::ui::PrintTarget::File, (dir_ / "no/such/dir/x.pdf").string()),
-              -1);
+    EXPECT_EQ(
+        gui::printDocument(std::any(doc), rt::ui::PrintTarget::File, (dir_ / "no/such/dir/x.pdf").string()),
+        -1);
 }
 
 TEST_F(PdfOutput, GridHeadingOnEveryPdfPage) {
@@ -137,7 +139,9 @@ columns:
     for (int i = 1; i <= 70; ++i) {
         long r = grid.insertRow(0);
         grid.setItem(r, "no", Value("2024" + std::to_string(100000 + i)));
-        grid.setItem(r, "title", Value(i % 7 ? "新型材料研究" : "一种用于农业灌溉的节水控制装置及其远程监测方法的研究与应用推广"));
+        grid.setItem(
+            r, "title",
+            Value(i % 7 ? "新型材料研究" : "一种用于农业灌溉的节水控制装置及其远程监测方法的研究与应用推广"));
         grid.setItem(r, "unit", Value("省农业科学院"));
     }
     auto doc = rt::print::composeDataWindow(grid, rt::print::PrintSettings{});
@@ -146,12 +150,44 @@ columns:
     ASSERT_EQ(gui::writePdf(doc, QString::fromStdString(pdf.string())), 1);
     for (int page = 1; page <= static_cast<int>(doc.pages.size()); ++page) {
         const QString n = QString::number(page);
-        std::string text = poppler("pdftotext", {"-f", n, "-l", n, QString::fromStdString(pdf.string()), "-"});
+        std::string text =
+            poppler("pdftotext", {"-f", n, "-l", n, QString::fromStdString(pdf.string()), "-"});
         std::erase(text, ' ');
         EXPECT_NE(text.find("登记号"), std::string::npos) << page;
         EXPECT_NE(text.find("完成单位"), std::string::npos) << page;
         EXPECT_NE(text.find("第" + std::to_string(page) + "页共"), std::string::npos) << page;
     }
+}
+
+TEST_F(PdfOutput, ScriptPrintJobThroughTheFrontEnd) {
+    gui::QtUi ui;
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    rt::dw::DataWindow grid;
+    std::string err;
+    ASSERT_EQ(grid.create(R"(
+style: grid
+columns:
+  - {name: no, type: char(10), caption: 登记号, width: 110}
+  - {name: title, type: varchar(200), caption: 成果名称, width: 360}
+)",
+                          &err),
+              1)
+        << err;
+    grid.setItem(grid.insertRow(0), "title", Value("节水灌溉控制装置"));
+    grid.setItem(1, "no", Value("2024000001"));
+    long job = rt::print::printOpen();
+    rt::print::print(job, "查询结果列表");
+    rt::print::print(job, std::string(81, '='));
+    rt::print::printDataWindow(job, grid);
+    EXPECT_EQ(rt::print::printClose(job), 1);
+    rt::ui::setUi(before);
+    const fs::path pdf = dir_ / "report1.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    std::string text = poppler("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+    for (const std::string& want : {std::string("查询结果列表"), std::string(81, '='), std::string("登记号"),
+                                    std::string("2024000001"), std::string("节水灌溉控制装置")})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    EXPECT_LT(text.find("查询结果列表"), text.find("2024000001"));
 }
 
 TEST_F(PdfOutput, HelpWindowPrintButtonThroughTheFrontEnd) {

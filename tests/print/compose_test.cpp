@@ -1,9 +1,10 @@
+#include "runtime/print/compose.h"
+
 #include <gtest/gtest.h>
 
 #include <any>
 
 #include "runtime/dw/datawindow.h"
-#include "runtime/print/compose.h"
 #include "runtime/ui/scripted_ui.h"
 
 using rt::Value;
@@ -93,9 +94,9 @@ TEST(PageRange, ParsesAndClips) {
         std::optional<V> pages;
     } cases[] = {
         {"", V{1, 2, 3, 4, 5, 6}}, {"1-3,5", V{1, 2, 3, 5}}, {"5,1-2,2", V{1, 2, 5}},
-        {" 2 - 3 ", V{2, 3}},     {"4-9", V{4, 5, 6}},        {"9", V{}},
-        {"3-1", std::nullopt},    {"a", std::nullopt},        {"1,,2", std::nullopt},
-        {"0", std::nullopt},      {"-2", std::nullopt},
+        {" 2 - 3 ", V{2, 3}},      {"4-9", V{4, 5, 6}},      {"9", V{}},
+        {"3-1", std::nullopt},     {"a", std::nullopt},      {"1,,2", std::nullopt},
+        {"0", std::nullopt},       {"-2", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parsePageRange(c.range, 6), c.pages) << c.range;
 }
@@ -131,10 +132,12 @@ TEST(ComposeGrid, HeadingOnEveryPageAndRowsInOrder) {
             EXPECT_EQ(body[i + 2], next % 2 ? "应用" : "软件");  // the display value of the code
             ++next;
         }
-        EXPECT_TRUE(hasText(p, "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(d.pages.size()) + " 页"));
+        EXPECT_TRUE(hasText(
+            p, "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(d.pages.size()) + " 页"));
         // Nothing below the body's end but the footer.
         for (const Item& it : p.items)
-            if (auto* r = std::get_if<Rect>(&it)) EXPECT_LE(r->y + r->height, d.height - d.margins.bottom + 1e-6);
+            if (auto* r = std::get_if<Rect>(&it))
+                EXPECT_LE(r->y + r->height, d.height - d.margins.bottom + 1e-6);
     }
     EXPECT_EQ(next, 101);
 }
@@ -323,6 +326,50 @@ TEST(PrintDataWindow, HandsTheComposedPagesToTheUi) {
 }  // namespace
 
 namespace {
+
+// A script's print job: its lines, then the DataWindow's rows below them on the same page,
+// one document handed to the printer at close, with its plain text recorded.
+TEST(PrintJob, LinesThenTheDataWindowInOneDocument) {
+    rt::ui::ScriptedUi ui;
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    rt::dw::DataWindow dw;
+    load(dw, kGrid);
+    fillGrid(dw, 60);
+    const std::string rule(81, '=');
+    long job = printOpen();
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(print(job, "查询结果列表"), 1);
+    EXPECT_EQ(print(job, rule), 1);
+    EXPECT_EQ(print(job, "查询检索式: "), 1);
+    EXPECT_EQ(printDataWindow(job, dw), 1);
+    EXPECT_TRUE(ui.prints().empty());  // nothing goes out before the close
+    EXPECT_EQ(printClose(job), 1);
+    EXPECT_EQ(print(job, "closed"), -1);
+    EXPECT_EQ(printClose(job), -1);
+
+    long dropped = printOpen("作废");
+    print(dropped, "不打印");
+    EXPECT_EQ(printCancel(dropped), 1);
+    EXPECT_EQ(printDataWindow(dropped, dw), -1);
+    rt::ui::setUi(before);
+
+    ASSERT_EQ(ui.prints().size(), 1u);
+    EXPECT_EQ(ui.prints()[0].target, rt::ui::PrintTarget::Printer);
+    const auto& doc = std::any_cast<const Document&>(ui.prints()[0].document);
+    ASSERT_GE(doc.pages.size(), 2u);
+    auto first = bodyTexts(doc, doc.pages[0]);
+    ASSERT_GE(first.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 4),
+              (std::vector<std::string>{"查询结果列表", rule, "查询检索式: ", "登记号"}));
+    EXPECT_TRUE(hasText(doc.pages[1], "登记号"));  // the grid's heading on its next page
+    EXPECT_TRUE(hasText(doc.pages.back(), "第 " + std::to_string(doc.pages.size()) + " 页 共 " +
+                                              std::to_string(doc.pages.size()) + " 页"));
+    const std::string& text = ui.prints()[0].text;
+    EXPECT_EQ(text, doc.plainText());
+    EXPECT_LT(text.find(rule), text.find("成果1\n"));
+    EXPECT_NE(text.find("成果60"), std::string::npos);
+    EXPECT_EQ(text.find("不打印"), std::string::npos);
+}
 
 TEST(DocumentOf, TakesPagesOrADataWindow) {
     rt::dw::DataWindow dw;

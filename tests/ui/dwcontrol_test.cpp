@@ -150,6 +150,67 @@ TEST_F(DwControl, ValueThatDoesNotFitGoesThroughItemError) {
     EXPECT_EQ(w->dw_1.getItemNumber(1, "amount").toNumber(), 12.5);
 }
 
+// AcceptText inside itemchanged puts the value in at once, so that the script reads it; the
+// event is not raised again, and what the script wrote afterwards stays.
+TEST_F(DwControl, AcceptTextInsideItemChangedCommitsOnce) {
+    w->dw_1.itemchanged = [this](long row, const std::string& col, const std::string& data) {
+        w->log.push_back("itemchanged:" + col + ":" + data);
+        EXPECT_EQ(w->dw_1.acceptText(), 1);
+        w->log.push_back("read:" + w->dw_1.getItemString(row, "item_3").toString());
+        w->dw_1.setItem(row, "item_4", rt::Value("2021" + data));
+        return 0;
+    };
+    w->dw_1.userSetCurrent(1, 2);
+    EXPECT_EQ(w->dw_1.userEdit(1, 2, "新"), EditOutcome::Accepted);
+    EXPECT_EQ(w->log, (Log{"itemchanged:item_3:新", "read:新"}));
+    EXPECT_EQ(w->dw_1.getItemString(1, "item_4").toString(), "2021新");
+    EXPECT_FALSE(w->dw_1.editing());
+}
+
+// The scripts' edit operations: the typing aid that appends "." once the year is complete,
+// and a value that itemchanged replaces with SetText before accepting.
+TEST_F(DwControl, ScriptsEditTheTextOfTheCurrentItem) {
+    w->dw_1.editchanged = [this](long, const std::string&, const std::string&) {
+        std::string t = w->dw_1.getText();
+        if (t.size() != 4) return;
+        w->dw_1.setText("");
+        w->dw_1.replaceText(t + ".");
+    };
+    w->dw_1.userSetCurrent(1, 2);
+    EXPECT_EQ(w->dw_1.getText(), "旧名称");  // no edit open: the item as shown
+    w->dw_1.userEditChange(1, 2, "196");
+    EXPECT_EQ(w->dw_1.getText(), "196");
+    w->dw_1.userEditChange(1, 2, "1965");
+    EXPECT_EQ(w->dw_1.editText(), "1965.");
+    EXPECT_EQ(w->dw_1.position(), 6);  // the caret after the "."
+    w->dw_1.selectText(1, 2);
+    w->dw_1.replaceText("20");
+    EXPECT_EQ(w->dw_1.editText(), "2065.");
+    EXPECT_EQ(w->dw_1.position(), 3);
+
+    w->dw_1.itemchanged = [this](long, const std::string&, const std::string& data) {
+        w->log.push_back("itemchanged:" + data);
+        w->dw_1.setText(" ");
+        return 0;
+    };
+    EXPECT_EQ(w->dw_1.userEdit(1, 2, "02"), EditOutcome::Accepted);
+    EXPECT_EQ(w->log, Log{"itemchanged:02"});
+    EXPECT_EQ(w->dw_1.getItemString(1, "item_3").toString(), " ");
+}
+
+// Showing or hiding objects keeps what is being typed; new columns end it.
+TEST_F(DwControl, VisibilityChangeKeepsThePendingEdit) {
+    w->dw_1.userSetCurrent(1, 2);
+    w->dw_1.userEditChange(1, 2, "半截");
+    EXPECT_EQ(w->dw_1.setObjectVisible("amount", false), 1);
+    EXPECT_EQ(w->dw_1.modify("item_4.visible=0"), "");
+    EXPECT_TRUE(w->dw_1.editing());
+    EXPECT_EQ(w->dw_1.getText(), "半截");
+    std::string err;
+    ASSERT_EQ(w->dw_1.create(kForm, &err), 1) << err;
+    EXPECT_FALSE(w->dw_1.editing());
+}
+
 TEST_F(DwControl, RowFocusEventsAndRefusal) {
     w->dw_1.userSetCurrent(1, 1);
     w->log.clear();
@@ -251,13 +312,16 @@ TEST_F(DwControl, ButtonAndPointerScriptsDragTheSelectedRows) {
 
 // A database error shows no message of its own: the window reports its operation's failure.
 TEST_F(DwControl, DatabaseErrorIsKeptNotShown) {
-    const char* def = "style: grid\nselect: SELECT item_4 FROM t\ncolumns:\n  - {name: item_4, type: char(10)}\n";
+    const char* def =
+        "style: grid\nselect: SELECT item_4 FROM t\ncolumns:\n  - {name: item_4, type: char(10)}\n";
     rt::db::Transaction tr;  // never connected
     std::string err;
     ASSERT_EQ(w->dw_2.create(def, &err), 1) << err;
     w->dw_2.setTransObject(tr);
     int seen = 0;
-    w->dw_2.dbError = [&](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return ++seen, 0; };
+    w->dw_2.dbError = [&](int, const std::string&, const std::string&, rt::dw::Buffer, long) {
+        return ++seen, 0;
+    };
     EXPECT_EQ(w->dw_2.retrieve(), -1);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(w->dw_2.lastError(), "数据库未连接");
