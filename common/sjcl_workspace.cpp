@@ -21,6 +21,18 @@ std::string workspaceKind() {
     return ws ? ws->control<rt::ui::DropDownListBox>("ddlb_zblb").text() : std::string();
 }
 
+std::string strikeSection(const std::string& pending, const std::string& title) {
+    const std::string key = title + ",";
+    const size_t at = pending.find(key);
+    if (at == std::string::npos) return pending;
+    return pending.substr(0, at) + pending.substr(at + key.size());
+}
+
+void strikeWorkspaceSection(const std::string& title) {
+    if (sjcl_workspace* ws = workspaceState())
+        ws->pending_sections = strikeSection(ws->pending_sections, title);
+}
+
 bool yearInRange(const std::string& text) {
     const long long year = rt::str::integer(text);
     return year >= 1980 && year <= 2050;

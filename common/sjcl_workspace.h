@@ -23,6 +23,17 @@ struct sjcl_workspace {
     std::string kind_code = "1";
 };
 
+// The pending-section lists of a new record: kind "1" and the other kinds.
+inline constexpr const char* kPendingSectionsKind1 =
+    "成果概况,立项情况、评价情况,知识产权情况、成果转化情况,第一完成单位情况,成果完成人员名单, ";
+inline constexpr const char* kPendingSectionsOther =
+    "成果概况,立项情况、评价情况,第一完成单位情况,成果完成人员名单, ";
+// `pending` without the first occurrence of `title` followed by ","; unchanged when absent.
+std::string strikeSection(const std::string& pending, const std::string& title);
+// Strikes a saved section from the open workspace's list (an entry form calls it after its
+// save was committed); nothing when the workspace is not open.
+void strikeWorkspaceSection(const std::string& title);
+
 // The open workspace window, nullptr when it is not open.
 rt::ui::Window* workspaceWindow();
 // Its state; nullptr when it is not open.

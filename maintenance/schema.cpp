@@ -332,6 +332,8 @@ std::vector<TableDef> buildTables() {
                           join({{"unit_code", "char(10)"}, {"unit_no", "integer"}}, unitContactColumns(),
                                {{"unit_lrbz", "char(1)"}}),
                           {"unit_no"}));
+    // The registering units the record workspace offers (the agency and its subordinate units).
+    v.push_back(makeTable("vorn_djdw", TableGroup::Derived, {{"unit_code", "char(10)"}, {"unit_name", "char(140)"}}, {}));
     // Second-level classes of the local project sources.
     v.push_back(makeTable("dfjhxx", TableGroup::Installation,
                           {{"item_126", "char(10)"}, {"item_41_1", "char(20)"}, {"xxmc", "char(100)"}},
