@@ -9,6 +9,7 @@
 #include "common/sjcl_workspace.h"
 #include "runtime/app.h"
 #include "runtime/gbk.h"
+#include "runtime/print/compose.h"
 #include "runtime/strings.h"
 #include "runtime/structures.h"
 #include "runtime/ui/registry.h"
@@ -513,7 +514,18 @@ void w_single_input_cgkg::cb_help_clicked() {
     common::open_help(dw_1.dataObject() == kKind1 ? "w_sjcl_yy_cggk" : "w_sjcl_rj_cggk");
 }
 
-void w_single_input_cgkg::cb_print_clicked() {}
+// One print job on the default printer: the title, the achievement's name between two rules,
+// then the section.
+void w_single_input_cgkg::cb_print_clicked() {
+    const std::string rule(81, '=');
+    const long job = rt::print::printOpen();
+    rt::print::print(job, title());
+    rt::print::print(job, rule);
+    rt::print::print(job, "科技成果中文名称: " + sle_2.text());
+    rt::print::print(job, rule);
+    rt::print::printDataWindow(job, dw_1);
+    rt::print::printClose(job);
+}
 
 void w_single_input_cgkg::cb_close_clicked() {
     if (ii_unsaved != 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pickers/w_selectfl.h"
+#include "runtime/print/compose.h"
 #include "tests/cgkg/overview_fixture.h"
 
 using cgkgtest::OverviewTest;
@@ -191,4 +192,19 @@ TEST_F(OverviewTest, ClosingAsksAndChecksTheRequiredFields) {
     });
     EXPECT_TRUE(stored("item_12").isNull());
     EXPECT_TRUE(stored("item_14").isNull());
+}
+
+TEST_F(OverviewTest, PrintsTheTitleTheNameAndTheSection) {
+    store("item_12 = 'TK173', item_14 = '热泵干燥;节能'");
+    run("d_vorn_cggk", [](records::w_single_input_cgkg& w) { w.cb_print.userClick(); });
+    ASSERT_EQ(ui.prints().size(), 1u);
+    EXPECT_EQ(ui.prints()[0].target, PrintTarget::Printer);
+    const auto doc = rt::print::documentOf(ui.prints()[0].document);
+    ASSERT_TRUE(doc);
+    const std::string text = doc->plainText();
+    const std::string rule(81, '=');
+    EXPECT_EQ(text.rfind("成果概况\n" + rule + "\n科技成果中文名称: 高效节能干燥技术\n" + rule + "\n", 0), 0u)
+        << text;
+    for (const char* shown : {"TK173", "热泵干燥", "节能"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
 }

@@ -39,6 +39,22 @@ TEST_F(Workspace, TheYearListGivesTheDefaultYearAndTheListIsRetrievedForIt) {
     EXPECT_EQ(w.loaded_item_4, "2021000001");
 }
 
+TEST_F(Workspace, TheRegisteringUnitsAreTheAgencyAndItsSubordinateUnits) {
+    exec("INSERT INTO vorn_djdw (unit_code, unit_name) VALUES ('OLD', '上次的单位')");
+    openWorkspace();
+    EXPECT_EQ(count("SELECT count(*) FROM vorn_djdw"), 0) << "no subordinate units: no choice";
+    rt::ui::closeAll();
+    exec(
+        "INSERT INTO xsjg (unit_code, unit_no, unit_name) VALUES ('B02', 2, '下属二'), ('B01', 1, '下属一')");
+    auto& w = openWorkspace();
+    EXPECT_EQ(rows("SELECT unit_code, unit_name FROM vorn_djdw ORDER BY unit_code"),
+              (std::vector<std::string>{"A01|华南理工研究所", "B01|下属一", "B02|下属二"}));
+    EXPECT_EQ(w.dw_sjcl.getChild("item_dqdm")->rowCount(), 3);
+    add(1, "2024");
+    EXPECT_EQ(item(1, "item_dqdm"), "A01");
+    EXPECT_EQ(item(1, "unit_code"), "A01");
+}
+
 TEST_F(Workspace, RecomputesTheCountersFirstWhenTheConfigurationAsks) {
     record("2024000003", "A01", "1");
     openWorkspace();
