@@ -5,50 +5,19 @@
 
 namespace registration {
 
-JgbExportWindow::JgbExportWindow(const char* className, const char* title)
-    : Window(className, rt::ui::WindowType::Main),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      dw_2(add<rt::ui::DataWindowControl>("dw_2")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      lb_2(add<rt::ui::ListBox>("lb_2")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      lb_1(add<rt::ui::ListBox>("lb_1")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      cb_3(add<rt::ui::CommandButton>("cb_3")),
-      cb_4(add<rt::ui::CommandButton>("cb_4")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      gb_1(add<rt::ui::GroupBox>("gb_1")) {
-    setTitle(title);
-    setGeometry(0, 0, 520, 360);
-    dw_1.setGeometry(0, 0, 0, 0);
-    dw_1.hide();
-    dw_2.setGeometry(0, 0, 0, 0);
-    dw_2.hide();
-    gb_1.setText("导出目录");
-    gb_1.setGeometry(12, 8, 496, 280);
-    st_1.setText("目录：");
-    st_1.alignment = rt::ui::StaticText::Align::Right;
-    st_1.setGeometry(24, 38, 60, 24);
-    sle_1.setGeometry(90, 34, 300, 26);
-    sle_1.setTabOrder(10);
-    cb_1.setText("驱动器");
-    cb_1.setGeometry(400, 32, 96, 30);
-    cb_1.setTabOrder(20);
-    cb_2.setText("目录");
-    cb_2.setGeometry(400, 70, 96, 30);
-    cb_2.setTabOrder(30);
-    lb_2.setGeometry(90, 66, 300, 210);
-    lb_2.hide();
-    lb_1.setGeometry(90, 66, 300, 210);
-    lb_1.hide();
-    cb_3.setText("导出");
-    cb_3.setGeometry(300, 306, 96, 32);
-    cb_3.setTabOrder(40);
-    cb_4.setText("关闭");
-    cb_4.setGeometry(408, 306, 96, 32);
-    cb_4.setTabOrder(50);
-    cb_4.isCancel = true;
-
+JgbExportWindow::JgbExportWindow(const char* className)
+    : DefinedWindow(className),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      dw_2(bind<rt::ui::DataWindowControl>("dw_2")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      lb_2(bind<rt::ui::ListBox>("lb_2")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      lb_1(bind<rt::ui::ListBox>("lb_1")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_3(bind<rt::ui::CommandButton>("cb_3")),
+      cb_4(bind<rt::ui::CommandButton>("cb_4")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")) {
     maintenance::FolderList::Options o;
     o.emptyFolderListHides = false;
     folders_ = std::make_unique<maintenance::FolderList>(*this, o);

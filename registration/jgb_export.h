@@ -9,6 +9,7 @@
 #include "maintenance/folderlist.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/windef.h"
 #include "runtime/ui/window.h"
 
 namespace registration {
@@ -17,9 +18,9 @@ namespace registration {
 inline constexpr const char* kAgencyMember = "gljg.TXT";
 inline constexpr const char* kUnitsMember = "xsjg.TXT";
 
-class JgbExportWindow : public rt::ui::Window {
+class JgbExportWindow : public rt::ui::DefinedWindow {
 public:
-    JgbExportWindow(const char* className, const char* title);
+    explicit JgbExportWindow(const char* className);
     void open() override;
 
     rt::ui::DataWindowControl& dw_1;  // the agency registration

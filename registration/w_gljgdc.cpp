@@ -9,7 +9,7 @@ using rt::ui::Icon;
 
 namespace registration {
 
-w_gljgdc::w_gljgdc() : JgbExportWindow("w_gljgdc", "导出用户注册信息") {}
+w_gljgdc::w_gljgdc() : JgbExportWindow("w_gljgdc") {}
 
 void w_gljgdc::cb_3_clicked() {
     rt::ui::HourGlass hourglass;

@@ -10,7 +10,7 @@ using rt::ui::Icon;
 
 namespace registration {
 
-w_jgmdc::w_jgmdc() : JgbExportWindow("w_jgmdc", "导出用户注册信息(ARJ)") {}
+w_jgmdc::w_jgmdc() : JgbExportWindow("w_jgmdc") {}
 
 void w_jgmdc::cb_3_clicked() {
     rt::ui::HourGlass hourglass;

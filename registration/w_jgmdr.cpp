@@ -31,32 +31,14 @@ std::string memberReason(const rt::dw::DataWindow& dw, const std::string& folder
 }  // namespace
 
 w_jgmdr::w_jgmdr()
-    : Window("w_jgmdr", rt::ui::WindowType::Main),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      st_currpath(add<rt::ui::StaticText>("st_currpath")),
-      cb_dr(add<rt::ui::CommandButton>("cb_dr")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      dw_2(add<rt::ui::DataWindowControl>("dw_2")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")) {
-    setTitle("导入用户注册信息");
-    setGeometry(0, 0, 640, 520);
-    cb_1.setText("选择导入文件(jgb.zip)");
-    cb_1.setGeometry(16, 16, 240, 30);
-    cb_1.setTabOrder(10);
-    sle_1.displayOnly = true;
-    sle_1.setGeometry(16, 56, 608, 26);
-    st_currpath.setGeometry(16, 88, 608, 22);
-    dw_1.setGeometry(16, 116, 608, 96);
-    dw_2.setGeometry(16, 220, 608, 240);
-    cb_dr.setText("导入");
-    cb_dr.setGeometry(416, 472, 96, 32);
-    cb_dr.setTabOrder(20);
-    cb_dr.setEnabled(false);
-    cb_2.setText("关闭");
-    cb_2.setGeometry(528, 472, 96, 32);
-    cb_2.setTabOrder(30);
-    cb_2.isCancel = true;
+    : DefinedWindow("w_jgmdr"),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_currpath(bind<rt::ui::StaticText>("st_currpath")),
+      cb_dr(bind<rt::ui::CommandButton>("cb_dr")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      dw_2(bind<rt::ui::DataWindowControl>("dw_2")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")) {
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_dr.clicked = [this] { cb_dr_clicked(); };
     cb_2.clicked = [this] { closeWindow(); };

@@ -8,11 +8,12 @@
 #include "runtime/formats/detail.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/windef.h"
 #include "runtime/ui/window.h"
 
 namespace registration {
 
-class w_jgmdr : public rt::ui::Window {
+class w_jgmdr : public rt::ui::DefinedWindow {
 public:
     w_jgmdr();
     void open() override;

@@ -11,24 +11,11 @@ using rt::ui::Icon;
 namespace registration {
 
 w_jgxz::w_jgxz()
-    : Window("w_jgxz", rt::ui::WindowType::Response),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")) {
-    setTitle("归并机构选择");
-    setGeometry(0, 0, 480, 420);
-    st_1.setGeometry(16, 12, 448, 24);
-    dw_1.setGeometry(16, 44, 448, 310);
-    dw_1.setTabOrder(10);
-    cb_1.setText("确定");
-    cb_1.setGeometry(256, 368, 96, 32);
-    cb_1.setTabOrder(20);
-    cb_1.isDefault = true;
-    cb_2.setText("取消");
-    cb_2.setGeometry(368, 368, 96, 32);
-    cb_2.setTabOrder(30);
-    cb_2.isCancel = true;
+    : DefinedWindow("w_jgxz"),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")) {
     auto highlight = [this](long, const std::string&) {
         highlightCurrent();
         return 0;

@@ -5,11 +5,12 @@
 #include "registration/merge_target.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/windef.h"
 #include "runtime/ui/window.h"
 
 namespace registration {
 
-class w_jgxz : public rt::ui::Window {
+class w_jgxz : public rt::ui::DefinedWindow {
 public:
     w_jgxz();
     void open() override;

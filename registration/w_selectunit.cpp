@@ -10,44 +10,15 @@ using rt::ui::Icon;
 namespace registration {
 
 w_selectunit::w_selectunit()
-    : Window("w_selectunit", rt::ui::WindowType::Response),
-      cb_4(add<rt::ui::CommandButton>("cb_4")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      cb_3(add<rt::ui::CommandButton>("cb_3")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      tv_1(add<rt::ui::TreeView>("tv_1")) {
-    setTitle("选择");
-    setGeometry(0, 0, 520, 520);
-    st_1.setText("查找：");
-    st_1.alignment = rt::ui::StaticText::Align::Right;
-    st_1.setGeometry(12, 16, 56, 24);
-    sle_1.setGeometry(72, 14, 236, 26);
-    sle_1.setTabOrder(10);
-    cb_3.setText("查找");
-    cb_3.setGeometry(316, 12, 88, 30);
-    cb_3.setTabOrder(20);
-    cb_4.setText("返回");
-    cb_4.setGeometry(412, 12, 88, 30);
-    cb_4.setTabOrder(30);
-    tv_1.setGeometry(12, 52, 488, 400);
-    tv_1.setTabOrder(40);
-    dw_1.setGeometry(12, 52, 488, 400);
-    dw_1.setTabOrder(50);
-    cb_1.setText("确定");
-    cb_1.setGeometry(300, 468, 96, 32);
-    cb_1.setTabOrder(60);
-    cb_2.setText("取消");
-    cb_2.setGeometry(404, 468, 96, 32);
-    cb_2.setTabOrder(70);
-    cb_2.isCancel = true;
-    tv_1.addPicture("folder!");
-    tv_1.addPicture("custom050!");
-    tv_1.addPicture("insert!");
-    tv_1.addPicture("ok!");
-
+    : DefinedWindow("w_selectunit"),
+      cb_4(bind<rt::ui::CommandButton>("cb_4")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      cb_3(bind<rt::ui::CommandButton>("cb_3")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      tv_1(bind<rt::ui::TreeView>("tv_1")) {
     tv_1.itempopulate = [this](long h) { tv_1_itempopulate(h); };
     tv_1.selectionchanged = [this](long, long h) { tv_1_selectionchanged(h); };
     dw_1.clicked = [this](long row, const std::string&) {

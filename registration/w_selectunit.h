@@ -11,11 +11,12 @@
 #include "runtime/structures.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/windef.h"
 #include "runtime/ui/window.h"
 
 namespace registration {
 
-class w_selectunit : public rt::ui::Window {
+class w_selectunit : public rt::ui::DefinedWindow {
 public:
     w_selectunit();
     void open() override;

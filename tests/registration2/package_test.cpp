@@ -113,13 +113,32 @@ TEST_F(RegistrationPackage, AnAgencyWithoutUnitsClearsTheStoredUnits) {
     EXPECT_EQ(readFile(out + "xsjg.TXT"), "");
     EXPECT_EQ(unzipNames(out + "jgb.zip"), (std::vector<std::string>{"gljg.TXT", "xsjg.TXT"}));
 
+    const auto fromA = registration();
+
     Installation b;
     storeUnits({{"B0901", "乙所"}, {"B0902", "丙所"}});
     auto& w = importWindow();
     choose(w, out + "jgb.zip");
     EXPECT_EQ(runImport(w), "数据导入成功!!");
-    EXPECT_EQ(rows("SELECT unit_code, unit_name FROM gljg"), std::vector<std::string>{"A01\t甲机构"});
+    // The fields A left empty are empty (null) at B too.
+    EXPECT_EQ(registration(), fromA);
     EXPECT_TRUE(rows("SELECT * FROM xsjg").empty());
+}
+
+TEST_F(RegistrationPackage, MembersInUtf8AreReadAsUtf8) {
+    Installation b;
+    storeAgency("B09", "乙机构");
+    const std::string in = b.dir("in");
+    writeZip(in + "jgb.zip", {{"gljg.TXT",
+                               "\xEF\xBB\xBF"
+                               "A01\t1\t华北科技成果管理中心\t\t\t\t\t\t\r\n"},
+                              {"xsjg.TXT", "A0101\t1\t第一研究所\t\t\t\t\t\t0\r\n"}});
+    auto& w = importWindow();
+    choose(w, in + "jgb.zip");
+    EXPECT_EQ(runImport(w), "数据导入成功!!");
+    EXPECT_EQ(rows("SELECT unit_code, unit_name, unit_addr FROM gljg"),
+              std::vector<std::string>{"A01\t华北科技成果管理中心\t<null>"});
+    EXPECT_EQ(rows("SELECT unit_code, unit_name FROM xsjg"), std::vector<std::string>{"A0101\t第一研究所"});
 }
 
 // Bad input changes nothing: each package is offered to an installation whose registration
@@ -171,6 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadPackage{"NotAValue",
                    "jgb.zip",
                    {{"gljg.TXT", kGoodAgency}, {"xsjg.TXT", gbkLines({"A0101\t第一\t甲所\t\t\t\t\t\t0"})}},
+                   "",
+                   true,
+                   "数据导入失败!"},
+        BadPackage{"ShortLine",
+                   "jgb.zip",
+                   {{"gljg.TXT", gbkLines({"A01\t1\t甲机构"})}, {"xsjg.TXT", kGoodUnits}},
                    "",
                    true,
                    "数据导入失败!"},
