@@ -36,34 +36,15 @@ bool openedThroughPrompt(rt::ui::Window& w) {
     return false;
 }
 
-w_pwinput::w_pwinput() : w_pwinput("w_pwinput", "数据恢复") {}
+w_pwinput::w_pwinput() : w_pwinput("w_pwinput") {}
 
-w_pwinput::w_pwinput(const char* className, const char* purpose)
-    : Window(className, rt::ui::WindowType::Response),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")) {
-    setTitle(std::string(purpose) + " — 口令");
-    setGeometry(0, 0, 380, 170);
-    st_2.setText(std::string("进行") + purpose + "前请输入系统口令。");
-    st_2.setGeometry(24, 16, 332, 24);
-    st_1.setText("口令：");
-    st_1.alignment = rt::ui::StaticText::Align::Right;
-    st_1.setGeometry(24, 56, 70, 24);
-    sle_1.setPassword(true);
-    sle_1.setGeometry(100, 54, 240, 26);
-    sle_1.setTabOrder(10);
-    cb_1.setText("确定");
-    cb_1.setGeometry(140, 110, 96, 32);
-    cb_1.setTabOrder(20);
-    cb_1.isDefault = true;
-    cb_2.setText("取消");
-    cb_2.setGeometry(248, 110, 96, 32);
-    cb_2.setTabOrder(30);
-    cb_2.isCancel = true;
-
+w_pwinput::w_pwinput(const char* className)
+    : DefinedWindow(className),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")) {
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_2.clicked = [this] { closeWindow(); };
 }

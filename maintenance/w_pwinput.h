@@ -7,6 +7,7 @@
 
 #include "runtime/db/connection.h"
 #include "runtime/ui/controls.h"
+#include "runtime/ui/windef.h"
 #include "runtime/ui/window.h"
 
 namespace maintenance {
@@ -20,7 +21,7 @@ bool promptPasswordRight(rt::db::Transaction& sqlca, const std::string& typed);
 void grantOpening(const std::string& className);
 bool openedThroughPrompt(rt::ui::Window& w);
 
-class w_pwinput : public rt::ui::Window {
+class w_pwinput : public rt::ui::DefinedWindow {
 public:
     w_pwinput();
     void open() override;
@@ -34,7 +35,7 @@ public:
     void cb_1_clicked();
 
 protected:
-    w_pwinput(const char* className, const char* purpose);
+    explicit w_pwinput(const char* className);
     // The window a right password opens.
     virtual std::string target() const;
 };

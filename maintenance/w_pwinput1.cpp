@@ -4,7 +4,7 @@
 
 namespace maintenance {
 
-w_pwinput1::w_pwinput1() : w_pwinput("w_pwinput1", "数据备份") {}
+w_pwinput1::w_pwinput1() : w_pwinput("w_pwinput1") {}
 
 VORN_REGISTER_WINDOW(w_pwinput1);
 

@@ -3,11 +3,11 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_vorn_pc : public rt::ui::Window {
+class w_vorn_pc : public rt::ui::DefinedWindow {
 public:
     w_vorn_pc();
     void open() override;
