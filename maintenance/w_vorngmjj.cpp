@@ -10,21 +10,10 @@ using rt::ui::Icon;
 namespace maintenance {
 
 w_vorngmjj::w_vorngmjj()
-    : Window("w_vorngmjj", rt::ui::WindowType::Main),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")) {
-    setTitle("成果标识文件");
-    setGeometry(0, 0, 620, 460);
-    dw_1.setGeometry(12, 12, 596, 370);
-    dw_1.setTabOrder(10);
-    cb_1.setText("生成标识文件");
-    cb_1.setGeometry(356, 400, 130, 32);
-    cb_1.setTabOrder(20);
-    cb_2.setText("保存");
-    cb_2.setGeometry(498, 400, 110, 32);
-    cb_2.setTabOrder(30);
-    dw_1.setDataObject("d_vorngmjj");
+    : DefinedWindow("w_vorngmjj"),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")) {
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_2.clicked = [this] { cb_2_clicked(); };
 }
