@@ -9,42 +9,16 @@ using rt::ui::Icon;
 namespace maintenance {
 
 w_help_input::w_help_input()
-    : Window("w_help_input", rt::ui::WindowType::Main),
-      st_3(add<rt::ui::StaticText>("st_3")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      sle_2(add<rt::ui::SingleLineEdit>("sle_2")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      cb_print(add<rt::ui::CommandButton>("cb_print")),
-      cb_close(add<rt::ui::CommandButton>("cb_close")),
-      mle_help(add<rt::ui::MultiLineEdit>("mle_help")),
-      dw_help(add<rt::ui::DataWindowControl>("dw_help")) {
-    setTitle("设置帮助信息");
-    setGeometry(0, 0, 640, 560);
-    st_1.setText("帮助键：");
-    st_1.alignment = rt::ui::StaticText::Align::Right;
-    st_1.setGeometry(16, 18, 80, 24);
-    sle_1.setGeometry(102, 16, 240, 26);
-    sle_1.setTabOrder(10);
-    st_2.setText("帮助标题：");
-    st_2.alignment = rt::ui::StaticText::Align::Right;
-    st_2.setGeometry(16, 52, 80, 24);
-    sle_2.setGeometry(102, 50, 440, 26);
-    sle_2.setTabOrder(20);
-    st_3.setText("帮助内容：");
-    st_3.alignment = rt::ui::StaticText::Align::Right;
-    st_3.setGeometry(16, 86, 80, 24);
-    mle_help.setGeometry(102, 86, 463, 274);
-    mle_help.setTabOrder(30);
-    cb_print.setText("保存");
-    cb_print.setGeometry(181, 410, 100, 32);
-    cb_print.setTabOrder(40);
-    cb_close.setText("关闭");
-    cb_close.setGeometry(316, 410, 100, 32);
-    cb_close.setTabOrder(50);
-    cb_close.isCancel = true;
-    dw_help.setGeometry(0, 0, 0, 0);
-    dw_help.hide();
+    : DefinedWindow("w_help_input"),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      sle_2(bind<rt::ui::SingleLineEdit>("sle_2")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      cb_print(bind<rt::ui::CommandButton>("cb_print")),
+      cb_close(bind<rt::ui::CommandButton>("cb_close")),
+      mle_help(bind<rt::ui::MultiLineEdit>("mle_help")),
+      dw_help(bind<rt::ui::DataWindowControl>("dw_help")) {
     cb_print.clicked = [this] { cb_print_clicked(); };
     cb_close.clicked = [this] { closeWindow(); };
 }
