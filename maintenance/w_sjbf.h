@@ -6,11 +6,11 @@
 
 #include "maintenance/folderlist.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_sjbf : public rt::ui::Window {
+class w_sjbf : public rt::ui::DefinedWindow {
 public:
     w_sjbf();
     void open() override;
