@@ -41,41 +41,16 @@ void confirmAndRestore(rt::ui::StaticText& notice, const std::string& source, bo
 w_sjhf::w_sjhf() : w_sjhf(kRestore) {}
 
 w_sjhf::w_sjhf(const Variant& v)
-    : Window(v.className, rt::ui::WindowType::Main),
-      cb_5(add<rt::ui::CommandButton>("cb_5")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      cb_4(add<rt::ui::CommandButton>("cb_4")),
-      cb_3(add<rt::ui::CommandButton>("cb_3")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      st_1(add<rt::ui::StaticText>("st_1")),
+    : DefinedWindow(v.className),
+      cb_5(bind<rt::ui::CommandButton>("cb_5")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      cb_4(bind<rt::ui::CommandButton>("cb_4")),
+      cb_3(bind<rt::ui::CommandButton>("cb_3")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
       v_(v) {
     // w_sjhf frames its controls; the earlier window has no group box.
-    if (v.completion) gb_1 = &add<rt::ui::GroupBox>("gb_1");
-    setTitle(v.title);
-    setGeometry(0, 0, 560, 230);
-    if (gb_1) {
-        gb_1->setText("备份文件");
-        gb_1->setGeometry(12, 8, 536, 140);
-    }
-    sle_1.displayOnly = true;
-    sle_1.setGeometry(28, 40, 400, 26);
-    cb_1.setText("选择文件…");
-    cb_1.setGeometry(436, 38, 100, 30);
-    cb_1.setTabOrder(10);
-    st_1.setText("正在恢复数据库，请稍候……");
-    st_1.setGeometry(28, 90, 400, 24);
-    st_1.hide();
-    cb_3.setText("恢复");
-    cb_3.setGeometry(224, 172, 96, 32);
-    cb_3.setTabOrder(20);
-    cb_3.setEnabled(false);
-    cb_4.setText("关闭");
-    cb_4.setGeometry(332, 172, 96, 32);
-    cb_4.setTabOrder(30);
-    cb_4.isCancel = true;
-    cb_5.setText("帮助");
-    cb_5.setGeometry(440, 172, 96, 32);
-    cb_5.setTabOrder(40);
+    if (v.completion) gb_1 = &bind<rt::ui::GroupBox>("gb_1");
 
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_3.clicked = [this] { cb_3_clicked(); };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
@@ -14,7 +14,7 @@ namespace maintenance {
 // is replaced, and the failure (or, with `completion`, the success) reported.
 void confirmAndRestore(rt::ui::StaticText& notice, const std::string& source, bool completion);
 
-class w_sjhf : public rt::ui::Window {
+class w_sjhf : public rt::ui::DefinedWindow {
 public:
     w_sjhf();
     void open() override;
