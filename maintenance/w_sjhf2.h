@@ -7,11 +7,11 @@
 
 #include "maintenance/folderlist.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_sjhf2 : public rt::ui::Window {
+class w_sjhf2 : public rt::ui::DefinedWindow {
 public:
     w_sjhf2();
     void open() override;
