@@ -11,25 +11,10 @@ namespace pickers {
 using rt::ui::TreeView;
 
 w_selectfl::w_selectfl()
-    : Window("w_selectfl", rt::ui::WindowType::Response),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      tv_1(add<TreeView>("tv_1")) {
-    setTitle("请选择");
-    setGeometry(0, 0, 460, 560);
-    tv_1.setGeometry(12, 12, 436, 478);
-    tv_1.setTabOrder(10);
-    cb_1.setText("确定");
-    cb_1.setGeometry(240, 506, 96, 32);
-    cb_1.setTabOrder(20);
-    cb_1.isDefault = true;
-    cb_2.setText("取消");
-    cb_2.setGeometry(352, 506, 96, 32);
-    cb_2.setTabOrder(30);
-    cb_2.isCancel = true;
-    // Root, the three code levels' folders, the selected item.
-    for (const char* p : {"folder!", "folder!", "folder!", "ok!", "insert!"}) tv_1.addPicture(p);
-
+    : DefinedWindow("w_selectfl"),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      tv_1(bind<TreeView>("tv_1")) {
     tv_1.itempopulate = [this](long h) { tv_1_itempopulate(h); };
     tv_1.selectionchanged = [this](long, long h) { tv_1_selectionchanged(h); };
     cb_1.clicked = [this] { cb_1_clicked(); };

@@ -10,11 +10,11 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/structures.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace pickers {
 
-class w_selectfl : public rt::ui::Window {
+class w_selectfl : public rt::ui::DefinedWindow {
 public:
     w_selectfl();
     void open() override;

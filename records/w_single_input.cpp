@@ -175,54 +175,20 @@ std::optional<std::string> evaluationDate(std::string text) {
 }  // namespace
 
 w_single_input::w_single_input()
-    : Window("w_single_input", rt::ui::WindowType::Response),
-      st_del(add<rt::ui::StaticText>("st_del")),
-      st_add(add<rt::ui::StaticText>("st_add")),
-      cb_zlqk(add<rt::ui::CommandButton>("cb_zlqk")),
-      cb_help(add<rt::ui::CommandButton>("cb_help")),
-      sle_retval(add<rt::ui::SingleLineEdit>("sle_retval")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      cb_print(add<rt::ui::CommandButton>("cb_print")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      sle_2(add<rt::ui::SingleLineEdit>("sle_2")),
-      cb_save(add<rt::ui::CommandButton>("cb_save")),
-      cb_close(add<rt::ui::CommandButton>("cb_close")),
-      gb_1(add<rt::ui::GroupBox>("gb_1")),
-      dw_2(add<rt::ui::DataWindowControl>("dw_2")) {
-    setGeometry(0, 0, 1300, 690);
-    st_2.setText("成果名称：");
-    st_2.setGeometry(12, 14, 80, 24);
-    sle_2.setGeometry(92, 12, 700, 26);
-    sle_2.displayOnly = true;
-    sle_retval.setVisible(false);
-    gb_1.setGeometry(8, 44, 1284, 594);
-    dw_1.setGeometry(16, 60, 1268, 400);
-    dw_1.setTabOrder(10);
-    dw_2.setDataObject("d_vorn_hjqk");
-    dw_2.setGeometry(16, 494, 1268, 138);
-    dw_2.setTabOrder(20);
-    st_add.setText("增加奖励");
-    st_add.setGeometry(16, 468, 70, 22);
-    st_add.setTextColor(0x0000FF);
-    st_del.setText("删除奖励");
-    st_del.setGeometry(96, 468, 70, 22);
-    st_del.setTextColor(0x0000FF);
-    cb_zlqk.setText("专利详细情况");
-    cb_zlqk.setGeometry(660, 646, 120, 32);
-    cb_zlqk.setTabOrder(30);
-    cb_save.setText("存盘");
-    cb_save.setGeometry(880, 646, 90, 32);
-    cb_save.setTabOrder(40);
-    cb_print.setText("打印");
-    cb_print.setGeometry(982, 646, 90, 32);
-    cb_print.setTabOrder(50);
-    cb_help.setText("帮助");
-    cb_help.setGeometry(1084, 646, 90, 32);
-    cb_help.setTabOrder(60);
-    cb_close.setText("关闭");
-    cb_close.setGeometry(1186, 646, 90, 32);
-    cb_close.setTabOrder(70);
-
+    : DefinedWindow("w_single_input"),
+      st_del(bind<rt::ui::StaticText>("st_del")),
+      st_add(bind<rt::ui::StaticText>("st_add")),
+      cb_zlqk(bind<rt::ui::CommandButton>("cb_zlqk")),
+      cb_help(bind<rt::ui::CommandButton>("cb_help")),
+      sle_retval(bind<rt::ui::SingleLineEdit>("sle_retval")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      cb_print(bind<rt::ui::CommandButton>("cb_print")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      sle_2(bind<rt::ui::SingleLineEdit>("sle_2")),
+      cb_save(bind<rt::ui::CommandButton>("cb_save")),
+      cb_close(bind<rt::ui::CommandButton>("cb_close")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")),
+      dw_2(bind<rt::ui::DataWindowControl>("dw_2")) {
     dw_1.retrieveRow = [this](long row) {
         dw_1_retrieverow(row);
         return 0;

@@ -8,12 +8,12 @@
 #include "common/structures.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 #include "runtime/value.h"
 
 namespace records {
 
-class w_single_input : public rt::ui::Window {
+class w_single_input : public rt::ui::DefinedWindow {
 public:
     w_single_input();
     void open() override;

@@ -120,53 +120,21 @@ void strikeSection(std::string& list, const std::string& title) {
 }  // namespace
 
 w_single_input_cgkg::w_single_input_cgkg()
-    : Window("w_single_input_cgkg", rt::ui::WindowType::Response),
-      tab_1(add<rt::ui::Tab>("tab_1")),
-      tabpage_13_1(tab_1.addPage("tabpage_13_1", "成果简介")),
-      dw_13_1(tabpage_13_1.add<rt::ui::DataWindowControl>("dw_13_1")),
-      tabpage_13(tab_1.addPage("tabpage_13", "成果公报")),
-      dw_13(tabpage_13.add<rt::ui::DataWindowControl>("dw_13")),
-      cb_help(add<rt::ui::CommandButton>("cb_help")),
-      sle_retval(add<rt::ui::SingleLineEdit>("sle_retval")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      cb_print(add<rt::ui::CommandButton>("cb_print")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      sle_2(add<rt::ui::SingleLineEdit>("sle_2")),
-      cb_save(add<rt::ui::CommandButton>("cb_save")),
-      cb_close(add<rt::ui::CommandButton>("cb_close")),
-      gb_1(add<rt::ui::GroupBox>("gb_1")) {
-    setTitle("成果概况");
-    setGeometry(0, 0, 1300, 690);
-    st_2.setText("成果名称：");
-    st_2.setGeometry(12, 14, 80, 24);
-    sle_2.setGeometry(92, 12, 684, 26);
-    sle_2.displayOnly = true;
-    sle_retval.setVisible(false);
-    gb_1.setText("成果概况");
-    gb_1.setGeometry(8, 44, 776, 594);
-    dw_1.setGeometry(16, 62, 760, 570);
-    dw_1.setTabOrder(10);
-    tab_1.setGeometry(792, 48, 496, 590);
-    tab_1.setTabOrder(20);
-    dw_13_1.setDataObject("d_vorn_cggk_13_1");
-    dw_13_1.setGeometry(4, 4, 484, 548);
-    dw_13_1.setTabOrder(10);
-    dw_13.setDataObject("d_vorn_cggk_13");
-    dw_13.setGeometry(4, 4, 484, 548);
-    dw_13.setTabOrder(10);
-    cb_save.setText("存盘");
-    cb_save.setGeometry(880, 646, 90, 32);
-    cb_save.setTabOrder(30);
-    cb_print.setText("打印");
-    cb_print.setGeometry(982, 646, 90, 32);
-    cb_print.setTabOrder(40);
-    cb_help.setText("帮助");
-    cb_help.setGeometry(1084, 646, 90, 32);
-    cb_help.setTabOrder(50);
-    cb_close.setText("关闭");
-    cb_close.setGeometry(1186, 646, 90, 32);
-    cb_close.setTabOrder(60);
-
+    : DefinedWindow("w_single_input_cgkg"),
+      tab_1(bind<rt::ui::Tab>("tab_1")),
+      tabpage_13_1(bind<rt::ui::TabPage>("tabpage_13_1")),
+      dw_13_1(bind<rt::ui::DataWindowControl>("dw_13_1")),
+      tabpage_13(bind<rt::ui::TabPage>("tabpage_13")),
+      dw_13(bind<rt::ui::DataWindowControl>("dw_13")),
+      cb_help(bind<rt::ui::CommandButton>("cb_help")),
+      sle_retval(bind<rt::ui::SingleLineEdit>("sle_retval")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      cb_print(bind<rt::ui::CommandButton>("cb_print")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      sle_2(bind<rt::ui::SingleLineEdit>("sle_2")),
+      cb_save(bind<rt::ui::CommandButton>("cb_save")),
+      cb_close(bind<rt::ui::CommandButton>("cb_close")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")) {
     dw_1.retrieveRow = [this](long row) {
         dw_1_retrieverow(row);
         return 0;

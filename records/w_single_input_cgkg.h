@@ -8,11 +8,11 @@
 #include "common/structures.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace records {
 
-class w_single_input_cgkg : public rt::ui::Window {
+class w_single_input_cgkg : public rt::ui::DefinedWindow {
 public:
     w_single_input_cgkg();
     void open() override;

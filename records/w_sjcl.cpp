@@ -75,140 +75,50 @@ long counterRowOf(const std::string& counterText) {
 }
 
 w_sjcl::w_sjcl()
-    : Window("w_sjcl", rt::ui::WindowType::Main),
-      cb_upcglb(add<CommandButton>("cb_upcglb")),
-      cb_3(add<CommandButton>("cb_3")),
-      cb_sort1(add<CommandButton>("cb_sort1")),
-      rb_9(add<rt::ui::RadioButton>("rb_9")),
-      cb_1(add<CommandButton>("cb_1")),
-      cb_cgzs(add<CommandButton>("cb_cgzs")),
-      cb_printzs(add<CommandButton>("cb_printzs")),
-      rb_jdzs(add<rt::ui::RadioButton>("rb_jdzs")),
-      cb_upyear(add<CommandButton>("cb_upyear")),
-      st_prompt(add<rt::ui::StaticText>("st_prompt")),
-      cb_sort(add<CommandButton>("cb_sort")),
-      cb_jsxh(add<CommandButton>("cb_jsxh")),
-      cb_bott(add<CommandButton>("cb_bott")),
-      cb_next(add<CommandButton>("cb_next")),
-      cb_prior(add<CommandButton>("cb_prior")),
-      cb_top(add<CommandButton>("cb_top")),
-      cb_print(add<CommandButton>("cb_print")),
-      sle_clickrow(add<rt::ui::SingleLineEdit>("sle_clickrow")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      rb_5(add<rt::ui::RadioButton>("rb_5")),
-      cb_save(add<CommandButton>("cb_save")),
-      cb_exit(add<CommandButton>("cb_exit")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      cb_help(add<CommandButton>("cb_help")),
-      cb_del(add<CommandButton>("cb_del")),
-      cb_locate(add<CommandButton>("cb_locate")),
-      cb_add(add<CommandButton>("cb_add")),
-      rb_7(add<rt::ui::RadioButton>("rb_7")),
-      rb_6(add<rt::ui::RadioButton>("rb_6")),
-      rb_3(add<rt::ui::RadioButton>("rb_3")),
-      ddlb_zblb(add<rt::ui::DropDownListBox>("ddlb_zblb")),
-      rb_1(add<rt::ui::RadioButton>("rb_1")),
-      rb_2(add<rt::ui::RadioButton>("rb_2")),
-      gb_2(add<rt::ui::GroupBox>("gb_2")),
-      dw_sjcl(add<rt::ui::DataWindowControl>("dw_sjcl")),
-      st_yy(add<rt::ui::StaticText>("st_yy")),
-      sle_year(add<rt::ui::SingleLineEdit>("sle_year")),
-      dw_yy(add<rt::ui::DataWindowControl>("dw_yy")),
-      rb_4(add<rt::ui::RadioButton>("rb_4")),
-      rb_8(add<rt::ui::RadioButton>("rb_8")),
-      gb_3(add<rt::ui::GroupBox>("gb_3")),
-      gb_1(add<rt::ui::GroupBox>("gb_1")),
-      rb_10(add<rt::ui::RadioButton>("rb_10")) {
-    // ---- layout
-    setTitle("科技成果");
-    setGeometry(0, 0, 1240, 660);
-    st_yy.setText("数据年份:");
-    st_yy.setGeometry(16, 14, 72, 24);
-    sle_year.setGeometry(90, 12, 60, 26);
-    sle_year.limit = 4;
-    sle_year.setTabOrder(20);
-    dw_yy.setDataObject("d_yy");
-    dw_yy.setGeometry(156, 12, 120, 26);
-    dw_yy.setTabOrder(30);
-    st_1.setText("成果类别:");
-    st_1.setGeometry(296, 14, 72, 24);
-    for (const char* kind : common::kKindNames) ddlb_zblb.addItem(kind);
-    ddlb_zblb.setGeometry(370, 12, 130, 26);
-    ddlb_zblb.setTabOrder(40);
-    sle_1.setGeometry(520, 12, 200, 26);
-    sle_1.displayOnly = true;
-    sle_clickrow.setGeometry(726, 12, 40, 26);
-    sle_clickrow.setVisible(false);
-    st_prompt.setGeometry(780, 14, 440, 24);
-    st_prompt.setText("  ");
-
-    gb_1.setText("成果列表");
-    gb_1.setGeometry(10, 44, 956, 498);
-    dw_sjcl.setDataObject("d_vornmain");
-    dw_sjcl.setGeometry(18, 64, 940, 470);
-    dw_sjcl.setTabOrder(10);
-    dw_sjcl.enterAsTab = true;
-
-    gb_2.setText("成果信息录入");
-    gb_2.setGeometry(976, 44, 254, 498);
-    struct Section {
-        rt::ui::RadioButton* button;
-        const char* caption;
-        int y;
-    } sections[] = {
-        {&rb_1, "成果概况", 72},
-        {&rb_2, "立项情况、评价情况", 106},
-        {&rb_8, "立项情况、评价情况", 106},
-        {&rb_4, "知识产权情况、成果转化情况", 140},
-        {&rb_5, "第一完成单位情况", 174},
-        {&rb_10, "第一完成单位情况", 174},
-        {&rb_7, "成果完成人员名单", 208},
-        {&rb_6, "成果完成单位情况", 242},
-        {&rb_3, "鉴定委员会名单", 276},
-        {&rb_jdzs, "鉴定证书内容", 310},
-        {&rb_9, "专利情况", 344},
-    };
-    for (const Section& s : sections) {
-        s.button->setText(s.caption);
-        s.button->setGeometry(992, s.y, 228, 26);
-    }
-    rb_1.setChecked(true);
-    rb_9.setVisible(false);  // the patents are entered in the detail sections form
-
-    gb_3.setGeometry(10, 548, 1220, 102);
-    struct Button {
-        CommandButton* button;
-        const char* caption;
-    } row1[] = {{&cb_top, "首记录"},  {&cb_prior, "上一页"},    {&cb_next, "下一页"},
-                {&cb_bott, "末记录"}, {&cb_locate, "查找"},     {&cb_sort, "排序"},
-                {&cb_sort1, "刷新"},  {&cb_jsxh, "整理登记号"}, {&cb_help, "帮助"}},
-      row2[] = {{&cb_add, "增加"},
-                {&cb_save, "存盘"},
-                {&cb_del, "删除"},
-                {&cb_upyear, "更改年份"},
-                {&cb_upcglb, "更改类别"},
-                {&cb_print, "打印登记表"},
-                {&cb_printzs, "打印鉴定证书"},
-                {&cb_cgzs, "成果证书"},
-                {&cb_3, "单位信息"},
-                {&cb_1, "数据查询"},
-                {&cb_exit, "退出"}};
-    int x = 22;
-    for (const Button& b : row1) {
-        b.button->setText(b.caption);
-        b.button->setGeometry(x, 562, 104, 32);
-        x += 110;
-    }
-    x = 22;
-    for (const Button& b : row2) {
-        b.button->setText(b.caption);
-        b.button->setGeometry(x, 606, 104, 32);
-        x += 110;
-    }
-    int order = 50;
-    for (const Button& b : row2) b.button->setTabOrder(order += 10);
-    for (const Button& b : row1) b.button->setTabOrder(order += 10);
-
+    : DefinedWindow("w_sjcl"),
+      cb_upcglb(bind<CommandButton>("cb_upcglb")),
+      cb_3(bind<CommandButton>("cb_3")),
+      cb_sort1(bind<CommandButton>("cb_sort1")),
+      rb_9(bind<rt::ui::RadioButton>("rb_9")),
+      cb_1(bind<CommandButton>("cb_1")),
+      cb_cgzs(bind<CommandButton>("cb_cgzs")),
+      cb_printzs(bind<CommandButton>("cb_printzs")),
+      rb_jdzs(bind<rt::ui::RadioButton>("rb_jdzs")),
+      cb_upyear(bind<CommandButton>("cb_upyear")),
+      st_prompt(bind<rt::ui::StaticText>("st_prompt")),
+      cb_sort(bind<CommandButton>("cb_sort")),
+      cb_jsxh(bind<CommandButton>("cb_jsxh")),
+      cb_bott(bind<CommandButton>("cb_bott")),
+      cb_next(bind<CommandButton>("cb_next")),
+      cb_prior(bind<CommandButton>("cb_prior")),
+      cb_top(bind<CommandButton>("cb_top")),
+      cb_print(bind<CommandButton>("cb_print")),
+      sle_clickrow(bind<rt::ui::SingleLineEdit>("sle_clickrow")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      rb_5(bind<rt::ui::RadioButton>("rb_5")),
+      cb_save(bind<CommandButton>("cb_save")),
+      cb_exit(bind<CommandButton>("cb_exit")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      cb_help(bind<CommandButton>("cb_help")),
+      cb_del(bind<CommandButton>("cb_del")),
+      cb_locate(bind<CommandButton>("cb_locate")),
+      cb_add(bind<CommandButton>("cb_add")),
+      rb_7(bind<rt::ui::RadioButton>("rb_7")),
+      rb_6(bind<rt::ui::RadioButton>("rb_6")),
+      rb_3(bind<rt::ui::RadioButton>("rb_3")),
+      ddlb_zblb(bind<rt::ui::DropDownListBox>("ddlb_zblb")),
+      rb_1(bind<rt::ui::RadioButton>("rb_1")),
+      rb_2(bind<rt::ui::RadioButton>("rb_2")),
+      gb_2(bind<rt::ui::GroupBox>("gb_2")),
+      dw_sjcl(bind<rt::ui::DataWindowControl>("dw_sjcl")),
+      st_yy(bind<rt::ui::StaticText>("st_yy")),
+      sle_year(bind<rt::ui::SingleLineEdit>("sle_year")),
+      dw_yy(bind<rt::ui::DataWindowControl>("dw_yy")),
+      rb_4(bind<rt::ui::RadioButton>("rb_4")),
+      rb_8(bind<rt::ui::RadioButton>("rb_8")),
+      gb_3(bind<rt::ui::GroupBox>("gb_3")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")),
+      rb_10(bind<rt::ui::RadioButton>("rb_10")) {
     // ---- events
     on("user_locrec", [this] { user_locrec(); });
     on("ue_rowfocuschanged", [this] { ue_rowfocuschanged(); });

@@ -8,7 +8,7 @@
 #include "common/sjcl_workspace.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace records {
 
@@ -16,7 +16,7 @@ inline constexpr const char* kCounterPrefix = " 当前记录: ";
 // The current row number the record counter text shows (0 when it shows none).
 long counterRowOf(const std::string& counterText);
 
-class w_sjcl : public rt::ui::Window, public common::sjcl_workspace {
+class w_sjcl : public rt::ui::DefinedWindow, public common::sjcl_workspace {
 public:
     w_sjcl();
 
