@@ -10,6 +10,7 @@
 
 #include "runtime/app.h"
 #include "runtime/gbk.h"
+#include "tests/support/db_rows.h"
 
 namespace vorn::test {
 
@@ -52,24 +53,6 @@ std::string gbkLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::vector<std::string> queryRows(const std::string& sql) {
-    std::vector<std::string> out;
-    auto& sqlca = rt::app().sqlca;
-    auto c = sqlca.open(sql);
-    if (!c) {
-        ADD_FAILURE() << sql << ": " << sqlca.SQLErrText;
-        return out;
-    }
-    std::vector<rt::Value> row;
-    while (c->fetch(row) == rt::db::kOk) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) line += "\t";
-            line += row[i].isNull() ? "<null>" : row[i].toString();
-        }
-        out.push_back(line);
-    }
-    return out;
-}
+std::vector<std::string> queryRows(const std::string& sql) { return queryRows(rt::app().sqlca, sql); }
 
 }  // namespace vorn::test
