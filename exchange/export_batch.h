@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/db/connection.h"
 
@@ -21,9 +22,18 @@ struct LogEntry {
     std::string item4, item3, dqdm, item120;
 };
 
-// Inserts one entry of the batch (dated today, not ticked for a re-export); the log's
-// item_120 keeps at most its 20 bytes. Returns the statement's result code.
-int insertLogEntry(rt::db::Transaction& trans, const std::string& logTable, const std::string& batch,
-                   const std::string& year, const LogEntry& e);
+// Inserts the entries of the batch (dated today, not ticked for a re-export), several to a
+// statement; the log's item_120 keeps at most its 20 bytes. Returns the result code of the
+// first statement that failed, else that of the last; *failed names the first entry of it.
+int insertLogEntries(rt::db::Transaction& trans, const std::string& logTable, const std::string& batch,
+                     const std::string& year, const std::vector<LogEntry>& entries,
+                     std::string* failed = nullptr);
+inline int insertLogEntry(rt::db::Transaction& trans, const std::string& logTable, const std::string& batch,
+                          const std::string& year, const LogEntry& e) {
+    return insertLogEntries(trans, logTable, batch, year, {e});
+}
+
+// Sets the reported flag "1" of the records (registration number, region code).
+int markReported(rt::db::Transaction& trans, const std::vector<std::pair<std::string, std::string>>& keys);
 
 }  // namespace exchange

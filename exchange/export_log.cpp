@@ -101,7 +101,8 @@ void BatchPage::pageShown() {
     if (n == 0) {
         c_.ddlb_1.insertItem(kAll, 1);
         c_.ddlb_1.selectItem(1);
-        c_.ddlb_2.insertItem(kAll, 1);
+        // The drop-down's own entry "所有" is not doubled.
+        if (c_.ddlb_2.itemText(1) != kAll) c_.ddlb_2.insertItem(kAll, 1);
         c_.ddlb_2.selectItem(1);
         c_.dw_2.setDataObject(n_.all);
         c_.dw_2.setTransObject(sqlca);

@@ -10,8 +10,11 @@
 
 #include "maintenance/schema.h"
 #include "runtime/dw/dataobject.h"
+#include "runtime/files.h"
 #include "runtime/formats/archive.h"
-#include "runtime/formats/writers.h"
+#include "runtime/formats/member_text.h"
+#include "runtime/formats/table.h"
+#include "runtime/gbk.h"
 
 namespace fs = std::filesystem;
 
@@ -21,33 +24,43 @@ namespace {
 
 using Row = std::vector<rt::Value>;
 using Key = std::pair<std::string, std::string>;
-using KeyRows = std::map<Key, std::vector<Row>>;
 
 constexpr std::size_t kChunk = 400;
 
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
-// A member's rows, each value as a retrieval into a column of the table's type holds it.
-class MemberTable : public rt::formats::Table {
+// Turns a member's rows into its lines as the text save-as writes them: each value as a
+// retrieval into a column of the table's type holds it, tab-separated, CRLF.
+class LineWriter {
 public:
-    explicit MemberTable(Member m) : cols_(memberColumns(m)) {
+    explicit LineWriter(Member m) : cols_(memberColumns(m)) {
         for (const auto& c : maintenance::findTable(packageMembers()[m].table)->columns)
             types_.push_back(*rt::dw::ColumnType::parse(c.type));
     }
-    void add(const Row& r) { rows_.push_back(&r); }
-    const std::vector<rt::formats::ColumnInfo>& columns() const override { return cols_; }
-    long rowCount() const override { return static_cast<long>(rows_.size()); }
-    rt::Value value(long row, int column) const override {
-        const rt::Value& v = (*rows_[row - 1])[column - 1];
-        if (v.isNull()) return v;
-        auto c = rt::dw::coerce(v, types_[column - 1]);
-        return c ? *c : v;
+    void append(const Row& r, std::string& out) const {
+        for (std::size_t c = 0; c < r.size(); ++c) {
+            if (c) out += '\t';
+            const rt::Value& v = r[c];
+            if (v.isNull()) continue;
+            if (v.type() == rt::Type::String && types_[c].isText()) {
+                out += rt::formats::encodeField(v.textRef());
+                continue;
+            }
+            auto coerced = rt::dw::coerce(v, types_[c]);
+            out += rt::formats::encodeField(rt::formats::cellText(coerced ? *coerced : v, cols_[c]));
+        }
+        out += "\r\n";
     }
 
 private:
     std::vector<rt::formats::ColumnInfo> cols_;
     std::vector<rt::dw::ColumnType> types_;
-    std::vector<const Row*> rows_;
+};
+
+// A member's text and its number of lines.
+struct MemberText {
+    std::string text;
+    long lines = 0;
 };
 
 bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::Params& params,
@@ -67,19 +80,20 @@ bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::
     return true;
 }
 
-// The rows of a record table whose key is one of keys, grouped by key, each key's rows in the
-// member's order.
-bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys, KeyRows& out,
-                std::string& error) {
+// The lines of a record table's rows whose key is one of keys, by key, each key's rows in the
+// member's order; `seen` may look at each row first.
+bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys,
+                std::map<Key, MemberText>& out, std::string& error,
+                const std::function<void(Row&)>& seen = {}) {
     const auto& spec = packageMembers()[m];
     const auto* table = maintenance::findTable(spec.table);
     const int i4 = table->columnIndex("item_4"), iDq = table->columnIndex("item_dqdm");
+    const LineWriter lines(m);
     std::vector<std::string> item4s;
-    std::set<std::string> seen;
+    std::set<std::string> distinct;
     for (const auto& k : keys)
-        if (seen.insert(k.item4).second) item4s.push_back(k.item4);
-    std::set<Key> wanted;
-    for (const auto& k : keys) wanted.insert({k.item4, k.dqdm});
+        if (distinct.insert(k.item4).second) item4s.push_back(k.item4);
+    for (const auto& k : keys) out.emplace(Key{k.item4, k.dqdm}, MemberText{});
     const std::string head = "SELECT " + memberSelectList(m) + " FROM " + spec.table + " WHERE item_4 IN (";
     for (std::size_t at = 0; at < item4s.size(); at += kChunk) {
         const std::size_t n = std::min(kChunk, item4s.size() - at);
@@ -91,19 +105,28 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
         }
         sql += ") ORDER BY " + std::string(spec.order);
         auto take = [&](Row& row) {
-            Key key{text(row[i4]), text(row[iDq])};
-            if (wanted.count(key)) out[key].push_back(std::move(row));
+            auto it = out.find(Key{text(row[i4]), text(row[iDq])});
+            if (it == out.end()) return;
+            if (seen) seen(row);
+            lines.append(row, it->second.text);
+            ++it->second.lines;
         };
         if (!fetchAll(trans, sql, params, take, error)) return false;
     }
     return true;
 }
 
-bool readAll(rt::db::Transaction& trans, Member m, std::vector<Row>& out, std::string& error) {
-    const auto& spec = packageMembers()[m];
-    return fetchAll(
-        trans, "SELECT " + memberSelectList(m) + " FROM " + spec.table + " ORDER BY " + spec.order, {},
-        [&](Row& r) { out.push_back(std::move(r)); }, error);
+// The member of the chosen records' rows, grouped by record in the order chosen.
+MemberText inKeyOrder(const std::vector<RecordKey>& keys, std::map<Key, MemberText>& byKey) {
+    MemberText m;
+    for (const auto& k : keys) {
+        auto it = byKey.find({k.item4, k.dqdm});
+        if (it == byKey.end()) continue;
+        m.text += it->second.text;
+        m.lines += it->second.lines;
+        byKey.erase(it);
+    }
+    return m;
 }
 
 }  // namespace
@@ -158,63 +181,58 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     const long n = static_cast<long>(keys.size());
     std::error_code ec;
     if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
+    std::vector<MemberText> members(kMemberCount);
 
     // The records, in the order chosen; the exported copy is neither marked nor reported.
-    KeyRows records;
-    if (!readByKeys(trans_, kRecords, keys, records, error_)) return fail(error_);
-    MemberTable recordMember(kRecords);
-    const int iSjdr = maintenance::findTable("vorn")->columnIndex("item_sjdr");
-    const int iSjdc = maintenance::findTable("vorn")->columnIndex("item_sjdc");
-    const int i9 = maintenance::findTable("vorn")->columnIndex("item_9");
+    const auto* vorn = maintenance::findTable("vorn");
+    const int iSjdr = vorn->columnIndex("item_sjdr"), iSjdc = vorn->columnIndex("item_sjdc"),
+              i9 = vorn->columnIndex("item_9");
     std::set<std::string> unitNames;
-    long count = 0;
-    for (const auto& k : keys) {
-        ++count;
-        if (count % 100 == 0 || count == n)
-            report("正在准备要导出的主表数据 ...... " + std::to_string(count));
-        auto it = records.find({k.item4, k.dqdm});
-        if (it == records.end()) continue;
-        for (Row& r : it->second) {
+    {
+        std::map<Key, MemberText> records;
+        auto seen = [&](Row& r) {
             r[iSjdr] = rt::Value("0");
             r[iSjdc] = rt::Value("0");
             if (!r[i9].isNull()) unitNames.insert(r[i9].toString());
-            recordMember.add(r);
-        }
+        };
+        if (!readByKeys(trans_, kRecords, keys, records, error_, seen)) return fail(error_);
+        members[kRecords] = inKeyOrder(keys, records);
     }
+    report("正在准备要导出的主表数据 ...... " + std::to_string(n));
 
     // The units named as first completing unit, and their experts, in table order.
-    std::vector<Row> units, experts;
-    if (!readAll(trans_, kUnits, units, error_) || !readAll(trans_, kExperts, experts, error_))
-        return fail(error_);
-    const int iUnitName = maintenance::findTable("unit")->columnIndex("item_9");
-    const int iUnitCode = maintenance::findTable("unit")->columnIndex("unitcode");
-    const int iExpertUnit = maintenance::findTable("expert")->columnIndex("unitcode");
-    MemberTable unitMember(kUnits), expertMember(kExperts);
-    std::set<std::string> unitCodes;
-    for (const Row& u : units)
-        if (!u[iUnitName].isNull() && unitNames.count(u[iUnitName].toString())) {
-            unitMember.add(u);
-            if (!u[iUnitCode].isNull()) unitCodes.insert(u[iUnitCode].toString());
-        }
-    for (const Row& e : experts)
-        if (!e[iExpertUnit].isNull() && unitCodes.count(e[iExpertUnit].toString())) expertMember.add(e);
+    {
+        const int iName = maintenance::findTable("unit")->columnIndex("item_9");
+        const int iCode = maintenance::findTable("unit")->columnIndex("unitcode");
+        const int iExpertUnit = maintenance::findTable("expert")->columnIndex("unitcode");
+        const LineWriter unitLines(kUnits), expertLines(kExperts);
+        std::set<std::string> codes;
+        auto unit = [&](Row& u) {
+            if (u[iName].isNull() || !unitNames.count(u[iName].toString())) return;
+            if (!u[iCode].isNull()) codes.insert(u[iCode].toString());
+            unitLines.append(u, members[kUnits].text);
+            ++members[kUnits].lines;
+        };
+        auto expert = [&](Row& e) {
+            if (e[iExpertUnit].isNull() || !codes.count(e[iExpertUnit].toString())) return;
+            expertLines.append(e, members[kExperts].text);
+            ++members[kExperts].lines;
+        };
+        const auto all = [&](Member m) {
+            return "SELECT " + memberSelectList(m) + " FROM " + packageMembers()[m].table + " ORDER BY " +
+                   packageMembers()[m].order;
+        };
+        if (!fetchAll(trans_, all(kUnits), {}, unit, error_) ||
+            !fetchAll(trans_, all(kExperts), {}, expert, error_))
+            return fail(error_);
+    }
 
     // The child rows, grouped by record in the order chosen.
-    std::vector<KeyRows> children(kAwards + 1);
-    std::vector<MemberTable> childMembers;
     for (int m = kCompletingUnits; m <= kAwards; ++m) {
-        if (!readByKeys(trans_, static_cast<Member>(m), keys, children[m], error_)) return fail(error_);
-        childMembers.emplace_back(static_cast<Member>(m));
-    }
-    for (const auto& k : keys) {
-        ++count;
-        if (count % 100 == 0 || count == 2 * n)
-            report("正在准备要导出的附表数据 ...... " + std::to_string(count));
-        for (int m = kCompletingUnits; m <= kAwards; ++m) {
-            auto it = children[m].find({k.item4, k.dqdm});
-            if (it == children[m].end()) continue;
-            for (const Row& r : it->second) childMembers[m - kCompletingUnits].add(r);
-        }
+        std::map<Key, MemberText> rows;
+        if (!readByKeys(trans_, static_cast<Member>(m), keys, rows, error_)) return fail(error_);
+        members[m] = inKeyOrder(keys, rows);
+        report("正在准备要导出的附表数据 ...... " + std::to_string(n + (m - kCompletingUnits + 1) * n / 5));
     }
     report("正在打包导出文件，请等候...... ");
 
@@ -225,20 +243,18 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         staging_.clear();
         return fail("无法在目录中写入文件：" + folder_ + "\n" + ec.message());
     }
-    std::vector<const MemberTable*> tables(kMemberCount);
-    tables[kRecords] = &recordMember;
-    tables[kUnits] = &unitMember;
-    tables[kExperts] = &expertMember;
-    for (int m = kCompletingUnits; m <= kAwards; ++m) tables[m] = &childMembers[m - kCompletingUnits];
-    // Writing order: records, units, experts, then the child members.
-    const int order[] = {kRecords,           kUnits,     kExperts, kCompletingUnits,
-                         kCompletingPersons, kCommittee, kPatents, kAwards};
     std::vector<std::string> paths;
     for (const auto& name : names_.members) paths.push_back(staging_ + name);
-    for (int m : order) {
+    // Writing order: records, units, experts, then the child members.
+    for (int m :
+         {kRecords, kUnits, kExperts, kCompletingUnits, kCompletingPersons, kCommittee, kPatents, kAwards}) {
+        auto bytes = rt::gbk::toGbkOrGb18030(members[m].text);
+        if (!bytes) return fail("内容无法转换为 GBK 编码：" + names_.members[m]);
         std::string e;
-        if (rt::formats::writeTable(*tables[m], paths[m], 1, false, &e) != 1) return fail(e);
-        counts_[m] = tables[m]->rowCount();
+        if (!rt::files::writeBytesAtomic(paths[m], *bytes, &e))
+            return fail("无法写入文件：" + paths[m] + "\n" + e);
+        counts_[m] = members[m].lines;
+        members[m] = {};
     }
     discard();
     built_ = folder_ + "." + names_.stem + ".zip.part";

@@ -331,14 +331,14 @@ void w_sjdc::cb_dc_clicked() {
             failed(reason);
         };
         if (sqlca.begin() != rt::db::kOk) return rollback(sqlca.SQLErrText);
-        for (const auto& e : entries)
-            if (insertLogEntry(sqlca, "dcqkk", batch, year, e) == rt::db::kError)
-                return rollback("导出日志 " + e.item4 + "：" + sqlca.SQLErrText);
-        if (agency)
-            for (const auto& k : keys)
-                if (sqlca.execute("UPDATE vorn SET item_sjdc = '1' WHERE item_4 = ? AND item_dqdm = ?",
-                                  {rt::Value(k.item4), rt::Value(k.dqdm)}) == rt::db::kError)
-                    return rollback("科技成果 " + k.item4 + "：" + sqlca.SQLErrText);
+        std::string failedAt;
+        if (insertLogEntries(sqlca, "dcqkk", batch, year, entries, &failedAt) == rt::db::kError)
+            return rollback("导出日志 " + failedAt + "：" + sqlca.SQLErrText);
+        if (agency) {
+            std::vector<std::pair<std::string, std::string>> reported;
+            for (const auto& k : keys) reported.emplace_back(k.item4, k.dqdm);
+            if (markReported(sqlca, reported) == rt::db::kError) return rollback(sqlca.SQLErrText);
+        }
         if (sqlca.commit() != rt::db::kOk) return rollback(sqlca.SQLErrText);
     }
     if (!writer.commit()) return failed(writer.error());
