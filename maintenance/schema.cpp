@@ -408,7 +408,10 @@ std::vector<TableDef> buildTables() {
                            {"item_124_2", "char(110)"},
                            {"unitintroduce", "long varchar"},
                            {"studydirection", "long varchar"},
-                           {"advantage", "long varchar"}},
+                           {"advantage", "long varchar"},
+                           // The code an imported unit had at its sender; "*" on a unit matched by name.
+                           {"unitcodenew", "char(10)"},
+                           {"bz", "char(1)"}},
                           {"unitcode"}, {{"unit_upunitcode", {"upunitcode"}, false}}));
     // Experts of a unit; the experts window renumbers item_187 in one save, so no key binds it.
     v.push_back(makeTable("expert", TableGroup::Derived,
