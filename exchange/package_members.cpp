@@ -7,8 +7,8 @@
 
 namespace exchange {
 
-const std::vector<MemberSpec>& packageMembers() {
-    static const std::vector<MemberSpec> m = {
+const std::vector<PackageMember>& packageMembers() {
+    static const std::vector<PackageMember> m = {
         {"vorn", "vorn", "vorn", "item_4, item_dqdm"},
         {"cgwcdw", "cgwcdw", "cgdw", "item_4, item_dqdm, item_176"},
         {"cgwcr", "cgwcr", "cgwcr", "item_4, item_dqdm, item_187"},
@@ -21,12 +21,17 @@ const std::vector<MemberSpec>& packageMembers() {
     return m;
 }
 
+std::string memberFileName(const PackageMember& m, const std::string& code) {
+    return code.empty() ? std::string(m.plainStem) + kMemberEnding
+                        : std::string(m.codedStem) + code + kMemberEnding;
+}
+
 PackageNames packageNames(bool coded, const std::string& code) {
     PackageNames n;
     n.coded = coded;
     n.code = coded ? rt::str::trim(code) : "";
     n.stem = coded ? "cgsb" + n.code : "cgsbqy";
-    for (const MemberSpec& s : packageMembers())
+    for (const PackageMember& s : packageMembers())
         n.members.push_back(std::string(coded ? s.codedStem : s.plainStem) + n.code + kMemberEnding);
     return n;
 }

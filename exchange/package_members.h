@@ -1,5 +1,7 @@
-// The report package: its eight members (table, plain and coded file names, column order) and
-// the naming by the agency registration. The export writes this layout and the import reads it.
+// The members of a report package: which table each carries and how it is named, plainly
+// ("cgsbqy.zip": "vorn.TXT") or with the package code ("cgsbA01.zip": "vornA01.TXT"), their
+// columns, and the naming by the agency registration. The export writes this layout and the
+// import reads it.
 #pragma once
 
 #include <string>
@@ -24,15 +26,19 @@ enum Member : int {
     kMemberCount
 };
 
-struct MemberSpec {
-    const char* table;
+struct PackageMember {
+    const char* table;      // the table whose rows the member holds, in its column order
     const char* plainStem;  // "cgwcdw"
     const char* codedStem;  // "cgdw", followed by the package code
     const char* order;      // the order of one record's rows (or of the whole table)
 };
 
-// The eight members, in packing order.
-const std::vector<MemberSpec>& packageMembers();
+// The eight members in package order: vorn, cgwcdw, cgwcr, jdwyhmd, zlqk, hjqk, unit, expert.
+const std::vector<PackageMember>& packageMembers();
+
+// The member's file name: the plain stem, or the coded stem followed by `code` when `code` is
+// not empty, then ".TXT" (readers match it without regard to case).
+std::string memberFileName(const PackageMember& m, const std::string& code);
 
 // The ending the export writes; the import matches member names without regard to case.
 inline constexpr const char* kMemberEnding = ".TXT";
