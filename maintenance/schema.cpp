@@ -427,6 +427,10 @@ std::vector<TableDef> buildTables() {
         "vorn_report_result", TableGroup::Derived,
         join({{"xh", "integer"}, {"year", "char(4)"}}, reportRowColumns(), {{"glbmdm", "char(10)"}}), {},
         {{"vorn_report_x", {"xh", "year"}, true}}));
+    // The local registration-number counters of the query's renumbering: the last serial
+    // given per data year and record kind.
+    v.push_back(makeTable("vorn_dfdjh", TableGroup::Derived,
+                          {{"year", "char(4)"}, {"cglb", "char(1)"}, {"xh", "numeric(6,0)"}}, {"year", "cglb"}));
     // Query work tables: the queried records (the columns of vorn) and the query statistics.
     {
         std::vector<Col> cols = vornColumns();
