@@ -41,6 +41,7 @@ using Item = std::variant<Text, Line, Rect>;
 struct Page {
     int number = 0;  // 1-based, as composed (a page range keeps the numbers)
     std::vector<Item> items;
+    long firstRow = 0, lastRow = 0;  // the DataWindow rows printed on it (0 when none)
 };
 
 struct Margins {
@@ -57,6 +58,7 @@ struct Document {
     int copies = 1;
     bool collate = true;
     std::string fileName;  // print to file, when set
+    std::string printer;   // the printer it goes to (kPdfPrinter: a PDF file)
     int zoom = 100;        // preview zoom in percent
 
     // Indexes into `pages` in the order they go out, copies included: collated 1,2,1,2;
