@@ -554,7 +554,7 @@ public:
     std::shared_ptr<DataObject> object(const YAML::Node& root, const std::string& name) const {
         keys(root, "顶层",
              {"name", "style", "arguments", "select", "update", "columns", "computed", "texts", "sort",
-              "filter", "layout", "print"});
+              "filter", "layout", "print", "rows"});
         auto d = std::make_shared<DataObject>();
         d->name = name;
         if (root["name"]) {
@@ -643,6 +643,7 @@ public:
                 d->texts.push_back(td);
             }
         }
+        if (auto r = root["rows"]) rows(r, *d);
         if (root["sort"]) d->sort = str(root["sort"], "sort");
         if (root["filter"]) d->filter = str(root["filter"], "filter");
         if (auto l = root["layout"]) {
@@ -687,6 +688,42 @@ public:
             if (p["document_name"]) P.documentName = str(p["document_name"], "print.document_name");
         }
         return d;
+    }
+
+    // Rows by column order ([a, b]) or by name ({col: v}); each value converted to its column.
+    void rows(const YAML::Node& n, DataObject& d) const {
+        if (!n.IsSequence()) fail("rows", "应为行的列表");
+        const auto& cols = d.columns;
+        for (size_t i = 0; i < n.size(); ++i) {
+            std::string e = "rows[" + std::to_string(i) + "]";
+            const YAML::Node& r = n[i];
+            std::vector<Value> values;
+            for (const auto& c : cols) values.push_back(Value::null(c.type.valueType()));
+            auto put = [&](size_t k, const YAML::Node& v, const std::string& entry) {
+                if (v.IsNull()) return;
+                auto cv = coerce(Value(str(v, entry)), cols[k].type);
+                if (!cv) fail(entry, "值与列 " + cols[k].name + " 的类型不符");
+                int max = cols[k].type.maxBytes();
+                if (max > 0 && gbk::byteLength(cv->toString()) > static_cast<size_t>(max))
+                    fail(entry, "值超出列 " + cols[k].name + " 的长度");
+                values[k] = std::move(*cv);
+            };
+            if (r.IsSequence()) {
+                if (r.size() > cols.size()) fail(e, "值多于列");
+                for (size_t k = 0; k < r.size(); ++k) put(k, r[k], e + "[" + std::to_string(k) + "]");
+            } else if (r.IsMap()) {
+                for (const auto& kv : r) {
+                    std::string col = kv.first.as<std::string>();
+                    size_t k = 0;
+                    while (k < cols.size() && lower(cols[k].name) != lower(col)) ++k;
+                    if (k == cols.size()) fail(e, "未知的列 “" + col + "”");
+                    put(k, kv.second, e + "." + col);
+                }
+            } else {
+                fail(e, "应为值的列表或列名到值的映射");
+            }
+            d.rows.push_back(std::move(values));
+        }
     }
 
 private:
@@ -820,6 +857,20 @@ std::string DataObject::toYaml() const {
         if (!t.visible) out << YAML::Key << "visible" << YAML::Value << false;
         if (t.band != "header") out << YAML::Key << "band" << YAML::Value << t.band;
     });
+    if (!rows.empty()) {
+        out << YAML::Key << "rows" << YAML::Value << YAML::BeginSeq;
+        for (const auto& r : rows) {
+            out << YAML::Flow << YAML::BeginSeq;
+            for (const auto& v : r) {
+                if (v.isNull())
+                    out << YAML::Null;
+                else
+                    out << YAML::DoubleQuoted << v.toString();
+            }
+            out << YAML::EndSeq;
+        }
+        out << YAML::EndSeq;
+    }
     if (!sort.empty()) out << YAML::Key << "sort" << YAML::Value << sort;
     if (!filter.empty()) out << YAML::Key << "filter" << YAML::Value << filter;
     out << YAML::EndMap;

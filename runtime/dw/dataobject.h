@@ -20,6 +20,8 @@
 //       alignment: left | center | right; x, y, width, height; background; taborder
 //   computed: [{name, expression, type, caption, format, visible, alignment, x, y, width, height}]
 //   texts: [{name, text, visible, band: header | detail | footer | summary, alignment, x, y, ...}]
+//   rows: [[v1, v2], {col: v}]   rows the object brings (a list by column order, or by name;
+//                                  ~ is null); a DataWindow holds them once it has the object
 //   sort: "item_4 A, item_3 D"     filter: "item_sjdc = '1'"
 //   layout: {header_height, detail_height, footer_height, summary_height, rows_per_page, font,
 //            font_size, background}
@@ -182,6 +184,8 @@ struct DataObject {
     std::vector<ComputedDef> computed;
     std::vector<TextDef> texts;
     std::string sort, filter;
+    // Rows held by the definition, every column in order, of the column's type.
+    std::vector<std::vector<Value>> rows;
     LayoutDef layout;
     PrintDef print;
 

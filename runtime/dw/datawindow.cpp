@@ -100,11 +100,29 @@ int DataWindow::setDefinition(std::shared_ptr<const DataObject> def) {
     }
     if (currentColumn_ == 0 && columnCount() > 0) currentColumn_ = 1;
     topRow_ = 0;
+    appendDefinitionRows();
     notifySelf([](DataWindowListener* l) {
         l->definitionChanged();
         l->rowsReset();
     });
     return 1;
+}
+
+void DataWindow::appendDefinitionRows() {
+    if (def_->rows.empty()) return;
+    size_t nc = def_->columns.size();
+    for (const auto& values : def_->rows) {
+        auto r = std::make_unique<Row>();
+        r->values = values;
+        r->values.resize(nc);
+        data_->primary.push_back(std::move(r));
+    }
+    if (!filterExpr_.empty()) applyFilter();
+    if (!sortKeys_.empty()) sortRows(data_->primary, sortKeys_);
+    for (DataWindow* v : data_->views) {
+        v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
+        v->topRow_ = v->currentRow_;
+    }
 }
 
 void DataWindow::definitionReplaced() {

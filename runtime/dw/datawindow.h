@@ -100,7 +100,7 @@ public:
         static_assert(sizeof...(A) <= 10, "at most 10 retrieval arguments");
         return retrieveWith(std::vector<Value>{Value(args)...});
     }
-    // Rows retrieved, or -1.
+    // Rows retrieved, or -1. An object without a SELECT that holds rows brings those back.
     long retrieveWith(const std::vector<Value>& args);
     // 1 or -1. Deletes first, then updates and inserts, in one unit of work.
     int update(bool accept = true, bool resetFlags = true);
@@ -319,6 +319,8 @@ private:
     // `source` names the file in the reasons ("" for a string).
     long importRows(const std::string& utf8Text, const std::string& source);
     void retrieveChildren();
+    // The rows the definition holds, appended to the primary buffer (filtered and sorted).
+    void appendDefinitionRows();
 
     // notifications to every view of the shared buffers
     using Notice = std::function<void(DataWindowListener*)>;

@@ -87,6 +87,20 @@ bool DataWindow::requireConnection(const std::string& sql) {
 }
 
 long DataWindow::retrieveWith(const std::vector<Value>& args) {
+    if (hasDefinition() && def_->select.empty() && !def_->rows.empty()) {
+        int start = retrieveStart ? retrieveStart() : 0;
+        if (start == 1) return rowCount();
+        if (start != 2) {
+            data_->primary.clear();
+            data_->filter.clear();
+            data_->deleted.clear();
+        }
+        appendDefinitionRows();
+        retrieveChildren();
+        notifyAll([](DataWindowListener* l) { l->rowsReset(); });
+        if (retrieveEnd) retrieveEnd(rowCount());
+        return rowCount();
+    }
     if (!hasDefinition() || def_->select.empty()) {
         lastError_ = "数据窗口没有数据对象";
         return -1;
@@ -94,8 +108,13 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     if (!requireConnection(def_->select)) return -1;
     int start = retrieveStart ? retrieveStart() : 0;
     if (start == 1) return rowCount();
+    // RetrieveEnd runs on every way out once RetrieveStart let the retrieval begin.
+    auto ended = [this] {
+        if (retrieveEnd) retrieveEnd(rowCount());
+    };
     if (args.size() > def_->arguments.size()) {
         lastError_ = "检索参数多于数据对象的参数";
+        ended();
         return -1;
     }
     db::NamedParams params;
@@ -114,6 +133,7 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
         for (DataWindow* v : data_->views) v->currentRow_ = 0, v->topRow_ = 0;
         notifyAll([](DataWindowListener* l) { l->rowsReset(); });
         reportDbError(trans_->SQLCode, trans_->SQLErrText, def_->select, Buffer::Primary, 0);
+        ended();
         return -1;
     }
     const auto& cols = def_->columns;
@@ -165,11 +185,12 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
         trans_->SQLCode = db::kError;
         trans_->SQLErrText = failure;
         reportDbError(db::kError, failure, def_->select, Buffer::Primary, got);
+        ended();
         return -1;
     }
     trans_->SQLCode = db::kOk;
     trans_->SQLNRows = got;
-    if (retrieveEnd) retrieveEnd(rowCount());
+    ended();
     return rowCount();
 }
 

@@ -60,6 +60,53 @@ struct Field {
     int width = 0, decimals = 0;
 };
 
+constexpr std::size_t kNameBytes = 10;
+constexpr int kCharMax = 254;
+constexpr std::size_t kBlock = 512;
+
+// Field names of at most 10 bytes (GBK), distinct in any letter case: a longer name is cut at a
+// character boundary, a name met before gets "_1", "_2"... in its last bytes.
+std::vector<std::string> fieldNames(const std::vector<ColumnInfo>& cols) {
+    std::vector<std::string> out, keys;
+    for (const auto& col : cols) {
+        std::string name = gbk::leftBytes(col.name, kNameBytes);
+        for (int n = 1; std::find(keys.begin(), keys.end(), str::lower(name)) != keys.end(); ++n) {
+            std::string suffix = "_" + std::to_string(n);
+            name = gbk::leftBytes(col.name, kNameBytes - suffix.size()) + suffix;
+        }
+        keys.push_back(str::lower(name));
+        out.push_back(name);
+    }
+    return out;
+}
+
+// The memo file of dBASE III: block 0 holds the next free block; each text starts on a block
+// of 512 bytes and ends with two 0x1A.
+class MemoWriter {
+public:
+    MemoWriter() : bytes_(kBlock, '\0') {}
+    // The block number of the text, as the field holds it (10 characters, right-aligned).
+    std::string add(std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\x1a'), text.end());
+        std::size_t block = bytes_.size() / kBlock;
+        bytes_ += text;
+        bytes_ += "\x1a\x1a";
+        bytes_.resize((bytes_.size() + kBlock - 1) / kBlock * kBlock, '\0');
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%10zu", block);
+        return buf;
+    }
+    std::string finish() {
+        std::uint32_t next = static_cast<std::uint32_t>(bytes_.size() / kBlock);
+        for (int i = 0; i < 4; ++i) bytes_[static_cast<std::size_t>(i)] = static_cast<char>((next >> (8 * i)) & 0xFF);
+        bytes_[16] = 0x03;
+        return bytes_;
+    }
+
+private:
+    std::string bytes_;
+};
+
 }  // namespace
 
 int writeDbase(const Table& t, const std::string& path, std::string* error) {
@@ -67,16 +114,12 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
     if (cols.empty()) return fail(error, "没有可保存的列：" + path);
 
     std::vector<Field> fields(cols.size());
-    std::vector<std::string> names;
+    std::vector<std::string> names = fieldNames(cols);
     for (std::size_t c = 0; c < cols.size(); ++c) {
         const auto& col = cols[c];
-        auto name = gbk::toGbkOrGb18030(col.name);
-        if (!name || name->empty() || name->size() > 10)
-            return fail(error, "字段名“" + col.name + "”超过 10 个字符，无法保存为 dBASE 文件。");
-        std::string key = str::lower(*name);
-        if (std::find(names.begin(), names.end(), key) != names.end())
-            return fail(error, "字段名“" + col.name + "”重复，无法保存为 dBASE 文件。");
-        names.push_back(key);
+        auto name = gbk::toGbkOrGb18030(names[c]);
+        if (!name || name->empty()) return fail(error, "字段名“" + col.name + "”无法保存为 dBASE 文件。");
+        names[c] = *name;
         Field& f = fields[c];
         switch (col.kind) {
             case ColumnInfo::Integer:
@@ -95,14 +138,16 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
                 f = {'C', 19, 0};
                 break;
             default: {
-                int width = col.width;
-                if (width <= 0) {
-                    width = 1;
-                    for (long r = 1; r <= t.rowCount(); ++r)
-                        width = std::max<int>(width, static_cast<int>(gbk::byteLength(cellText(
+                // Text longer than a character field holds goes into the memo file, uncut.
+                int longest = 1;
+                for (long r = 1; r <= t.rowCount(); ++r)
+                    longest = std::max<int>(longest, static_cast<int>(gbk::byteLength(cellText(
                                                          t.value(r, static_cast<int>(c + 1)), col))));
-                }
-                f = {'C', std::min(width, 254), 0};
+                int width = col.width > 0 ? col.width : longest;
+                if (width > kCharMax && longest > kCharMax)
+                    f = {'M', 10, 0};
+                else
+                    f = {'C', std::min(width, kCharMax), 0};
             }
         }
     }
@@ -119,10 +164,12 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
     DBFHandle db = DBFCreateLL(made.c_str(), "LDID/77", &h);  // 0x4D: code page 936 (GBK)
     if (db == nullptr) return fail(error, "无法写入文件：" + path);
     bool good = true;
+    bool memo = false;
+    MemoWriter memoFile;
     for (std::size_t c = 0; c < cols.size() && good; ++c) {
-        std::string name = *gbk::toGbkOrGb18030(cols[c].name);
         const Field& f = fields[c];
-        good = DBFAddNativeFieldType(db, name.c_str(), f.type, f.width, f.decimals) >= 0;
+        memo = memo || f.type == 'M';
+        good = DBFAddNativeFieldType(db, names[c].c_str(), f.type, f.width, f.decimals) >= 0;
     }
     std::string problem;
     for (long r = 1; r <= t.rowCount() && good; ++r) {
@@ -156,6 +203,9 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
                         std::snprintf(buf, sizeof buf, "%04d%02d%02d", d->year, d->month, d->day);
                         text = buf;
                     }
+                } else if (f.type == 'M') {
+                    std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
+                    if (!whole.empty()) text = memoFile.add(std::move(whole));
                 } else {
                     text = gbk::toGbkOrGb18030(gbk::leftBytes(cellText(v, col), static_cast<std::size_t>(f.width)))
                                .value_or(std::string());
@@ -171,6 +221,28 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
     if (!problem.empty()) return fail(error, problem);
     if (!good || tIoFailed)
         return fail(error, "无法写入文件：" + path + (tIoMessage.empty() ? "" : "（" + tIoMessage + "）"));
+
+    fs::path memoTarget = target;
+    if (memo) {
+        // dBASE III with memo: version byte 0x83 and the .dbt beside the file
+        if (FILE* fp = std::fopen(made.c_str(), "r+b")) {
+            bool ok = std::fputc(0x83, fp) != EOF;
+            ok = std::fclose(fp) == 0 && ok;
+            if (!ok) return fail(error, "无法写入文件：" + path);
+        } else {
+            return fail(error, "无法写入文件：" + path);
+        }
+        std::string ext = target.extension().string();
+        bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(), [](unsigned char ch) {
+            return !std::islower(ch);
+        });
+        memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
+        fs::path madeMemo = tmp.path() / "t.dbt";
+        if (detail::writeFile(madeMemo.string(), memoFile.finish(), error) != 1) return -1;
+        std::error_code ec;
+        fs::rename(madeMemo, memoTarget, ec);
+        if (ec) return fail(error, "无法写入文件：" + memoTarget.string() + "（" + ec.message() + "）");
+    }
 
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) ::chmod(made.c_str(), st.st_mode & 07777);

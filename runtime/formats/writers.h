@@ -17,7 +17,8 @@ int writeCsv(const Table& t, const std::string& path, bool withHeadings, std::st
 // Excel 97-2003 workbook (BIFF8), one sheet; at most 65536 rows including the heading.
 int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
 // dBASE III file in GBK (code-page byte for GBK and a ".cpg" file beside it). Field names
-// are the column names (at most 10 bytes). The heading flag does not apply.
+// are the column names, cut to 10 bytes and made distinct. Text longer than 254 bytes goes
+// into a memo field with its ".dbt" file (version byte 0x83). The heading flag does not apply.
 int writeDbase(const Table& t, const std::string& path, std::string* error = nullptr);
 // Lotus 1-2-3 worksheet (.wks).
 int writeWks(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);

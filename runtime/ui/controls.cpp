@@ -303,8 +303,37 @@ int ListBase::findItem(const std::string& text, int start) const {
     return 0;
 }
 
+void ListBase::setSorted(bool on) {
+    bool was = sorted;
+    sorted = on;
+    if (!on || was) return;
+    std::vector<int> from(items_.size());
+    for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<int>(i);
+    std::stable_sort(from.begin(), from.end(),
+                     [this](int a, int b) { return listLess(items_[a], items_[b]); });
+    std::vector<std::string> items;
+    items.reserve(items_.size());
+    for (int i : from) items.push_back(items_[i]);
+    items_ = std::move(items);
+    itemsReordered(from);
+    notify(Prop::Items);
+}
+
 void ListBase::itemsInserted(int) {}
 void ListBase::itemRemoved(int) {}
+void ListBase::itemsReordered(const std::vector<int>&) {}
+
+namespace {
+// Per-item values in the new order of the items.
+template <class V>
+void reorder(V& v, const std::vector<int>& from) {
+    if (v.size() != from.size()) return;
+    V out;
+    out.reserve(v.size());
+    for (int i : from) out.push_back(v[static_cast<size_t>(i)]);
+    v = std::move(out);
+}
+}  // namespace
 
 int DropDownListBox::selectItem(const std::string& text, int start) {
     int i = findItem(text, start);
@@ -352,6 +381,15 @@ void DropDownListBox::itemRemoved(int index) {
     }
 }
 
+void DropDownListBox::itemsReordered(const std::vector<int>& from) {
+    for (size_t i = 0; i < from.size(); ++i)
+        if (from[i] == selected_ - 1) {
+            selected_ = static_cast<int>(i) + 1;
+            notify(Prop::Selection);
+            break;
+        }
+}
+
 bool DropDownListBox::runStandardEvent(const std::string& event) {
     if (event == "selectionchanged") {
         fire(selectionchanged, selected_);
@@ -397,6 +435,11 @@ void DropDownPictureListBox::itemsInserted(int index) {
 void DropDownPictureListBox::itemRemoved(int index) {
     itemPictures_.erase(itemPictures_.begin() + (index - 1));
     DropDownListBox::itemRemoved(index);
+}
+
+void DropDownPictureListBox::itemsReordered(const std::vector<int>& from) {
+    reorder(itemPictures_, from);
+    DropDownListBox::itemsReordered(from);
 }
 
 // ListBox.
@@ -453,6 +496,10 @@ void ListBox::userSelect(int index) {
 
 void ListBox::itemsInserted(int index) { states_.insert(states_.begin() + (index - 1), false); }
 void ListBox::itemRemoved(int index) { states_.erase(states_.begin() + (index - 1)); }
+void ListBox::itemsReordered(const std::vector<int>& from) {
+    reorder(states_, from);
+    notify(Prop::Selection);
+}
 
 std::vector<std::string> driveRoots() {
     std::vector<std::string> roots{"/"};

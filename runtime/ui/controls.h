@@ -181,6 +181,9 @@ class ListBase : public Control {
 public:
     using Control::Control;
     bool sorted = false;
+    // The Sorted property: switching it on puts the items in order at once (the selection
+    // stays on its item).
+    void setSorted(bool on);
     // Appends (or inserts in order when sorted); returns the item's index.
     int addItem(const std::string& item);
     // Inserts before `index`; returns the item's index.
@@ -198,6 +201,8 @@ public:
 protected:
     virtual void itemsInserted(int index);
     virtual void itemRemoved(int index);
+    // The items were put in a new order: new item i (0-based) was item from[i].
+    virtual void itemsReordered(const std::vector<int>& from);
     std::vector<std::string> items_;
 };
 
@@ -221,6 +226,7 @@ public:
 protected:
     void itemsInserted(int index) override;
     void itemRemoved(int index) override;
+    void itemsReordered(const std::vector<int>& from) override;
     bool runStandardEvent(const std::string& event) override;
 
 private:
@@ -243,6 +249,7 @@ public:
 protected:
     void itemsInserted(int index) override;
     void itemRemoved(int index) override;
+    void itemsReordered(const std::vector<int>& from) override;
 
 private:
     std::vector<std::string> pictures_;
@@ -295,6 +302,7 @@ public:
 protected:
     void itemsInserted(int index) override;
     void itemRemoved(int index) override;
+    void itemsReordered(const std::vector<int>& from) override;
 
 private:
     std::vector<bool> states_;

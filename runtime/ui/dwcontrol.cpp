@@ -295,12 +295,13 @@ bool DataWindowControl::userKey(Key k) {
 
 bool DataWindowControl::runStandardEvent(const std::string& event) {
     ScriptScope s;
+    // A script's trigger passes no item: row 0, no column.
     if (event == "clicked") {
-        if (clicked) clicked(getRow(), getColumnName());
+        if (clicked) clicked(0, "");
         return true;
     }
     if (event == "doubleclicked") {
-        if (doubleclicked) doubleclicked(getRow(), getColumnName());
+        if (doubleclicked) doubleclicked(0, "");
         return true;
     }
     if (event == "rowfocuschanged") {

@@ -334,7 +334,7 @@ const std::vector<Property>& properties() {
         {"sorted", kLists,
          [](const Reader& r, const YAML::Node& n, const std::string& e) -> ControlApply {
              bool v = r.boolean(n, e);
-             return [v](Control& c) { as<ListBase>(c).sorted = v; };
+             return [v](Control& c) { as<ListBase>(c).setSorted(v); };
          }},
         {"allow_edit", kDropDowns,
          [](const Reader& r, const YAML::Node& n, const std::string& e) -> ControlApply {

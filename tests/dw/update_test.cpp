@@ -69,6 +69,24 @@ TEST_F(UpdateTest, RetrieveEventsRunAndRetrieveRowCanStop) {
     EXPECT_EQ(dw.getItemString(1, "reg_no").toString(), "2020A");
 }
 
+TEST_F(UpdateTest, RetrieveEndRunsWhenTheCursorOrAFetchFails) {
+    std::vector<long> ended;
+    dw.retrieveEnd = [&](long rows) { ended.push_back(rows); };
+    dw.dbError = [](int, const std::string&, const std::string&, Buffer, long) { return 1; };
+    // the third row's value overflows while it is fetched: the two before it stay
+    ASSERT_EQ(dw.setSqlSelect("SELECT reg_no, seq, name, amount, made, kind,"
+                              " CASE WHEN seq = 5 THEN abs(-9223372036854775807 - 1) ELSE flag END"
+                              " FROM items WHERE reg_no = '2020A' AND reg_no LIKE :prefix"),
+              1);
+    EXPECT_EQ(dw.retrieve("2020%"), -1);
+    EXPECT_EQ(dw.rowCount(), 2);
+    EXPECT_EQ(ended, std::vector<long>{2});
+    // the cursor does not open
+    exec("DROP TABLE items");
+    EXPECT_EQ(dw.retrieve("2020%"), -1);
+    EXPECT_EQ(ended, (std::vector<long>{2, 0}));
+}
+
 TEST_F(UpdateTest, FilterInForceAppliesToRetrievedRows) {
     ASSERT_EQ(dw.setFilter("kind = 'A'"), 1);
     EXPECT_EQ(dw.retrieve("2020%"), 2);

@@ -330,19 +330,96 @@ TEST(Writers, FailureReturnsMinusOneAndKeepsFormerFile) {
     std::signal(SIGXFSZ, oldHandler);
 }
 
-TEST(Writers, UnknownTypeAndBadFieldNamesAreRefused) {
+TEST(Writers, UnknownTypeIsRefused) {
     MemoryTable t = fixture();
     TempFolder dir;
     std::string err;
     EXPECT_EQ(writeTable(t, (dir.path / "x").string(), 3, true, &err), -1);
     EXPECT_FALSE(err.empty());
+}
 
-    MemoryTable longName({*ColumnInfo::make("item_sjdc_x", "char(1)")});
-    longName.addRow({"1"});
-    fs::path p = dir.path / "f.dbf";
-    EXPECT_EQ(writeDbase(longName, p.string(), &err), -1);
-    EXPECT_NE(err.find("item_sjdc_x"), std::string::npos);
-    EXPECT_FALSE(fs::exists(p));
+const char* kDbfFields = R"(import sys, dbfread
+d = dbfread.DBF(sys.argv[1], encoding='gbk')
+print('%02x' % d.header.dbversion)
+print(' '.join('%s:%s' % (f.name, f.type) for f in d.fields))
+for rec in d:
+    print('|'.join('%d:%s' % (len(v), v[:6]) if isinstance(v, str) and len(v) > 20 else str(v)
+                   for v in rec.values()))
+)";
+
+// Long field names are cut to 10 bytes, never inside a character, and kept distinct.
+TEST(Writers, DbaseFieldNamesAreCutToTenBytesAndMadeDistinct) {
+    struct Case {
+        const char* column;
+        const char* field;
+    } cases[] = {
+        {"item_sjdc_x", "item_sjdc_"},
+        {"item_sjdc_y", "item_sjd_1"},
+        {"ITEM_SJDC_Z", "ITEM_SJD_2"},
+        {"成果名称与简介", "成果名称与"},      // 14 bytes: five characters
+        {"a成果名称与简介", "a成果名称"},      // the sixth character would be split
+        {"成果名称与简介二", "成果名称_1"},
+        {"short", "short"},
+    };
+    std::vector<ColumnInfo> cols;
+    for (const auto& c : cases) cols.push_back(*ColumnInfo::make(c.column, "char(2)"));
+    MemoryTable t(cols);
+    std::vector<Value> row(cols.size(), Value("x"));
+    t.addRow(row);
+    TempFolder dir;
+    fs::path p = dir.path / "names.dbf";
+    std::string err;
+    ASSERT_EQ(writeDbase(t, p.string(), &err), 1) << err;
+    DBFHandle db = DBFOpen(p.c_str(), "rb");
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(DBFGetFieldCount(db), static_cast<int>(cols.size()));
+    for (int i = 0; i < DBFGetFieldCount(db); ++i) {
+        char name[12] = {};
+        DBFGetFieldInfo(db, i, name, nullptr, nullptr);
+        EXPECT_EQ(utf8(name), cases[i].field) << cases[i].column;
+    }
+    DBFClose(db);
+    if (!havePython("dbfread")) GTEST_SKIP() << "python3-dbfread missing";
+    EXPECT_EQ(python(kDbfFields, p),
+              "03\nitem_sjdc_:C item_sjd_1:C ITEM_SJD_2:C 成果名称与:C a成果名称:C 成果名称_1:C short:C\n"
+              "x|x|x|x|x|x|x\n");
+}
+
+// Text longer than 254 bytes goes whole into the memo file; short text stays in character fields.
+TEST(Writers, DbaseLongTextGoesIntoAMemoFile) {
+    std::string abstract;
+    for (int i = 0; i < 300; ++i) abstract += "摘";  // 600 bytes, two memo blocks
+    std::string exact(254, 'y');
+    MemoryTable t({*ColumnInfo::make("item_4", "char(10)"), *ColumnInfo::make("item_zy", "long varchar"),
+                   *ColumnInfo::make("item_3", "varchar(400)"), *ColumnInfo::make("item_bz", "varchar(2000)")});
+    t.addRow({"2024001", abstract, "短名称", exact});
+    t.addRow({"2024002", Value(), std::string(255, 'z'), "b"});
+    t.addRow({"2024003", "短摘要", "", Value()});
+    TempFolder dir;
+    fs::path p = dir.path / "TJBB.DBF";
+    std::string err;
+    ASSERT_EQ(writeDbase(t, p.string(), &err), 1) << err;
+    std::string b = readFile(p);
+    EXPECT_EQ(uint8_t(b[0]), 0x83);
+    fs::path memo = dir.path / "TJBB.DBT";
+    ASSERT_TRUE(fs::exists(memo));
+    std::string m = readFile(memo);
+    EXPECT_EQ(m.size() % 512, 0u);
+    EXPECT_EQ(uint8_t(m[0]) | uint8_t(m[1]) << 8, static_cast<int>(m.size() / 512));  // next free block
+    if (!havePython("dbfread")) GTEST_SKIP() << "python3-dbfread missing";
+    EXPECT_EQ(python(kDbfFields, p),
+              "83\nitem_4:C item_zy:M item_3:M item_bz:C\n"
+              "2024001|300:摘摘摘摘摘摘|短名称|254:yyyyyy\n"
+              "2024002|None|255:zzzzzz|b\n"
+              "2024003|短摘要|None|\n");
+
+    // without long text: dBASE III without memo, as before
+    MemoryTable shortOnly({*ColumnInfo::make("item_zy", "long varchar")});
+    shortOnly.addRow({"短摘要"});
+    fs::path q = dir.path / "short.dbf";
+    ASSERT_EQ(writeDbase(shortOnly, q.string(), &err), 1) << err;
+    EXPECT_EQ(uint8_t(readFile(q)[0]), 0x03);
+    EXPECT_FALSE(fs::exists(dir.path / "short.dbt"));
 }
 
 TEST(Writers, ExcelManyRowsAndLongStrings) {

@@ -332,6 +332,39 @@ TEST(DropDownListBox, ItemsSelectionAndEvents) {
     EXPECT_EQ(p.itemPicture(2), pb);
 }
 
+// Switching Sorted on orders the items already there; the selection follows its item.
+TEST(DropDownListBox, SwitchingSortedOnReordersTheItems) {
+    DropDownListBox d("ddlb_1");
+    for (const char* s : {"天津", "北京", "上海"}) d.addItem(s);
+    d.selectItem(1);
+    d.setSorted(true);
+    EXPECT_EQ(d.items(), (Log{"北京", "上海", "天津"}));
+    EXPECT_EQ(d.selectedIndex(), 3);
+    EXPECT_EQ(d.text(), "天津");
+    d.addItem("重庆");
+    EXPECT_EQ(d.itemText(4), "重庆");
+    d.setSorted(false);
+    d.addItem("广州");
+    EXPECT_EQ(d.itemText(5), "广州");
+
+    DropDownPictureListBox p("ddplb_1");
+    int pa = p.addPicture("a.bmp"), pb = p.addPicture("b.bmp");
+    p.addItem("乙", pb);
+    p.addItem("甲", pa);
+    p.setSorted(true);
+    EXPECT_EQ(p.itemText(1), "甲");
+    EXPECT_EQ(p.itemPicture(1), pa);
+    EXPECT_EQ(p.itemPicture(2), pb);
+
+    ListBox lb("lb_1");
+    lb.multiSelect = true;
+    for (const char* s : {"c", "a", "b"}) lb.addItem(s);
+    lb.setState(1, true);
+    lb.setSorted(true);
+    EXPECT_EQ(lb.items(), (Log{"a", "b", "c"}));
+    EXPECT_EQ(lb.selectedIndex(), 3);
+}
+
 TEST(ListBox, SingleAndMultipleSelection) {
     ListBox lb("lb_1");
     for (const char* s : {"vorn", "cgwcr", "cgwcdw"}) lb.addItem(s);

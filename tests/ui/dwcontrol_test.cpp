@@ -232,6 +232,25 @@ TEST_F(DwControl, RowFocusEventsAndRefusal) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A script's TriggerEvent passes no item, whatever row is current.
+TEST_F(DwControl, TriggeredClickPassesRowZero) {
+    w->dw_1.setRow(2);
+    Log seen;
+    w->dw_1.clicked = [&](long row, const std::string& col) {
+        seen.push_back("clicked:" + std::to_string(row) + ":" + col);
+        return 0;
+    };
+    w->dw_1.doubleclicked = [&](long row, const std::string& col) {
+        seen.push_back("doubleclicked:" + std::to_string(row) + ":" + col);
+        return 0;
+    };
+    EXPECT_EQ(w->dw_1.triggerEvent("clicked"), 1);
+    EXPECT_EQ(w->dw_1.triggerEvent("doubleclicked"), 1);
+    w->dw_1.userClickItem(1, 2);
+    EXPECT_EQ(seen, (Log{"clicked:0:", "doubleclicked:0:", "clicked:1:item_3"}));
+    EXPECT_EQ(w->dw_1.getRow(), 1);
+}
+
 TEST_F(DwControl, EnterMovesAcrossItemsThenRowsThenControls) {
     w->setEnterAsTab(true);
     w->dw_1.setFocus();

@@ -1,0 +1,27 @@
+#include "statistics/w_show_shjg.h"
+
+#include "runtime/app.h"
+#include "runtime/print/compose.h"
+#include "runtime/ui/registry.h"
+#include "statistics/tjbb_window.h"
+
+namespace statistics {
+
+w_show_shjg::w_show_shjg()
+    : DefinedWindow("w_show_shjg"),
+      cb_exit(bind<rt::ui::CommandButton>("cb_exit")),
+      cb_print(bind<rt::ui::CommandButton>("cb_print")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")) {
+    cb_exit.clicked = [this] { closeWindow(); };
+    cb_print.clicked = [this] { rt::print::printDataWindow(dw_1); };
+}
+
+void w_show_shjg::open() {
+    dw_1.setTransObject(rt::app().sqlca);
+    dw_1.reset();
+    dw_1.importFile(appFile(rt::ui::isValid("w_sjzl") ? "vorncheck.txt" : "tjbbshjg.txt"));
+}
+
+VORN_REGISTER_WINDOW(w_show_shjg);
+
+}  // namespace statistics
