@@ -213,10 +213,8 @@ void w_multi_input::cb_save_clicked() {
         il_item_51_2 = summary.applied;
         il_item_51_3 = summary.granted;
         showPatentSummary(summary);
-    } else if (common::sjcl_workspace* ws = common::workspaceState()) {
-        const std::string key = parm.section_title + ",";
-        const std::size_t at = ws->pending_sections.find(key);
-        if (at != std::string::npos) ws->pending_sections.erase(at, key.size());
+    } else {
+        common::strikeWorkspaceSection(parm.section_title);
     }
     rt::ui::messageBox("系统信息", kSaved, Icon::Information);
 }

@@ -136,13 +136,6 @@ bool contains(const Value& list, const std::string& part) {
 }
 Decimal amount(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal(); }
 
-// Strikes a section's title and its comma from the pending-section list (the first occurrence).
-void strikeSection(std::string& list, const std::string& title) {
-    const std::string key = title + ",";
-    const std::size_t at = list.find(key);
-    if (at != std::string::npos) list.erase(at, key.size());
-}
-
 }  // namespace
 
 w_single_input::w_single_input()
@@ -815,8 +808,7 @@ void w_single_input::write(bool deletePatents) {
         ib_awards_changed = false;
     }
     ib_section_changed = false;
-    if (common::sjcl_workspace* ws = common::workspaceState())
-        strikeSection(ws->pending_sections, parm.section_title);
+    common::strikeWorkspaceSection(parm.section_title);
     rt::ui::messageBox("系统信息", kSaved, Icon::Information);
 }
 
