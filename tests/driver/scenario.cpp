@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -813,6 +814,15 @@ void Session::check(const YAML::Node& v) {
         else
             fail(path + " is neither a checkbox nor a radio button");
         compare("checked", seen ? "true" : "false", flag(v["checked"], "checked") ? "true" : "false");
+    }
+    if (v["color"]) {
+        std::optional<rt::ui::Color> seen;
+        if (auto* st = dynamic_cast<rt::ui::StaticText*>(&c)) seen = st->textColor();
+        if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c)) seen = rb->textColor();
+        if (!seen) fail(path + " has no text colour");
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
+        compare("the text colour", hex, needText(v, "color"));
     }
     if (v["items"]) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
