@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -607,7 +608,7 @@ void Session::select(const YAML::Node& v) {
     std::string path = needText(v, "control");
     Control& c = inputControl(path);
     if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c)) {
-        std::string item = needText(v, "item");
+        std::string item = expand(needText(v, "item"), app_, work_);
         int index = 0, starts = 0, begins = 0;
         for (int i = 1; i <= ddlb->totalItems() && !index; ++i) {
             if (ddlb->itemText(i) == item) index = i;
@@ -663,7 +664,7 @@ void Session::select(const YAML::Node& v) {
         long handle = 0;
         std::string at;
         for (const auto& l : labels) {
-            std::string label = text(l, "a label");
+            std::string label = expand(text(l, "a label"), app_, work_);
             at += (at.empty() ? "" : "/") + label;
             if (handle) rt::ui::runScript([&] { tv->userExpand(handle); });
             long found = 0;
@@ -782,6 +783,15 @@ void Session::check(const YAML::Node& v) {
         else
             fail(path + " is neither a checkbox nor a radio button");
         compare("checked", seen ? "true" : "false", flag(v["checked"], "checked") ? "true" : "false");
+    }
+    if (v["color"]) {
+        std::optional<rt::ui::Color> seen;
+        if (auto* st = dynamic_cast<rt::ui::StaticText*>(&c)) seen = st->textColor();
+        if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c)) seen = rb->textColor();
+        if (!seen) fail(path + " has no text colour");
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
+        compare("the text colour", hex, needText(v, "color"));
     }
     if (v["items"]) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
