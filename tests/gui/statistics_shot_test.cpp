@@ -1,0 +1,52 @@
+// Pictures of the annual statistics window, its table and its print preview, for checking
+// their look by eye. Runs only with VORN11_SCREENSHOT_DIR set.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <cstdlib>
+#include <string>
+
+#include "gui/qtui.h"
+#include "maintenance/database.h"
+#include "runtime/app.h"
+#include "runtime/ini.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/registry.h"
+#include "tests/gui/qapp.h"
+#include "tests/support/appfolder.h"
+
+namespace {
+
+TEST(StatisticsShot, TableAndPreview) {
+    const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
+    if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
+    guitest::qapp();
+    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
+        std::string error;
+        ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
+    });
+    vorn::test::AppFolder folder;
+    vorn::test::setDatabaseInitializer(nullptr);
+    rt::db::Transaction& db = rt::app().sqlca;
+    db.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('440', '1', '广东省科学技术厅')");
+    db.execute(
+        "INSERT INTO vorn_report_result (xh, year, bh, tjtj, xmmc, hj, dlkyjg, dzyx, qy, kyzzqy, yljg, qt, "
+        "glbmdm) "
+        "SELECT xh, '2024', bh, tjtj, xmmc, 40 + xh % 7, 10, 12 + xh % 7, 9, 3, 4, 5, '440' FROM vorn_report "
+        "WHERE zbtx = '1'");
+    rt::ini::setProfileString(folder.iniFile(), "TjReport", "Year", "2024");
+    gui::QtUi ui;
+    rt::ui::setUi(&ui);
+    rt::ui::runScript([] { rt::ui::open("w_tjbb"); });
+    QTest::qWait(400);
+    rt::ui::Window* w = rt::ui::find("w_tjbb");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(ui.screenshot(*w, std::string(env) + "/statistics-w_tjbb.png"));
+    rt::ui::runScript([&] { w->control("cb_preview").userClick(); });
+    QTest::qWait(400);
+    EXPECT_TRUE(ui.screenshot(*w, std::string(env) + "/statistics-w_tjbb-preview.png"));
+    rt::ui::closeAll();
+    rt::ui::setUi(nullptr);
+}
+
+}  // namespace
