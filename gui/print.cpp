@@ -18,6 +18,7 @@
 #include "gui/style.h"
 #include "runtime/app.h"
 #include "runtime/print/compose.h"
+#include "runtime/print/printer.h"
 
 namespace gui {
 
@@ -144,10 +145,12 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
     const std::string named = !file.empty() ? file : doc->fileName;
     using rt::ui::PrintTarget;
     if (target == PrintTarget::File) return writePdf(*doc, outputPath(named));
-    if (printHeadless() || (target == PrintTarget::Printer && QPrinterInfo::availablePrinters().isEmpty()))
-        return writePdf(*doc, outputPath(named));
+    const bool toPdf = doc->printer.empty() || doc->printer == print::kPdfPrinter ||
+                       QPrinterInfo::printerInfo(q(doc->printer)).isNull();
+    if (printHeadless() || (target == PrintTarget::Printer && toPdf)) return writePdf(*doc, outputPath(named));
 
     QPrinter printer(QPrinter::HighResolution);
+    if (!toPdf) printer.setPrinterName(q(doc->printer));
     preparePrinter(printer, *doc);
     if (target == PrintTarget::Preview) {
         QPrintPreviewDialog dlg(&printer, parent);
@@ -173,6 +176,26 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
     // The pages go out once per copy in our own order; the printer is asked for one copy.
     printer.setCopyCount(1);
     return render(printer, *doc, doc->printOrder()) ? 1 : -1;
+}
+
+void useDefaultPrinter() {
+    if (printHeadless()) return;
+    const QString name = QPrinterInfo::defaultPrinterName();
+    rt::print::setCurrentPrinter(name.isEmpty() ? std::string() : s(name));
+}
+
+int choosePrinter(QWidget* parent) {
+    if (printHeadless()) return -1;
+    QPrinter printer(QPrinter::HighResolution);
+    const std::string current = rt::print::currentPrinter();
+    if (current != print::kPdfPrinter && !QPrinterInfo::printerInfo(q(current)).isNull())
+        printer.setPrinterName(q(current));
+    QPrintDialog dlg(&printer, parent);
+    dlg.setWindowTitle(QStringLiteral("打印设置"));
+    if (dlg.exec() != QDialog::Accepted) return -1;
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
+    rt::print::setCurrentPrinter(pdf ? std::string() : s(printer.printerName()));
+    return 1;
 }
 
 }  // namespace gui

@@ -47,4 +47,12 @@ int writePdf(const rt::print::Document& doc, const QString& file);
 int printDocument(const std::any& printable, rt::ui::PrintTarget target, const std::string& file,
                   QWidget* parent = nullptr, bool askPrinter = false);
 
+// Makes the system's default printer the application's current printer; with no printer the
+// current target stays a PDF file.
+void useDefaultPrinter();
+
+// The system's printer dialog (PrintSetup): the printer chosen becomes the current printer
+// (rt::print::currentPrinter). 1, or -1 when cancelled or when there is no screen.
+int choosePrinter(QWidget* parent = nullptr);
+
 }  // namespace gui

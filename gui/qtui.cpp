@@ -31,6 +31,7 @@ struct QtUi::ModalRun {
 
 QtUi::QtUi() {
     current = this;
+    useDefaultPrinter();
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
         if (Binding* b = Binding::of(now)) b->focusArrived();
@@ -244,6 +245,8 @@ void QtUi::hideProgress() {
 int QtUi::print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) {
     return printDocument(document, target, file, dialogParent());
 }
+
+int QtUi::printSetup() { return choosePrinter(dialogParent()); }
 
 // ---- windows ----
 

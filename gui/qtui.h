@@ -44,6 +44,8 @@ public:
     void hideProgress() override;
     // Pages to the printer, the preview or a PDF file (gui/print.h).
     int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file = "") override;
+    // The system's printer dialog; the printer chosen becomes the application's current one.
+    int printSetup() override;
 
     // The view of a window (created on demand for an open window without one).
     WindowView* view(const rt::ui::Window& w) const;

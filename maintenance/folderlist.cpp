@@ -73,25 +73,6 @@ void FolderList::lb_1_selectionchanged() {
     if (options_.folderChoiceEnablesAction) setAction(true);
 }
 
-void FolderList::layOut(int left, int top, int width) {
-    const int text = width - 106, right = left + width - 96;
-    sle_1.setGeometry(left, top, text, 26);
-    cb_1.setGeometry(right, top - 2, 96, 30);
-    cb_1.setTabOrder(10);
-    cb_2.setGeometry(right, top + 36, 96, 30);
-    cb_2.setTabOrder(20);
-    for (ListBox* lb : {&lb_2, &lb_1}) {
-        lb->setGeometry(left, top + 32, text, 200);
-        lb->hide();
-    }
-    lb_2.setTabOrder(30);
-    lb_1.setTabOrder(40);
-    if (options_.testList) {
-        options_.testList->setGeometry(0, 0, 0, 0);
-        options_.testList->hide();
-    }
-}
-
 std::string FolderList::folder() const { return rt::str::trim(sle_1.text()); }
 
 bool FolderList::folderTest() {

@@ -55,9 +55,6 @@ public:
     bool folderTest();
     // The folder text trimmed of blanks.
     std::string folder() const;
-    // Lays the group out: the folder text at (left, top), the two buttons at the right end of
-    // `width`, the two lists in one place below the text, both hidden; the test list unseen.
-    void layOut(int left, int top, int width);
 
 private:
     void setAction(bool enabled);

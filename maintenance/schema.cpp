@@ -408,7 +408,10 @@ std::vector<TableDef> buildTables() {
                            {"item_124_2", "char(110)"},
                            {"unitintroduce", "long varchar"},
                            {"studydirection", "long varchar"},
-                           {"advantage", "long varchar"}},
+                           {"advantage", "long varchar"},
+                           // The code an imported unit had at its sender; "*" on a unit matched by name.
+                           {"unitcodenew", "char(10)"},
+                           {"bz", "char(1)"}},
                           {"unitcode"}, {{"unit_upunitcode", {"upunitcode"}, false}}));
     // Experts of a unit; the experts window renumbers item_187 in one save, so no key binds it.
     v.push_back(makeTable("expert", TableGroup::Derived,
@@ -424,6 +427,10 @@ std::vector<TableDef> buildTables() {
         "vorn_report_result", TableGroup::Derived,
         join({{"xh", "integer"}, {"year", "char(4)"}}, reportRowColumns(), {{"glbmdm", "char(10)"}}), {},
         {{"vorn_report_x", {"xh", "year"}, true}}));
+    // The local registration-number counters of the query's renumbering: the last serial
+    // given per data year and record kind.
+    v.push_back(makeTable("vorn_dfdjh", TableGroup::Derived,
+                          {{"year", "char(4)"}, {"cglb", "char(1)"}, {"xh", "numeric(6,0)"}}, {"year", "cglb"}));
     // Query work tables: the queried records (the columns of vorn) and the query statistics.
     {
         std::vector<Col> cols = vornColumns();

@@ -29,58 +29,20 @@ std::string serial6(long n) {
 }  // namespace
 
 w_item4::w_item4()
-    : Window("w_item4", rt::ui::WindowType::Main),
-      cb_3(add<rt::ui::CommandButton>("cb_3")),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      st_3(add<rt::ui::StaticText>("st_3")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")),
-      st_2(add<rt::ui::StaticText>("st_2")),
-      st_1(add<rt::ui::StaticText>("st_1")),
-      sle_1_1(add<rt::ui::SingleLineEdit>("sle_1_1")),
-      sle_3(add<rt::ui::SingleLineEdit>("sle_3")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      sle_2(add<rt::ui::SingleLineEdit>("sle_2")),
-      sle_1(add<rt::ui::SingleLineEdit>("sle_1")),
-      st_4(add<rt::ui::StaticText>("st_4")),
-      st_5(add<rt::ui::StaticText>("st_5")) {
-    setTitle("登记号重新编号");
-    setGeometry(0, 0, 780, 520);
-    setEnterAsTab(true);
-    st_3.setText("按列表顺序从“最大值”往下重新编号（第一条记录得到最大的号）。");
-    st_3.setGeometry(16, 12, 748, 24);
-    st_4.setText("最大值：");
-    st_4.alignment = rt::ui::StaticText::Align::Right;
-    st_4.setGeometry(16, 48, 70, 24);
-    sle_2.setGeometry(92, 46, 140, 26);
-    sle_2.limit = 10;
-    sle_2.setTabOrder(10);
-    st_5.setText("地区码：");
-    st_5.alignment = rt::ui::StaticText::Align::Right;
-    st_5.setGeometry(246, 48, 70, 24);
-    sle_3.setGeometry(322, 46, 80, 26);
-    sle_3.setTabOrder(20);
-    cb_1.setText("重新编号");
-    cb_1.setGeometry(420, 44, 100, 30);
-    cb_1.setTabOrder(30);
-    cb_1.isDefault = true;
-    // Two edits that no script uses.
-    sle_1.setGeometry(0, 0, 0, 0);
-    sle_1.hide();
-    sle_1_1.setGeometry(0, 0, 0, 0);
-    sle_1_1.hide();
-    dw_1.setGeometry(16, 86, 748, 330);
-    dw_1.setTabOrder(40);
-    st_1.setGeometry(16, 426, 200, 24);
-    st_2.setGeometry(224, 426, 300, 24);
-    cb_3.setText("保存");
-    cb_3.setGeometry(552, 468, 100, 32);
-    cb_3.setTabOrder(50);
-    cb_2.setText("关闭");
-    cb_2.setGeometry(664, 468, 100, 32);
-    cb_2.setTabOrder(60);
-    cb_2.isCancel = true;
-
-    dw_1.setDataObject("d_item4");
+    : DefinedWindow("w_item4"),
+      cb_3(bind<rt::ui::CommandButton>("cb_3")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      sle_1_1(bind<rt::ui::SingleLineEdit>("sle_1_1")),
+      sle_3(bind<rt::ui::SingleLineEdit>("sle_3")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      sle_2(bind<rt::ui::SingleLineEdit>("sle_2")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      st_4(bind<rt::ui::StaticText>("st_4")),
+      st_5(bind<rt::ui::StaticText>("st_5")) {
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_2.clicked = [this] { closeWindow(); };
     cb_3.clicked = [this] { cb_3_clicked(); };

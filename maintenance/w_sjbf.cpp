@@ -32,7 +32,6 @@ w_sjbf::w_sjbf()
     o.folderChoiceEnablesAction = true;
     o.testList = &lb_file;
     folders_ = std::make_unique<FolderList>(*this, o);
-    folders_->layOut(90, 34, 406);
     cb_3.clicked = [this] { cb_3_clicked(); };
     cb_4.clicked = [this] { closeWindow(); };
     cb_5.clicked = [this] { shell::showHelp(className()); };

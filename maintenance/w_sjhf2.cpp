@@ -27,7 +27,6 @@ w_sjhf2::w_sjhf2()
     o.folderChoiceEnablesAction = true;
     o.testList = &lb_file;
     folders_ = std::make_unique<FolderList>(*this, o);
-    folders_->layOut(96, 18, 400);
     cb_3.clicked = [this] { cb_3_clicked(); };
     cb_4.clicked = [this] { closeWindow(); };
     cb_5.clicked = [this] { shell::showHelp(className()); };

@@ -4,11 +4,11 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_tjtb_main : public rt::ui::Window {
+class w_tjtb_main : public rt::ui::DefinedWindow {
 public:
     w_tjtb_main();
     void open() override;

@@ -14,26 +14,11 @@ using rt::ui::Icon;
 namespace maintenance {
 
 w_vorn_pc1::w_vorn_pc1()
-    : Window("w_vorn_pc1", rt::ui::WindowType::Response),
-      cb_2(add<rt::ui::CommandButton>("cb_2")),
-      sle_pc(add<rt::ui::SingleLineEdit>("sle_pc")),
-      cb_1(add<rt::ui::CommandButton>("cb_1")),
-      dw_1(add<rt::ui::DataWindowControl>("dw_1")) {
-    setTitle("库中同名成果");
-    setGeometry(0, 0, 780, 400);
-    dw_1.setGeometry(12, 12, 756, 300);
-    dw_1.setTabOrder(10);
-    sle_pc.setGeometry(0, 0, 0, 0);
-    sle_pc.hide();
-    cb_2.setText("删除库中此记录");
-    cb_2.setGeometry(512, 336, 140, 32);
-    cb_2.setTabOrder(20);
-    cb_1.setText("关闭");
-    cb_1.setGeometry(664, 336, 100, 32);
-    cb_1.setTabOrder(30);
-    cb_1.isCancel = true;
-
-    dw_1.setDataObject("d_vorn_pc1");
+    : DefinedWindow("w_vorn_pc1"),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      sle_pc(bind<rt::ui::SingleLineEdit>("sle_pc")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")) {
     cb_1.clicked = [this] { closeWindow(); };
     cb_2.clicked = [this] { cb_2_clicked(); };
 }

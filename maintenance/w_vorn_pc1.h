@@ -7,11 +7,11 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/windef.h"
 
 namespace maintenance {
 
-class w_vorn_pc1 : public rt::ui::Window {
+class w_vorn_pc1 : public rt::ui::DefinedWindow {
 public:
     w_vorn_pc1();
     void open() override;

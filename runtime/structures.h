@@ -17,4 +17,16 @@ struct str_multifl {
     std::string title;
 };
 
+// The print settings exchanged with the print dialog w_print_page. All text; copies "0" means
+// the user cancelled. Members 6 to 10 are carried unused; the printer is the caller's, unread.
+struct s_print_attribute {
+    std::string collate;
+    std::string copies;
+    std::string filename;      // blank: the printer
+    std::string range;         // blank: every page
+    std::string rangeinclude;  // "0" every page of the range, "1" even, "2" odd
+    std::string spare6, spare7, spare8, spare9, spare10;
+    std::string printer;
+};
+
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/print/printer.h"
 #include "runtime/strings.h"
 
 namespace rt::dw {
@@ -101,7 +102,7 @@ std::string DataWindow::describe(const std::string& properties) const {
         } else if (l == "datawindow.lastrowonpage") {
             answer = std::to_string(lastRowOnPage());
         } else if (l == "datawindow.printer") {
-            answer = p.printer;
+            answer = p.printer.empty() ? print::currentPrinter() : p.printer;
         } else if (l == "datawindow.print.orientation") {
             answer = std::to_string(p.orientation);
         } else if (l == "datawindow.print.preview") {

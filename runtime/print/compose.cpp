@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/print/printer.h"
 
 namespace rt::print {
 
@@ -233,7 +234,8 @@ PrintSettings PrintSettings::from(const dw::PrintDef& def) {
     s.collate = def.collate;
     s.pageRange = def.pageRange;
     s.pageRangeInclude = def.pageRangeInclude;
-    s.fileName = def.fileName;
+    s.fileName = printFileName(def.fileName);
+    s.printer = def.printer;
     s.documentName = def.documentName;
     s.zoom = def.zoom;
     auto mm = [](int units, double dflt) { return units > 0 ? units * kMmPerUnit : dflt; };
@@ -254,7 +256,8 @@ Document newDocument(const PrintSettings& s, const std::string& name, PrintSetti
     if (s.orientation == Orientation::Landscape) std::swap(doc.width, doc.height);
     doc.copies = std::max(1, s.copies);
     doc.collate = s.collate;
-    doc.fileName = s.fileName;
+    doc.fileName = printFileName(s.fileName);
+    doc.printer = s.printer.empty() ? currentPrinter() : s.printer;
     doc.zoom = s.zoom;
     body = s;
     // The footer sits in the bottom margin; keep room for it.

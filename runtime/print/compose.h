@@ -22,6 +22,7 @@ struct PrintSettings {
     std::string pageRange;     // "" all pages, else "1-3,5"
     int pageRangeInclude = 0;  // 0 all, 1 even, 2 odd pages
     std::string fileName;      // print to file
+    std::string printer;       // "" the current printer
     std::string documentName;  // job name; printed as the title of each page when set
     int zoom = 100;
     Margins margins;

@@ -57,6 +57,7 @@ struct Document {
     int copies = 1;
     bool collate = true;
     std::string fileName;  // print to file, when set
+    std::string printer;   // the printer it goes to (kPdfPrinter: a PDF file)
     int zoom = 100;        // preview zoom in percent
 
     // Indexes into `pages` in the order they go out, copies included: collated 1,2,1,2;

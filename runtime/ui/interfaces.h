@@ -5,6 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+namespace rt::dw {
+class DataWindow;
+}
 
 namespace rt::ui {
 
@@ -20,8 +25,32 @@ struct RecordWorkspace {
     std::string kind_code = "1";
 };
 
-// The query window w_query offers its controls by name while it is open: dw_1 (the rows in
-// view, marks in item_sjdr), mle_1 (the expression), dw_yy and dw_yy1 (the years),
-// ddlb_colname, ddlb_colname_all, and its hidden working DataWindows.
+// The query window w_query (and its earlier states) while it is open: what the windows opened
+// from its buttons read and fill. Found with find<QueryView>("w_query") or activeQueryView().
+struct QueryView {
+    virtual ~QueryView();
+    // dw_1: the rows in view are the queried records, item_sjdr their marks.
+    virtual dw::DataWindow& resultList() = 0;
+    // mle_1: the query expression, the filter text of the result list.
+    virtual std::string expression() const = 0;
+    // dw_yy and dw_yy1: the start and end data year as text ("" when none).
+    virtual std::string startYear() const = 0;
+    virtual std::string endYear() const = 0;
+    // ddlb_colname and ddlb_colname_all: caption, 50 blanks, "/", column name.
+    virtual std::vector<std::string> columnItems() const = 0;
+    virtual std::vector<std::string> allColumnItems() const = 0;
+    // A working DataWindow of the export (dw_8, dw_wcr, dw_wcrk, ..., dw_unitexpert); nullptr
+    // when the window has none of that name.
+    virtual dw::DataWindow* workList(const std::string& name) = 0;
+};
+
+// The open query window last opened or activated; nullptr when none is open.
+QueryView* activeQueryView();
+
+// A column-list item split at its first "/": the caption (blanks removed) and the column name.
+struct ColumnItem {
+    std::string caption, name;
+};
+ColumnItem splitColumnItem(const std::string& item);
 
 }  // namespace rt::ui

@@ -91,6 +91,21 @@ TEST_F(SmallWindowsTest, EntryShellWorksOnItsListOnly) {
     EXPECT_EQ(rt::ui::find("w_tjtb_main"), nullptr);
 }
 
+// The kind and the content are two choices: a click in one leaves the other.
+TEST_F(SmallWindowsTest, EntryShellRadioSetsAreIndependent) {
+    rt::ui::open("w_tjtb_main");
+    auto& w = *rt::ui::find<maintenance::w_tjtb_main>("w_tjtb_main");
+    w.rb_cglb2.userClick();
+    w.rb_4.userClick();
+    EXPECT_TRUE(w.rb_cglb2.checked());
+    EXPECT_FALSE(w.rb_cglb1.checked());
+    EXPECT_TRUE(w.rb_4.checked());
+    EXPECT_FALSE(w.rb_1.checked());
+    w.rb_cglb3.userClick();
+    EXPECT_TRUE(w.rb_4.checked());
+    EXPECT_FALSE(w.rb_cglb2.checked());
+}
+
 TEST_F(SmallWindowsTest, RecordListReadsOnceWhenOpened) {
     rt::ui::open("w_vorn_pc");
     EXPECT_EQ(rt::ui::find<maintenance::w_vorn_pc>("w_vorn_pc")->dw_1.rowCount(), 0);

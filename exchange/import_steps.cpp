@@ -1,0 +1,175 @@
+#include "exchange/import_steps.h"
+
+#include <filesystem>
+
+#include "maintenance/record_keys.h"
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/formats/archive.h"
+#include "runtime/functions.h"
+#include "runtime/strings.h"
+
+namespace exchange {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+std::optional<PackageKind> reportPackageKind(const std::string& fileName) {
+    const std::string lname = rt::str::lower(fileName);
+    if (lname == "cgsbqy.zip" || lname == "cgsbqy.arj") return PackageKind{"wcdw", ""};
+    if (lname.size() == 11 && lname.compare(0, 4, "cgsb") == 0 &&
+        (lname.compare(8, 3, "zip") == 0 || lname.compare(8, 3, "arj") == 0))
+        return PackageKind{"cgjg", fileName.substr(4, 3)};
+    return std::nullopt;
+}
+
+std::string Unpacked::file(const std::string& memberName) const {
+    return rt::files::findFileNoCase(folder_, memberName);
+}
+
+void Unpacked::remove(const std::string& memberName) const {
+    const std::string f = file(memberName);
+    if (!f.empty()) rt::files::fileDelete(f);
+}
+
+std::unique_ptr<Unpacked> unpackMembers(const std::string& archivePath,
+                                        const std::vector<std::string>& members, std::string& error) {
+    std::string why;
+    const auto listed = rt::formats::listMembers(archivePath, &why);
+    if (!why.empty()) {
+        error = why;
+        return nullptr;
+    }
+    for (const auto& m : listed)
+        if (rt::formats::unsafeMemberName(m.name)) {
+            error = "文件包中的成员名不安全：" + m.name;
+            return nullptr;
+        }
+    auto out = std::make_unique<Unpacked>();
+    out->dir_ = std::make_unique<rt::formats::detail::TempDir>(fs::temp_directory_path());
+    if (!out->dir_->ok()) {
+        error = "无法建立临时目录：" + out->dir_->error();
+        return nullptr;
+    }
+    out->folder_ = out->dir_->path().string();
+    if (auto r = rt::formats::unpack(archivePath, out->folder_); !r) {
+        error = r.error;
+        return nullptr;
+    }
+    // Only the package's own members stay.
+    for (const std::string& name : rt::files::listFiles(out->folder_)) {
+        bool wanted = false;
+        for (const std::string& m : members) wanted = wanted || rt::str::lower(m) == rt::str::lower(name);
+        std::error_code ec;
+        if (!wanted) fs::remove_all(fs::path(out->folder_) / name, ec);
+    }
+    return out;
+}
+
+long importMember(rt::dw::DataWindow& dw, const std::string& file, const std::string& memberName,
+                  std::string& reason) {
+    dw.reset();
+    if (file.empty()) {
+        reason = "文件包中没有 " + memberName;
+        return -5;
+    }
+    const long n = dw.importFile(file);
+    if (n < 0 && n != -2) {
+        // The reason names the member, not the private folder.
+        std::string why = dw.lastError();
+        const std::string folder = fs::path(file).parent_path().string() + "/";
+        for (auto at = why.find(folder); at != std::string::npos; at = why.find(folder))
+            why.erase(at, folder.size());
+        const std::string onDisk = fs::path(file).filename().string();
+        if (why.find(onDisk) == std::string::npos) why = memberName + "：" + why;
+        reason = why;
+    }
+    return n;
+}
+
+std::string kindCountLine(const rt::dw::DataWindow& records) {
+    long applied = 0, theory = 0, soft = 0;
+    for (long i = 1; i <= records.rowCount(); ++i) {
+        const Value k = records.getItemString(i, "item_cglb");
+        if (k.isNull()) continue;
+        if (k.toString() == "1") ++applied;
+        if (k.toString() == "3") ++theory;
+        if (k.toString() == "2") ++soft;
+    }
+    return "总共导入：" + std::to_string(records.rowCount()) + "   " + "其中：应用成果：" +
+           std::to_string(applied) + "基础理论：" + std::to_string(theory) + "软科学：" +
+           std::to_string(soft);
+}
+
+bool rowHasKey(const rt::dw::DataWindow& dw, long row, const Value& item4, const Value& dqdm) {
+    if (item4.isNull() || dqdm.isNull()) return false;
+    const Value a = dw.getItemString(row, "item_4");
+    const Value b = dw.getItemString(row, "item_dqdm");
+    return !a.isNull() && !b.isNull() && a.toString() == item4.toString() && b.toString() == dqdm.toString();
+}
+
+void deleteKeyRows(rt::dw::DataWindow& dw, const Value& item4, const Value& dqdm,
+                   const std::function<void(long)>& progress) {
+    long i = 1;
+    while (i <= dw.rowCount()) {
+        if (progress) progress(i);
+        if (rowHasKey(dw, i, item4, dqdm))
+            dw.deleteRow(i);
+        else
+            ++i;
+    }
+}
+
+long setRecordKey(rt::dw::DataWindow& dw, const Value& oldItem4, const Value& oldDqdm,
+                  const std::string& newItem4, const std::string& newDqdm, long start) {
+    bool run = false;
+    for (long i = start; i <= dw.rowCount(); ++i) {
+        if (rowHasKey(dw, i, oldItem4, oldDqdm)) {
+            dw.setItem(i, "item_4", Value(newItem4));
+            dw.setItem(i, "item_dqdm", Value(newDqdm));
+            run = true;
+        } else if (run) {
+            return i;
+        }
+    }
+    return run ? dw.rowCount() + 1 : start;
+}
+
+std::vector<StoredRecord> storedCopies(const Value& name, const Value& unit) {
+    std::vector<StoredRecord> out;
+    if (name.isNull() || unit.isNull()) return out;
+    auto cur = rt::app().sqlca.open(
+        "SELECT item_4, item_dqdm, item_cglb FROM vorn WHERE trim(item_3) = ? AND trim(item_9) = ? "
+        "ORDER BY item_4, item_dqdm",
+        {Value(rt::str::trim(name.toString())), Value(rt::str::trim(unit.toString()))});
+    if (!cur) return out;
+    std::vector<Value> row;
+    while (cur->fetch(row) == rt::db::kOk) out.push_back({row[0], row[1], row[2]});
+    return out;
+}
+
+bool deleteStoredRecord(const StoredRecord& r, std::string& reason) {
+    auto& sqlca = rt::app().sqlca;
+    for (const std::string& table : maintenance::recordKeyTables()) {
+        if (sqlca.execute("DELETE FROM " + table + " WHERE item_4 = ? AND item_dqdm = ?",
+                          {r.item_4, r.item_dqdm}) == rt::db::kError) {
+            reason = table + "：" + sqlca.SQLErrText;
+            return false;
+        }
+        if (table == "vorn" && sqlca.SQLNRows < 1) return true;  // gone already: nothing more to do
+    }
+    using Counter = bool(const Value&, const Value&, const Value&, const Value&);
+    auto release = rt::fn::function<Counter>("release_registration_number");
+    if (!release) {
+        reason = "登记号计数器的处理不可用";
+        return false;
+    }
+    const Value year(r.item_4.isNull() ? std::string() : rt::str::left(r.item_4.toString(), 4));
+    if (!release(year, r.item_cglb, r.item_dqdm, r.item_4)) {
+        reason = "vorn_dmtj：" + sqlca.SQLErrText;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace exchange

@@ -1,0 +1,79 @@
+// The steps of a report-package import that the import windows share: the package name rules,
+// unpacking into a private folder, loading the members into lists, removing and re-keying the
+// rows of one record in a list, the count line, and the stored copies of a record.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/formats/detail.h"
+#include "runtime/value.h"
+
+namespace exchange {
+
+// ---- package choice
+struct PackageKind {
+    std::string mode;  // "wcdw": a completing unit's package; "cgjg": an agency's coded package
+    std::string code;  // the package code of a "cgjg" package, as written in the name
+};
+// "cgsbqy.zip"/".arj" in any letter case gives "wcdw"; "cgsb" + three characters + any one
+// character + "zip"/"arj" (11 bytes) gives "cgjg" with the code; any other name nothing.
+std::optional<PackageKind> reportPackageKind(const std::string& fileName);
+
+// ---- unpacking
+// The members of an archive taken out into a folder of the import's own, removed with it.
+class Unpacked {
+public:
+    const std::string& folder() const { return folder_; }
+    // The member's file in the folder ("" when the package did not hold it).
+    std::string file(const std::string& memberName) const;
+    // Removes one member's file.
+    void remove(const std::string& memberName) const;
+
+private:
+    friend std::unique_ptr<Unpacked> unpackMembers(const std::string&, const std::vector<std::string>&,
+                                                   std::string&);
+    std::unique_ptr<rt::formats::detail::TempDir> dir_;
+    std::string folder_;
+};
+// Takes the members named (letter case ignored) out of the zip or ARJ archive into a fresh
+// private folder; nothing else of the archive is kept, and nothing outside that folder is
+// written. A member name that is absolute or has ".." refuses the archive. nullptr with the
+// reason in `error` when the archive cannot be read.
+std::unique_ptr<Unpacked> unpackMembers(const std::string& archivePath,
+                                        const std::vector<std::string>& members, std::string& error);
+
+// ---- loading
+// Imports a member's file into `dw` (emptied first): the rows imported, -2 for an empty file,
+// another negative code when it cannot be read, with the reason (member and line) in `reason`.
+long importMember(rt::dw::DataWindow& dw, const std::string& file, const std::string& memberName,
+                  std::string& reason);
+
+// "总共导入：5   其中：应用成果：2基础理论：1软科学：2" of the records' kinds (item_cglb).
+std::string kindCountLine(const rt::dw::DataWindow& records);
+
+// ---- the rows of one record key (item_4, item_dqdm) in a list; a null never matches
+bool rowHasKey(const rt::dw::DataWindow& dw, long row, const rt::Value& item4, const rt::Value& dqdm);
+// Removes every row of the key; `progress` hears the row reached.
+void deleteKeyRows(rt::dw::DataWindow& dw, const rt::Value& item4, const rt::Value& dqdm,
+                   const std::function<void(long)>& progress = {});
+// From `start`, gives the new key to the first run of consecutive rows of the old key; the row
+// after the run, or `start` when no row from there on has the old key.
+long setRecordKey(rt::dw::DataWindow& dw, const rt::Value& oldItem4, const rt::Value& oldDqdm,
+                  const std::string& newItem4, const std::string& newDqdm, long start);
+
+// ---- stored records with an achievement name and first completing unit (both trimmed)
+struct StoredRecord {
+    rt::Value item_4, item_dqdm, item_cglb;
+};
+// The stored records whose trimmed name and unit equal the given ones; none when either is null.
+std::vector<StoredRecord> storedCopies(const rt::Value& name, const rt::Value& unit);
+// Deletes a stored record with its child rows and export-log rows and steps its number counter
+// back, inside the caller's unit of work. False with the reason when a statement failed.
+bool deleteStoredRecord(const StoredRecord& r, std::string& reason);
+
+}  // namespace exchange

@@ -1,0 +1,421 @@
+#include "exchange/import_store.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "exchange/import_conversion.h"
+#include "exchange/import_steps.h"
+#include "registration/lookups.h"
+#include "runtime/app.h"
+#include "runtime/functions.h"
+#include "runtime/strings.h"
+#include "shell/f_text.h"
+
+namespace exchange {
+
+namespace {
+
+using rt::Value;
+using rt::dw::DataWindow;
+
+rt::db::Transaction& db() { return rt::app().sqlca; }
+
+std::string text(const Value& v) { return v.isNull() ? "" : v.toString(); }
+std::string item(const DataWindow& dw, long row, const char* column) {
+    return text(dw.getItemString(row, column));
+}
+std::string padded(long long n, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
+    return buf;
+}
+std::string keyOf(const std::string& item4, const std::string& dqdm) { return item4 + '\x1f' + dqdm; }
+
+bool fail(StoreOutcome& out, const std::string& why) {
+    out.reason = why.empty() ? "未知错误" : why;
+    return false;
+}
+bool written(DataWindow* dw, const char* table, StoreOutcome& out) {
+    if (!dw || dw->update() == 1) return true;
+    return fail(out, std::string(table) + "：" + dw->lastError());
+}
+
+// Kinds and statuses of the patents of one record.
+struct PatentMarks {
+    bool ty[4] = {false, false, false, false};
+    bool st1 = false, st2 = false;
+};
+
+// The values of one store run.
+struct Run {
+    std::string own;  // the installation's own agency code
+    bool ownFound = false;
+    std::string target;  // the code the package is stored under
+    bool foreign = false;
+    long unitCount = 0;
+    // The package's code of a unit (unitcodenew) -> its code here (unitcode), first row first.
+    std::map<std::string, std::string> senderToCode;
+};
+
+std::string replacePrefix(const std::string& own, const std::string& code) {
+    return own + rt::str::mid(code, 4, 7);
+}
+
+bool remapUnits(ImportLists& lists, Run& run, StoreOutcome& out) {
+    DataWindow& units = *lists.unitTable;
+    std::vector<std::pair<std::string, std::string>> stored;  // code, trimmed name
+    if (auto cur = db().open("SELECT unitcode, item_9 FROM unit ORDER BY unitcode")) {
+        std::vector<Value> row;
+        while (cur->fetch(row) == rt::db::kOk)
+            stored.emplace_back(rt::str::trim(text(row[0])), rt::str::trim(text(row[1])));
+    }
+    if (db().SQLCode < 0) return fail(out, "unit：" + db().SQLErrText);
+    run.unitCount = static_cast<long>(stored.size());
+    const long n = units.rowCount();
+
+    if (run.unitCount > 0) {
+        long firstSerial = 0;
+        std::map<std::string, long> prefixSerial;  // the last second-level serial under a prefix
+        std::map<std::string, std::string> byName;
+        for (const auto& [code, name] : stored) {
+            if (rt::str::left(code, 3) == run.own)
+                firstSerial =
+                    std::max(firstSerial, static_cast<long>(rt::str::integer(rt::str::mid(code, 4, 4))));
+            if (code.size() == 10) {
+                long& s = prefixSerial[code.substr(0, 7)];
+                s = std::max(s, static_cast<long>(rt::str::integer(code.substr(7, 2))));
+            }
+            if (!name.empty()) byName.emplace(name, code);
+        }
+        // Matching by name, compared here: a name may hold any character.
+        std::set<std::string> taken;
+        std::vector<long> repeated;  // package rows naming a unit an earlier row already took
+        for (long i = 1; i <= n; ++i) {
+            const Value nameV = units.getItemString(i, "item_9");
+            if (nameV.isNull()) continue;
+            auto it = byName.find(rt::str::trim(nameV.toString()));
+            if (it == byName.end()) continue;
+            const std::string sender = rt::str::trim(item(units, i, "unitcode"));
+            const std::string& code = it->second;
+            units.setItem(i, "unitcode", Value(code));
+            units.setItem(i, "unitcodenew", Value(sender));
+            units.setItem(i, "bz", Value("*"));
+            if (!taken.insert(code).second) {
+                repeated.push_back(i);
+                continue;
+            }
+            for (const char* table : {"unit", "expert"})
+                if (db().execute(std::string("DELETE FROM ") + table + " WHERE unitcode = ?",
+                                 {Value(code)}) == rt::db::kError)
+                    return fail(out, std::string(table) + "：" + db().SQLErrText);
+        }
+        auto unnumbered = [&units](long i, const char* level) {
+            const Value bz = units.getItemString(i, "bz");
+            const Value lv = units.getItemString(i, "unitlevel");
+            return !bz.isNull() && !lv.isNull() && bz.toString() != "*" && lv.toString() == level;
+        };
+        for (long i = 1; i <= n; ++i) {
+            if (!unnumbered(i, "1")) continue;
+            if (++firstSerial > 9999) return fail(out, "unit：一级单位代码已用完（" + run.own + "）");
+            units.setItem(i, "unitcodenew", units.getItemString(i, "unitcode"));
+            units.setItem(i, "unitcode", Value(run.own + padded(firstSerial, 4) + "000"));
+        }
+        std::map<std::string, long> rowBySender;
+        for (long i = 1; i <= n; ++i) {
+            const Value s = units.getItemString(i, "unitcodenew");
+            if (!s.isNull()) rowBySender.emplace(s.toString(), i);
+        }
+        for (long i = 1; i <= n; ++i) {
+            if (!unnumbered(i, "2")) continue;
+            const std::string old = item(units, i, "unitcode");
+            auto parent = rowBySender.find(rt::str::left(old, 7) + "000");
+            if (parent == rowBySender.end()) continue;
+            const std::string prefix =
+                rt::str::left(rt::str::trim(item(units, parent->second, "unitcode")), 7);
+            long& serial = prefixSerial[prefix];
+            if (++serial > 99) return fail(out, "unit：二级单位代码已用完（" + prefix + "）");
+            units.setItem(i, "unitcodenew", Value(old));
+            units.setItem(i, "unitcode", Value(prefix + padded(serial, 2) + "0"));
+            rowBySender.emplace(old, i);
+        }
+        for (long i = 1; i <= n; ++i) {
+            const Value s = units.getItemString(i, "unitcodenew");
+            if (!s.isNull()) run.senderToCode.emplace(s.toString(), item(units, i, "unitcode"));
+        }
+        // A unit named twice in the package is stored once.
+        for (auto r = repeated.rbegin(); r != repeated.rend(); ++r)
+            units.rowsDiscard(*r, *r, rt::dw::Buffer::Primary);
+    } else if (run.foreign) {
+        for (long i = 1; i <= n; ++i)
+            units.setItem(i, "unitcode", Value(replacePrefix(run.own, item(units, i, "unitcode"))));
+    }
+    if (!written(&units, "unit", out)) return false;
+
+    if (!lists.experts) return true;
+    DataWindow& experts = *lists.experts;
+    if (run.unitCount > 0) {
+        std::map<std::string, long> sequence;  // the last item_187 of a unit's experts
+        long i = 1;
+        while (i <= experts.rowCount()) {
+            auto unit = run.senderToCode.find(item(experts, i, "unitcode"));
+            if (unit == run.senderToCode.end()) {
+                experts.rowsDiscard(i, i, rt::dw::Buffer::Primary);
+                continue;
+            }
+            const std::string& code = unit->second;
+            auto seq = sequence.find(code);
+            if (seq == sequence.end()) {
+                Value last;
+                db().selectInto("SELECT max(item_187) FROM expert WHERE unitcode = ?", {Value(code)},
+                                {&last});
+                if (db().SQLCode < 0) return fail(out, "expert：" + db().SQLErrText);
+                seq = sequence.emplace(code, last.isNull() ? 0 : static_cast<long>(last.toInteger())).first;
+            }
+            experts.setItem(i, "unitcode", Value(code));
+            experts.setItem(i, "item_187", Value(++seq->second));
+            ++i;
+        }
+    } else if (run.foreign) {
+        for (long i = 1; i <= experts.rowCount(); ++i)
+            experts.setItem(i, "unitcode", Value(replacePrefix(run.own, item(experts, i, "unitcode"))));
+    }
+    if (!written(&experts, "expert", out)) return false;
+    experts.reset();
+    return true;
+}
+
+// The next serials of (data year, region code), continuing from the stored numbers and counters.
+class Numbering {
+public:
+    bool next(const std::string& year, const std::string& region, std::string& number, std::string& error) {
+        auto it = last_.find(keyOf(year, region));
+        if (it == last_.end()) {
+            auto rule = rt::fn::function<std::string(const std::string&, const std::string&)>(
+                "next_registration_number");
+            if (!rule) {
+                error = "登记号的处理不可用";
+                return false;
+            }
+            long long serial = rt::str::integer(rt::str::right(rule(year, region), 6)) - 1;
+            Value top;
+            db().selectInto("SELECT max(item_4) FROM vorn_dmtj WHERE year = ? AND dqdm = ?",
+                            {Value(year), Value(region)}, {&top});
+            if (db().SQLCode < 0) {
+                error = "vorn_dmtj：" + db().SQLErrText;
+                return false;
+            }
+            if (!top.isNull() && rt::str::left(top.toString(), 4) == year)
+                serial = std::max(serial, rt::str::integer(rt::str::right(rt::str::trim(top.toString()), 6)));
+            it = last_.emplace(keyOf(year, region), serial).first;
+        }
+        if (++it->second > 999999) {
+            error = "vorn：" + year + "年度的登记号已用完";
+            return false;
+        }
+        number = year + padded(it->second, 6);
+        return true;
+    }
+
+private:
+    std::map<std::string, long long> last_;
+};
+
+bool isYear(const std::string& s) {
+    if (s.size() != 4) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcome& out) {
+    auto progress = [&settings](const std::string& t) {
+        if (settings.progress) settings.progress(t);
+    };
+    DataWindow& records = *lists.records;
+    Run run;
+    {
+        Value own;
+        db().selectInto("SELECT unit_code FROM gljg", {&own});
+        run.ownFound = !own.isNull();
+        run.own = rt::str::trim(text(own));
+    }
+    run.target = settings.mode == "wcdw"
+                     ? (settings.level == "1" ? rt::str::trim(settings.receivingUnit) : ".")
+                     : rt::str::trim(settings.mergeAgency);
+    run.foreign = run.ownFound && run.own != run.target;
+    if (settings.level == "1" && !registration::registrationDateMark().isNull())
+        rt::app().registrationDateFlag = Value("Y");
+
+    for (DataWindow* dw :
+         {lists.records, lists.units, lists.persons, lists.committee, lists.patents, lists.awards})
+        if (dw) {
+            dw->setSort("item_dqdm A, item_4 A");
+            dw->sort();
+        }
+
+    if (settings.level == "1" && settings.remapUnits && lists.unitTable) {
+        progress("正在处理单位信息......");
+        if (!remapUnits(lists, run, out)) return false;
+    }
+
+    // The patents of each record, by its key as loaded.
+    std::map<std::string, PatentMarks> patents;
+    if (lists.patents)
+        for (long j = 1; j <= lists.patents->rowCount(); ++j) {
+            PatentMarks& m =
+                patents[keyOf(item(*lists.patents, j, "item_4"), item(*lists.patents, j, "item_dqdm"))];
+            const std::string ty = item(*lists.patents, j, "patent_ty");
+            const std::string st = item(*lists.patents, j, "patent_st");
+            if (ty == "1" || ty == "2" || ty == "3") m.ty[ty[0] - '0'] = true;
+            m.st1 = m.st1 || st == "1";
+            m.st2 = m.st2 || st == "2";
+        }
+
+    ConversionContext ctx;
+    ctx.awardsLoaded = settings.awardsLoaded;
+    ctx.dateFill = rt::app().registrationDateFlag.toString() == "Y";
+    ctx.today = Value(rt::Date::today());
+    ctx.codeName = [](const std::string& column, const std::string& code) {
+        return shell::findxxmc(Value(column), Value(code));
+    };
+    Numbering numbering;
+    std::map<std::string, std::string> tops;  // year|kind|region -> the highest number given
+    long startUnits = 1, startPersons = 1, startCommittee = 1, startPatents = 1, startAwards = 1;
+
+    for (long i = 1; i <= records.rowCount(); ++i) {
+        progress("正在处理第 " + std::to_string(i) + " 条成果");
+        if (settings.record) settings.record(i);
+        const Value old4 = records.getItemString(i, "item_4");
+        const Value oldDq = records.getItemString(i, "item_dqdm");
+        const Value r51 = records.getItemString(i, "item_51");
+        const Value r52 = rt::str::trim(records.getItemString(i, "item_52"));
+        const Value r56 = records.getItemString(i, "item_56");
+
+        if (settings.convertFields) {
+            RecordFields fields;
+            for (const std::string& c : conversionColumns()) fields[c] = records.getItem(i, c);
+            RecordFields before = fields;
+            convertCodedFields(fields, ctx);
+            for (const auto& [c, v] : fields) {
+                const Value& was = before[c];
+                if (v.isNull() != was.isNull() || v.toString() != was.toString()) records.setItem(i, c, v);
+            }
+        }
+        // Owning unit.
+        const Value owner = records.getItemString(i, "outcomebelong");
+        if (run.unitCount > 0) {
+            if (auto u = run.senderToCode.find(text(owner)); !owner.isNull() && u != run.senderToCode.end())
+                records.setItem(i, "outcomebelong", Value(u->second));
+        } else if (run.foreign && !owner.isNull()) {
+            records.setItem(i, "outcomebelong", Value(replacePrefix(run.own, owner.toString())));
+        }
+        // Patent summary.
+        if (auto p = patents.find(keyOf(text(old4), text(oldDq)));
+            !old4.isNull() && !oldDq.isNull() && p != patents.end()) {
+            if (rt::str::trim(item(records, i, "patent_type")).empty()) {
+                std::string kinds;
+                for (int k = 1; k <= 3; ++k)
+                    if (p->second.ty[k]) kinds += std::to_string(k) + ";";
+                records.setItem(i, "patent_type", Value(kinds));
+            }
+            if (rt::str::trim(item(records, i, "item_51_1")).empty())
+                records.setItem(i, "item_51_1", Value(p->second.st2 ? "3" : p->second.st1 ? "2" : "1"));
+        }
+        // New region code and registration number.
+        std::string region;
+        if (settings.mode == "wcdw")
+            region = settings.level == "1" ? rt::str::trim(settings.receivingUnit) : ".";
+        else if (run.ownFound && !settings.mergeAgency.empty() && run.own == settings.mergeAgency)
+            region = text(oldDq);
+        else
+            region = rt::str::trim(settings.mergeAgency);
+        const std::string year = rt::str::left(text(old4), 4);
+        if (!isYear(year))
+            return fail(out,
+                        "vorn 第" + std::to_string(i) + "条成果：登记号“" + text(old4) + "”不是有效的登记号");
+        std::string number, why;
+        if (!numbering.next(year, region, number, why)) return fail(out, why);
+        records.setItem(i, "item_4", Value(number));
+        records.setItem(i, "item_sjdr", Value("1"));
+        records.setItem(i, "item_dqdm", Value(settings.level == "2" ? "." : region));
+        {
+            std::string& top =
+                tops[year + '\x1f' + item(records, i, "item_cglb") + '\x1f' + item(records, i, "item_dqdm")];
+            if (top < number) top = number;
+        }
+        // Patents.
+        if (!settings.patentsLoaded) {
+            if (settings.patentsFromFields && (text(r51) == "1" || text(r51) == "2") && !r56.isNull() &&
+                !r56.toString().empty()) {
+                Value last;
+                db().selectInto("SELECT max(item_no) FROM zlqk WHERE item_4 = ? AND item_dqdm = ?",
+                                {Value(number), Value(region)}, {&last});
+                const long long no = last.isNull() ? 1 : last.toInteger() + 1;
+                if (db().execute(
+                        "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no, patent_name, patent_st) "
+                        "VALUES (?, ?, ?, ?, ?, ?)",
+                        {Value(number), Value(region), Value(no), r56, r52, r51}) == rt::db::kError)
+                    return fail(out, "zlqk：" + db().SQLErrText);
+                records.setItem(i, "item_51_1", Value("3"));
+                records.setItem(i, "item_51_3", Value(1));
+                if (text(r51) == "2") records.setItem(i, "item_51", Value("1"));
+            }
+        } else if (lists.patents) {
+            startPatents = setRecordKey(*lists.patents, old4, oldDq, number, region, startPatents);
+        }
+        if (settings.awardsLoaded && lists.awards)
+            startAwards = setRecordKey(*lists.awards, old4, oldDq, number, region, startAwards);
+        startUnits = setRecordKey(*lists.units, old4, oldDq, number, region, startUnits);
+        startPersons = setRecordKey(*lists.persons, old4, oldDq, number, region, startPersons);
+        startCommittee = setRecordKey(*lists.committee, old4, oldDq, number, region, startCommittee);
+    }
+
+    // Child rows of no record are dropped.
+    std::set<std::string> keys;
+    for (long i = 1; i <= records.rowCount(); ++i)
+        keys.insert(keyOf(item(records, i, "item_4"), item(records, i, "item_dqdm")));
+    auto dropOrphans = [&keys](DataWindow* dw) {
+        if (!dw) return;
+        long j = 1;
+        while (j <= dw->rowCount()) {
+            const Value a = dw->getItemString(j, "item_4"), b = dw->getItemString(j, "item_dqdm");
+            if (a.isNull() || b.isNull() || !keys.count(keyOf(a.toString(), b.toString())))
+                dw->rowsDiscard(j, j, rt::dw::Buffer::Primary);
+            else
+                ++j;
+        }
+    };
+    dropOrphans(lists.units);
+    dropOrphans(lists.persons);
+    dropOrphans(lists.committee);
+    if (!written(&records, "vorn", out) || !written(lists.units, "cgwcdw", out) ||
+        !written(lists.persons, "cgwcr", out) || !written(lists.committee, "jdwyhmd", out))
+        return false;
+    if (settings.patentsLoaded) {
+        dropOrphans(lists.patents);
+        if (!written(lists.patents, "zlqk", out)) return false;
+    }
+    if (settings.awardsLoaded) {
+        dropOrphans(lists.awards);
+        if (!written(lists.awards, "hjqk", out)) return false;
+    }
+    // The counters carry the highest numbers given.
+    using Counter = bool(const Value&, const Value&, const Value&, const Value&);
+    auto note = rt::fn::function<Counter>("note_registration_number");
+    if (!note) return fail(out, "登记号计数器的处理不可用");
+    for (const auto& [k, number] : tops) {
+        const size_t a = k.find('\x1f'), b = k.find('\x1f', a + 1);
+        const std::string kind = k.substr(a + 1, b - a - 1);
+        if (kind.empty()) continue;  // a record without a kind has no counter
+        if (!note(Value(k.substr(0, a)), Value(kind), Value(k.substr(b + 1)), Value(number)))
+            return fail(out, "vorn_dmtj：" + db().SQLErrText);
+    }
+    out.records = records.rowCount();
+    return true;
+}
+
+}  // namespace exchange

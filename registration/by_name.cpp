@@ -1,0 +1,18 @@
+// The registration's functions offered by name to the data-processing library, which does not
+// link this one. Call them with exactly these signatures:
+//
+//   "agency_code"   std::string()   the registered agency's own code, "" when none is stored
+#include <functional>
+#include <string>
+
+#include "registration/lookups.h"
+#include "runtime/functions.h"
+
+namespace {
+
+const rt::fn::FunctionRegistrar kAgencyCode("agency_code", std::function<std::string()>([] {
+                                                const rt::Value code = registration::agencyCode();
+                                                return code.isNull() ? std::string() : code.toString();
+                                            }));
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "tests/units/units_fixture.h"
+
+#include "maintenance/database.h"
+#include "runtime/ui/registry.h"
+#include "tests/support/db_rows.h"
+
+namespace unitstest {
+
+SchemaFirst::SchemaFirst() {
+    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
+        std::string error;
+        t.backend()->begin();
+        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
+        t.backend()->commit();
+    });
+}
+
+UnitsTest::UnitsTest() {
+    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    exec(
+        "INSERT INTO vorn_bitian (dwname, xh, colname, caption) VALUES ('d_unitdetail', 1, 'item_9', "
+        "'单位名称')");
+    exec(
+        "INSERT INTO vorn_bitian (dwname, xh, colname, caption) VALUES ('d_unitexpert', 1, 'item_180', "
+        "'姓名')");
+}
+
+void UnitsTest::exec(const std::string& sql, const rt::db::Params& p) {
+    ASSERT_GE(sqlca().execute(sql, p), 0) << sql << ": " << sqlca().SQLErrText;
+}
+
+std::vector<std::string> UnitsTest::rows(const std::string& sql) {
+    std::vector<std::string> out;
+    for (std::string line : vorn::test::queryRows(sqlca(), sql)) {
+        for (auto& c : line)
+            if (c == '\t') c = '|';
+        std::string::size_type at;
+        while ((at = line.find("<null>")) != std::string::npos) line.replace(at, 6, "~");
+        out.push_back(line);
+    }
+    return out;
+}
+
+void UnitsTest::unit(const std::string& code, const std::string& name, const std::string& up) {
+    exec("INSERT INTO unit (unitcode, item_9, unitlevel, upunitcode, endlevel) VALUES (?, ?, ?, ?, ?)",
+         {rt::Value(code), rt::Value(name), rt::Value(up.empty() ? "1" : "2"),
+          up.empty() ? rt::Value() : rt::Value(up), rt::Value(up.empty() ? 1 : 0)});
+}
+
+void UnitsTest::expert(const std::string& code, int no, const std::string& name) {
+    exec("INSERT INTO expert (unitcode, item_187, item_180) VALUES (?, ?, ?)",
+         {rt::Value(code), rt::Value(no), rt::Value(name)});
+}
+
+void UnitsTest::type(rt::ui::DataWindowControl& dw, long row, const std::string& column,
+                     const std::string& text) {
+    const int col = dw.columnNumber(column);
+    dw.userClickItem(row, col);
+    rt::ui::runScript([&] {
+        dw.userEditChange(row, col, text);
+        if (dw.editing()) dw.acceptEdit();
+    });
+}
+
+void UnitsTest::click(rt::ui::Control& c) { c.userClick(); }
+
+void UnitsTest::failWrites(const std::string& table) {
+    for (const char* when : {"INSERT", "UPDATE", "DELETE"})
+        exec(std::string("CREATE TRIGGER fail_") + when + "_" + table + " BEFORE " + when + " ON " + table +
+             " BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+}
+
+}  // namespace unitstest

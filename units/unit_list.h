@@ -1,0 +1,74 @@
+// The unit list of one level: located by name, edited in place, added to with the next code,
+// deleted with what hangs off a unit, saved; a pending change keeps the row focus on its row.
+// w_unit (first level) and w_unit_2 (second level) are this list with their own controls.
+#pragma once
+
+#include <string>
+
+#include "runtime/ui/controls.h"
+#include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/windef.h"
+#include "units/unit_records.h"
+
+namespace units {
+
+class UnitList : public rt::ui::DefinedWindow {
+public:
+    struct Level {
+        int digit;                 // 1 or 2
+        const char* counter;       // the control that shows the row counter
+        const char* detailWindow;  // opened by a double-click
+        std::size_t stem;          // unit stem of the deletion
+        const char* confirm;       // the deletion's question
+    };
+    UnitList(const std::string& className, const Level& level);
+
+    rt::ui::SingleLineEdit& row_counter;
+    rt::ui::CommandButton& cb_1;
+    rt::ui::SingleLineEdit& sle_retval;
+    rt::ui::CommandButton& cb_loca;
+    rt::ui::StaticText& st_1;
+    rt::ui::SingleLineEdit& sle_1;
+    rt::ui::CommandButton& cb_exit;
+    rt::ui::CommandButton& cb_save;
+    rt::ui::CommandButton& cb_del;
+    rt::ui::CommandButton& cb_add;
+    rt::ui::DataWindowControl& dw_1;
+
+    int changed_flag = 0;
+    long current_row = 0;
+    long edit_row = 0;
+    rt::Value edit_row_name{""};
+    long new_row = 0;
+
+    void cb_loca_clicked();
+    // True when the list was stored.
+    bool cb_save_clicked();
+    void cb_exit_clicked();
+    void cb_add_clicked();
+    void cb_del_clicked();
+    void dw_1_editchanged();
+    void dw_1_clicked(long row);
+    void dw_1_doubleclicked(long row);
+    void ue_rowfucuschanged();
+    // Opens `className` for the unit on current_row with code%name.
+    void openForCurrent(const std::string& className);
+
+protected:
+    // After open has retrieved the list.
+    void listShown();
+    // The code of the unit the add appends, or why there is none.
+    virtual NewCode newCode() = 0;
+    // Fills the level's columns of the added row.
+    virtual void fillNewRow(long row, const std::string& code) = 0;
+    // The buttons that open other windows for the current unit.
+    virtual void setOpenersEnabled(bool on) { cb_1.setEnabled(on); }
+    // The search text of the locate.
+    virtual std::string searchText() const { return sle_1.text(); }
+    void writeCounter();
+    long clampedCurrent() const;
+
+    Level level_;
+};
+
+}  // namespace units
