@@ -135,7 +135,10 @@ void w_sjdr_copy::open() {
         const auto& c = dw_sort.definition().columns[i - 1];
         ddlb_pccol.insertItem(c.tag + std::string(56, ' ') + "/" + c.name, 1);
     }
+    // The achievement name is the column searched first.
     ddlb_pccol.setText("成果名称" + std::string(40, ' ') + "/item_3");
+    for (int i = 1; i <= ddlb_pccol.totalItems(); ++i)
+        if (ddlb_pccol.itemText(i).ends_with("/item_3")) ddlb_pccol.selectItem(i);
 }
 
 std::vector<std::string> w_sjdr_copy::memberNames() const {

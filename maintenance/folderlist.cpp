@@ -9,11 +9,11 @@ using rt::ui::ListBox;
 namespace maintenance {
 
 FolderList::FolderList(rt::ui::Window& w, Options options)
-    : lb_2(w.control<ListBox>("lb_2")),
-      lb_1(w.control<ListBox>("lb_1")),
-      cb_1(w.control<rt::ui::CommandButton>("cb_1")),
-      cb_2(w.control<rt::ui::CommandButton>("cb_2")),
-      sle_1(w.control<rt::ui::EditBase>("sle_1")),
+    : lb_2(w.control<ListBox>("lb_2" + options.suffix)),
+      lb_1(w.control<ListBox>("lb_1" + options.suffix)),
+      cb_1(w.control<rt::ui::CommandButton>("cb_1" + options.suffix)),
+      cb_2(w.control<rt::ui::CommandButton>("cb_2" + options.suffix)),
+      sle_1(w.control<rt::ui::EditBase>("sle_1" + options.suffix)),
       options_(std::move(options)) {
     if (options_.folderButtonDisabledAtOpen) cb_2.setEnabled(false);
     cb_1.clicked = [this] { cb_1_clicked(); };
@@ -37,8 +37,8 @@ void FolderList::lb_2_selectionchanged() {
     cb_2.setEnabled(true);
     std::string root;
     if (lb_2.selectedIndex() > 0 && lb_2.dirSelect(root)) {
-        driveRoot_ = root;
-        if (options_.refuseDrive && options_.refuseDrive(driveRoot_)) {
+        this->root() = root;
+        if (options_.refuseDrive && options_.refuseDrive(this->root())) {
             cb_2.setEnabled(false);
         } else if (options_.driveChoiceEnablesAction) {
             setAction(true);
@@ -46,14 +46,16 @@ void FolderList::lb_2_selectionchanged() {
         }
     }
     lb_2.hide();
-    sle_1.setText(driveRoot_);
+    sle_1.setText(this->root());
 }
 
 void FolderList::cb_2_clicked() {
     lb_1.reset();
     lb_2.hide();
-    if (!driveRoot_.empty()) {
-        lb_1.dirList(rt::files::joinPath(driveRoot_, "*"), ListBox::kFolders | ListBox::kExclusive);
+    if (options_.beforeFolderList) options_.beforeFolderList();
+    const std::string& drive = root();
+    if (!drive.empty()) {
+        lb_1.dirList(rt::files::joinPath(drive, "*"), ListBox::kFolders | ListBox::kExclusive);
         // Only the folders directly under the root are offered.
         if (int up = lb_1.findItem("[..]"); up > 0 && lb_1.itemText(up) == "[..]") lb_1.deleteItem(up);
     }
@@ -67,7 +69,7 @@ void FolderList::lb_1_selectionchanged() {
     std::string chosen;
     lb_1.dirSelect(chosen);
     lb_1.hide();
-    std::string text = driveRoot_ + chosen;
+    std::string text = root() + chosen;
     if (!text.empty()) text.pop_back();
     sle_1.setText(text);
     if (options_.folderChoiceEnablesAction) setAction(true);
@@ -77,7 +79,7 @@ std::string FolderList::folder() const { return rt::str::trim(sle_1.text()); }
 
 bool FolderList::folderTest() {
     if (sle_1.text().empty()) {
-        rt::ui::messageBox("警告", "请输入传输目录", rt::ui::Icon::Information);
+        rt::ui::messageBox(options_.testTitle, "请输入传输目录", rt::ui::Icon::Information);
         sle_1.setFocus();
         return false;
     }
@@ -87,7 +89,7 @@ bool FolderList::folderTest() {
         listed =
             options_.testList->dirList(rt::files::joinPath(f, "*"), ListBox::kDrives | ListBox::kFolders);
     if (!listed) {
-        rt::ui::messageBox("警告", "非法路径", rt::ui::Icon::Information);
+        rt::ui::messageBox(options_.testTitle, "非法路径", rt::ui::Icon::Information);
         sle_1.setFocus();
         return false;
     }

@@ -30,9 +30,17 @@ public:
         std::function<bool(const std::string& root)> refuseDrive;
         // The test list (lb_file) of folderTest(); nullptr when the window has none.
         rt::ui::ListBox* testList = nullptr;
+        // Appended to the control names (a second group of one window: "_1" for lb_2_1 ...).
+        std::string suffix;
+        // The drive root kept by the window for several groups; nullptr: the group's own.
+        std::string* sharedRoot = nullptr;
+        // The title of folderTest()'s refusals.
+        std::string testTitle = "警告";
+        // Runs when the folder button is clicked, before the folder list is filled.
+        std::function<void()> beforeFolderList;
     };
 
-    // The window must hold lb_2, lb_1, cb_1, cb_2 and sle_1.
+    // The window must hold lb_2, lb_1, cb_1, cb_2 and sle_1 (each followed by the suffix).
     FolderList(rt::ui::Window& w, Options options);
 
     rt::ui::ListBox& lb_2;  // drives
@@ -42,7 +50,7 @@ public:
     rt::ui::EditBase& sle_1;
 
     // The chosen drive root, "" until a drive is chosen.
-    const std::string& driveRoot() const { return driveRoot_; }
+    const std::string& driveRoot() const { return root(); }
 
     void cb_1_clicked();
     void lb_2_selectionchanged();
@@ -58,8 +66,9 @@ public:
 
 private:
     void setAction(bool enabled);
+    std::string& root() const { return options_.sharedRoot ? *options_.sharedRoot : driveRoot_; }
     Options options_;
-    std::string driveRoot_;
+    mutable std::string driveRoot_;
 };
 
 }  // namespace maintenance

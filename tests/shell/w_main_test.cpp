@@ -185,7 +185,7 @@ TEST_F(Frame, ItemsOpenTheirWindowOnceOrSayItIsMissing) {
     rt::ui::registerWindow("w_sjcl_probe", [] { return std::make_unique<w_standin>("w_sjcl_probe"); });
     // A window no part of the program provides yet.
     ui.expectMessage("系统提示信息", shell::kNotAvailable, 1, rt::ui::Icon::Information);
-    EXPECT_TRUE(w->menu()->item("m_sjdc").userClick());
+    EXPECT_TRUE(w->menu()->item("m_xtwh.m_4").userClick());
     EXPECT_TRUE(rt::ui::isValid("w_main"));
     // A window that is there opens once; choosing it again activates the open one.
     registerStandIn("w_query");

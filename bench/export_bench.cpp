@@ -1,0 +1,170 @@
+// The first export of 10,000 records with their child rows through the export window, beside
+// the same rows read with plain SQL, written as GBK text and zipped, in one run.
+//
+//   bench_export_bench [records]
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/export_package.h"
+#include "exchange/w_sjdc.h"
+#include "maintenance/database.h"
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/formats/archive.h"
+#include "runtime/gbk.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+double ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+        fail(sql + ": " + (err ? err : ""));
+}
+
+// Every row of the table as tab-separated GBK lines, packed into one zip with the others.
+std::string plainMember(sqlite3* db, const std::string& table, const std::string& folder) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT * FROM " + table).c_str(), -1, &st, nullptr);
+    std::string out;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            if (c) out += '\t';
+            if (const unsigned char* t = sqlite3_column_text(st, c)) out += reinterpret_cast<const char*>(t);
+        }
+        out += "\r\n";
+    }
+    sqlite3_finalize(st);
+    const std::string path = folder + table + ".TXT";
+    if (!rt::files::writeBytesAtomic(path, rt::gbk::toGbk(out))) fail("cannot write " + path);
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 10000;
+    const fs::path dir = fs::temp_directory_path() / "vorn11-export-bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "plain");
+    const std::string path = (dir / "vorn11.db").string();
+
+    rt::App& a = rt::app();
+    a.appFolder = dir.string() + "/";
+    a.dataDir = rt::defaultDataDir();
+    a.registeredLevel = rt::Value("1");
+    std::string error;
+    auto backend = rt::db::openSqlite(path, true, error);
+    if (!backend) fail(error);
+    backend->begin();
+    if (!maintenance::createSchema(*backend, error)) fail(error);
+    backend->commit();
+    a.sqlca.attach(std::move(backend));
+    a.sqlca.AutoCommit = true;
+
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    exec(db,
+         "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('AB1', '1', '省科技成果管理办公室')");
+    exec(db, "BEGIN");
+    for (int u = 1; u <= 50; ++u) {
+        const std::string code = "U" + std::to_string(1000 + u);
+        exec(db, "INSERT INTO unit (unitcode, item_9) VALUES ('" + code + "', '第" + std::to_string(u) +
+                     "研究所')");
+        exec(db, "INSERT INTO expert (unitcode, item_187, item_180) VALUES ('" + code + "', 1, '专家')");
+    }
+    for (long i = 1; i <= n; ++i) {
+        char k[16];
+        std::snprintf(k, sizeof k, "2024%06ld", i);
+        exec(db,
+             std::string("INSERT INTO vorn (item_4, item_dqdm, item_3, item_9, item_1, item_120, item_cglb, "
+                         "item_13_1, item_sjdc, item_sjdr) VALUES ('") +
+                 k + "', 'AB1', '成果名称" + std::to_string(i) + "', '第" + std::to_string(1 + i % 50) +
+                 "研究所', '1', 'L" + std::to_string(i) +
+                 "', '1', '本成果的简介，说明其技术要点与应用前景。', '0', '1')");
+        for (int s = 1; s <= 2; ++s) {
+            const std::string key = std::string("'") + k + "', 'AB1', " + std::to_string(s);
+            exec(db, "INSERT INTO cgwcdw (item_4, item_dqdm, item_176, item_170) VALUES (" + key +
+                         ", '完成单位')");
+            exec(db,
+                 "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES (" + key + ", '完成人')");
+            exec(db,
+                 "INSERT INTO jdwyhmd (item_4, item_dqdm, item_190, item_191) VALUES (" + key + ", '委员')");
+            exec(db, "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no) VALUES (" + key + ", 'ZL')");
+            exec(db, "INSERT INTO hjqk (item_4, item_dqdm, item_no, jlmc) VALUES (" + key + ", '奖')");
+        }
+    }
+    exec(db, "COMMIT");
+
+    rt::ui::ScriptedUi ui;
+    ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
+    rt::ui::setUi(&ui);
+    rt::ui::runScript([] { rt::ui::open("w_sjdc"); });
+    auto* w = rt::ui::find<exchange::w_sjdc>("w_sjdc");
+    if (!w) fail("w_sjdc did not open");
+
+    // The scope choice lists and marks the records; the export button then writes them.
+    // The package alone, as the re-export writes it.
+    std::vector<exchange::RecordKey> keys;
+    for (long i = 1; i <= n; ++i) {
+        char k[16];
+        std::snprintf(k, sizeof k, "2024%06ld", i);
+        keys.push_back({k, "AB1"});
+    }
+    fs::create_directories(dir / "alone");
+    auto b0 = Clock::now();
+    {
+        exchange::PackageWriter pw(a.sqlca, exchange::packageNames(true, "AB1"), (dir / "alone").string());
+        if (!pw.build(keys) || !pw.commit()) fail(pw.error());
+    }
+    auto b1 = Clock::now();
+    auto s0 = Clock::now();
+    rt::ui::runScript([&] { w->rb_3.userClick(); });
+    auto s1 = Clock::now();
+    w->sle_1.setText((dir / "out").string());
+    auto t0 = Clock::now();
+    ui.expectAnyMessage();
+    rt::ui::runScript([&] { w->cb_dc.userClick(); });
+    auto t1 = Clock::now();
+    if (!fs::exists(dir / "out" / "cgsbAB1.zip") || w->dw_1.rowCount() != 0)
+        fail("the export did not run: " + (ui.lastMessage() ? ui.lastMessage()->text : std::string()));
+
+    auto p0 = Clock::now();
+    const std::string plain = (dir / "plain").string() + "/";
+    std::vector<std::string> members;
+    for (const char* t : {"vorn", "cgwcdw", "cgwcr", "jdwyhmd", "zlqk", "hjqk", "unit", "expert"})
+        members.push_back(plainMember(db, t, plain));
+    if (!rt::formats::pack(plain + "cgsbAB1", members)) fail("plain pack");
+    auto p1 = Clock::now();
+
+    const double e = ms(t0, t1), p = ms(p0, p1);
+    std::printf("export of %ld records with 10 child rows each (list, package, log, flags)\n", n);
+    std::printf("  package alone   %9.1f ms\n", ms(b0, b1));
+    std::printf("  listing (rb_3)  %9.1f ms\n", ms(s0, s1));
+    std::printf("  w_sjdc cb_dc    %9.1f ms\n", e);
+    std::printf("  plain SQL + zip %9.1f ms\n", p);
+    std::printf("  ratio           %9.2f\n", e / p);
+    sqlite3_close(db);
+    return 0;
+}

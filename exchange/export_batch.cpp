@@ -1,0 +1,103 @@
+#include "exchange/export_batch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "runtime/gbk.h"
+#include "runtime/value.h"
+
+namespace exchange {
+
+std::string exportYear() {
+    const rt::Date d = rt::Date::today();
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", d.year);
+    return buf;
+}
+
+static long long numberOf(const std::string& s) {
+    // Plain decimal digits only, as a batch number is written.
+    if (s.empty() || s.size() > 9) return 0;
+    long long n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::string nextBatch(rt::db::Transaction& trans, const std::string& logTable, const std::string& year,
+                      std::string* error) {
+    auto cur = trans.open("SELECT DISTINCT dcpc FROM " + logTable + " WHERE nf = ?", {rt::Value(year)});
+    if (!cur) {
+        if (error) *error = trans.SQLErrText;
+        return "";
+    }
+    long long max = 0;
+    std::vector<rt::Value> row;
+    int rc;
+    while ((rc = cur->fetch(row)) == 0) {
+        if (row.empty() || row[0].isNull()) continue;
+        std::string s = row[0].toString();
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+        if (long long n = numberOf(s); n > max) max = n;
+    }
+    if (rc < 0) {
+        if (error) *error = cur->errorText();
+        return "";
+    }
+    return std::to_string(max + 1);
+}
+
+int insertLogEntries(rt::db::Transaction& trans, const std::string& logTable, const std::string& batch,
+                     const std::string& year, const std::vector<LogEntry>& entries, std::string* failed) {
+    const rt::Value today(rt::Date::today());
+    int rc = rt::db::kOk;
+    for (std::size_t at = 0, n = 0; at < entries.size(); at += n) {
+        // A statement refused with several rows is tried row by row to name the row.
+        n = std::min(rc == rt::db::kError ? std::size_t(1) : std::size_t(100), entries.size() - at);
+        std::string sql =
+            "INSERT INTO " + logTable + " (dcpc, nf, sj, item_4, item_3, item_dqdm, item_120, sfdc) VALUES ";
+        rt::db::Params p;
+        for (std::size_t i = 0; i < n; ++i) {
+            const LogEntry& e = entries[at + i];
+            sql += i ? ", (?, ?, ?, ?, ?, ?, ?, '0')" : "(?, ?, ?, ?, ?, ?, ?, '0')";
+            p.insert(p.end(),
+                     {rt::Value(batch), rt::Value(year), today, rt::Value(e.item4), rt::Value(e.item3),
+                      rt::Value(e.dqdm), rt::Value(rt::gbk::leftBytes(e.item120, 20))});
+        }
+        const bool single = rc == rt::db::kError;
+        rc = trans.execute(sql, p);
+        if (rc == rt::db::kError && (single || n == 1)) {
+            if (failed) *failed = entries[at].item4;
+            return rc;
+        }
+        if (rc == rt::db::kError) n = 0;  // the same rows again, one by one
+    }
+    return rc;
+}
+
+int markReported(rt::db::Transaction& trans, const std::vector<std::pair<std::string, std::string>>& keys) {
+    constexpr std::size_t kKeys = 400;
+    // Grouped by region code, then by registration numbers in one statement.
+    std::map<std::string, std::vector<std::string>> byRegion;
+    for (const auto& [item4, dqdm] : keys) byRegion[dqdm].push_back(item4);
+    int rc = rt::db::kOk;
+    for (const auto& [dqdm, numbers] : byRegion)
+        for (std::size_t at = 0; at < numbers.size(); at += kKeys) {
+            const std::size_t n = std::min(kKeys, numbers.size() - at);
+            std::string sql = "UPDATE vorn SET item_sjdc = '1' WHERE item_dqdm = ? AND item_4 IN (";
+            rt::db::Params p{rt::Value(dqdm)};
+            for (std::size_t i = 0; i < n; ++i) {
+                sql += i ? ", ?" : "?";
+                p.emplace_back(numbers[at + i]);
+            }
+            rc = trans.execute(sql + ")", p);
+            if (rc == rt::db::kError) return rc;
+        }
+    return rc;
+}
+
+}  // namespace exchange

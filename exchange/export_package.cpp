@@ -1,0 +1,276 @@
+#include "exchange/export_package.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "maintenance/schema.h"
+#include "runtime/dw/dataobject.h"
+#include "runtime/files.h"
+#include "runtime/formats/archive.h"
+#include "runtime/formats/member_text.h"
+#include "runtime/formats/table.h"
+#include "runtime/gbk.h"
+
+namespace fs = std::filesystem;
+
+namespace exchange {
+
+namespace {
+
+using Row = std::vector<rt::Value>;
+using Key = std::pair<std::string, std::string>;
+
+constexpr std::size_t kChunk = 400;
+
+std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
+
+// Turns a member's rows into its lines as the text save-as writes them: each value as a
+// retrieval into a column of the table's type holds it, tab-separated, CRLF.
+class LineWriter {
+public:
+    explicit LineWriter(Member m) : cols_(memberColumns(m)) {
+        for (const auto& c : maintenance::findTable(packageMembers()[m].table)->columns)
+            types_.push_back(*rt::dw::ColumnType::parse(c.type));
+    }
+    void append(const Row& r, std::string& out) const {
+        for (std::size_t c = 0; c < r.size(); ++c) {
+            if (c) out += '\t';
+            const rt::Value& v = r[c];
+            if (v.isNull()) continue;
+            if (v.type() == rt::Type::String && types_[c].isText()) {
+                out += rt::formats::encodeField(v.textRef());
+                continue;
+            }
+            auto coerced = rt::dw::coerce(v, types_[c]);
+            out += rt::formats::encodeField(rt::formats::cellText(coerced ? *coerced : v, cols_[c]));
+        }
+        out += "\r\n";
+    }
+
+private:
+    std::vector<rt::formats::ColumnInfo> cols_;
+    std::vector<rt::dw::ColumnType> types_;
+};
+
+// A member's text and its number of lines.
+struct MemberText {
+    std::string text;
+    long lines = 0;
+};
+
+bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::Params& params,
+              const std::function<void(Row&)>& take, std::string& error) {
+    auto cur = trans.open(sql, params);
+    if (!cur) {
+        error = trans.SQLErrText;
+        return false;
+    }
+    Row row;
+    int rc;
+    while ((rc = cur->fetch(row)) == 0) take(row);
+    if (rc < 0) {
+        error = cur->errorText();
+        return false;
+    }
+    return true;
+}
+
+// The lines of a record table's rows whose key is one of keys, by key, each key's rows in the
+// member's order; `seen` may look at each row first.
+bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys,
+                std::map<Key, MemberText>& out, std::string& error,
+                const std::function<void(Row&)>& seen = {}) {
+    const auto& spec = packageMembers()[m];
+    const auto* table = maintenance::findTable(spec.table);
+    const int i4 = table->columnIndex("item_4"), iDq = table->columnIndex("item_dqdm");
+    const LineWriter lines(m);
+    std::vector<std::string> item4s;
+    std::set<std::string> distinct;
+    for (const auto& k : keys)
+        if (distinct.insert(k.item4).second) item4s.push_back(k.item4);
+    for (const auto& k : keys) out.emplace(Key{k.item4, k.dqdm}, MemberText{});
+    const std::string head = "SELECT " + memberSelectList(m) + " FROM " + spec.table + " WHERE item_4 IN (";
+    for (std::size_t at = 0; at < item4s.size(); at += kChunk) {
+        const std::size_t n = std::min(kChunk, item4s.size() - at);
+        std::string sql = head;
+        rt::db::Params params;
+        for (std::size_t i = 0; i < n; ++i) {
+            sql += i ? ", ?" : "?";
+            params.emplace_back(item4s[at + i]);
+        }
+        sql += ") ORDER BY " + std::string(spec.order);
+        auto take = [&](Row& row) {
+            auto it = out.find(Key{text(row[i4]), text(row[iDq])});
+            if (it == out.end()) return;
+            if (seen) seen(row);
+            lines.append(row, it->second.text);
+            ++it->second.lines;
+        };
+        if (!fetchAll(trans, sql, params, take, error)) return false;
+    }
+    return true;
+}
+
+// The member of the chosen records' rows, grouped by record in the order chosen.
+MemberText inKeyOrder(const std::vector<RecordKey>& keys, std::map<Key, MemberText>& byKey) {
+    MemberText m;
+    for (const auto& k : keys) {
+        auto it = byKey.find({k.item4, k.dqdm});
+        if (it == byKey.end()) continue;
+        m.text += it->second.text;
+        m.lines += it->second.lines;
+        byKey.erase(it);
+    }
+    return m;
+}
+
+}  // namespace
+
+std::vector<RecordKey> uniqueKeys(const std::vector<RecordKey>& keys) {
+    std::vector<RecordKey> out;
+    std::set<Key> seen;
+    for (const auto& k : keys)
+        if (seen.insert({k.item4, k.dqdm}).second) out.push_back(k);
+    return out;
+}
+
+PackageWriter::PackageWriter(rt::db::Transaction& trans, PackageNames names, std::string folder)
+    : trans_(trans), names_(std::move(names)), folder_(std::move(folder)) {
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+PackageWriter::~PackageWriter() {
+    removeStaging();
+    discard();
+}
+
+bool PackageWriter::fail(const std::string& e) {
+    error_ = e;
+    removeStaging();
+    discard();
+    return false;
+}
+
+void PackageWriter::report(const std::string& text) const {
+    if (progress_) progress_(text);
+}
+
+void PackageWriter::removeStaging() {
+    if (staging_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(staging_, ec);
+    staging_.clear();
+}
+
+void PackageWriter::discard() {
+    if (built_.empty()) return;
+    std::error_code ec;
+    fs::remove(built_, ec);
+    built_.clear();
+}
+
+bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
+    error_.clear();
+    counts_.assign(kMemberCount, 0);
+    const std::vector<RecordKey> keys = uniqueKeys(chosen);
+    const long n = static_cast<long>(keys.size());
+    std::error_code ec;
+    if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
+    std::vector<MemberText> members(kMemberCount);
+
+    // The records, in the order chosen; the exported copy is neither marked nor reported.
+    const auto* vorn = maintenance::findTable("vorn");
+    const int iSjdr = vorn->columnIndex("item_sjdr"), iSjdc = vorn->columnIndex("item_sjdc"),
+              i9 = vorn->columnIndex("item_9");
+    std::set<std::string> unitNames;
+    {
+        std::map<Key, MemberText> records;
+        auto seen = [&](Row& r) {
+            r[iSjdr] = rt::Value("0");
+            r[iSjdc] = rt::Value("0");
+            if (!r[i9].isNull()) unitNames.insert(r[i9].toString());
+        };
+        if (!readByKeys(trans_, kRecords, keys, records, error_, seen)) return fail(error_);
+        members[kRecords] = inKeyOrder(keys, records);
+    }
+    report("正在准备要导出的主表数据 ...... " + std::to_string(n));
+
+    // The units named as first completing unit, and their experts, in table order.
+    {
+        const int iName = maintenance::findTable("unit")->columnIndex("item_9");
+        const int iCode = maintenance::findTable("unit")->columnIndex("unitcode");
+        const int iExpertUnit = maintenance::findTable("expert")->columnIndex("unitcode");
+        const LineWriter unitLines(kUnits), expertLines(kExperts);
+        std::set<std::string> codes;
+        auto unit = [&](Row& u) {
+            if (u[iName].isNull() || !unitNames.count(u[iName].toString())) return;
+            if (!u[iCode].isNull()) codes.insert(u[iCode].toString());
+            unitLines.append(u, members[kUnits].text);
+            ++members[kUnits].lines;
+        };
+        auto expert = [&](Row& e) {
+            if (e[iExpertUnit].isNull() || !codes.count(e[iExpertUnit].toString())) return;
+            expertLines.append(e, members[kExperts].text);
+            ++members[kExperts].lines;
+        };
+        const auto all = [&](Member m) {
+            return "SELECT " + memberSelectList(m) + " FROM " + packageMembers()[m].table + " ORDER BY " +
+                   packageMembers()[m].order;
+        };
+        if (!fetchAll(trans_, all(kUnits), {}, unit, error_) ||
+            !fetchAll(trans_, all(kExperts), {}, expert, error_))
+            return fail(error_);
+    }
+
+    // The child rows, grouped by record in the order chosen.
+    for (int m = kCompletingUnits; m <= kAwards; ++m) {
+        std::map<Key, MemberText> rows;
+        if (!readByKeys(trans_, static_cast<Member>(m), keys, rows, error_)) return fail(error_);
+        members[m] = inKeyOrder(keys, rows);
+        report("正在准备要导出的附表数据 ...... " + std::to_string(n + (m - kCompletingUnits + 1) * n / 5));
+    }
+    report("正在打包导出文件，请等候...... ");
+
+    // The members into a private folder, then packed beside the package under a temporary name.
+    staging_ = folder_ + ".vorn11-export-" + std::to_string(::getpid()) + "/";
+    fs::remove_all(staging_, ec);
+    if (!fs::create_directory(staging_, ec)) {
+        staging_.clear();
+        return fail("无法在目录中写入文件：" + folder_ + "\n" + ec.message());
+    }
+    std::vector<std::string> paths;
+    for (const auto& name : names_.members) paths.push_back(staging_ + name);
+    // Writing order: records, units, experts, then the child members.
+    for (int m :
+         {kRecords, kUnits, kExperts, kCompletingUnits, kCompletingPersons, kCommittee, kPatents, kAwards}) {
+        auto bytes = rt::gbk::toGbkOrGb18030(members[m].text);
+        if (!bytes) return fail("内容无法转换为 GBK 编码：" + names_.members[m]);
+        std::string e;
+        if (!rt::files::writeBytesAtomic(paths[m], *bytes, &e))
+            return fail("无法写入文件：" + paths[m] + "\n" + e);
+        counts_[m] = members[m].lines;
+        members[m] = {};
+    }
+    discard();
+    built_ = folder_ + "." + names_.stem + ".zip.part";
+    auto r = rt::formats::pack(built_, paths);
+    removeStaging();
+    if (!r.ok) return fail(r.error);
+    return true;
+}
+
+bool PackageWriter::commit() {
+    if (built_.empty()) return fail("没有生成导出文件");
+    std::error_code ec;
+    fs::rename(built_, packagePath(), ec);
+    if (ec) return fail("无法写入导出文件：" + packagePath() + "\n" + ec.message());
+    built_.clear();
+    return true;
+}
+
+}  // namespace exchange

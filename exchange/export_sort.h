@@ -1,0 +1,24 @@
+// The sort-column list of the export windows: entries "tag, 40 blanks, '/', column name" built
+// from a data object's columns, and the sort of a list by such an entry and a direction.
+#pragma once
+
+#include <string>
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/ui/controls.h"
+
+namespace exchange {
+
+// The tag, exactly 40 blanks, "/" and the column name.
+std::string sortEntry(const std::string& tag, const std::string& name);
+
+// Inserts the entries of the definition's columns, first column first, in front of what the
+// list holds, and shows the first column's entry ("" when there is no column).
+void fillSortColumns(rt::ui::DropDownListBox& list, const rt::dw::DataWindow& columns);
+
+// Sorts by the column named after the first "/" of the entry (the whole entry without one),
+// then a blank and the direction ("a", "d" or ""). A criteria the list refuses leaves the
+// criteria it had; the sort runs in any case.
+void sortByEntry(rt::dw::DataWindow& dw, const std::string& entry, const std::string& direction);
+
+}  // namespace exchange

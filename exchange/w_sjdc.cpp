@@ -1,0 +1,395 @@
+#include "exchange/w_sjdc.h"
+
+#include "exchange/export_batch.h"
+#include "exchange/export_odbc.h"
+#include "exchange/export_package.h"
+#include "exchange/export_sort.h"
+#include "runtime/app.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+#include "shell/f_open_title.h"
+
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace exchange {
+
+namespace {
+
+const char* kInfo = "系统提示信息";
+const char* kWaiting = "工作区未导出科技成果条数: ";
+
+std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
+
+// The statement of the log view by batch: the registration number's year fills nf.
+const char* kBatchHead =
+    "SELECT dcpc, substr(item_4, 1, 4), sj, item_4, item_3, item_dqdm, item_120, sfdc FROM dcqkk";
+
+void appendSlash(rt::ui::SingleLineEdit& e) {
+    const std::string t = rt::str::trim(e.text());
+    if (t.empty() || t.back() != '/') e.setText(e.text() + "/");
+}
+
+}  // namespace
+
+w_sjdc::w_sjdc()
+    : DefinedWindow("w_sjdc"),
+      dw_sort(bind<rt::ui::DataWindowControl>("dw_sort")),
+      cb_4(bind<rt::ui::CommandButton>("cb_4")),
+      tab_1(bind<rt::ui::Tab>("tab_1")),
+      sle_5(bind<rt::ui::SingleLineEdit>("sle_5")),
+      tabpage_1(bind<rt::ui::TabPage>("tabpage_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      dw_sm(bind<rt::ui::DataWindowControl>("dw_sm")),
+      st_7(bind<rt::ui::StaticText>("st_7")),
+      st_status(bind<rt::ui::StaticText>("st_status")),
+      rb_3(bind<rt::ui::RadioButton>("rb_3")),
+      rb_4(bind<rt::ui::RadioButton>("rb_4")),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      st_4(bind<rt::ui::StaticText>("st_4")),
+      ddlb_year(bind<rt::ui::DropDownListBox>("ddlb_year")),
+      rb_5(bind<rt::ui::RadioButton>("rb_5")),
+      rb_6(bind<rt::ui::RadioButton>("rb_6")),
+      rb_1(bind<rt::ui::RadioButton>("rb_1")),
+      rb_2(bind<rt::ui::RadioButton>("rb_2")),
+      rb_asc(bind<rt::ui::RadioButton>("rb_asc")),
+      rb_desc(bind<rt::ui::RadioButton>("rb_desc")),
+      ddlb_sortcol(bind<rt::ui::DropDownListBox>("ddlb_sortcol")),
+      sle_1(bind<rt::ui::SingleLineEdit>("sle_1")),
+      lb_file(bind<rt::ui::ListBox>("lb_file")),
+      cb_dc(bind<rt::ui::CommandButton>("cb_dc")),
+      cb_exit(bind<rt::ui::CommandButton>("cb_exit")),
+      tabpage_2(bind<rt::ui::TabPage>("tabpage_2")),
+      dw_2(bind<rt::ui::DataWindowControl>("dw_2")),
+      ddlb_1(bind<rt::ui::DropDownListBox>("ddlb_1")),
+      ddlb_2(bind<rt::ui::DropDownListBox>("ddlb_2")),
+      lb_pc(bind<rt::ui::ListBox>("lb_pc")),
+      lb_3(bind<rt::ui::ListBox>("lb_3")),
+      sle_pc(bind<rt::ui::SingleLineEdit>("sle_pc")),
+      p_1(bind<rt::ui::Picture>("p_1")),
+      rb_7(bind<rt::ui::RadioButton>("rb_7")),
+      st_status_1(bind<rt::ui::StaticText>("st_status_1")),
+      st_9(bind<rt::ui::StaticText>("st_9")),
+      rb_asc_1(bind<rt::ui::RadioButton>("rb_asc_1")),
+      rb_desc_1(bind<rt::ui::RadioButton>("rb_desc_1")),
+      ddlb_sortcol_1(bind<rt::ui::DropDownListBox>("ddlb_sortcol_1")),
+      sle_1_1(bind<rt::ui::SingleLineEdit>("sle_1_1")),
+      lb_file_1(bind<rt::ui::ListBox>("lb_file_1")),
+      cb_3(bind<rt::ui::CommandButton>("cb_3")),
+      cb_exit2(bind<rt::ui::CommandButton>("cb_exit2")) {
+    maintenance::FolderList::Options o1;
+    o1.sharedRoot = &driveRoot_;
+    o1.testList = &lb_file;
+    o1.testTitle = kInfo;
+    folders1_ = std::make_unique<maintenance::FolderList>(*this, o1);
+    maintenance::FolderList::Options o2;
+    o2.suffix = "_1";
+    o2.sharedRoot = &driveRoot_;
+    o2.testList = &lb_file_1;
+    o2.beforeFolderList = [] {
+        rt::ui::messageBox(kInfo,
+                           "如果操作系统是windows98或更低版本的系统，文件目录最好不能有中文、空格、下划线等");
+    };
+    folders2_ = std::make_unique<maintenance::FolderList>(*this, o2);
+
+    logLayout_ = sjdcLogLayout();
+    BatchPageNames names;
+    names.layout = logLayout_;
+    names.selectHead = kBatchHead;
+    batches_ = std::make_unique<BatchPage>(
+        BatchPageControls{ddlb_1, ddlb_2, lb_pc, lb_3, sle_pc, p_1, dw_2, rb_7, sle_5, st_status_1}, names);
+
+    tab_1.selectionchanged = [this](int, int) { tab_1_selectionchanged(); };
+    cb_4.clicked = [this] { cb_4_clicked(); };
+    rb_3.clicked = [this] { rb_3_clicked(); };
+    rb_4.clicked = [this] { rb_4_clicked(); };
+    ddlb_year.selectionchanged = [this](int) { ddlb_year_selectionchanged(); };
+    rb_5.clicked = [this] { rb_5_clicked(); };
+    rb_6.clicked = [this] { rb_6_clicked(); };
+    rb_asc.clicked = [this] {
+        sortDirection_ = "a";
+        wf_sort_column(ddlb_sortcol.text(), sortDirection_);
+    };
+    rb_desc.clicked = [this] {
+        sortDirection_ = "d";
+        wf_sort_column(ddlb_sortcol.text(), sortDirection_);
+    };
+    ddlb_sortcol.selectionchanged = [this](int) { wf_sort_column(ddlb_sortcol.text(), sortDirection_); };
+    cb_dc.clicked = [this] { cb_dc_clicked(); };
+    cb_exit.clicked = [this] {
+        rt::ui::HourGlass h;
+        closeWindow();
+    };
+    ddlb_1.selectionchanged = [this](int) { batches_->ddlb_1_picked(); };
+    ddlb_2.selectionchanged = [this](int) { batches_->ddlb_2_picked(); };
+    p_1.clicked = [this] { batches_->p_1_clicked(); };
+    rb_7.clicked = [this] { batches_->rb_7_clicked(); };
+    rb_asc_1.clicked = [this] {
+        sortDirection_ = "a";
+        wf_sort_column_1(ddlb_sortcol_1.text(), sortDirection_);
+    };
+    rb_desc_1.clicked = [this] {
+        sortDirection_ = "d";
+        wf_sort_column_1(ddlb_sortcol_1.text(), sortDirection_);
+    };
+    cb_3.clicked = [this] { cb_3_clicked(); };
+    cb_exit2.clicked = [this] {
+        rt::ui::HourGlass h;
+        closeWindow();
+    };
+
+    // Progress of the list's retrievals; the export button waits for the list.
+    dw_1.retrieveStart = [this] {
+        cb_dc.setEnabled(false);
+        st_7.show();
+        st_7.setText("正在库中搜索未导出数据，请等候......");
+        return 0;
+    };
+    dw_1.retrieveRow = [this](long row) {
+        st_7.setText("正在工作: " + std::to_string(row));
+        return 0;
+    };
+    dw_1.retrieveEnd = [this](long) {
+        cb_dc.setEnabled(true);
+        st_7.setText("");
+        st_7.hide();
+    };
+    dw_sm.retrieveStart = [this] {
+        st_7.show();
+        return 0;
+    };
+    dw_sm.retrieveRow = [this](long row) {
+        st_7.setText("正在统计涉密成果数: " + std::to_string(row));
+        return 0;
+    };
+    dw_sm.retrieveEnd = [this](long) {
+        st_7.setText("");
+        st_7.hide();
+    };
+}
+
+void w_sjdc::open() {
+    auto& sqlca = rt::app().sqlca;
+    folders1_->cb_2.setEnabled(false);
+    tab_1.setPageVisible(2, text(rt::app().registeredLevel) == "1");
+    folders2_->cb_2.setEnabled(false);
+    fillSortColumns(ddlb_sortcol, dw_sort);
+    {
+        rt::dw::DataWindow log;
+        log.setDefinition(rt::dw::DataObject::fromYaml(logLayout_, "log layout"));
+        fillSortColumns(ddlb_sortcol_1, log);
+    }
+    rt::dw::DataWindow years("d_vorn_year");
+    years.setTransObject(sqlca);
+    const long n = years.retrieve();
+    ddlb_year.reset();
+    for (long r = 1; r <= n; ++r) ddlb_year.addItem(text(years.getItemString(r, "year")));
+    dw_1.setTransObject(sqlca);
+    dw_sm.setTransObject(sqlca);
+    p_1.setPictureName("butxjt.bmp");
+}
+
+void w_sjdc::setCount(const std::string& prefix, long n) { sle_5.setText(prefix + std::to_string(n)); }
+
+void w_sjdc::wf_sort_column(const std::string& item, const std::string& direction) {
+    sortByEntry(dw_1, item, direction);
+}
+
+void w_sjdc::wf_sort_column_1(const std::string& item, const std::string& direction) {
+    sortByEntry(dw_2, item, direction);
+}
+
+void w_sjdc::wf_register_data_source(const std::string& database) {
+    registerDataSource(database, defaultDataSourceFiles());
+}
+
+void w_sjdc::cb_4_clicked() { shell::showHelp("w_sjdc"); }
+
+void w_sjdc::tab_1_selectionchanged() {
+    if (tab_1.selectedTab() == 1) setCount(kWaiting, dw_1.rowCount());
+    if (tab_1.selectedTab() == 2) batches_->pageShown();
+}
+
+void w_sjdc::rb_3_clicked() {
+    st_3.hide();
+    st_4.hide();
+    sle_5.setText("");
+    rt::ui::HourGlass h;
+    ddlb_year.hide();
+    dw_1.setDataObject("d_o_vorn");
+    dw_1.setTransObject(rt::app().sqlca);
+    const long n = dw_1.retrieve();
+    if (n > 0) {
+        const long m = dw_sm.retrieve();
+        for (long r = 1; r <= n; ++r) dw_1.setItem(r, "item_sjdc", rt::Value("1"));
+        std::string count = "工作区未导出成果数：" + std::to_string(n);
+        if (m > 0) count += "      其中涉密成果条数: " + std::to_string(m);
+        sle_5.setText(count);
+    }
+}
+
+void w_sjdc::rb_4_clicked() {
+    for (rt::ui::Control* c : std::initializer_list<rt::ui::Control*>{&st_3, &st_4, &ddlb_year})
+        c->setVisible(rb_4.checked());
+}
+
+void w_sjdc::ddlb_year_selectionchanged() {
+    rt::ui::HourGlass h;
+    sle_5.setText("");
+    dw_1.setDataObject("d_o_vorn_year");
+    dw_1.setTransObject(rt::app().sqlca);
+    dw_1.retrieve(ddlb_year.text());
+    setCount("工作区未导出成果数：", dw_1.rowCount());
+    for (long r = 1; r <= dw_1.rowCount(); ++r) dw_1.setItem(r, "item_sjdc", rt::Value("1"));
+}
+
+void w_sjdc::rb_6_clicked() {
+    for (long r = 1; r <= dw_1.rowCount(); ++r) {
+        const std::string level = text(dw_1.getItemString(r, "item_1"));
+        if (level != "1" && level != "5") dw_1.setItem(r, "item_sjdc", rt::Value("0"));
+    }
+    classified_ = "N";
+}
+
+void w_sjdc::rb_5_clicked() {
+    for (long r = 1; r <= dw_1.rowCount(); ++r) dw_1.setItem(r, "item_sjdc", rt::Value("0"));
+}
+
+void w_sjdc::refreshList() {
+    if (dw_1.dataObject() == "d_o_vorn_year")
+        dw_1.retrieve(ddlb_year.text());
+    else
+        dw_1.retrieve();
+}
+
+void w_sjdc::cb_dc_clicked() {
+    auto& sqlca = rt::app().sqlca;
+    if (!folders1_->folderTest()) return;
+    if (dw_1.rowCount() == 0) {
+        rt::ui::messageBox(kInfo, "无导出记录，不能进行导出操作！", Icon::Information);
+        return;
+    }
+    rt::ui::HourGlass hourglass;
+    // Marked classified rows: a secrecy level other than "1" and "5" (an empty one too).
+    classified_ = "N";
+    for (long r = 1; r <= dw_1.rowCount(); ++r) {
+        rt::Value mark = dw_1.getItemString(r, "item_sjdc"), level = dw_1.getItemString(r, "item_1");
+        if (mark.isNull() || level.isNull()) continue;
+        if (mark.toString() == "1" && level.toString() != "1" && level.toString() != "5") {
+            classified_ = "Y";
+            break;
+        }
+    }
+    if (classified_ == "Y" && rt::ui::messageBox(kInfo, "有涉密成果将被导出,是否继续？", Icon::Question,
+                                                 Buttons::OkCancel, 2) != 1) {
+        st_status.hide();
+        return;
+    }
+    st_status.show();
+    auto failed = [&](const std::string& reason) {
+        st_status.hide();
+        rt::ui::messageBox(kInfo, "科技成果数据导出失败！\n" + reason, Icon::StopSign);
+    };
+
+    std::string error;
+    const std::string year = exportYear();
+    const std::string batch = nextBatch(sqlca, "dcqkk", year, &error);
+    if (batch.empty()) return failed(error);
+
+    std::vector<RecordKey> keys;
+    std::vector<LogEntry> entries;
+    for (long r = 1; r <= dw_1.rowCount(); ++r) {
+        if (text(dw_1.getItemString(r, "item_sjdc")) != "1") continue;
+        keys.push_back({text(dw_1.getItemString(r, "item_4")), text(dw_1.getItemString(r, "item_dqdm"))});
+        entries.push_back({keys.back().item4, text(dw_1.getItemString(r, "item_3")), keys.back().dqdm,
+                           text(dw_1.getItemString(r, "item_120"))});
+    }
+    if (keys.empty()) {
+        rt::ui::messageBox("提示信息", "没有记录被选择导出", Icon::Information);
+        st_status.hide();
+        return;
+    }
+
+    rt::Value level;
+    PackageNames names = namingFromRegistration(sqlca, &level);
+    appendSlash(sle_1);
+    PackageWriter writer(sqlca, names, rt::str::trim(sle_1.text()));
+    writer.setProgress([this](const std::string& t) {
+        st_status.setText(t);
+        rt::ui::yield();
+    });
+    if (!writer.build(keys)) return failed(writer.error());
+
+    // Only a management agency (or a registration without a level) records the reported flags.
+    const bool agency = level.isNull() || level.toString() == "1";
+    if (rb_1.checked()) {
+        st_status.setText("正在更新数据库...... ");
+        auto rollback = [&](const std::string& reason) {
+            sqlca.rollback();
+            writer.discard();
+            failed(reason);
+        };
+        if (sqlca.begin() != rt::db::kOk) return rollback(sqlca.SQLErrText);
+        std::string failedAt;
+        if (insertLogEntries(sqlca, "dcqkk", batch, year, entries, &failedAt) == rt::db::kError)
+            return rollback("导出日志 " + failedAt + "：" + sqlca.SQLErrText);
+        if (agency) {
+            std::vector<std::pair<std::string, std::string>> reported;
+            for (const auto& k : keys) reported.emplace_back(k.item4, k.dqdm);
+            if (markReported(sqlca, reported) == rt::db::kError) return rollback(sqlca.SQLErrText);
+        }
+        if (sqlca.commit() != rt::db::kOk) return rollback(sqlca.SQLErrText);
+    }
+    if (!writer.commit()) return failed(writer.error());
+    st_status.hide();
+    if (rb_1.checked()) refreshList();
+    if (!agency)
+        for (long r = 1; r <= dw_1.rowCount(); ++r) dw_1.setItem(r, "item_sjdc", rt::Value("1"));
+    setCount(kWaiting, dw_1.rowCount());
+    std::string done = "科技成果数据导出成功！共导出 " + std::to_string(uniqueKeys(keys).size()) + " 条成果";
+    if (rb_1.checked()) done += "（导出批次 " + batch + "）";
+    rt::ui::messageBox(kInfo, done + "。\n上报文件：" + writer.packagePath(), Icon::Information);
+}
+
+void w_sjdc::cb_3_clicked() {
+    if (batches_->choiceOpen()) {
+        rt::ui::messageBox("警告", "请确认批次!", Icon::Information);
+        return;
+    }
+    if (dw_2.rowCount() == 0) {
+        rt::ui::messageBox("警告", "没有记录被导出过，不能进行二次导出！", Icon::Information);
+        return;
+    }
+    if (!folders2_->folderTest()) return;
+    rt::ui::HourGlass hourglass;
+    st_status_1.show();
+    const std::vector<RecordKey> keys = batches_->tickedKeys();
+    if (keys.empty()) {
+        rt::ui::messageBox(kInfo, "没有记录被选择导出！！！", Icon::Information);
+        st_status_1.hide();
+        return;
+    }
+    auto& sqlca = rt::app().sqlca;
+    PackageNames names = namingFromRegistration(sqlca);
+    appendSlash(sle_1_1);
+    PackageWriter writer(sqlca, names, rt::str::trim(sle_1_1.text()));
+    writer.setProgress([this](const std::string& t) {
+        st_status_1.setText(t);
+        rt::ui::yield();
+    });
+    const bool ok = writer.build(keys) && writer.commit();
+    st_status_1.hide();
+    if (!ok) {
+        rt::ui::messageBox(kInfo, "科技成果数据二次导出失败！\n" + writer.error(), Icon::StopSign);
+        return;
+    }
+    rt::ui::messageBox(kInfo,
+                       "科技成果数据二次导出成功！共导出 " + std::to_string(uniqueKeys(keys).size()) +
+                           " 条成果。\n上报文件：" + writer.packagePath(),
+                       Icon::Information);
+}
+
+VORN_REGISTER_WINDOW(w_sjdc);
+
+}  // namespace exchange
