@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "printing/w_prompt.h"
 #include "runtime/app.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -20,6 +21,8 @@ int compareKey(const Value& a, const Value& b) {
     return a.textRef().compare(b.textRef());
 }
 }  // namespace
+
+std::string lastProgress;
 
 int currentYear() { return yearOverride ? yearOverride : rt::Date::today().year; }
 void setCurrentYearForTests(int year) { yearOverride = year; }
@@ -91,8 +94,14 @@ void RunFrame::prepare() {
 
 void RunFrame::showCount(long n) {
     const std::string text = "已统计记录：" + std::to_string(n);
+    lastProgress = text;
     if (rt::ui::isValid(prompt_)) {
-        prompt_->control("st_content").setText(text);
+        // The text follows every record; the screen is let paint now and then.
+        auto* p = dynamic_cast<printing::w_prompt*>(prompt_);
+        if (p && n % 50 == 0)
+            p->showCount(n);
+        else
+            prompt_->control("st_content").setText(text);
     } else {
         rt::ui::ui().showProgress(text, static_cast<int>(n), 0);
         progress_ = true;

@@ -21,6 +21,9 @@ namespace statistics {
 int currentYear();
 void setCurrentYearForTests(int year);  // 0 goes back to the clock
 
+// The progress text the last computation showed (for checks).
+extern std::string lastProgress;
+
 // The rows of a child table of one record, read from one cursor ordered by the record key
 // alongside the records (so no cursor is opened per record).
 class ChildRows {

@@ -131,8 +131,8 @@ TEST_F(Computation, EveryCellReconcilesWithTheSqlAggregate) {
     EXPECT_EQ(w.is_computed, "1");
     EXPECT_TRUE(w.cb_saveas.enabled());
     EXPECT_TRUE(w.cb_sh.enabled());
-    ASSERT_FALSE(ui.progressLog().empty());
-    EXPECT_EQ(ui.progressLog().back().text, "已统计记录：300");
+    EXPECT_EQ(statistics::lastProgress, "已统计记录：300");
+    EXPECT_FALSE(rt::ui::isValid("w_prompt")) << "the progress window is closed";
 
     std::map<std::pair<std::string, std::string>, std::string> facts;
     for (const std::string& line : rows(kFacts)) {
@@ -194,7 +194,7 @@ TEST_F(Computation, AYearWithoutRecordsGivesTheDefinitions) {
     makeRecords(5, "2023", 3);
     auto& w = computeYear("2022");
     ASSERT_EQ(w.dw_1.rowCount(), 165);
-    EXPECT_EQ(ui.progressLog().back().text, "已统计记录：0");
+    EXPECT_EQ(statistics::lastProgress, "已统计记录：0");
     for (long r = 1; r <= w.dw_1.rowCount(); ++r) {
         EXPECT_EQ(w.dw_1.getItemString(r, "year").toString(), "2022");
         EXPECT_EQ(w.dw_1.getItemString(r, "glbmdm").toString(), "A01");
