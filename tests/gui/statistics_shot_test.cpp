@@ -91,6 +91,12 @@ TEST(StatisticsShot, TableAndPreview) {
     rt::ui::runScript([&] { w->control("cb_preview").userClick(); });
     QTest::qWait(400);
     EXPECT_TRUE(ui.screenshot(*w, std::string(env) + "/statistics-w_tjbb-preview.png"));
+    // A failing audit shows its report in the viewer.
+    rt::ui::runScript([&] { w->control("cb_sh").userClick(); });
+    QTest::qWait(300);
+    rt::ui::Window* viewer = rt::ui::find("w_show_shjg");
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(ui.screenshot(*viewer, std::string(env) + "/statistics-w_show_shjg.png"));
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
 }
