@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gui/qtui.h"
@@ -54,6 +55,9 @@ TEST(StatisticsPrint, PrintFileIsALandscapePdf) {
     w->dw_pr2.setPrintOrientation(1);
     w->dw_pr2.setPrintFileName(folder.file("tjbb2.pdf"));
     EXPECT_EQ(rt::print::printDataWindow(w->dw_pr2), 1);
+    if (const char* env = std::getenv("VORN11_SCREENSHOT_DIR"); env && *env)
+        std::filesystem::copy_file(folder.file("tjbb2.pdf"), std::string(env) + "/statistics-dw_pr2.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
     QProcess text, info;
