@@ -225,7 +225,8 @@ public:
     // Evaluates an expression on a row (Describe("Evaluate(...)")); null when malformed.
     Value evaluate(const std::string& expression, long row) const;
 
-    // ---- paging (the view tells how many rows a page holds)
+    // ---- paging (the view tells how many rows a page holds; in print preview the pages are the
+    // printed pages, so that ScrollNextPage, ScrollPriorPage and LastRowOnPage follow them)
     void setRowsPerPage(long n);
     long rowsPerPage() const { return rowsPerPage_; }
     long firstRowOnPage() const;
@@ -236,6 +237,12 @@ public:
     long scrollNextRow();
     long scrollPriorRow();
     int setTopRow(long row);
+    // The first and last row of each printed page (0, 0 on a page without rows): the printer's
+    // composition, installed by the print code.
+    using PrintedPages = std::function<std::vector<std::pair<long, long>>(const DataWindow&)>;
+    static void setPrintedPages(PrintedPages pages);
+    // The printed page shown in print preview, 0-based (0 outside print preview).
+    int previewPage() const;
 
     // ---- Describe and Modify
     // Properties separated by blanks; one answer per line; "!" for an unknown one.
@@ -343,6 +350,12 @@ private:
     std::vector<SortKey> sortKeys_;
     long rowsPerPage_ = 0;
     long topRow_ = 0;
+    int previewPage_ = 0;
+    // Paging by printed pages (print preview on and a composer installed).
+    bool pagingPrinted() const;
+    std::vector<std::pair<long, long>> printedPages() const;
+    int pageOfTop(const std::vector<std::pair<long, long>>& pages) const;
+    long scrollPrinted(int step);
     std::string lastError_;
     std::vector<std::string> lastStatements_;
     std::map<std::string, std::unique_ptr<DataWindow>> children_;

@@ -16,6 +16,7 @@
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/print/document.h"
+#include "runtime/structures.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/registry.h"
@@ -181,6 +182,7 @@ private:
     void onModal(const YAML::Node& v);
     void check(const YAML::Node& v);
     void printText(const YAML::Node& v);
+    void printSettings(const YAML::Node& v);
     void restart(const YAML::Node& v);
 
     std::string file_;
@@ -350,6 +352,7 @@ void Session::step(const YAML::Node& s) {
         {"on_modal", &Session::onModal},
         {"check", &Session::check},
         {"print_text", &Session::printText},
+        {"print_settings", &Session::printSettings},
         {"restart", &Session::restart},
     };
     if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
@@ -797,6 +800,24 @@ void Session::printText(const YAML::Node& v) {
     if (!d) fail("the last print job holds no pages");
     std::string all = d->plainText();
     if (all.find(want) == std::string::npos) fail("the last print job does not contain \"" + want + "\"");
+}
+
+void Session::printSettings(const YAML::Node& v) {
+    const auto* a = std::any_cast<rt::s_print_attribute>(&rt::app().message.powerObjectParm);
+    if (!a) fail("no print dialog handed print settings back");
+    if (!v.IsMap()) fail("print_settings needs a map of members");
+    const std::pair<const char*, const std::string*> members[] = {
+        {"collate", &a->collate}, {"copies", &a->copies},           {"filename", &a->filename},
+        {"range", &a->range},     {"rangeinclude", &a->rangeinclude}, {"printer", &a->printer}};
+    for (const auto& kv : v) {
+        const std::string key = kv.first.as<std::string>();
+        const std::string* got = nullptr;
+        for (const auto& [name, value] : members)
+            if (key == name) got = value;
+        if (!got) fail("print settings have no member " + key);
+        const std::string want = text(kv.second, key.c_str());
+        if (*got != want) fail("print settings: " + key + " is \"" + *got + "\" where \"" + want + "\" was expected");
+    }
 }
 
 void Session::restart(const YAML::Node& v) {
