@@ -47,13 +47,14 @@ TEST_F(Paging, InPreviewTheChosenPrintTableIsPagedAndShown) {
     auto& w = openYear();
     click(w.rb_b2);
     click(w.cb_preview);
-    w.dw_pr2.setRowsPerPage(30);
+    const long last = w.dw_pr2.lastRowOnPage();  // the rows of the first printed page
+    ASSERT_LT(last, w.dw_pr2.rowCount());
     w.dw_pr1.setVisible(true);  // another table made visible meanwhile
     click(w.cb_next);
     EXPECT_TRUE(w.dw_pr2.visible());
     EXPECT_FALSE(w.dw_pr1.visible());
     EXPECT_FALSE(w.dw_1.visible());
-    EXPECT_EQ(w.dw_pr2.firstRowOnPage(), 31);
+    EXPECT_EQ(w.dw_pr2.firstRowOnPage(), last + 1);
     EXPECT_EQ(w.dw_1.firstRowOnPage(), 1) << "dw_1 is not scrolled in preview mode";
 }
 
