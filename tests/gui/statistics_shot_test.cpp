@@ -15,6 +15,7 @@
 #include "runtime/print/compose.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
 #include "statistics/w_tjbb.h"
 #include "tests/gui/qapp.h"
 #include "tests/support/appfolder.h"
@@ -46,15 +47,21 @@ TEST(StatisticsPrint, PrintFileIsALandscapePdf) {
     vorn::test::setDatabaseInitializer(nullptr);
     storeYear();
     rt::ini::setProfileString(folder.iniFile(), "TjReport", "Year", "2024");
-    gui::QtUi ui;
-    rt::ui::setUi(&ui);
+    // The window runs on the scripted Ui; only the print goes through the Qt front end.
+    rt::ui::ScriptedUi scripted;
+    rt::ui::setUi(&scripted);
     rt::ui::runScript([] { rt::ui::open("w_tjbb"); });
     auto* w = rt::ui::find<statistics::w_tjbb>("w_tjbb");
     ASSERT_TRUE(w);
     w->printRefresh();
     w->dw_pr2.setPrintOrientation(1);
     w->dw_pr2.setPrintFileName(folder.file("tjbb2.pdf"));
-    EXPECT_EQ(rt::print::printDataWindow(w->dw_pr2), 1);
+    {
+        gui::QtUi qt;
+        rt::ui::setUi(&qt);
+        EXPECT_EQ(rt::print::printDataWindow(w->dw_pr2), 1);
+        rt::ui::setUi(&scripted);
+    }
     if (const char* env = std::getenv("VORN11_SCREENSHOT_DIR"); env && *env)
         std::filesystem::copy_file(folder.file("tjbb2.pdf"), std::string(env) + "/statistics-dw_pr2.pdf",
                                    std::filesystem::copy_options::overwrite_existing);
