@@ -77,6 +77,7 @@ int DataWindow::setDefinition(std::shared_ptr<const DataObject> def) {
     ownDef_.reset();
     dataObjectName_ = def_->name;
     children_.clear();
+    childrenFilled_ = false;
     data_->primary.clear();
     data_->filter.clear();
     data_->deleted.clear();
@@ -173,6 +174,8 @@ std::string DataWindow::columnName(int column) const {
 
 int DataWindow::setTransObject(db::Transaction& trans) {
     trans_ = &trans;
+    childrenFilled_ = false;
+    for (auto& [name, child] : children_) child->setTransObject(trans);
     return 1;
 }
 
@@ -268,6 +271,7 @@ long DataWindow::insertRow(long before) {
     long n = static_cast<long>(p.size());
     if (before < 0 || before > n + 1) return -1;
     long at = before == 0 ? n + 1 : before;
+    if (!childrenFilled_) retrieveChildren();
     p.insert(p.begin() + (at - 1), newRow());
     for (DataWindow* v : data_->views)
         if (v->currentRow_ >= at && v != this) ++v->currentRow_;

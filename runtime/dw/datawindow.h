@@ -87,6 +87,7 @@ public:
     std::string columnName(int column) const;
 
     // ---- transaction
+    // Also the transaction of the drop-down children made so far.
     int setTransObject(db::Transaction& trans);
     db::Transaction* transObject() const { return trans_; }
     // The SELECT; replacing it keeps the columns, which the result fills by position.
@@ -134,7 +135,9 @@ public:
     long deletedCount() const;
     long modifiedCount() const;
     long rowCount(Buffer b) const;
-    // 0 appends; n inserts before row n. The new row number, or -1.
+    // 0 appends; n inserts before row n. The new row number, or -1. The first row inserted
+    // into a DataWindow not retrieved fills its empty drop-down children (those without
+    // retrieval arguments) through its transaction, as a retrieval does.
     long insertRow(long before);
     // 0 deletes the current row. 1 or -1.
     int deleteRow(long row);
@@ -208,7 +211,9 @@ public:
     DataWindow* sharePrimary() const { return sharedPrimary_; }
 
     // ---- drop-down DataWindow children
-    // The child of a drop-down DataWindow column; 1, or -1 when the column has none.
+    // The child of a drop-down DataWindow column; 1, or -1 when the column has none. A child
+    // with retrieval arguments is retrieved by the script (child->retrieve(args)); the parent's
+    // retrievals keep the rows a child holds.
     int getChild(std::string_view column, DataWindow*& child);
     DataWindow* getChild(std::string_view column);
 
@@ -359,6 +364,7 @@ private:
     std::string lastError_;
     std::vector<std::string> lastStatements_;
     std::map<std::string, std::unique_ptr<DataWindow>> children_;
+    bool childrenFilled_ = false;  // the empty children were retrieved through a connection
     std::vector<DataWindowListener*> listeners_;
 };
 

@@ -607,7 +607,7 @@ void Session::select(const YAML::Node& v) {
     std::string path = needText(v, "control");
     Control& c = inputControl(path);
     if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c)) {
-        std::string item = needText(v, "item");
+        std::string item = expand(needText(v, "item"), app_, work_);
         int index = 0, starts = 0, begins = 0;
         for (int i = 1; i <= ddlb->totalItems() && !index; ++i) {
             if (ddlb->itemText(i) == item) index = i;
@@ -663,7 +663,7 @@ void Session::select(const YAML::Node& v) {
         long handle = 0;
         std::string at;
         for (const auto& l : labels) {
-            std::string label = text(l, "a label");
+            std::string label = expand(text(l, "a label"), app_, work_);
             at += (at.empty() ? "" : "/") + label;
             if (handle) rt::ui::runScript([&] { tv->userExpand(handle); });
             long found = 0;
