@@ -319,7 +319,8 @@ int bandHeight(const std::vector<Placed>& objs, const std::string& band, int def
 }
 
 // A text fitted to a box: wrapped to its width and made smaller, down to four fifths of its
-// size, until it fits the box's height; what still does not fit makes the box taller.
+// size, until it fits the box's height; what still does not fit makes the box taller. A box
+// of one line keeps one line.
 struct Fit {
     double size = 0, lineHeight = 0, height = 0;
     std::vector<std::string> lines;
@@ -331,8 +332,14 @@ Fit fitText(const std::string& text, double w, double h, double size) {
     const double inner = std::max(w - 2 * boxPad(w), 1.0);
     Fit f;
     f.size = size;
-    f.lines = wrapText(text, inner, size);
     f.lineHeight = size * kMmPerPoint * 1.25;
+    // A box made for one line keeps its text on one line; the renderer narrows the type.
+    if (h < 2 * f.lineHeight && text.find('\n') == std::string::npos) {
+        f.lines = {text};
+        f.height = h;
+        return f;
+    }
+    f.lines = wrapText(text, inner, size);
     while (f.lines.size() > 1 && static_cast<double>(f.lines.size()) * f.lineHeight > h + 1e-6 &&
            f.size * 0.9 >= size * 0.8 - 1e-9) {
         f.size *= 0.9;

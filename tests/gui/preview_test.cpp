@@ -140,6 +140,33 @@ TEST_F(Printed, AFreeformFormPrintsItsCaptionsAndValuesWhereDesigned) {
                              QString::fromStdString(std::string(env) + "/print-freeform-form")});
 }
 
+// A section object of the program, printed as designed: captions, values, the code boxes.
+TEST_F(Printed, TheOverviewSectionPrintsAsItIsLaidOut) {
+    rt::dw::DataWindow dw;
+    ASSERT_EQ(dw.setDataObject("d_vorn_cggk"), 1);
+    long r = dw.insertRow(0);
+    dw.setItem(r, "yy", Value("2024"));
+    dw.setItem(r, "mm", Value("05"));
+    dw.setItem(r, "dd", Value("18"));
+    dw.setItem(r, "item_12", Value("TM351"));
+    dw.setItem(r, "ztc1", Value("永磁同步电机"));
+    dw.setItem(r, "ztc2", Value("高效节能"));
+    dw.setItem(r, "gxjsdm7", Value("1"));
+    dw.setItem(r, "hydm3", Value("1"));
+    rt::print::Document doc = rt::print::composeDataWindow(dw, rt::print::PrintSettings{});
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const std::string text = doc.plainText();
+    for (const char* want : {"成果密级：", "登记日期：", "2024", "中图分类号：", "TM351", "关键词：", "永磁同步电机",
+                             "新能源与高效节能", "制造业", "国际组织", "√"})
+        EXPECT_NE(text.find(want), std::string::npos) << want;
+    if (const char* env = std::getenv("VORN11_SCREENSHOT_DIR"); env && *env) {
+        const fs::path pdf = dir_ / "cggk.pdf";
+        ASSERT_EQ(gui::writePdf(doc, QString::fromStdString(pdf.string())), 1);
+        poppler("pdftoppm", {"-png", "-r", "80", QString::fromStdString(pdf.string()),
+                             QString::fromStdString(std::string(env) + "/print-d_vorn_cggk")});
+    }
+}
+
 // A window with a grid of statistics rows and the page buttons, as the report windows have.
 class w_preview_probe : public rt::ui::Window {
 public:
