@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -176,6 +177,7 @@ private:
     void dblclick(const YAML::Node& v);
     void type(const YAML::Node& v);
     void select(const YAML::Node& v);
+    void drag(const YAML::Node& v);
     void key(const YAML::Node& v);
     void expectMessage(const YAML::Node& v);
     void expectDialog(const YAML::Node& v);
@@ -346,6 +348,7 @@ void Session::step(const YAML::Node& s) {
         {"dblclick", &Session::dblclick},
         {"type", &Session::type},
         {"select", &Session::select},
+        {"drag", &Session::drag},
         {"key", &Session::key},
         {"expect_message", &Session::expectMessage},
         {"expect_dialog", &Session::expectDialog},
@@ -640,7 +643,15 @@ void Session::select(const YAML::Node& v) {
     if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
         long r = row(*dw, v);
         int col = v["column"] ? column(*dw, v) : 0;
-        rt::ui::runScript([&] { dw->userClickItem(r, col); });
+        const bool shift = v["shift"] && v["shift"].as<bool>();
+        rt::ui::setKeyDown(rt::ui::Key::Shift, shift);
+        rt::ui::runScript([&] {
+            dw->userMouse(rt::ui::Mouse::Down);
+            dw->userClickItem(r, col);
+            dw->userMouse(rt::ui::Mouse::Up);
+        });
+        Control::userDragCancel();  // released where it was pressed: no drop
+        rt::ui::setKeyDown(rt::ui::Key::Shift, false);
         return;
     }
     if (auto* tab = dynamic_cast<rt::ui::Tab*>(&c)) {
@@ -679,6 +690,27 @@ void Session::select(const YAML::Node& v) {
         return;
     }
     fail(path + " has nothing to select");
+}
+
+// A press on a row of one DataWindow, a move with the button down and the release over another.
+void Session::drag(const YAML::Node& v) {
+    const std::string fromPath = needText(v, "from"), toPath = needText(v, "to");
+    auto* from = dynamic_cast<rt::ui::DataWindowControl*>(&inputControl(fromPath));
+    if (!from) fail(fromPath + " is not a DataWindow");
+    Control& to = inputControl(toPath);
+    const long r = row(*from, v);
+    rt::ui::runScript([&] {
+        from->userMouse(rt::ui::Mouse::Down);
+        from->userClickItem(r, from->getColumn());
+        from->userMouse(rt::ui::Mouse::Move);
+    });
+    if (!Control::draggedObject()) fail(fromPath + " began no drag");
+    rt::ui::runScript([&] {
+        if (auto* target = dynamic_cast<rt::ui::DataWindowControl*>(&to))
+            target->userDrop(0, 0);
+        else
+            to.userDrop();
+    });
 }
 
 void Session::key(const YAML::Node& v) {
@@ -782,6 +814,15 @@ void Session::check(const YAML::Node& v) {
         else
             fail(path + " is neither a checkbox nor a radio button");
         compare("checked", seen ? "true" : "false", flag(v["checked"], "checked") ? "true" : "false");
+    }
+    if (v["color"]) {
+        std::optional<rt::ui::Color> seen;
+        if (auto* st = dynamic_cast<rt::ui::StaticText*>(&c)) seen = st->textColor();
+        if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c)) seen = rb->textColor();
+        if (!seen) fail(path + " has no text colour");
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
+        compare("the text colour", hex, needText(v, "color"));
     }
     if (v["items"]) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
