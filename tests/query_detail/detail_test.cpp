@@ -238,6 +238,27 @@ TEST_F(DetailTest, NothingIsWrittenAndAMissingRecordShowsNothing) {
     EXPECT_EQ(item(gone.dw_1, "ztc1"), "~");
 }
 
+TEST_F(DetailTest, HelpFocusAndTheKindTwoProjectButton) {
+    exec("INSERT INTO vorn_help (helpkey, helptitle, helptext) VALUES ('w_query', '查询', '查询的帮助')");
+    auto& w = open("1999000002", "2");
+    // The text of another window's help is not shown for a key without one.
+    rt::app().helpText = "查询的帮助";
+    act([&] { w.cb_help.userClick(); });
+    auto* help = rt::ui::find("w_help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->findControl("mle_1")->text(), "");
+    act([&] { help->closeWindow(); });
+    // The classification display columns hand the focus to the stored ones.
+    act([&] { w.dw_1.userSetCurrent(1, w.dw_1.columnNumber("ztflh1")); });
+    EXPECT_EQ(w.dw_1.getColumnName(), "item_12");
+    act([&] { w.dw_1.userSetCurrent(1, w.dw_1.columnNumber("ztflh2")); });
+    EXPECT_EQ(w.dw_1.getColumnName(), "item_12_1");
+    choose(w, w.rb_8);
+    EXPECT_EQ(w.dw_1.dataObject(), "d_vorn_lxpjjl_jcll");
+    EXPECT_FALSE(w.tab_1.visible() || w.tab_2.visible());
+    EXPECT_TRUE(w.dw_3.visible());
+}
+
 // ---- the earlier view
 
 TEST_F(DetailTest, EarlierViewKeywordsAndCodeSets) {
