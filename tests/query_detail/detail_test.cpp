@@ -13,9 +13,19 @@ namespace {
 using cgkgtest::act;
 using rt::Value;
 
+template <class W>
+std::unique_ptr<rt::ui::Window> modeless() {
+    auto w = std::make_unique<W>();
+    w->setType(rt::ui::WindowType::Main);
+    return w;
+}
+
 class DetailTest : public cgkgtest::DbTest {
 protected:
     void SetUp() override {
+        // The views are dialogs; here they stay open between the steps of a test.
+        rt::ui::registerWindow("w_query_detail", [] { return modeless<query::w_query_detail>(); });
+        rt::ui::registerWindow("w_query_detail_1", [] { return modeless<query::w_query_detail_1>(); });
         exec(
             "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3) VALUES ('1999000001', '310', '1', "
             "'节能干燥技术')");
