@@ -150,6 +150,11 @@ TEST_F(DetailTest, ProjectSectionShowsSourcesPlansAndAwards) {
         EXPECT_TRUE(w.dw_3.visible());
         EXPECT_FALSE(w.tab_1.visible());
         EXPECT_EQ(w.dw_3.rowCount(), 1);
+        // The print holds the section with its awards.
+        act([&] { w.cb_print.userClick(); });
+        const auto* doc = std::any_cast<rt::print::Document>(&ui.prints().back().document);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_NE(doc->plainText().find("科技进步奖"), std::string::npos);
         act([&] { w.cb_close.userClick(); });
     }
 }
