@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     rt::ui::runScript([&] {
         w->dw_yy.setItem(1, "yyear", Value("2002"));
-        w->dw_yy1.setItem(1, "yyear", Value("2004"));
+        w->dw_yy1->setItem(1, "yyear", Value("2004"));
         w->year_itemchanged();
-        w->cb_find.userClick();
+        w->cb_find->userClick();
     });
     auto t1 = Clock::now();
     const long range = w->dw_1.rowCount();
