@@ -306,16 +306,17 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
             }
         }
         // Owning unit.
-        const Value owner = records.getItemString(i, "outcomebelong");
-        if (run.unitCount > 0) {
+        const Value owner = settings.summarise ? records.getItemString(i, "outcomebelong") : Value();
+        if (owner.isNull()) {
+        } else if (run.unitCount > 0) {
             if (auto u = run.senderToCode.find(text(owner)); !owner.isNull() && u != run.senderToCode.end())
                 records.setItem(i, "outcomebelong", Value(u->second));
-        } else if (run.foreign && !owner.isNull()) {
+        } else if (run.foreign) {
             records.setItem(i, "outcomebelong", Value(replacePrefix(run.own, owner.toString())));
         }
         // Patent summary.
         if (auto p = patents.find(keyOf(text(old4), text(oldDq)));
-            !old4.isNull() && !oldDq.isNull() && p != patents.end()) {
+            settings.summarise && !old4.isNull() && !oldDq.isNull() && p != patents.end()) {
             if (rt::str::trim(item(records, i, "patent_type")).empty()) {
                 std::string kinds;
                 for (int k = 1; k <= 3; ++k)
@@ -378,8 +379,8 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
     std::set<std::string> keys;
     for (long i = 1; i <= records.rowCount(); ++i)
         keys.insert(keyOf(item(records, i, "item_4"), item(records, i, "item_dqdm")));
-    auto dropOrphans = [&keys](DataWindow* dw) {
-        if (!dw) return;
+    auto dropOrphans = [&keys, &settings](DataWindow* dw) {
+        if (!dw || !settings.dropOrphans) return;
         long j = 1;
         while (j <= dw->rowCount()) {
             const Value a = dw->getItemString(j, "item_4"), b = dw->getItemString(j, "item_dqdm");

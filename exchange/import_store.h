@@ -34,6 +34,8 @@ struct StoreSettings {
     bool remapUnits = true;         // the unit phase, at registered level "1"
     bool convertFields = true;      // the coded-field conversion
     bool patentsFromFields = true;  // a patent row from the record's fields when no patents member came
+    bool summarise = true;          // the owning unit and the patent summary of each record
+    bool dropOrphans = true;        // child rows of no record are left out
     // The progress line; `record` also hears the number of each record before it is handled.
     std::function<void(const std::string&)> progress;
     std::function<void(long)> record;

@@ -436,6 +436,8 @@ void w_sjdr_copy::store(bool replace) {
     bool ok;
     {
         rt::ui::HourGlass hourglass;
+        // No click reaches the window while it stores.
+        setEnabled(false);
         ok = sqlca.begin() == 0;
         if (!ok) reason = sqlca.SQLErrText;
         if (ok && replace) {
@@ -460,9 +462,12 @@ void w_sjdr_copy::store(bool replace) {
             settings.mergeAgency = st_jgdm_.text();
             settings.patentsLoaded = ib_patents_loaded;
             settings.awardsLoaded = ib_awards_loaded;
-            settings.progress = [this](const std::string& t) {
+            long shown = 0;
+            settings.progress = [this, &shown](const std::string& t) {
                 sle_3.setText("");
                 sle_3.setText(t);
+                // The window is drawn again now and then during a long store.
+                if (++shown % 200 == 0) rt::ui::yield();
             };
             if (const auto& hook = storeHook()) settings.record = hook;
             StoreOutcome outcome;
@@ -475,6 +480,7 @@ void w_sjdr_copy::store(bool replace) {
             reason = sqlca.SQLErrText;
         }
         if (!ok) sqlca.rollback();
+        setEnabled(true);
     }
     sle_3.hide();
     st_save.hide();

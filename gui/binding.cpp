@@ -257,6 +257,12 @@ void Binding::mouse(bool down) {
     act([&] { c_->userMouse(down ? rt::ui::Mouse::Down : rt::ui::Mouse::Up); });
 }
 
+void Binding::pointerMoved() {
+    if (!c_ || updating() || !c_->mousemove) return;
+    Control* c = c_;
+    guarded([&] { rt::ui::runScript([&] { c->userMouse(rt::ui::Mouse::Move); }); });
+}
+
 void Binding::dropHere(const QPoint&) {
     if (c_) act([this] { c_->userDrop(); });
 }

@@ -41,6 +41,8 @@ public:
     virtual bool keyPressed(int qtKey, Qt::KeyboardModifiers mods);
     // The left button went down or up over the control (mousedown/mouseup, dragAuto).
     void mouse(bool down);
+    // The pointer moved over the control (mousemove). Only what the script changes is synced.
+    void pointerMoved();
     // A drag was released over the control at `globalPos`.
     virtual void dropHere(const QPoint& globalPos);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -22,8 +23,10 @@
 #include <algorithm>
 
 #include "gui/binding.h"
+#include "gui/print.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
+#include "runtime/print/compose.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
 
@@ -317,6 +320,47 @@ public:
     }
 };
 
+
+// A printed page of a DataWindow in print preview: white paper on grey, at the zoom.
+class PreviewPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    void display(rt::print::Document doc, int page, int zoom) {
+        doc_ = std::move(doc);
+        page_ = doc_.pages.empty() ? -1 : std::clamp(page, 0, static_cast<int>(doc_.pages.size()) - 1);
+        zoom_ = zoom > 0 ? zoom : 100;
+        setFixedSize(paperSize() + QSize(2 * kGap, 2 * kGap));
+        update();
+    }
+    int pageShown() const { return page_; }
+    int pageCount() const { return static_cast<int>(doc_.pages.size()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(128, 128, 128));
+        const QRect paper(QPoint(kGap, kGap), paperSize());
+        p.fillRect(paper.translated(3, 3), QColor(80, 80, 80));
+        p.fillRect(paper, Qt::white);
+        if (page_ < 0) return;
+        p.translate(paper.topLeft());
+        p.setClipRect(QRect(QPoint(0, 0), paper.size()));
+        // Scaled as a whole, so that the type shrinks with the paper.
+        p.scale(zoom_ / 100.0, zoom_ / 100.0);
+        paintPage(p, doc_.pages[static_cast<size_t>(page_)], logicalDpiX() / 25.4, cjkFamily());
+    }
+
+private:
+    static constexpr int kGap = 12;
+    double pxPerMm() const { return logicalDpiX() / 25.4 * zoom_ / 100.0; }
+    QSize paperSize() const {
+        return QSize(static_cast<int>(doc_.width * pxPerMm()), static_cast<int>(doc_.height * pxPerMm()));
+    }
+    rt::print::Document doc_;
+    int page_ = -1;
+    int zoom_ = 100;
+};
+
 }  // namespace
 
 // ---- the control ----
@@ -363,6 +407,10 @@ public:
 
     // The buffer scrolled (page buttons, ScrollToRow): the top row follows.
     void scrolled(long topRow) override {
+        if (preview_) {
+            showPreview();
+            return;
+        }
         if (!table_ || !model_ || topRow < 1 || topRow > model_->rowCount()) return;
         table_->scrollTo(model_->index(static_cast<int>(topRow - 1), 0), QAbstractItemView::PositionAtTop);
     }
@@ -370,6 +418,8 @@ public:
     bool freeform() const {
         return dw().hasDefinition() && dw().definition().style == rt::dw::Style::Freeform;
     }
+    // Print preview: the control shows its printed pages in place of its rows.
+    bool previewing() const { return dw().hasDefinition() && dw().printSettings().preview; }
 
     std::string signature() const {
         if (!dw().hasDefinition()) return "";
@@ -380,6 +430,7 @@ public:
                    "," + std::to_string(c.geometry.width) + ";";
         for (const auto& c : d.computed) sig += c.name + (c.visible ? "+" : "-");
         for (const auto& t : d.texts) sig += t.name + (t.visible ? "+" : "-") + t.text;
+        if (previewing()) sig += "|preview";
         return sig;
     }
 
@@ -392,7 +443,10 @@ public:
         model_ = nullptr;
         delegate_ = nullptr;
         fields_.clear();
-        if (freeform())
+        preview_ = nullptr;
+        if (previewing())
+            buildPreview(box);
+        else if (freeform())
             buildForm(box);
         else
             buildGrid(box);
@@ -402,6 +456,31 @@ public:
         for (auto& [col, f] : fields_)
             if (!proxy && f->focusPolicy() != Qt::NoFocus) proxy = f;
         box->setFocusProxy(proxy);
+    }
+
+    // ---- print preview
+    void buildPreview(QWidget* box) {
+        auto* area = new QScrollArea(box);
+        area->setFrameShape(QFrame::StyledPanel);
+        area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        QPalette pal = area->palette();
+        pal.setColor(QPalette::Window, QColor(128, 128, 128));
+        area->setPalette(pal);
+        area->setBackgroundRole(QPalette::Window);
+        preview_ = new PreviewPage;
+        preview_->setObjectName("preview");
+        area->setWidget(preview_);
+        area->setFocusPolicy(Qt::StrongFocus);
+        content_ = area;
+        showPreview();
+    }
+    // The page that paging has reached, composed as it prints (every page, at the zoom).
+    void showPreview() {
+        if (!preview_) return;
+        rt::print::PrintSettings ps = rt::print::PrintSettings::from(dw().printSettings());
+        ps.pageRange.clear();
+        ps.pageRangeInclude = 0;
+        preview_->display(rt::print::composeDataWindow(dw(), ps), dw().previewPage(), dw().printSettings().zoom);
     }
 
     // ---- grid
@@ -660,6 +739,11 @@ public:
             }
         }
         if (!dw().hasDefinition() && !content_) return;
+        if (preview_) {
+            if (what == Prop::Items || what == Prop::Data || what == Prop::State || what == Prop::Selection)
+                showPreview();
+            return;
+        }
         if (model_) {
             if (what == Prop::Items || what == Prop::State) model_->resetAll(), applyColumnWidths();
             if (what == Prop::Data || what == Prop::Selection) model_->refreshValues();
@@ -734,6 +818,7 @@ public:
 
 private:
     QWidget* content_ = nullptr;
+    PreviewPage* preview_ = nullptr;
     QTableView* table_ = nullptr;
     DwTableModel* model_ = nullptr;
     QStyledItemDelegate* delegate_ = nullptr;

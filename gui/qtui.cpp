@@ -90,6 +90,16 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
             if (b) b->mouse(down);
         }
     }
+    if (e->type() == QEvent::MouseMove) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        // Only the first delivery of a move: its copies passed on to the parents come after.
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && (me->timestamp() != lastMoveTime_ || me->globalPosition() != lastMovePos_)) {
+            lastMoveTime_ = me->timestamp();
+            lastMovePos_ = me->globalPosition();
+            pointerMoved(w);
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && w == QApplication::focusWidget()) {
@@ -100,6 +110,19 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return false;
+}
+
+void QtUi::pointerMoved(QWidget* w) {
+    if (Binding* b = Binding::of(w); b && b->control()) {
+        b->pointerMoved();
+        return;
+    }
+    for (auto& [win, v] : views_) {
+        if (!v || v->canvas() != w || !v->window()) continue;
+        rt::ui::Window* m = v->window();
+        guarded([&] { m->userMouseMove(); });
+        return;
+    }
 }
 
 // ---- message boxes and dialogs ----

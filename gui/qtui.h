@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <map>
 #include <string>
@@ -66,6 +67,8 @@ public:
 
 private:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The pointer moved over `w` (its first delivery): the control's or the window's mousemove.
+    void pointerMoved(QWidget* w);
     QWidget* parentFor(const rt::ui::Window& w, bool modal) const;
     QWidget* dialogParent() const;
     void autoScreenshot(rt::ui::Window& w);
@@ -75,6 +78,8 @@ private:
     std::map<const rt::ui::Window*, ModalRun*> modal_;
     QPointer<QProgressDialog> progress_;
     QPointer<QWidget> pressed_;  // where the left button went down
+    quint64 lastMoveTime_ = 0;   // the pointer move last passed on
+    QPointF lastMovePos_;
     rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
     int activating_ = 0;
     bool quitWhenLastClosed_ = false;

@@ -49,6 +49,7 @@ WindowView::WindowView(rt::ui::Window& w, QtUi& ui, QWidget* parent, bool modal)
         canvas_ = top_;
     }
     top_->setAttribute(Qt::WA_DeleteOnClose, false);
+    canvas_->setMouseTracking(true);  // the window's mousemove
     top_->setObjectName(q(w.className()));
     canvas_->setObjectName(q(w.className() + "_canvas"));
     top_->installEventFilter(this);
@@ -83,6 +84,11 @@ void WindowView::build(const rt::ui::Container& c, QWidget* parent) {
         auto b = makeBinding(*ctl, *this, parent);
         if (QWidget* wd = b->widget()) {
             made.push_back(wd);
+            // a control with a mousemove script hears the pointer without a button held too
+            if (ctl->mousemove) {
+                wd->setMouseTracking(true);
+                for (QWidget* inner : wd->findChildren<QWidget*>()) inner->setMouseTracking(true);
+            }
             if (ctl->kind() == rt::ui::ControlKind::GroupBox) boxes.push_back(wd);
         }
         adoptBinding(std::move(b));

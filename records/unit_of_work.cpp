@@ -1,6 +1,7 @@
 #include "records/unit_of_work.h"
 
 #include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/ui/ui.h"
 
 namespace records {
@@ -20,6 +21,28 @@ bool inOneUnit(const std::function<bool()>& work, std::string& reason) {
 void reportFailure(const std::string& failure, const std::string& reason) {
     rt::ui::messageBox("系统信息", reason.empty() ? failure : failure + "\n" + reason,
                        rt::ui::Icon::Information);
+}
+
+bool writeInOneUnit(rt::dw::DataWindow& dw, const std::function<bool(std::string& reason)>& more,
+                    std::string& reason) {
+    return inOneUnit(
+        [&] {
+            if (dw.update(true, false) != 1) {
+                reason = dw.lastError();
+                return false;
+            }
+            return !more || more(reason);
+        },
+        reason);
+}
+
+bool askToSaveBeforeClosing(const int& modified, const std::function<void()>& save) {
+    if (modified == 0) return true;
+    const int answer = rt::ui::messageBox("系统信息", "数据窗中有尚未存盘的信息，是否存盘？", rt::ui::Icon::Question,
+                                          rt::ui::Buttons::YesNo, 2);
+    if (answer != 1) return true;
+    save();
+    return modified == 0;
 }
 
 }  // namespace records

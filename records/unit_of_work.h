@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+namespace rt::dw {
+class DataWindow;
+}
+
 namespace records {
 
 // Runs `work` between BEGIN and COMMIT. False, rolled back, when a step answered false or the
@@ -13,5 +17,12 @@ bool inOneUnit(const std::function<bool()>& work, std::string& reason);
 inline bool ran(int code) { return code >= 0; }
 // Shows the command's failure text and, on the next line, the reason.
 void reportFailure(const std::string& failure, const std::string& reason);
+// The DataWindow's rows written in one unit of work with `more` (may be empty) after them;
+// false with the reason after a failure, everything rolled back.
+bool writeInOneUnit(rt::dw::DataWindow& dw, const std::function<bool(std::string& reason)>& more,
+                    std::string& reason);
+// An entry form's close while edits are unsaved: "数据窗中有尚未存盘的信息，是否存盘？"; Yes runs
+// `save`. False when the form must stay open: the save did not clear `modified`.
+bool askToSaveBeforeClosing(const int& modified, const std::function<void()>& save);
 
 }  // namespace records

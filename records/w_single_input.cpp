@@ -9,8 +9,9 @@
 #include "common/f_lookup.h"
 #include "common/f_validation.h"
 #include "common/sjcl_workspace.h"
+#include "records/dates.h"
+#include "records/section_print.h"
 #include "runtime/app.h"
-#include "runtime/print/compose.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -129,48 +130,11 @@ const std::vector<Mode>& modes() {
     return m;
 }
 
-std::vector<std::string> splitDots(const std::string& text) {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == '.')
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
-}
-
 bool blank(const Value& v) { return v.isNull() || rt::str::trim(v.toString()).empty(); }
 bool contains(const Value& list, const std::string& part) {
     return !list.isNull() && list.toString().find(part) != std::string::npos;
 }
 Decimal amount(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal(); }
-
-// Strikes a section's title and its comma from the pending-section list (the first occurrence).
-void strikeSection(std::string& list, const std::string& title) {
-    const std::string key = title + ",";
-    const std::size_t at = list.find(key);
-    if (at != std::string::npos) list.erase(at, key.size());
-}
-
-// A typed evaluation date in the stored form: "yyyy", "yyyy.mm" or "yyyy.mm.dd"; nullopt for a
-// text that is no date. A trailing "." (left by typing) ends the text.
-std::optional<std::string> evaluationDate(std::string text) {
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    const auto digits = [](const std::string& s, std::size_t n) {
-        return s.size() == n && s.find_first_not_of("0123456789") == std::string::npos;
-    };
-    const auto parts = splitDots(text);
-    if (parts.size() == 1 && digits(parts[0], 4)) return parts[0];
-    if (parts.size() == 2 && digits(parts[0], 4) && (digits(parts[1], 1) || digits(parts[1], 2))) {
-        const long long m = rt::str::integer(parts[1]);
-        if (m < 1 || m > 12) return std::nullopt;
-        return parts[0] + "." + common::date_s(Value(parts[1])).toString();
-    }
-    const auto date = rt::Date::parse(text);
-    if (!date || !date->valid()) return std::nullopt;
-    return rt::str::formatDate(*date, "yyyy.mm.dd");
-}
 
 }  // namespace
 
@@ -196,7 +160,10 @@ w_single_input::w_single_input()
     dw_1.itemchanged = [this](long row, const std::string&, const std::string&) {
         return dw_1_itemchanged(row);
     };
-    dw_1.editchanged = [this](long, const std::string&, const std::string&) { ib_section_changed = true; };
+    dw_1.editchanged = [this](long, const std::string&, const std::string&) {
+        ib_section_changed = true;
+        if (projectSection()) dateTypingAid(dw_1, "item_34", {4, 7});
+    };
     dw_1.itemfocuschanged = [this](long row, const std::string& column) {
         dw_1_itemfocuschanged(row, column);
     };
@@ -324,11 +291,7 @@ void w_single_input::dw_1_retrieverow(long row) {
                 dw_1.setItem(row, "gjkjjhfl", Value("2"));
         }
         // The date parts show the stored evaluation date; absent parts stay empty.
-        const Value date = get("item_34");
-        const auto parts = date.isNull() ? std::vector<std::string>{} : splitDots(date.toString());
-        const char* names[] = {"pjrq_yy", "pjrq_mm", "pjrq_dd"};
-        for (std::size_t i = 0; i < 3; ++i)
-            dw_1.setItem(row, names[i], i < parts.size() ? Value(rt::str::trim(parts[i])) : Value::null());
+        setDateParts(dw_1, row, get("item_34"), {"pjrq_yy", "pjrq_mm", "pjrq_dd"});
     }
     if (name == kIp) {
         for (const CodeList& l : ipLists()) {
@@ -381,25 +344,13 @@ int w_single_input::dw_1_itemchanged(long row) {
 }
 
 int w_single_input::projectRules(long row, const std::string& column, const std::string& text) {
-    if (column == "item_34") {
-        if (rt::str::trim(text).empty()) {
-            dw_1.setItem(row, "item_34", Value(text));
-            for (const char* part : {"pjrq_yy", "pjrq_mm", "pjrq_dd"}) dw_1.setItem(row, part, Value::null());
-            return 2;
-        }
-        const auto date = evaluationDate(rt::str::trim(text));
-        if (!date) {
-            rt::ui::messageBox("系统提示信息", "非法日期！", Icon::Information);
-            return 1;
-        }
-        dw_1.setItem(row, "item_34", Value(*date));
-        const auto parts = splitDots(*date);
-        const char* names[] = {"pjrq_yy", "pjrq_mm", "pjrq_dd"};
-        for (std::size_t i = 0; i < 3; ++i)
-            dw_1.setItem(row, names[i], i < parts.size() ? Value(parts[i]) : Value::null());
-        return 2;
-    }
+    if (column == "item_34") return dateTyped(dw_1, row, "item_34", text, {"pjrq_yy", "pjrq_mm", "pjrq_dd"});
     int result = 0;
+    if (column == "pjrq_yy" || column == "pjrq_mm" || column == "pjrq_dd") {
+        dw_1.setItem(row, column, Value(text));
+        result = 2;
+        evaluationDateFromParts(row);
+    }
     if (column == "gjkjjh_135") {
         if (!text.empty() && std::string("1,2,3,4,5,9").find(text) != std::string::npos) {
             for (const Source& s : kSources)
@@ -589,28 +540,7 @@ void w_single_input::cb_help_clicked() {
     common::open_help(key);
 }
 
-// The heading (title, rule, achievement name, rule) and the section as its object lays it out.
-void w_single_input::cb_print_clicked() {
-    const std::string rule(81, '=');
-    const std::vector<std::string> heading = {title(), rule, "科技成果中文名称: " + sle_2.text(), rule};
-    rt::print::PrintSettings settings = rt::print::PrintSettings::from(dw_1.printSettings());
-    const double line = 6.0;
-    const double top = settings.margins.top;
-    settings.margins.top = top + line * static_cast<double>(heading.size());
-    rt::print::Document doc = rt::print::composeDataWindow(dw_1, settings);
-    if (doc.pages.empty()) doc.pages.push_back({1, {}});
-    const double width = doc.width - doc.margins.left - doc.margins.right;
-    for (std::size_t i = 0; i < heading.size(); ++i) {
-        rt::print::Text t;
-        t.x = doc.margins.left;
-        t.y = top + line * static_cast<double>(i);
-        t.width = width;
-        t.height = line;
-        t.text = heading[i];
-        doc.pages.front().items.push_back(t);
-    }
-    rt::ui::ui().print(std::any(doc), rt::ui::PrintTarget::Printer);
-}
+void w_single_input::cb_print_clicked() { printSection(title(), sle_2.text(), {&dw_1}); }
 
 // ---- save
 
@@ -645,6 +575,18 @@ void w_single_input::cb_save_clicked() {
     }
     if (projectSection() && !awardsValid()) return;
     write(deletePatents);
+}
+
+// The evaluation date of the year, month and day fields: "" without a year, nullopt when the
+// joined text is no date.
+std::optional<std::string> w_single_input::joinedEvaluationDate(long row) {
+    return joinedDate(dw_1.getItemString(row, "pjrq_yy"), dw_1.getItemString(row, "pjrq_mm"),
+                      dw_1.getItemString(row, "pjrq_dd"));
+}
+
+// A changed part shows at once in the date field; a part that makes no date leaves it for the save.
+void w_single_input::evaluationDateFromParts(long row) {
+    if (const auto joined = joinedEvaluationDate(row)) dw_1.setItem(row, "item_34", Value(*joined));
 }
 
 bool w_single_input::projectSave(long row) {
@@ -690,20 +632,9 @@ bool w_single_input::projectSave(long row) {
     if (!form.isNull() && form.toString() != "9") dw_1.setItem(row, "pjxs_qt_sm", Value(""));
 
     // The evaluation date from its year, month and day.
-    const Value year = get("pjrq_yy");
-    if (blank(year)) {
-        dw_1.setItem(row, "item_34", Value(""));
-        return true;
-    }
-    const auto part = [&](const char* c) {
-        const Value v = get(c);
-        return v.isNull() ? std::string("01") : common::date_s(v).toString();
-    };
-    const std::string joined = year.toString() + "." + part("pjrq_mm") + "." + part("pjrq_dd");
-    const auto date = rt::Date::parse(joined);
-    if (!date || !date->valid() || rt::str::formatDate(*date, "yyyy.mm.dd") != joined)
-        return refuse("系统提示信息", "非法日期！", "pjrq_dd"), false;
-    dw_1.setItem(row, "item_34", Value(joined));
+    const auto joined = joinedEvaluationDate(row);
+    if (!joined) return refuse("系统提示信息", "非法日期！", "pjrq_dd"), false;
+    dw_1.setItem(row, "item_34", Value(*joined));
     return true;
 }
 
@@ -824,6 +755,10 @@ bool w_single_input::awardsValid() {
         }
         if (empty) dw_2.deleteRow(r);
     }
+    // The awards left keep their order, numbered 1..n without the gaps of the dropped rows.
+    for (long i = 1; i <= dw_2.rowCount(); ++i)
+        if (dw_2.getItemNumber(i, "item_no").isNull() || dw_2.getItemNumber(i, "item_no").toDecimal().toInt() != i)
+            dw_2.setItem(i, "item_no", Value(i));
     for (long i = 1; i <= dw_2.rowCount(); ++i) {
         dw_2.setRow(i);
         const std::string missing = common::f_validation(dw_2, "d_vorn_hjqk", i);
@@ -873,8 +808,7 @@ void w_single_input::write(bool deletePatents) {
         ib_awards_changed = false;
     }
     ib_section_changed = false;
-    if (common::sjcl_workspace* ws = common::workspaceState())
-        strikeSection(ws->pending_sections, parm.section_title);
+    common::strikeWorkspaceSection(parm.section_title);
     rt::ui::messageBox("系统信息", kSaved, Icon::Information);
 }
 

@@ -3,6 +3,7 @@
 // completing unit. The data object handed over decides the section.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/structures.h"
@@ -64,6 +65,8 @@ private:
     int fundingTotals(long row, const std::string& column, const std::string& text);
     // Save stages; false after a refusal (its message shown).
     bool projectSave(long row);
+    std::optional<std::string> joinedEvaluationDate(long row);
+    void evaluationDateFromParts(long row);
     bool patentsAndIncomes(long row, bool& deletePatents);
     bool reasonsAndRoutes(long row);
     bool unitSave(long row);

@@ -7,9 +7,9 @@
 #include "common/f_lookup.h"
 #include "common/f_validation.h"
 #include "common/sjcl_workspace.h"
+#include "records/section_print.h"
 #include "runtime/app.h"
 #include "runtime/gbk.h"
-#include "runtime/print/compose.h"
 #include "runtime/strings.h"
 #include "runtime/structures.h"
 #include "runtime/ui/registry.h"
@@ -484,16 +484,7 @@ void w_single_input_cgkg::cb_help_clicked() {
 
 // One print job on the default printer: the title, the achievement's name between two rules,
 // then the section.
-void w_single_input_cgkg::cb_print_clicked() {
-    const std::string rule(81, '=');
-    const long job = rt::print::printOpen();
-    rt::print::print(job, title());
-    rt::print::print(job, rule);
-    rt::print::print(job, "科技成果中文名称: " + sle_2.text());
-    rt::print::print(job, rule);
-    rt::print::printDataWindow(job, dw_1);
-    rt::print::printClose(job);
-}
+void w_single_input_cgkg::cb_print_clicked() { printSection(title(), sle_2.text(), {&dw_1}); }
 
 void w_single_input_cgkg::cb_close_clicked() {
     if (ii_unsaved != 0) {

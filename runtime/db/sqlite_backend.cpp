@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 #include "runtime/db/connection.h"
 #include "runtime/db/sqltext.h"
@@ -31,9 +32,12 @@ std::string message(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memo
 int bindValue(sqlite3_stmt* st, int idx, const Value& v) {
     if (v.isNull()) return sqlite3_bind_null(st, idx);
     switch (v.type()) {
-        case Type::Integer: return sqlite3_bind_int64(st, idx, v.toInteger());
-        case Type::Number: return sqlite3_bind_double(st, idx, v.toNumber());
-        case Type::Boolean: return sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0);
+        case Type::Integer:
+            return sqlite3_bind_int64(st, idx, v.toInteger());
+        case Type::Number:
+            return sqlite3_bind_double(st, idx, v.toNumber());
+        case Type::Boolean:
+            return sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0);
         case Type::String:
         case Type::Decimal:
         case Type::Date:
@@ -47,9 +51,12 @@ int bindValue(sqlite3_stmt* st, int idx, const Value& v) {
 
 Value columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
-        case SQLITE_NULL: return Value();
+        case SQLITE_INTEGER:
+            return Value(static_cast<long long>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return Value(sqlite3_column_double(st, i));
+        case SQLITE_NULL:
+            return Value();
         case SQLITE_BLOB: {
             const void* p = sqlite3_column_blob(st, i);
             int n = sqlite3_column_bytes(st, i);
@@ -141,6 +148,7 @@ private:
 class SqliteBackend : public Backend {
 public:
     explicit SqliteBackend(std::shared_ptr<Handle> h) : h_(std::move(h)) {}
+    ~SqliteBackend() override { clearCache(); }
 
     Outcome execute(const std::string& sql, const Params& params) override {
         size_t next = 0;
@@ -154,7 +162,8 @@ public:
         return o;
     }
     Outcome execute(const std::string& sql, const NamedParams& params) override {
-        return run(sql, [&](sqlite3_stmt* st, std::string& err) { return bindNamed(h_->db, st, params, err); });
+        return run(sql,
+                   [&](sqlite3_stmt* st, std::string& err) { return bindNamed(h_->db, st, params, err); });
     }
 
     std::unique_ptr<Cursor> query(const std::string& sql, const Params& params, Outcome& out) override {
@@ -200,7 +209,8 @@ private:
     sqlite3_stmt* prepare(const std::string& sql, Outcome& out) {
         out = {};
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h_->db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(h_->db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+            SQLITE_OK) {
             out.code = kError;
             out.errorText = message(h_->db);
             return nullptr;
@@ -212,19 +222,57 @@ private:
         return st;
     }
 
+    // Statements without rows to fetch (INSERT, UPDATE, DELETE) are kept prepared by their text,
+    // so a list written row by row parses its statement once.
+    static constexpr size_t kCacheSize = 64;
+    void clearCache() {
+        for (auto& [text, st] : cache_) sqlite3_finalize(st);
+        cache_.clear();
+    }
+    sqlite3_stmt* cached(const std::string& sql) {
+        auto it = cache_.find(sql);
+        return it == cache_.end() ? nullptr : it->second;
+    }
+    static bool cacheable(const std::string& kind) {
+        return kind == "INSERT" || kind == "UPDATE" || kind == "DELETE" || kind == "REPLACE";
+    }
+
     // Runs every statement of `sql` in turn; `bind` binds each one's parameters.
     template <class Bind>
     Outcome run(const std::string& sql, Bind bind) {
+        if (sqlite3_stmt* st = cached(sql)) {
+            std::string err;
+            Outcome o;
+            if (!bind(st, err)) {
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+                return {kError, err, 0};
+            }
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            std::string e = rc == SQLITE_DONE ? "" : message(h_->db);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            if (rc != SQLITE_DONE) return {kError, e, 0};
+            o.rowCount = sqlite3_changes(h_->db);
+            const std::string kind = sqltext::leadingKeyword(sql);
+            if ((kind == "UPDATE" || kind == "DELETE") && o.rowCount == 0) o.code = kNotFound;
+            return o;
+        }
         Outcome o;
         const char* p = sql.c_str();
         const char* end = p + sql.size();
-        bool any = false;
+        bool any = false, several = false;
+        sqlite3_stmt* keep = nullptr;
         std::string lastKind;
         while (p < end) {
             sqlite3_stmt* st = nullptr;
             const char* tail = nullptr;
             if (sqlite3_prepare_v2(h_->db, p, static_cast<int>(end - p), &st, &tail) != SQLITE_OK) {
-                return {kError, message(h_->db), o.rowCount};
+                std::string e = message(h_->db);
+                sqlite3_finalize(keep);
+                return {kError, e, o.rowCount};
             }
             p = tail;
             if (!st) continue;  // blanks or a comment
@@ -232,6 +280,7 @@ private:
             std::string err;
             if (!bind(st, err)) {
                 sqlite3_finalize(st);
+                sqlite3_finalize(keep);
                 return {kError, err, o.rowCount};
             }
             int rc;
@@ -240,12 +289,29 @@ private:
             if (rc != SQLITE_DONE) {
                 std::string e = message(h_->db);
                 sqlite3_finalize(st);
+                sqlite3_finalize(keep);
                 return {kError, e, o.rowCount};
             }
             lastKind = sqltext::leadingKeyword(sqlite3_sql(st));
-            if (lastKind == "INSERT" || lastKind == "UPDATE" || lastKind == "DELETE" || lastKind == "REPLACE")
-                o.rowCount += sqlite3_changes(h_->db);
-            sqlite3_finalize(st);
+            if (cacheable(lastKind)) o.rowCount += sqlite3_changes(h_->db);
+            // A text of one statement that writes is kept for the next time.
+            if (keep) {
+                sqlite3_finalize(keep);
+                keep = nullptr;
+                several = true;
+            }
+            if (cacheable(lastKind) && !several) {
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+                keep = st;
+            } else {
+                several = true;
+                sqlite3_finalize(st);
+            }
+        }
+        if (keep) {
+            if (cache_.size() >= kCacheSize) clearCache();
+            cache_.emplace(sql, keep);
         }
         if (!any) return {kError, "SQL 语句为空", 0};
         if ((lastKind == "UPDATE" || lastKind == "DELETE") && o.rowCount == 0) o.code = kNotFound;
@@ -253,6 +319,7 @@ private:
     }
 
     std::shared_ptr<Handle> h_;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 }  // namespace

@@ -432,6 +432,27 @@ public:
         return g;
     }
 
+    Appearance look(const YAML::Node& n, const std::string& entry) const {
+        Appearance a;
+        if (n["font_size"]) {
+            a.fontSize = static_cast<int>(integer(n["font_size"], entry + ".font_size"));
+            if (a.fontSize < 1 || a.fontSize > 72) fail(entry + ".font_size", "应为 1 到 72");
+        }
+        if (n["bold"]) a.bold = boolean(n["bold"], entry + ".bold");
+        if (n["border"]) {
+            std::string b = lower(str(n["border"], entry + ".border"));
+            if (b == "none")
+                a.border = Border::None;
+            else if (b == "box")
+                a.border = Border::Box;
+            else if (b == "underline")
+                a.border = Border::Underline;
+            else
+                fail(entry + ".border", "应为 none、box 或 underline");
+        }
+        return a;
+    }
+
     Alignment alignment(const YAML::Node& n, const std::string& entry) const {
         std::string s = lower(str(n, entry));
         if (s == "left") return Alignment::Left;
@@ -514,7 +535,8 @@ public:
         keys(
             n, entry,
             {"name", "dbname", "type", "caption", "tag", "edit", "visible", "protect", "required", "database",
-             "initial", "format", "alignment", "x", "y", "width", "height", "background", "taborder"});
+             "initial", "format", "alignment", "x", "y", "width", "height", "background", "taborder",
+             "font_size", "bold", "border"});
         ColumnDef c;
         if (!n["name"]) fail(entry, "缺少 name");
         c.name = str(n["name"], entry + ".name");
@@ -537,6 +559,7 @@ public:
         if (n["background"]) c.background = integer(n["background"], entry + ".background");
         if (n["taborder"]) c.tabOrder = static_cast<int>(integer(n["taborder"], entry + ".taborder"));
         c.geometry = geometry(n, entry);
+        c.look = look(n, entry);
         return c;
     }
 
@@ -604,7 +627,7 @@ public:
                 std::string e = "computed[" + std::to_string(i) + "]";
                 keys(c[i], e,
                      {"name", "expression", "type", "caption", "format", "visible", "alignment", "x", "y",
-                      "width", "height"});
+                      "width", "height", "font_size", "bold", "border"});
                 ComputedDef cd;
                 if (!c[i]["name"] || !c[i]["expression"]) fail(e, "需要 name 和 expression");
                 cd.name = str(c[i]["name"], e + ".name");
@@ -619,6 +642,7 @@ public:
                 if (c[i]["visible"]) cd.visible = boolean(c[i]["visible"], e + ".visible");
                 if (c[i]["alignment"]) cd.alignment = alignment(c[i]["alignment"], e + ".alignment");
                 cd.geometry = geometry(c[i], e);
+                cd.look = look(c[i], e);
                 d->computed.push_back(cd);
             }
         }
@@ -626,7 +650,9 @@ public:
             if (!t.IsSequence()) fail("texts", "应为列表");
             for (size_t i = 0; i < t.size(); ++i) {
                 std::string e = "texts[" + std::to_string(i) + "]";
-                keys(t[i], e, {"name", "text", "visible", "band", "alignment", "x", "y", "width", "height"});
+                keys(t[i], e,
+                     {"name", "text", "visible", "band", "alignment", "x", "y", "width", "height", "font_size",
+                      "bold", "border"});
                 TextDef td;
                 if (!t[i]["name"]) fail(e, "缺少 name");
                 td.name = str(t[i]["name"], e + ".name");
@@ -640,6 +666,7 @@ public:
                 }
                 if (t[i]["alignment"]) td.alignment = alignment(t[i]["alignment"], e + ".alignment");
                 td.geometry = geometry(t[i], e);
+                td.look = look(t[i], e);
                 d->texts.push_back(td);
             }
         }
@@ -737,6 +764,13 @@ void emitGeometry(YAML::Emitter& out, const Geometry& g) {
     if (g.height) out << YAML::Key << "height" << YAML::Value << g.height;
 }
 
+void emitLook(YAML::Emitter& out, const Appearance& a) {
+    if (a.fontSize) out << YAML::Key << "font_size" << YAML::Value << a.fontSize;
+    if (a.bold) out << YAML::Key << "bold" << YAML::Value << true;
+    if (a.border != Border::None)
+        out << YAML::Key << "border" << YAML::Value << (a.border == Border::Box ? "box" : "underline");
+}
+
 // key: a list of maps, each with the object's name, what `fields` adds and its geometry.
 template <class T, class F>
 void emitObjects(YAML::Emitter& out, const char* key, const std::vector<T>& items, F fields) {
@@ -746,6 +780,7 @@ void emitObjects(YAML::Emitter& out, const char* key, const std::vector<T>& item
         out << YAML::BeginMap << YAML::Key << "name" << YAML::Value << x.name;
         fields(x);
         emitGeometry(out, x.geometry);
+        emitLook(out, x.look);
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;
@@ -845,6 +880,7 @@ std::string DataObject::toYaml() const {
                 break;
         }
         emitGeometry(out, c.geometry);
+        emitLook(out, c.look);
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;

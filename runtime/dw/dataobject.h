@@ -18,8 +18,11 @@
 //             | {editmask: {mask}}
 //       visible, protect, required, database (false: display-only, not in the SELECT)
 //       alignment: left | center | right; x, y, width, height; background; taborder
-//   computed: [{name, expression, type, caption, format, visible, alignment, x, y, width, height}]
-//   texts: [{name, text, visible, band: header | detail | footer | summary, alignment, x, y, ...}]
+//       font_size (points), bold, border: none | box | underline   (how it prints)
+//   computed: [{name, expression, type, caption, format, visible, alignment, x, y, width, height,
+//               font_size, bold, border}]
+//   texts: [{name, text, visible, band: header | detail | footer | summary, alignment, x, y, ...,
+//            font_size, bold, border}]
 //   rows: [[v1, v2], {col: v}]   rows the object brings (a list by column order, or by name;
 //                                  ~ is null); a DataWindow holds them once it has the object
 //   sort: "item_4 A, item_3 D"     filter: "item_sjdc = '1'"
@@ -98,6 +101,15 @@ struct Geometry {
 
 enum class Alignment { Left, Center, Right };
 
+enum class Border { None, Box, Underline };
+
+// How an object is printed: its font size in points (0: the layout's), bold, its border.
+struct Appearance {
+    int fontSize = 0;
+    bool bold = false;
+    Border border = Border::None;
+};
+
 struct ColumnDef {
     std::string name;
     std::string dbName;  // "table.column" as selected; the name when not given
@@ -113,6 +125,7 @@ struct ColumnDef {
     std::string format;                  // display format
     Alignment alignment = Alignment::Left;
     Geometry geometry;
+    Appearance look;
     long background = -1;  // colour, -1 for the default
     int tabOrder = 0;      // 0 = not reachable by tab
 };
@@ -125,6 +138,7 @@ struct ComputedDef {
     bool visible = true;
     Alignment alignment = Alignment::Left;
     Geometry geometry;
+    Appearance look;
 };
 
 // A named text object (a heading or a label) that forms switch on and off.
@@ -135,6 +149,7 @@ struct TextDef {
     std::string band = "header";  // header, detail, footer, summary
     Alignment alignment = Alignment::Left;
     Geometry geometry;
+    Appearance look;
 };
 
 struct ArgumentDef {

@@ -77,6 +77,7 @@ int DataWindow::setDefinition(std::shared_ptr<const DataObject> def) {
     ownDef_.reset();
     dataObjectName_ = def_->name;
     children_.clear();
+    childrenFilled_ = false;
     data_->primary.clear();
     data_->filter.clear();
     data_->deleted.clear();
@@ -173,6 +174,8 @@ std::string DataWindow::columnName(int column) const {
 
 int DataWindow::setTransObject(db::Transaction& trans) {
     trans_ = &trans;
+    childrenFilled_ = false;
+    for (auto& [name, child] : children_) child->setTransObject(trans);
     return 1;
 }
 
@@ -268,6 +271,7 @@ long DataWindow::insertRow(long before) {
     long n = static_cast<long>(p.size());
     if (before < 0 || before > n + 1) return -1;
     long at = before == 0 ? n + 1 : before;
+    if (!childrenFilled_) retrieveChildren();
     p.insert(p.begin() + (at - 1), newRow());
     for (DataWindow* v : data_->views)
         if (v->currentRow_ >= at && v != this) ++v->currentRow_;
@@ -967,16 +971,73 @@ void DataWindow::setRowsPerPage(long n) {
     clampCurrent();
 }
 
+namespace {
+DataWindow::PrintedPages& printedPagesHook() {
+    static DataWindow::PrintedPages pages;
+    return pages;
+}
+}  // namespace
+
+void DataWindow::setPrintedPages(PrintedPages pages) { printedPagesHook() = std::move(pages); }
+
+bool DataWindow::pagingPrinted() const { return def_->print.preview && printedPagesHook(); }
+
+std::vector<std::pair<long, long>> DataWindow::printedPages() const {
+    auto pages = printedPagesHook()(*this);
+    if (pages.empty()) pages.emplace_back(0, 0);
+    return pages;
+}
+
+// The page shown: the one scrolled to, unless the top row has moved off it (a retrieve, a
+// scroll to a row); then the first page that holds the top row.
+int DataWindow::pageOfTop(const std::vector<std::pair<long, long>>& pages) const {
+    const int n = static_cast<int>(pages.size());
+    int i = std::clamp(previewPage_, 0, n - 1);
+    const long top = topRow_ < 1 ? 1 : topRow_;
+    auto holds = [&](int k) { return pages[k].first > 0 && pages[k].first <= top && top <= pages[k].second; };
+    if (rowCount() == 0 || holds(i) || pages[i].first == 0) return i;
+    for (int k = 0; k < n; ++k)
+        if (holds(k)) return k;
+    return i;
+}
+
+int DataWindow::previewPage() const { return pagingPrinted() ? pageOfTop(printedPages()) : 0; }
+
 long DataWindow::firstRowOnPage() const {
     if (rowCount() == 0) return 0;
+    if (pagingPrinted()) {
+        auto pages = printedPages();
+        const auto& p = pages[static_cast<size_t>(pageOfTop(pages))];
+        return p.first > 0 ? p.first : rowCount();
+    }
     return topRow_ < 1 ? 1 : topRow_;
 }
 
 long DataWindow::lastRowOnPage() const {
     long n = rowCount();
     if (n == 0) return 0;
+    if (pagingPrinted()) {
+        auto pages = printedPages();
+        const auto& p = pages[static_cast<size_t>(pageOfTop(pages))];
+        return p.second > 0 ? p.second : n;
+    }
     long rpp = rowsPerPage_ > 0 ? rowsPerPage_ : n;
     return std::min(n, firstRowOnPage() + rpp - 1);
+}
+
+// One printed page forward (+1) or back (-1); stays on the first and the last page.
+long DataWindow::scrollPrinted(int step) {
+    auto pages = printedPages();
+    const int n = static_cast<int>(pages.size());
+    previewPage_ = std::clamp(pageOfTop(pages) + step, 0, n - 1);
+    const auto& p = pages[static_cast<size_t>(previewPage_)];
+    topRow_ = p.first > 0 ? p.first : rowCount();
+    currentRow_ = topRow_;
+    notifySelf([this](DataWindowListener* l) {
+        l->scrolled(topRow_);
+        l->currentChanged(currentRow_, currentColumn_);
+    });
+    return topRow_;
 }
 
 int DataWindow::setTopRow(long row) {
@@ -990,6 +1051,7 @@ int DataWindow::setTopRow(long row) {
 long DataWindow::scrollNextPage() {
     long n = rowCount();
     if (n == 0) return -1;
+    if (pagingPrinted()) return scrollPrinted(1);
     long rpp = rowsPerPage_ > 0 ? rowsPerPage_ : n;
     long top = firstRowOnPage();
     if (top + rpp <= n) top += rpp;
@@ -1005,6 +1067,7 @@ long DataWindow::scrollNextPage() {
 long DataWindow::scrollPriorPage() {
     long n = rowCount();
     if (n == 0) return -1;
+    if (pagingPrinted()) return scrollPrinted(-1);
     long rpp = rowsPerPage_ > 0 ? rowsPerPage_ : n;
     long top = std::max(1L, firstRowOnPage() - rpp);
     topRow_ = top;

@@ -87,6 +87,7 @@ public:
     std::string columnName(int column) const;
 
     // ---- transaction
+    // Also the transaction of the drop-down children made so far.
     int setTransObject(db::Transaction& trans);
     db::Transaction* transObject() const { return trans_; }
     // The SELECT; replacing it keeps the columns, which the result fills by position.
@@ -134,7 +135,9 @@ public:
     long deletedCount() const;
     long modifiedCount() const;
     long rowCount(Buffer b) const;
-    // 0 appends; n inserts before row n. The new row number, or -1.
+    // 0 appends; n inserts before row n. The new row number, or -1. The first row inserted
+    // into a DataWindow not retrieved fills its empty drop-down children (those without
+    // retrieval arguments) through its transaction, as a retrieval does.
     long insertRow(long before);
     // 0 deletes the current row. 1 or -1.
     int deleteRow(long row);
@@ -208,7 +211,9 @@ public:
     DataWindow* sharePrimary() const { return sharedPrimary_; }
 
     // ---- drop-down DataWindow children
-    // The child of a drop-down DataWindow column; 1, or -1 when the column has none.
+    // The child of a drop-down DataWindow column; 1, or -1 when the column has none. A child
+    // with retrieval arguments is retrieved by the script (child->retrieve(args)); the parent's
+    // retrievals keep the rows a child holds.
     int getChild(std::string_view column, DataWindow*& child);
     DataWindow* getChild(std::string_view column);
 
@@ -225,7 +230,8 @@ public:
     // Evaluates an expression on a row (Describe("Evaluate(...)")); null when malformed.
     Value evaluate(const std::string& expression, long row) const;
 
-    // ---- paging (the view tells how many rows a page holds)
+    // ---- paging (the view tells how many rows a page holds; in print preview the pages are the
+    // printed pages, so that ScrollNextPage, ScrollPriorPage and LastRowOnPage follow them)
     void setRowsPerPage(long n);
     long rowsPerPage() const { return rowsPerPage_; }
     long firstRowOnPage() const;
@@ -236,6 +242,12 @@ public:
     long scrollNextRow();
     long scrollPriorRow();
     int setTopRow(long row);
+    // The first and last row of each printed page (0, 0 on a page without rows): the printer's
+    // composition, installed by the print code.
+    using PrintedPages = std::function<std::vector<std::pair<long, long>>(const DataWindow&)>;
+    static void setPrintedPages(PrintedPages pages);
+    // The printed page shown in print preview, 0-based (0 outside print preview).
+    int previewPage() const;
 
     // ---- Describe and Modify
     // Properties separated by blanks; one answer per line; "!" for an unknown one.
@@ -343,9 +355,16 @@ private:
     std::vector<SortKey> sortKeys_;
     long rowsPerPage_ = 0;
     long topRow_ = 0;
+    int previewPage_ = 0;
+    // Paging by printed pages (print preview on and a composer installed).
+    bool pagingPrinted() const;
+    std::vector<std::pair<long, long>> printedPages() const;
+    int pageOfTop(const std::vector<std::pair<long, long>>& pages) const;
+    long scrollPrinted(int step);
     std::string lastError_;
     std::vector<std::string> lastStatements_;
     std::map<std::string, std::unique_ptr<DataWindow>> children_;
+    bool childrenFilled_ = false;  // the empty children were retrieved through a connection
     std::vector<DataWindowListener*> listeners_;
 };
 

@@ -195,16 +195,23 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
 }
 
 void DataWindow::retrieveChildren() {
+    if (!trans_ || !trans_->connected()) return;
+    childrenFilled_ = true;
     for (const auto& c : def_->columns) {
         if (c.edit.kind != EditStyle::DropDownDW) continue;
         DataWindow* ch = nullptr;
         if (getChild(c.name, ch) != 1 || !ch) continue;
         if (ch->rowCount() == 0 && ch->definition().arguments.empty() && !ch->definition().select.empty()) {
-            if (!ch->transObject() && trans_) ch->setTransObject(*trans_);
-            if (ch->transObject() && ch->transObject()->connected()) {
+            if (!ch->transObject()) ch->setTransObject(*trans_);
+            if (ch->transObject()->connected()) {
+                // the parent's result stays what its own statement left
                 int code = trans_->SQLCode;
+                long rows = trans_->SQLNRows;
+                std::string text = trans_->SQLErrText;
                 ch->retrieve();
                 trans_->SQLCode = code;
+                trans_->SQLNRows = rows;
+                trans_->SQLErrText = text;
             }
         }
     }

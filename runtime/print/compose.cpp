@@ -33,13 +33,24 @@ Align align(dw::Alignment a) {
                                        : Align::Left;
 }
 
+// The fields in print order. A grid heads its columns with their heading text objects
+// ("<column>_t") where the definition has them, and orders them as they stand (by x).
 std::vector<Field> visibleFields(const dw::DataObject& def) {
     std::vector<Field> out;
-    for (size_t i = 0; i < def.columns.size(); ++i) {
+    const bool grid = def.style != dw::Style::Freeform;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < def.columns.size(); ++i)
+        if (def.columns[i].visible) order.push_back(i);
+    if (grid)
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return def.columns[a].geometry.x < def.columns[b].geometry.x;
+        });
+    for (size_t i : order) {
         const auto& c = def.columns[i];
-        if (!c.visible) continue;
-        out.push_back({c.caption.empty() ? c.name : c.caption, static_cast<int>(i + 1), -1,
-                       c.geometry.width * kMmPerUnit, c.alignment, &c.edit});
+        std::string caption = c.caption.empty() ? c.name : c.caption;
+        if (int t = def.textIndex(c.name + "_t"); grid && t >= 0)
+            caption = def.texts[static_cast<size_t>(t)].text;
+        out.push_back({caption, static_cast<int>(i + 1), -1, c.geometry.width * kMmPerUnit, c.alignment, &c.edit});
     }
     for (size_t i = 0; i < def.computed.size(); ++i) {
         const auto& c = def.computed[i];
@@ -97,7 +108,18 @@ public:
     void ensurePage() {
         if (doc_.pages.empty()) newPage();
     }
-    void add(Item it) { doc_.pages.back().items.push_back(std::move(it)); }
+    void add(Item it) {
+        Page& p = doc_.pages.back();
+        if (row_ > 0) {
+            if (p.firstRow == 0) p.firstRow = row_;
+            p.lastRow = row_;
+        }
+        p.items.push_back(std::move(it));
+    }
+    // Items added from here on belong to this row (0: to none).
+    void beginRow(long row) { row_ = row; }
+    double bottom() const { return bottom_; }
+    double top() const { return doc_.margins.top; }
     void advance(double h) {
         y_ += h;
         fresh_ = false;
@@ -114,6 +136,7 @@ private:
     const PrintSettings& s_;
     double lineHeight_ = 0, left_ = 0, right_ = 0, bottom_ = 0, y_ = 0;
     int rows_ = 0;
+    long row_ = 0;
     bool fresh_ = true;
 };
 
@@ -138,7 +161,24 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         heads.push_back(wrapCell(f.caption, f));
         headLines = std::max(headLines, heads.back().size());
     }
+    // Header texts that head no column (a title) stand centred above the table of every page.
+    std::vector<const dw::TextDef*> titles;
+    for (const auto& t : dw.definition().texts) {
+        if (!t.visible || t.band != "header" || t.text.empty()) continue;
+        const bool heading = t.name.size() > 2 && t.name.compare(t.name.size() - 2, 2, "_t") == 0 &&
+                             dw.definition().columnIndex(t.name.substr(0, t.name.size() - 2)) >= 0;
+        if (!heading) titles.push_back(&t);
+    }
+    std::stable_sort(titles.begin(), titles.end(),
+                     [](const dw::TextDef* a, const dw::TextDef* b) { return a->geometry.y < b->geometry.y; });
     pg.heading = [&, headLines] {
+        for (const dw::TextDef* t : titles) {
+            const double ts = t->look.fontSize > 0 ? t->look.fontSize : size * 1.3;
+            const double th = ts * kMmPerPoint * 1.5;
+            pg.add(Text{pg.left(), pg.y(), pg.bodyWidth(), th, t->text, ts, true, Align::Center});
+            pg.advance(th);
+        }
+        if (!titles.empty()) pg.advance(lh * 0.3);
         double x = pg.left(), h = static_cast<double>(headLines) * lh, y = pg.y();
         for (size_t i = 0; i < fields.size(); ++i) {
             pg.add(Rect{x, y, fields[i].width, h, 0.3, 225});
@@ -156,6 +196,7 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         pg.heading();
 
     for (long row = 1; row <= dw.rowCount(); ++row) {
+        pg.beginRow(row);
         std::vector<std::vector<std::string>> cells;
         size_t lines = 1;
         for (const Field& f : fields) {
@@ -195,6 +236,7 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
     pg.ensurePage();
 
     for (long row = 1; row <= dw.rowCount(); ++row) {
+        pg.beginRow(0);
         if (row > 1) {
             if ((rowsPerPage > 0 && pg.rowsOnPage() >= rowsPerPage) || pg.linesLeft() < 2) {
                 pg.newPage();
@@ -204,6 +246,7 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
                 pg.advance(lh);
             }
         }
+        pg.beginRow(row);
         for (const Field& f : fields) {
             auto caption = wrapText(f.caption + "：", capWidth - kPad, size);
             auto value = wrapText(cellText(dw, row, f), valueWidth, size);
@@ -224,6 +267,248 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
         pg.countRow();
     }
 }
+
+
+// ---- a freeform object as designed: every object at its place, band by band
+
+// A visible object of the definition with what it prints.
+struct Placed {
+    dw::Geometry g;
+    std::string band;
+    const dw::Appearance* look = nullptr;
+    Align align = Align::Left;
+    std::string text;                  // a text object's text
+    int column = 0;                    // 1-based column, 0 for none
+    int computed = -1;                 // computed field index
+    const dw::EditStyle* edit = nullptr;
+};
+
+bool isPositioned(const dw::DataObject& def) {
+    if (def.style != dw::Style::Freeform) return false;
+    for (const auto& c : def.columns)
+        if (c.visible && c.geometry.width > 0 && c.geometry.height > 0) return true;
+    return false;
+}
+
+std::vector<Placed> placedObjects(const dw::DataObject& def) {
+    std::vector<Placed> out;
+    auto sized = [](const dw::Geometry& g) { return g.width > 0 && g.height > 0; };
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        const auto& c = def.columns[i];
+        if (c.visible && sized(c.geometry))
+            out.push_back({c.geometry, "detail", &c.look, align(c.alignment), "", static_cast<int>(i + 1), -1, &c.edit});
+    }
+    for (size_t i = 0; i < def.computed.size(); ++i) {
+        const auto& c = def.computed[i];
+        if (c.visible && sized(c.geometry))
+            out.push_back({c.geometry, "detail", &c.look, align(c.alignment), "", 0, static_cast<int>(i), nullptr});
+    }
+    for (const auto& t : def.texts)
+        if (t.visible && sized(t.geometry))
+            out.push_back({t.geometry, t.band, &t.look, align(t.alignment), t.text, 0, -1, nullptr});
+    return out;
+}
+
+// The height of a band: the definition's, else down to the lowest object in it.
+int bandHeight(const std::vector<Placed>& objs, const std::string& band, int defined) {
+    if (defined > 0) return defined;
+    int h = 0;
+    for (const Placed& p : objs)
+        if (p.band == band) h = std::max(h, p.g.y + p.g.height);
+    return h > 0 ? h + 4 : 0;
+}
+
+// A text fitted to a box: wrapped to its width and made smaller, down to four fifths of its
+// size, until it fits the box's height; what still does not fit makes the box taller. A box
+// of one line keeps one line.
+struct Fit {
+    double size = 0, lineHeight = 0, height = 0;
+    std::vector<std::string> lines;
+};
+
+double boxPad(double w) { return std::min(0.8, w * 0.05); }
+
+Fit fitText(const std::string& text, double w, double h, double size) {
+    const double inner = std::max(w - 2 * boxPad(w), 1.0);
+    Fit f;
+    f.size = size;
+    f.lineHeight = size * kMmPerPoint * 1.25;
+    // A box made for one line keeps its text on one line; the renderer narrows the type.
+    if (h < 2 * f.lineHeight && text.find('\n') == std::string::npos) {
+        f.lines = {text};
+        f.height = h;
+        return f;
+    }
+    f.lines = wrapText(text, inner, size);
+    while (f.lines.size() > 1 && static_cast<double>(f.lines.size()) * f.lineHeight > h + 1e-6 &&
+           f.size * 0.9 >= size * 0.8 - 1e-9) {
+        f.size *= 0.9;
+        f.lineHeight = f.size * kMmPerPoint * 1.25;
+        f.lines = wrapText(text, inner, f.size);
+    }
+    f.height = std::max(h, f.lines.size() > 1 ? static_cast<double>(f.lines.size()) * f.lineHeight : 0.0);
+    return f;
+}
+
+void boxText(Pager& pg, double x, double y, double w, const Fit& f, bool bold, Align al, dw::Border border) {
+    const double pad = boxPad(w), inner = std::max(w - 2 * pad, 1.0), h = f.height;
+    if (f.lines.size() == 1) {
+        if (!f.lines[0].empty()) pg.add(Text{x + pad, y, inner, h, f.lines[0], f.size, bold, al});
+    } else {
+        const double top = y + std::max(0.0, (h - static_cast<double>(f.lines.size()) * f.lineHeight) / 2);
+        for (size_t k = 0; k < f.lines.size(); ++k)
+            pg.add(Text{x + pad, top + static_cast<double>(k) * f.lineHeight, inner, f.lineHeight, f.lines[k],
+                        f.size, bold, al});
+    }
+    if (border == dw::Border::Box) pg.add(Rect{x, y, w, h, 0.2, -1});
+    if (border == dw::Border::Underline) pg.add(Line{x, y + h, x + w, y + h, 0.2});
+}
+
+// The positioned composer of one definition on one pager.
+class Positioned {
+public:
+    Positioned(const dw::DataWindow& dw, Pager& pg, const PrintSettings& s) : dw_(dw), pg_(pg) {
+        const auto& def = dw.definition();
+        objs_ = placedObjects(def);
+        headH_ = bandHeight(objs_, "header", def.layout.headerHeight);
+        detailH_ = std::max(1, bandHeight(objs_, "detail", def.layout.detailHeight));
+        footH_ = bandHeight(objs_, "footer", def.layout.footerHeight);
+        sumH_ = bandHeight(objs_, "summary", def.layout.summaryHeight);
+        int width = 1;
+        for (const Placed& p : objs_) width = std::max(width, p.g.x + p.g.width);
+        pg.ensurePage();
+        // Designed at 96 units an inch; smaller when the design is wider than the paper or one
+        // row with its page bands is taller than a page.
+        k_ = kMmPerUnit;
+        if (width * k_ > pg.bodyWidth()) k_ = pg.bodyWidth() / width;
+        page_ = pg.fresh() ? pg.bottom() - pg.y() : pg.bottom() - pg.top();
+        if ((headH_ + detailH_ + footH_) * k_ > page_) k_ = page_ / (headH_ + detailH_ + footH_);
+        fontScale_ = k_ / kMmPerUnit;
+        baseSize_ = def.layout.fontSize > 0 ? def.layout.fontSize : s.fontSize;
+    }
+
+    // False when a row, its long texts grown, would not fit on a page: the caller then lets
+    // the rows flow instead. Nothing is placed.
+    bool fits() const {
+        const double room = page_ - (headH_ + footH_) * k_;
+        for (long row = 1; row <= dw_.rowCount(); ++row)
+            if (layoutRow("detail", row).height > room + 1e-6) return false;
+        return true;
+    }
+
+    void compose() {
+        // Every page: the header band at its top, the footer band at its foot.
+        pg_.heading = [this] {
+            place(layoutRow("header", 0), pg_.y());
+            place(layoutRow("footer", 0), pg_.bottom() - footH_ * k_);
+            pg_.advance(headH_ * k_);
+        };
+        if (!pg_.fresh() && pg_.room() < (headH_ + detailH_ + footH_) * k_ - 1e-6)
+            pg_.newPage();
+        else
+            pg_.heading();
+        const double footer = footH_ * k_;
+        const int perPage = dw_.definition().layout.rowsPerPage;
+        for (long row = 1; row <= dw_.rowCount(); ++row) {
+            Band b = layoutRow("detail", row);
+            if ((perPage > 0 && pg_.rowsOnPage() >= perPage) ||
+                (pg_.room() - footer < b.height - 1e-6 && pg_.rowsOnPage() > 0))
+                pg_.newPage();
+            pg_.beginRow(row);
+            place(b, pg_.y());
+            pg_.advance(b.height);
+            pg_.countRow();
+            pg_.beginRow(0);
+        }
+        if (sumH_ > 0) {
+            Band b = layoutRow("summary", 0);
+            if (pg_.room() - footer < b.height - 1e-6) pg_.newPage();
+            place(b, pg_.y());
+            pg_.advance(b.height);
+        }
+    }
+
+private:
+    struct Piece {
+        const Placed* obj;
+        std::string text;
+        Fit fit;
+        double y = 0;  // from the band's top, mm, after the growth above it
+        bool check = false, on = false;
+    };
+    struct Band {
+        std::vector<Piece> pieces;
+        double height = 0;
+    };
+
+    double sizeOf(const Placed& p) const { return (p.look->fontSize > 0 ? p.look->fontSize : baseSize_) * fontScale_; }
+
+    // The band's objects with their texts fitted; an object made taller pushes down what lies
+    // wholly below it.
+    Band layoutRow(const std::string& band, long row) const {
+        Band b;
+        const int designed = band == "detail" ? detailH_ : band == "header" ? headH_ : band == "footer" ? footH_ : sumH_;
+        for (const Placed& p : objs_) {
+            if (p.band != band) continue;
+            Piece pc{&p, p.text, {}, 0};
+            if (p.column > 0 && p.edit && p.edit->kind == dw::EditStyle::CheckBox) {
+                pc.check = true;
+                Value v = row > 0 ? dw_.getItem(row, p.column) : Value();
+                pc.on = !v.isNull() && v.toString() == p.edit->on;
+                pc.text = p.edit->text;
+            } else if (p.column > 0 || p.computed >= 0) {
+                if (row < 1) continue;
+                Field f{"", p.column, p.computed, 0, dw::Alignment::Left, p.edit};
+                pc.text = cellText(dw_, row, f);
+            }
+            pc.fit = fitText(pc.text, p.g.width * k_, p.g.height * k_, sizeOf(p));
+            b.pieces.push_back(std::move(pc));
+        }
+        std::stable_sort(b.pieces.begin(), b.pieces.end(),
+                         [](const Piece& x, const Piece& y) { return x.obj->g.y < y.obj->g.y; });
+        double grown = 0;
+        for (size_t i = 0; i < b.pieces.size(); ++i) {
+            Piece& pc = b.pieces[i];
+            double shift = 0;
+            for (size_t j = 0; j < i; ++j) {
+                const Piece& above = b.pieces[j];
+                if (above.obj->g.y + above.obj->g.height <= pc.obj->g.y)
+                    shift = std::max(shift, above.y - above.obj->g.y * k_ + above.fit.height -
+                                                above.obj->g.height * k_);
+            }
+            pc.y = pc.obj->g.y * k_ + shift;
+            grown = std::max(grown, shift + pc.fit.height - pc.obj->g.height * k_);
+        }
+        b.height = designed * k_ + std::max(0.0, grown);
+        return b;
+    }
+
+    void place(const Band& b, double top) {
+        for (const Piece& pc : b.pieces) {
+            const Placed& p = *pc.obj;
+            const double x = pg_.left() + p.g.x * k_, y = top + pc.y, w = p.g.width * k_, h = pc.fit.height;
+            if (pc.check) {
+                const double side = std::min(h, 3.6 * fontScale_);
+                const double by = y + (h - side) / 2;
+                pg_.add(Rect{x, by, side, side, 0.2, -1});
+                if (pc.on) pg_.add(Text{x, by, side, side, "√", pc.fit.size, true, Align::Center});
+                if (!pc.text.empty()) {
+                    const double lw = std::max(w - side - 0.8, 1.0);
+                    boxText(pg_, x + side + 0.8, y, lw, fitText(pc.text, lw, h, pc.fit.size), p.look->bold,
+                            Align::Left, dw::Border::None);
+                }
+                continue;
+            }
+            boxText(pg_, x, y, w, pc.fit, p.look->bold, p.align, p.look->border);
+        }
+    }
+
+    const dw::DataWindow& dw_;
+    Pager& pg_;
+    std::vector<Placed> objs_;
+    int headH_ = 0, detailH_ = 1, footH_ = 0, sumH_ = 0;
+    double k_ = kMmPerUnit, page_ = 0, fontScale_ = 1, baseSize_ = 10.5;
+};
 
 }  // namespace
 
@@ -269,12 +554,17 @@ Document newDocument(const PrintSettings& s, const std::string& name, PrintSetti
 void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body) {
     const auto& def = dw.definition();
     std::vector<Field> fields = visibleFields(def);
-    if (!fields.empty()) {
+    std::optional<Positioned> positioned;
+    if (isPositioned(def)) positioned.emplace(dw, pg, body);
+    if (positioned && positioned->fits()) {
+        positioned->compose();
+    } else if (!fields.empty()) {
         if (def.style == dw::Style::Freeform)
             composeFreeform(dw, fields, pg, body, def.layout.rowsPerPage);
         else
             composeGrid(dw, fields, pg, body, def.layout.rowsPerPage);
     }
+    pg.beginRow(0);
     pg.heading = nullptr;
     pg.ensurePage();
 }
@@ -317,6 +607,22 @@ Job* job(long id) {
     return it == jobs().end() ? nullptr : it->second.get();
 }
 
+}  // namespace
+
+namespace {
+// Print preview pages through the printed pages: the rows of each page as printed, all pages
+// (the page range picks what is printed, not what the preview shows).
+const bool kPagesInstalled = [] {
+    dw::DataWindow::setPrintedPages([](const dw::DataWindow& dw) {
+        PrintSettings s = PrintSettings::from(dw.printSettings());
+        s.pageRange.clear();
+        s.pageRangeInclude = 0;
+        std::vector<std::pair<long, long>> pages;
+        for (const Page& p : composeDataWindow(dw, s).pages) pages.emplace_back(p.firstRow, p.lastRow);
+        return pages;
+    });
+    return true;
+}();
 }  // namespace
 
 Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {

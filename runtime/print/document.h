@@ -41,6 +41,7 @@ using Item = std::variant<Text, Line, Rect>;
 struct Page {
     int number = 0;  // 1-based, as composed (a page range keeps the numbers)
     std::vector<Item> items;
+    long firstRow = 0, lastRow = 0;  // the DataWindow rows printed on it (0 when none)
 };
 
 struct Margins {

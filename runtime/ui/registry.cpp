@@ -139,6 +139,11 @@ ModalLoopScope::ModalLoopScope() : savedDepth_(st().depth) {
     }
 }
 
+void yield() {
+    ModalLoopScope loop;  // delivers what was posted
+    ui().yield();
+}
+
 ModalLoopScope::~ModalLoopScope() {
     State& s = st();
     s.depth = savedDepth_;

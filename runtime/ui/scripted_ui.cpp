@@ -85,8 +85,27 @@ void ScriptedUi::clearLog() {
     yields_ = 0;
 }
 
+ScriptedUi& ScriptedUi::atYield(int k, std::function<void()> hook) {
+    yieldHooks_.emplace_back(k < 1 ? 1 : k, std::move(hook));
+    return *this;
+}
+
+void ScriptedUi::yield() {
+    ++yields_;
+    std::vector<std::function<void()>> due;
+    for (auto it = yieldHooks_.begin(); it != yieldHooks_.end();) {
+        if (--it->first == 0) {
+            due.push_back(std::move(it->second));
+            it = yieldHooks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& hook : due) runScript(hook);
+}
+
 bool ScriptedUi::pending() const {
-    if (!expected_.empty() || !dialogAnswers_.empty()) return true;
+    if (!expected_.empty() || !dialogAnswers_.empty() || !yieldHooks_.empty()) return true;
     for (auto& [k, q] : expectedModal_)
         if (!q.empty()) return true;
     return false;
@@ -113,6 +132,11 @@ bool ScriptedUi::verify() {
         ok = false;
     }
     dialogAnswers_.clear();
+    for (auto& h : yieldHooks_) {
+        report("a hook waited for " + std::to_string(h.first) + " more yields that never came");
+        ok = false;
+    }
+    yieldHooks_.clear();
     return ok;
 }
 

@@ -65,6 +65,10 @@ public:
     // Every modal run of `className` goes through `handler` (after the expected ones are used up).
     ScriptedUi& onModal(const std::string& className, ModalHandler handler);
 
+    // At the k-th yield from now (1: the next), `hook` runs as a person's action would: a click
+    // on a cancel button in the middle of long work. Hooks due at the same yield run in order.
+    ScriptedUi& atYield(int k, std::function<void()> hook);
+
     // Answers of the next file and folder dialogs (nullopt: the person cancels).
     ScriptedUi& expectFileOpen(std::optional<std::string> path);
     ScriptedUi& expectFileSave(std::optional<std::string> path);
@@ -112,7 +116,7 @@ public:
                                             const std::string& initialFolder) override;
     void setPointer(Pointer p) override;
     Pointer pointer() const override { return pointer_; }
-    void yield() override { ++yields_; }
+    void yield() override;
     void showProgress(const std::string& text, int done, int total) override;
     void hideProgress() override {}
     int print(const std::any& document, PrintTarget target, const std::string& file) override;
@@ -146,6 +150,7 @@ private:
     std::vector<PrintCall> prints_;
     Pointer pointer_ = Pointer::Arrow;
     int yields_ = 0;
+    std::vector<std::pair<int, std::function<void()>>> yieldHooks_;  // yields still to come, hook
 };
 
 }  // namespace rt::ui

@@ -97,7 +97,9 @@ inline int messageBox(const std::string& title, const std::string& text, Icon ic
     return ui().messageBox(title, text, icon, buttons, defaultButton);
 }
 inline void setPointer(Pointer p) { ui().setPointer(p); }
-inline void yield() { ui().yield(); }
+// Yield: during long work, runs the posted events and lets the Ui process a person's input
+// (clicks on other buttons run as scripts of their own, as at the top level).
+void yield();
 
 // Sets the hourglass for a scope and puts the former pointer back.
 class HourGlass {

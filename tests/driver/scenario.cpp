@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/print/document.h"
+#include "runtime/structures.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/registry.h"
@@ -181,6 +183,7 @@ private:
     void onModal(const YAML::Node& v);
     void check(const YAML::Node& v);
     void printText(const YAML::Node& v);
+    void printSettings(const YAML::Node& v);
     void restart(const YAML::Node& v);
 
     std::string file_;
@@ -350,6 +353,7 @@ void Session::step(const YAML::Node& s) {
         {"on_modal", &Session::onModal},
         {"check", &Session::check},
         {"print_text", &Session::printText},
+        {"print_settings", &Session::printSettings},
         {"restart", &Session::restart},
     };
     if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
@@ -604,7 +608,7 @@ void Session::select(const YAML::Node& v) {
     std::string path = needText(v, "control");
     Control& c = inputControl(path);
     if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c)) {
-        std::string item = needText(v, "item");
+        std::string item = expand(needText(v, "item"), app_, work_);
         int index = 0, starts = 0, begins = 0;
         for (int i = 1; i <= ddlb->totalItems() && !index; ++i) {
             if (ddlb->itemText(i) == item) index = i;
@@ -660,7 +664,7 @@ void Session::select(const YAML::Node& v) {
         long handle = 0;
         std::string at;
         for (const auto& l : labels) {
-            std::string label = text(l, "a label");
+            std::string label = expand(text(l, "a label"), app_, work_);
             at += (at.empty() ? "" : "/") + label;
             if (handle) rt::ui::runScript([&] { tv->userExpand(handle); });
             long found = 0;
@@ -780,6 +784,15 @@ void Session::check(const YAML::Node& v) {
             fail(path + " is neither a checkbox nor a radio button");
         compare("checked", seen ? "true" : "false", flag(v["checked"], "checked") ? "true" : "false");
     }
+    if (v["color"]) {
+        std::optional<rt::ui::Color> seen;
+        if (auto* st = dynamic_cast<rt::ui::StaticText*>(&c)) seen = st->textColor();
+        if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c)) seen = rb->textColor();
+        if (!seen) fail(path + " has no text colour");
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
+        compare("the text colour", hex, needText(v, "color"));
+    }
     if (v["items"]) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
         if (!list) fail(path + " is not a list");
@@ -797,6 +810,24 @@ void Session::printText(const YAML::Node& v) {
     if (!d) fail("the last print job holds no pages");
     std::string all = d->plainText();
     if (all.find(want) == std::string::npos) fail("the last print job does not contain \"" + want + "\"");
+}
+
+void Session::printSettings(const YAML::Node& v) {
+    const auto* a = std::any_cast<rt::s_print_attribute>(&rt::app().message.powerObjectParm);
+    if (!a) fail("no print dialog handed print settings back");
+    if (!v.IsMap()) fail("print_settings needs a map of members");
+    const std::pair<const char*, const std::string*> members[] = {
+        {"collate", &a->collate}, {"copies", &a->copies},           {"filename", &a->filename},
+        {"range", &a->range},     {"rangeinclude", &a->rangeinclude}, {"printer", &a->printer}};
+    for (const auto& kv : v) {
+        const std::string key = kv.first.as<std::string>();
+        const std::string* got = nullptr;
+        for (const auto& [name, value] : members)
+            if (key == name) got = value;
+        if (!got) fail("print settings have no member " + key);
+        const std::string want = text(kv.second, key.c_str());
+        if (*got != want) fail("print settings: " + key + " is \"" + *got + "\" where \"" + want + "\" was expected");
+    }
 }
 
 void Session::restart(const YAML::Node& v) {

@@ -336,4 +336,53 @@ TEST_F(UpdateTest, GetChildRetrievesWithTheParentAndGivesDisplayValues) {
     EXPECT_EQ(dw.getChild("kind"), child);
 }
 
+// A row inserted into a DataWindow never retrieved fills its empty drop-down children through
+// the parent's transaction (given after the child was made); a child with arguments is left to
+// the script, and neither the parent's inserts nor its retrievals replace what it holds.
+TEST_F(UpdateTest, InsertIntoAnUnretrievedParentFillsItsChildren) {
+    DataWindow parent;
+    ASSERT_EQ(parent.create("style: freeform\ncolumns:\n"
+                            "  - {name: kind, type: char(1), edit: {dddw: {name: d_test_kinds, display: title, "
+                            "data: code}}}\n"
+                            "  - {name: later, type: char(1), edit: {dddw: {name: d_test_kinds_from, display: "
+                            "title, data: code}}}\n"),
+              1);
+    DataWindow* kinds = parent.getChild("kind");
+    DataWindow* later = parent.getChild("later");
+    ASSERT_TRUE(kinds && later);
+    parent.setTransObject(tr);
+    ASSERT_EQ(parent.insertRow(0), 1);
+    EXPECT_EQ(kinds->rowCount(), 2);
+    EXPECT_EQ(later->rowCount(), 0);
+    EXPECT_EQ(later->transObject(), &tr);
+    EXPECT_EQ(later->retrieve("B"), 1);
+    parent.setItem(1, "kind", Value("A"));
+    parent.setItem(1, "later", Value("B"));
+    EXPECT_EQ(parent.getItemDisplay(1, 1), "甲类");
+    EXPECT_EQ(parent.getItemDisplay(1, 2), "乙类");
+    kinds->deleteRow(1);
+    parent.insertRow(0);
+    EXPECT_EQ(kinds->rowCount(), 1);
+    EXPECT_EQ(later->rowCount(), 1);
+
+    // with the parent's retrieval as well
+    DataWindow* child = dw.getChild("kind");
+    ASSERT_EQ(child->retrieve(), 2);
+    child->deleteRow(2);
+    ASSERT_EQ(dw.retrieve("2020%"), 3);
+    EXPECT_EQ(child->rowCount(), 1);
+}
+
+// Without a connection nothing is tried; once the parent has one, the next insert fills the child.
+TEST_F(UpdateTest, ChildrenAreFilledOnceTheParentIsConnected) {
+    rt::db::Transaction none;
+    DataWindow parent("d_test_items");
+    parent.setTransObject(none);
+    parent.insertRow(0);
+    EXPECT_EQ(parent.getChild("kind")->rowCount(), 0);
+    parent.setTransObject(tr);
+    parent.insertRow(0);
+    EXPECT_EQ(parent.getChild("kind")->rowCount(), 2);
+}
+
 }  // namespace

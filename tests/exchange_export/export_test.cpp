@@ -382,6 +382,15 @@ TEST_F(Reexport, AnEmptyLogOffersAllAndRefuses) {
     EXPECT_TRUE(w.folders1().cb_2.enabled());
     EXPECT_FALSE(w.folders2().cb_2.enabled());
     EXPECT_EQ(w.folders2().driveRoot(), w.folders1().driveRoot());
+    // On the second page the folder button warns first, then lists the shared drive's folders.
+    selectPage(w.tab_1, 2);
+    click(w.folders2().cb_1);
+    rt::ui::runScript([&] { w.folders2().lb_2.userSelect(1); });
+    EXPECT_TRUE(w.folders2().cb_2.enabled());
+    EXPECT_EQ(w.sle_1_1.text(), w.driveRoot());
+    ui.expectMessage("系统提示信息",
+                     "如果操作系统是windows98或更低版本的系统，文件目录最好不能有中文、空格、下划线等");
+    click(w.folders2().cb_2);
 }
 
 }  // namespace

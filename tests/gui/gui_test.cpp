@@ -467,6 +467,40 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
 }
 
+// The dual lists' pattern: the press sets a flag, the first pointer move begins the drag.
+TEST_F(GuiTest, PointerMovesReachTheControlAndTheWindowSurface) {
+    w_gui_sample& w = openSample();
+    bool pressed = false;
+    int moves = 0;
+    w.dw_grid.mousedown = [&] { pressed = true; };
+    w.dw_grid.mouseup = [&] { pressed = false; };
+    w.dw_grid.mousemove = [&] {
+        ++moves;
+        if (pressed && w.dw_grid.rowCount() > 0) w.dw_grid.drag(rt::ui::DragMode::Begin);
+    };
+    auto* table = ui->widgetFor(w.dw_grid)->findChild<QTableView*>();
+    QPoint from = table->visualRect(table->model()->index(1, 1)).center();
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
+    QTest::mouseMove(table->viewport(), from + QPoint(0, 6));
+    EXPECT_GE(moves, 1);
+    EXPECT_EQ(rt::ui::Control::draggedObject(), &w.dw_grid);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, from + QPoint(0, 6));
+    rt::ui::Control::userDragCancel();
+
+    // over a free spot of the window itself
+    QWidget* canvas = ui->view(w)->canvas();
+    QPoint free(-1, -1);
+    for (int y = canvas->height() - 2; y > 0 && free.x() < 0; y -= 7)
+        for (int x = canvas->width() - 2; x > 0 && free.x() < 0; x -= 7)
+            if (!canvas->childAt(x, y)) free = QPoint(x, y);
+    ASSERT_GE(free.x(), 0);
+    int before = w.surfaceMoves;
+    QTest::mouseMove(canvas, free);
+    QTest::mouseMove(canvas, free - QPoint(1, 1));
+    EXPECT_GT(w.surfaceMoves, before);
+}
+
 TEST_F(GuiTest, FileOpenDialogTakesTheWindowsFilterAndAnswersPathAndName) {
     // A folder of this run's own: test programs of other builds may run at the same time.
     std::filesystem::path dir =

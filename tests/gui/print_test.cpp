@@ -14,6 +14,7 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
 #include "shell/w_help.h"
+#include "tests/gui/poppler.h"
 #include "tests/gui/qapp.h"
 
 namespace {
@@ -21,13 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-// Output of a poppler tool run on a file; "" when it fails.
-std::string poppler(const QString& tool, const QStringList& args) {
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return "";
-    return p.readAllStandardOutput().toStdString();
-}
+using guitest::poppler;
 
 std::string head(const fs::path& p, size_t n) {
     std::ifstream in(p, std::ios::binary);

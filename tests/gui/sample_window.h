@@ -46,6 +46,9 @@ public:
     std::vector<std::string> log;
     int closeQueryAnswer = 0;
     int closeQuery() override { return closeQueryAnswer; }
+    // Pointer moves over the window's surface.
+    int surfaceMoves = 0;
+    void mouseMove() override { ++surfaceMoves; }
 };
 
 // A response window: OK returns the text of its edit.

@@ -195,6 +195,11 @@ public:
     }
 };
 
+class w_multi_input_standin : public rt::ui::Window {
+public:
+    w_multi_input_standin() : Window("w_multi_input", rt::ui::WindowType::Response) {}
+};
+
 TEST_F(Workspace, ASectionOpensItsFormWithTheRecordAndStrikesItsTitle) {
     auto& w = openWorkspace();
     w.sle_year.setText("2024");
@@ -206,8 +211,12 @@ TEST_F(Workspace, ASectionOpensItsFormWithTheRecordAndStrikesItsTitle) {
     ui.expectMessage("系统信息", "数据存盘成功!");
     click(w.cb_save);
 
-    // A form not yet built is named, not opened.
-    ui.expectMessage("系统提示信息", "该功能尚未提供。");
+    // The persons' grid opens on the record; closed without a save the section stays pending.
+    rt::ui::registerWindow("w_multi_input", [] { return std::make_unique<w_multi_input_standin>(); });
+    ui.expectModal("w_multi_input", [](rt::ui::Window& g) {
+        EXPECT_EQ(std::any_cast<common::str_parm>(g.powerObjectParm()).dataobject, "d_vorn_zyyzry");
+        g.closeWindow();
+    });
     click(w.rb_7);
     EXPECT_EQ(w.rb_7.textColor(), kBlue);
 

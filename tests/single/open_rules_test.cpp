@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/w_dfjhxx_choice.h"
+#include "runtime/print/compose.h"
 #include "tests/single/fixture.h"
 
 using namespace rt::ui;
 using rt::Value;
 using singletest::SectionTest;
+using singletest::act;
 
 // The project section: the awards list, the project source and the national plan as stored.
 TEST_F(SectionTest, ProjectSectionUnpacksSourceAndPlan) {
@@ -234,4 +236,65 @@ TEST_F(SectionTest, UnitPrefill) {
     });
     store("item_62 = '', item_37 = '原地址'");
     run("d_vorn_dywcdw", [](records::w_single_input& w) { EXPECT_EQ(item(w, "item_37"), "原地址"); });
+}
+
+// The typing aid of the evaluation date: a "." after the year and after the month, only in
+// item_34 and in both project objects; a changed date part shows at once in the date field.
+TEST_F(SectionTest, EvaluationDateTypingAidAndParts) {
+    for (const char* object : {"d_vorn_lxpjjl", "d_vorn_lxpjjl_jcll"}) {
+        run(object, [](records::w_single_input& w) {
+            act([&] { w.dw_1.userSetCurrent(1, w.dw_1.columnNumber("item_34")); });
+            const int date = w.dw_1.columnNumber("item_34");
+            act([&] { w.dw_1.userEditChange(1, date, "200"); });
+            EXPECT_EQ(w.dw_1.editText(), "200");
+            act([&] { w.dw_1.userEditChange(1, date, "2004"); });
+            EXPECT_EQ(w.dw_1.editText(), "2004.");
+            EXPECT_EQ(w.dw_1.position(), 6);
+            act([&] { w.dw_1.userEditChange(1, date, "2004.05"); });
+            EXPECT_EQ(w.dw_1.editText(), "2004.05.");
+            act([&] { w.dw_1.userEditChange(1, date, "2004.05.0"); });
+            EXPECT_EQ(w.dw_1.editText(), "2004.05.0");
+            EXPECT_TRUE(w.ib_section_changed);
+            act([&] { w.dw_1.userEditChange(1, date, "2004.05.09"); });
+            act([&] { w.dw_1.acceptEdit(); });
+            EXPECT_EQ(item(w, "item_34") + "|" + item(w, "pjrq_dd"), "2004.05.09|09");
+            // Four characters in another column add nothing.
+            const int number = w.dw_1.columnNumber("item_127");
+            act([&] { w.dw_1.userSetCurrent(1, number); });
+            act([&] { w.dw_1.userEditChange(1, number, "2004"); });
+            EXPECT_EQ(w.dw_1.editText(), "2004");
+            w.dw_1.cancelEdit();
+            // The parts: a valid date shows in item_34; an impossible one leaves it for the save.
+            EXPECT_EQ(type(w, "pjrq_mm", "6"), EditOutcome::RejectedMoved);
+            EXPECT_EQ(item(w, "item_34") + "|" + item(w, "pjrq_mm"), "2004.06.09|6");
+            type(w, "pjrq_dd", "31");
+            EXPECT_EQ(item(w, "item_34") + "|" + item(w, "pjrq_dd"), "2004.06.09|31");
+            type(w, "pjrq_yy", "");
+            EXPECT_EQ(item(w, "item_34"), "");
+        });
+    }
+}
+
+// The print job: title, rule, name, rule, then the section with its unsaved values; the awards
+// are not printed and nothing changes.
+TEST_F(SectionTest, PrintsTheHeadingAndTheSection) {
+    exec("INSERT INTO hjqk (item_4, item_dqdm, item_no, jlmc) VALUES (?, '001', 1, '科技进步奖')",
+         {Value(singletest::kKey)});
+    run("d_vorn_lxpjjl", [](records::w_single_input& w) {
+        type(w, "item_127", "2005BA901A");
+        w.ib_section_changed = false;
+        act([&] { w.cb_print.userClick(); });
+        EXPECT_FALSE(w.ib_section_changed);
+        EXPECT_EQ(item(w, "item_127"), "2005BA901A");
+    });
+    ASSERT_EQ(ui.prints().size(), 1u);
+    EXPECT_EQ(ui.prints()[0].target, PrintTarget::Printer);
+    const auto doc = rt::print::documentOf(ui.prints()[0].document);
+    ASSERT_TRUE(doc);
+    const std::string text = doc->plainText();
+    const std::string rule(81, '=');
+    EXPECT_EQ(text.rfind("立项情况、评价情况\n" + rule + "\n科技成果中文名称: 高效节能干燥技术\n" + rule + "\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("2005BA901A"), std::string::npos);
+    EXPECT_EQ(text.find("科技进步奖"), std::string::npos);
 }

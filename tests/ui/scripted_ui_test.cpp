@@ -220,4 +220,53 @@ TEST_F(ScriptedUiTest, PointerProgressAndYieldAreRecorded) {
     EXPECT_EQ(ui.progressLog()[0].total, 10);
 }
 
+// A retrieval-like loop that yields after each step and stops when its cancel button was pressed.
+class w_longwork : public Window {
+public:
+    w_longwork()
+        : Window("w_longwork"), cb_start(add<CommandButton>("cb_start")), cb_cancel(add<CommandButton>("cb_cancel")) {
+        cb_start.clicked = [this] {
+            cancelled = false;
+            postEvent("ue_posted");
+            for (steps = 0; steps < 100 && !cancelled; ++steps) {
+                log.push_back("step" + std::to_string(steps + 1));
+                rt::ui::yield();
+            }
+            log.push_back("done");
+        };
+        cb_cancel.clicked = [this] {
+            cancelled = true;
+            log.push_back("cancel");
+        };
+        on("ue_posted", [this] { log.push_back("posted"); });
+    }
+    CommandButton &cb_start, &cb_cancel;
+    bool cancelled = false;
+    int steps = 0;
+    Log log;
+};
+VORN_REGISTER_WINDOW(w_longwork);
+
+TEST_F(ScriptedUiTest, YieldDeliversPostedEventsAndRunsTheHookAtTheKthYield) {
+    auto* w = dynamic_cast<w_longwork*>(open("w_longwork"));
+    ASSERT_NE(w, nullptr);
+    ui.atYield(3, [w] { w->cb_cancel.userClick(); });
+    w->cb_start.userClick();
+    // the posted event runs at the first yield, not after the loop; the click at the third
+    EXPECT_EQ(w->log, (Log{"step1", "posted", "step2", "step3", "cancel", "done"}));
+    EXPECT_EQ(w->steps, 3);
+    EXPECT_EQ(ui.yieldCount(), 3);
+    EXPECT_FALSE(ui.pending());
+}
+
+TEST_F(ScriptedUiTest, AYieldHookNeverReachedIsReported) {
+    auto failures = failuresOf([](ScriptedUi& sui) {
+        sui.atYield(2, [] {});
+        sui.yield();
+        EXPECT_TRUE(sui.pending());
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("1 more yields"), std::string::npos) << failures[0];
+}
+
 }  // namespace

@@ -174,6 +174,17 @@ TEST_F(UnitList, AUnitWithAchievementsUnderItsStemIsNotDeleted) {
     EXPECT_EQ(rows("SELECT count(*) FROM unit"), (std::vector<std::string>{"2"}));
 }
 
+TEST_F(UnitList, AUnitWithAShortCodeIsNotDeletedByStem) {
+    unit("A01", "代码不全的单位");
+    unit("A010001000", "省农业科学院");
+    expert("A010001000", 1, "张三");
+    auto& w = openList();
+    ui.expectMessage("系统信息", "单位代码不完整，不能删除该单位！");
+    click(w.cb_del);
+    EXPECT_EQ(rows("SELECT count(*) FROM unit"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(rows("SELECT count(*) FROM expert"), (std::vector<std::string>{"1"}));
+}
+
 TEST_F(UnitList, AFailedDeletionLeavesEverythingAsItWas) {
     unit("A010001000", "省农业科学院");
     unit("A010002000", "省林业科学院");

@@ -1,0 +1,230 @@
+// The import of a report package of 10,000 records (three completing persons, two completing
+// units and one patent each) through the import window: unpacked, loaded, checked for
+// duplicates and stored; beside it the same rows inserted with bare sqlite3 in one transaction.
+//
+//   bench_import_bench [records]
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "exchange/w_sjdr_copy.h"
+#include "maintenance/database.h"
+#include "maintenance/schema.h"
+#include "records/counters.h"
+#include "runtime/app.h"
+#include "runtime/formats/archive.h"
+#include "runtime/gbk.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+double ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+}
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The rows of every table, as fields by column name.
+struct Package {
+    std::vector<Fields> vorn, cgwcr, cgwcdw, zlqk, unit;
+};
+
+Package generate(long n) {
+    Package p;
+    char k[16];
+    for (long i = 1; i <= n; ++i) {
+        std::snprintf(k, sizeof k, "2024%06ld", i);
+        const std::string unit = i % 2 ? "市农业科学研究所" : "市科技信息研究所";
+        p.vorn.push_back({{"item_4", k},
+                          {"item_dqdm", "B02"},
+                          {"item_cglb", std::to_string(1 + i % 3)},
+                          {"item_3", "成果名称第" + std::to_string(i) + "号"},
+                          {"item_9", unit},
+                          {"outcomebelong", i % 2 ? "B020001000" : "B020002000"},
+                          {"item_121", "2024-03-01"},
+                          {"item_14", "关键词一；关键词二"},
+                          {"item_161", "3;4;"}});
+        for (int j = 1; j <= 3; ++j)
+            p.cgwcr.push_back({{"item_4", k},
+                               {"item_dqdm", "B02"},
+                               {"item_187", std::to_string(j)},
+                               {"item_180", "完成人" + std::to_string(j)}});
+        for (int j = 1; j <= 2; ++j)
+            p.cgwcdw.push_back(
+                {{"item_4", k}, {"item_dqdm", "B02"}, {"item_176", std::to_string(j)}, {"item_9", unit}});
+        p.zlqk.push_back({{"item_4", k},
+                          {"item_dqdm", "B02"},
+                          {"item_no", "1"},
+                          {"patent_no", "ZL2024" + std::string(k)},
+                          {"patent_st", "2"},
+                          {"patent_ty", "1"}});
+    }
+    p.unit.push_back({{"unitcode", "B020001000"}, {"unitlevel", "1"}, {"item_9", "市农业科学研究所"}});
+    p.unit.push_back({{"unitcode", "B020002000"}, {"unitlevel", "1"}, {"item_9", "市科技信息研究所"}});
+    return p;
+}
+
+std::string value(const Fields& f, const std::string& column) {
+    for (const auto& [c, v] : f)
+        if (c == column) return v;
+    return "";
+}
+
+std::string member(const std::string& table, const std::vector<Fields>& rows) {
+    const auto& cols = maintenance::findTable(table)->columns;
+    std::string out;
+    for (const auto& r : rows) {
+        std::string line;
+        for (size_t c = 0; c < cols.size(); ++c) {
+            if (c) line += '\t';
+            line += value(r, cols[c].name);
+        }
+        out += rt::gbk::toGbk(line) + "\r\n";
+    }
+    return out;
+}
+
+void makeDatabase(const std::string& path) {
+    std::string error;
+    auto backend = rt::db::openSqlite(path, true, error);
+    if (!backend) fail(error);
+    backend->begin();
+    if (!maintenance::createSchema(*backend, error)) fail(error);
+    backend->commit();
+}
+
+// The same rows with bare sqlite3: one prepared INSERT per table, one transaction.
+double plainInsert(const std::string& path, const Package& p) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    auto t0 = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    auto insert = [db](const std::string& table, const std::vector<Fields>& rows) {
+        const auto& cols = maintenance::findTable(table)->columns;
+        std::string sql = "INSERT INTO " + table + " VALUES (";
+        for (size_t c = 0; c < cols.size(); ++c) sql += c ? ", ?" : "?";
+        sql += ")";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+        for (const auto& r : rows) {
+            for (size_t c = 0; c < cols.size(); ++c) {
+                const std::string v = value(r, cols[c].name);
+                if (v.empty())
+                    sqlite3_bind_null(st, static_cast<int>(c + 1));
+                else
+                    sqlite3_bind_text(st, static_cast<int>(c + 1), v.c_str(), -1, SQLITE_TRANSIENT);
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    };
+    insert("vorn", p.vorn);
+    insert("cgwcr", p.cgwcr);
+    insert("cgwcdw", p.cgwcdw);
+    insert("zlqk", p.zlqk);
+    insert("unit", p.unit);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    auto t1 = Clock::now();
+    sqlite3_close(db);
+    return ms(t0, t1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 10000;
+    (void)records::stepBack("2024000002");  // the numbering rule lives in the data-processing library
+    const fs::path dir = fs::temp_directory_path() / "vorn11-import-bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "members");
+    const Package p = generate(n);
+    std::vector<std::string> files;
+    for (const auto& [name, text] :
+         std::vector<std::pair<std::string, std::string>>{{"vornB02.TXT", member("vorn", p.vorn)},
+                                                          {"cgdwB02.TXT", member("cgwcdw", p.cgwcdw)},
+                                                          {"cgwcrB02.TXT", member("cgwcr", p.cgwcr)},
+                                                          {"jdmdB02.TXT", ""},
+                                                          {"zlqkB02.TXT", member("zlqk", p.zlqk)},
+                                                          {"unitB02.TXT", member("unit", p.unit)}}) {
+        const std::string f = (dir / "members" / name).string();
+        std::ofstream(f, std::ios::binary) << text;
+        files.push_back(f);
+    }
+    const std::string package = (dir / "cgsbB02.zip").string();
+    if (!rt::formats::pack(package, files)) fail("cannot pack");
+
+    const std::string plainDb = (dir / "plain.db").string();
+    makeDatabase(plainDb);
+    const double plain = plainInsert(plainDb, p);
+
+    rt::App& a = rt::app();
+    a.appFolder = dir.string() + "/";
+    a.dataDir = rt::defaultDataDir();
+    makeDatabase((dir / "vorn11.db").string());
+    std::string error;
+    a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
+    a.sqlca.AutoCommit = true;
+    a.sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    a.registeredLevel = rt::Value("1");
+
+    rt::ui::ScriptedUi ui;
+    ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
+    rt::ui::setUi(&ui);
+    ui.onModal("w_jgxz", [](rt::ui::Window& w) {
+        rt::ui::runScript([&] {
+            w.control<rt::ui::DataWindowControl>("dw_1").setRow(1);
+            w.control<rt::ui::CommandButton>("cb_1").userClick();
+        });
+    });
+    ui.onModal("w_jsxh_prompt", [](rt::ui::Window& w) {
+        if (w.isOpen()) rt::ui::runScript([&] { w.closeWindow(); });
+    });
+    ui.allowMessage("系统提示信息", "是否将代码为B02机构的成果归并到省科技厅(代码为：A01)", 1);
+    ui.allowMessage("提示信息", "数据导入成功!请排重后，再进行存储!!!");
+    ui.allowMessage("提示信息", "请进行存储!!!");
+    rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
+    auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
+    if (!w) fail("no window");
+
+    auto t0 = Clock::now();
+    ui.expectFileOpen(package);
+    rt::ui::runScript([&] { w->cb_1.userClick(); });
+    rt::ui::runScript([&] { w->cb_dr.userClick(); });
+    auto t1 = Clock::now();
+    if (w->dw_1.rowCount() != n) fail("the load did not take every record: " + w->sle_2.text());
+    rt::ui::runScript([&] { w->cb_pc.userClick(); });
+    auto t2 = Clock::now();
+    rt::ui::runScript([&] { w->cb_save.userClick(); });
+    auto t3 = Clock::now();
+    rt::Value stored;
+    a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
+    if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
+
+    const double total = ms(t0, t1) + ms(t2, t3);
+    std::printf("records %ld\n", n);
+    std::printf("unpack and load        %8.1f ms\n", ms(t0, t1));
+    std::printf("duplicate check        %8.1f ms (not counted)\n", ms(t1, t2));
+    std::printf("store                  %8.1f ms\n", ms(t2, t3));
+    std::printf("load and store         %8.1f ms\n", total);
+    std::printf("bare sqlite3 insert    %8.1f ms\n", plain);
+    std::printf("ratio                  %8.2f\n", total / plain);
+    rt::ui::closeAll();
+    fs::remove_all(dir);
+    return 0;
+}

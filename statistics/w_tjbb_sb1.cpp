@@ -1,0 +1,135 @@
+#include "statistics/w_tjbb_sb1.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/w_save_prompt.h"
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/formats/archive.h"
+#include "runtime/gbk.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+#include "statistics/tjbb_window.h"
+
+namespace fs = std::filesystem;
+
+namespace statistics {
+
+namespace {
+// The name of the last folder of a path ending in "/".
+std::string lastFolderName(const std::string& folder) {
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    const auto slash = f.rfind('/');
+    return slash == std::string::npos ? f : f.substr(slash + 1);
+}
+
+// The files of the folder whose names match "s*.dbf" in any letter case, sorted.
+std::vector<std::string> uploadFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec)) {
+        std::error_code ec2;
+        if (!e.is_regular_file(ec2)) continue;
+        const std::string name = e.path().filename().string();
+        if (rt::files::matchesPattern(name, "s*.dbf")) found.push_back(e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+}  // namespace
+
+w_tjbb_sb1::w_tjbb_sb1()
+    : upload_window("w_tjbb_sb1"),
+      st_wcr(bind<rt::ui::StaticText>("st_wcr")),
+      st_jdwy(bind<rt::ui::StaticText>("st_jdwy")),
+      st_hzdw(bind<rt::ui::StaticText>("st_hzdw")),
+      st_10(bind<rt::ui::StaticText>("st_10")),
+      st_9(bind<rt::ui::StaticText>("st_9")),
+      st_8(bind<rt::ui::StaticText>("st_8")),
+      st_7(bind<rt::ui::StaticText>("st_7")),
+      st_vorn(bind<rt::ui::StaticText>("st_vorn")),
+      st_arj(bind<rt::ui::StaticText>("st_arj")),
+      st_1(bind<rt::ui::StaticText>("st_1")) {
+    cb_ok.clicked = [this] { cb_ok_clicked(); };
+}
+
+void w_tjbb_sb1::open() {
+    upload_window::open();
+    const std::string& c = upload_code;
+    st_arj.setText("TJBB" + c + ".ARJ");
+    st_hzdw.setText("SHZDW" + c + ".DBF");
+    st_jdwy.setText("SJDWY" + c + ".DBF");
+    st_vorn.setText("SVORN" + c + ".DBF");
+    st_tjbb.setText("STJBB" + c + ".DBF");
+    st_wcr.setText("SWCR" + c + ".DBF");
+}
+
+// The fixed upload folder of the earlier form, in the application folder.
+std::string w_tjbb_sb1::initialFolder() const { return rt::app().appFolder + "vazaz/"; }
+
+// Every file is written before the archive is made; the files that went into the archive are
+// removed only once the archive exists; the completion is said only after that.
+void w_tjbb_sb1::cb_ok_clicked() {
+    if (!folderAccepted()) return;
+    if (rt::gbk::byteLength(lastFolderName(rt::str::trim(sle_dir.text()))) > 10) {
+        refuse("生成上报文件位置的子目录名总长度不得大于10个字符!");
+        return;
+    }
+    tjbb_window* report = reportWindow();
+    if (!report) return;
+    rt::ui::HourGlass hourglass;
+    chooser().listPath(st_curr_path.text());
+    auto* prompt = dynamic_cast<common::w_save_prompt*>(rt::ui::open("w_save_prompt"));
+    auto show = [&](const std::string& what, const std::string& file) {
+        if (!prompt) return;
+        if (!what.empty()) prompt->st_prompt.setText(what);
+        prompt->st_filename.setText(file);
+    };
+    auto fail = [&](const std::string& reason) {
+        if (prompt) prompt->closeWindow();
+        rt::ui::messageBox("错误", "生成上报文件失败！\n" + reason, rt::ui::Icon::StopSign);
+    };
+    show("正在生成上报数据库", "");
+    const std::string folder = completedFolder();
+    const rt::Value yearValue = report->dw_yy.getItemString(1, 1);
+    const std::string pattern = (yearValue.isNull() ? std::string() : yearValue.toString()) + "%";
+
+    const std::string tjbbPath = folder + st_tjbb.text();
+    show("", tjbbPath);
+    if (report->dw_1.saveAs(tjbbPath, rt::dw::SaveAsType::DBase3, true) != 1)
+        return fail(tjbbPath + ": " + report->dw_1.lastError());
+
+    const struct {
+        const char* dataobject;
+        rt::ui::StaticText& label;
+    } exports[] = {
+        {"d_tjsb_vorn", st_vorn},
+        {"d_tjsb_cgwcdw", st_hzdw},
+        {"d_tjsb_cgwcr", st_wcr},
+        {"d_tjsb_jdwyhmd", st_jdwy},
+    };
+    for (const auto& e : exports) {
+        const std::string path = folder + e.label.text();
+        show("", path);
+        dw_1.setDataObject(e.dataobject);
+        dw_1.setTransObject(rt::app().sqlca);
+        if (dw_1.retrieve(pattern) < 0) return fail(dw_1.lastError());
+        if (dw_1.saveAs(path, rt::dw::SaveAsType::DBase3, true) != 1) return fail(path + ": " + dw_1.lastError());
+    }
+
+    const std::string archive = folder + st_arj.text();
+    show("正在打包，生成上报文件", archive);
+    const std::vector<std::string> members = uploadFiles(folder);
+    const rt::formats::Result packed = rt::formats::packArj(archive, members);
+    if (!packed.ok || !rt::files::fileExists(archive)) return fail(archive + ": " + packed.error);
+    for (const std::string& m : members) rt::files::fileDelete(m);
+    if (prompt) prompt->closeWindow();
+    rt::ui::messageBox("提示", "打包完成!");
+}
+
+VORN_REGISTER_WINDOW(w_tjbb_sb1);
+
+}  // namespace statistics

@@ -1,0 +1,294 @@
+// Freeform objects printed as designed, grid headings, and print preview paging by the
+// printed pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/print/compose.h"
+
+using rt::Value;
+using namespace rt::print;
+
+namespace {
+
+const Text* find(const Page& p, const std::string& s) {
+    for (const Item& it : p.items)
+        if (auto* t = std::get_if<Text>(&it); t && t->text == s) return t;
+    return nullptr;
+}
+
+int count(const Page& p, const std::string& s) {
+    int n = 0;
+    for (const Item& it : p.items)
+        if (auto* t = std::get_if<Text>(&it); t && t->text == s) ++n;
+    return n;
+}
+
+template <class T>
+int countItems(const Page& p) {
+    return static_cast<int>(std::count_if(p.items.begin(), p.items.end(),
+                                          [](const Item& it) { return std::holds_alternative<T>(it); }));
+}
+
+void load(rt::dw::DataWindow& dw, const std::string& yaml) {
+    std::string err;
+    ASSERT_EQ(dw.create(yaml, &err), 1) << err;
+}
+
+// A registration-form-like page: a title, captions and values side by side, a bordered
+// long text, a check box, a footer line.
+const char* kForm = R"(
+style: freeform
+layout: {header_height: 60, detail_height: 200, footer_height: 30}
+columns:
+  - {name: item_4, type: char(10), x: 110, y: 8, width: 120, height: 24, border: underline}
+  - {name: item_3, type: varchar(200), x: 110, y: 40, width: 480, height: 24, border: box}
+  - {name: item_9, type: long varchar, x: 110, y: 72, width: 480, height: 48, border: box}
+  - {name: item_sjdc, type: char(1), x: 110, y: 130, width: 120, height: 24, edit: {checkbox: {on: "1", off: "0", text: 已上报}}}
+  - {name: hidden, type: char(4), visible: false}
+texts:
+  - {name: title, text: 科技成果登记表, band: header, x: 0, y: 10, width: 600, height: 36, alignment: center, font_size: 18, bold: true}
+  - {name: item_4_t, text: 登记号：, band: detail, x: 8, y: 8, width: 96, height: 24, alignment: right}
+  - {name: item_3_t, text: 成果名称：, band: detail, x: 8, y: 40, width: 96, height: 24, alignment: right}
+  - {name: item_9_t, text: 成果简介：, band: detail, x: 8, y: 72, width: 96, height: 24, alignment: right}
+  - {name: foot_t, text: 登记机关盖章, band: footer, x: 400, y: 4, width: 190, height: 22}
+  - {name: gone_t, text: 不印, band: detail, x: 8, y: 160, width: 96, height: 24, visible: false}
+)";
+
+void fillForm(rt::dw::DataWindow& dw, int rows) {
+    for (int i = 1; i <= rows; ++i) {
+        long r = dw.insertRow(0);
+        dw.setItem(r, "item_4", Value("2024" + std::to_string(100000 + i)));
+        dw.setItem(r, "item_3", Value("高效节能永磁同步电机" + std::to_string(i)));
+        dw.setItem(r, "item_9", Value(std::string(300, 'x')));
+        dw.setItem(r, "item_sjdc", Value(i % 2 ? "1" : "0"));
+        dw.setItem(r, "hidden", Value("秘"));
+    }
+}
+
+TEST(Positioned, ObjectsStandWhereTheyWereDesigned) {
+    rt::dw::DataWindow dw;
+    load(dw, kForm);
+    fillForm(dw, 1);
+    Document doc = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const Page& p = doc.pages[0];
+    const Text* title = find(p, "科技成果登记表");
+    const Text* numCap = find(p, "登记号：");
+    const Text* num = find(p, "2024100001");
+    const Text* nameCap = find(p, "成果名称：");
+    const Text* name = find(p, "高效节能永磁同步电机1");
+    const Text* foot = find(p, "登记机关盖章");
+    ASSERT_TRUE(title && numCap && num && nameCap && name && foot);
+    EXPECT_TRUE(title->bold);
+    EXPECT_DOUBLE_EQ(title->size, 18);
+    // Captions left of their values on the same line; the next line below.
+    EXPECT_LT(numCap->x + numCap->width, num->x + 1e-6);
+    EXPECT_NEAR(numCap->y, num->y, 1e-6);
+    EXPECT_NEAR(nameCap->x, numCap->x, 1e-6);
+    EXPECT_NEAR(name->y - num->y, 32 * 25.4 / 96, 1e-6);
+    // At the designed distances: 96 units an inch from the left margin, below the header band.
+    EXPECT_NEAR(num->x, doc.margins.left + 110 * 25.4 / 96 + 0.8, 1e-6);
+    EXPECT_NEAR(num->y, doc.margins.top + (60 + 8) * 25.4 / 96, 1e-6);
+    EXPECT_GT(title->y, doc.margins.top - 1e-6);
+    EXPECT_LT(title->y, num->y);
+    // The footer band at the page's foot, above the page number.
+    EXPECT_GT(foot->y, doc.height / 2);
+    EXPECT_LT(foot->y + foot->height, doc.height - doc.margins.bottom + 1e-6);
+    // Hidden objects print nothing; borders: two boxes, an underline, the check box's square.
+    EXPECT_EQ(find(p, "不印"), nullptr);
+    EXPECT_EQ(find(p, "秘"), nullptr);
+    EXPECT_EQ(countItems<Rect>(p), 3);
+    EXPECT_EQ(countItems<Line>(p), 1);
+    EXPECT_NE(find(p, "√"), nullptr);
+    EXPECT_NE(find(p, "已上报"), nullptr);
+    EXPECT_EQ(p.firstRow, 1);
+    EXPECT_EQ(p.lastRow, 1);
+}
+
+TEST(Positioned, LongTextShrinksALittleThenItsBoxGrowsAndPushesDownWhatIsBelow) {
+    struct Case {
+        size_t chars;
+        bool shrinks, grows;
+    } cases[] = {{100, false, false}, {160, true, false}, {300, true, true}};
+    for (const auto& c : cases) {
+        rt::dw::DataWindow dw;
+        load(dw, kForm);
+        fillForm(dw, 1);
+        dw.setItem(1, "item_9", Value(std::string(c.chars, 'x')));
+        Document doc = composeDataWindow(dw, PrintSettings{});
+        ASSERT_EQ(doc.pages.size(), 1u);
+        std::string all;
+        double size = 0, bottom = 0;
+        for (const Item& it : doc.pages[0].items)
+            if (auto* t = std::get_if<Text>(&it);
+                t && !t->text.empty() && t->text.find_first_not_of('x') == std::string::npos) {
+                all += t->text;
+                size = t->size;
+                bottom = std::max(bottom, t->y + t->height);
+            }
+        EXPECT_EQ(all, std::string(c.chars, 'x')) << c.chars;  // nothing cut
+        EXPECT_EQ(size < 10.5, c.shrinks) << c.chars;
+        EXPECT_GE(size, 10.5 * 0.8 - 1e-9);
+        const double k = 25.4 / 96, boxTop = doc.margins.top + (60 + 72) * k, boxBottom = boxTop + 48 * k;
+        EXPECT_EQ(bottom > boxBottom + 1e-6, c.grows) << c.chars;
+        // The check box below keeps its distance from the box.
+        const Text* label = find(doc.pages[0], "已上报");
+        ASSERT_TRUE(label);
+        const double pushed = std::max(bottom, boxBottom) - boxBottom;
+        EXPECT_NEAR(label->y, doc.margins.top + (60 + 130) * k + pushed, 0.5) << c.chars;
+    }
+}
+
+TEST(Positioned, ATextLongerThanAPageFlowsOverThePagesInstead) {
+    rt::dw::DataWindow dw;
+    load(dw, "style: freeform\ncolumns:\n  - {name: helptext, type: long varchar, caption: 帮助信息, x: 0, y: 0, "
+             "width: 600, height: 800}\n");
+    std::string text;
+    for (int i = 1; i <= 120; ++i) text += "第" + std::to_string(i) + "段：科技成果登记与上报说明。\n";
+    dw.setItem(dw.insertRow(0), "helptext", Value(text + "结束"));
+    Document doc = composeDataWindow(dw, PrintSettings{});
+    EXPECT_GT(doc.pages.size(), 1u);
+    const std::string plain = doc.plainText();
+    EXPECT_NE(plain.find("第120段：科技成果登记与上报说明。"), std::string::npos);
+    EXPECT_NE(plain.find("结束"), std::string::npos);
+    // A short text keeps the design.
+    dw.setItem(1, "helptext", Value("先注册，再录入成果。"));
+    Document one = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(one.pages.size(), 1u);
+    const Text* t = find(one.pages[0], "先注册，再录入成果。");
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(t->x, one.margins.left + 0.8, 1e-6);
+}
+
+TEST(Positioned, RowsRepeatByTheDetailBandWithHeaderAndFooterOnEveryPage) {
+    rt::dw::DataWindow dw;
+    load(dw, kForm);
+    fillForm(dw, 7);
+    Document doc = composeDataWindow(dw, PrintSettings{});
+    // A4 portrait, 20 mm margins (the foot 20): 257 mm of body; header 60 and footer 30 units
+    // leave room for 4 rows of 200 units (52.9 mm).
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(doc.pages[0].firstRow, 1);
+    EXPECT_EQ(doc.pages[0].lastRow, 4);
+    EXPECT_EQ(doc.pages[1].firstRow, 5);
+    EXPECT_EQ(doc.pages[1].lastRow, 7);
+    for (const Page& p : doc.pages) {
+        EXPECT_EQ(count(p, "科技成果登记表"), 1);
+        EXPECT_EQ(count(p, "登记机关盖章"), 1);
+    }
+    EXPECT_NE(find(doc.pages[1], "2024100005"), nullptr);
+    // Landscape: fewer rows a page.
+    PrintSettings land;
+    land.orientation = Orientation::Landscape;
+    Document wide = composeDataWindow(dw, land);
+    EXPECT_EQ(wide.pages.size(), 4u);
+    // Rows per page of the definition win.
+    rt::dw::DataWindow one;
+    std::string yaml = kForm;
+    yaml.replace(yaml.find("footer_height: 30}"), 18, "footer_height: 30, rows_per_page: 1}");
+    load(one, yaml);
+    fillForm(one, 3);
+    EXPECT_EQ(composeDataWindow(one, PrintSettings{}).pages.size(), 3u);
+}
+
+TEST(Positioned, ADesignWiderThanThePaperIsScaledToFit) {
+    rt::dw::DataWindow dw;
+    load(dw, R"(
+style: freeform
+columns:
+  - {name: a, type: char(10), x: 0, y: 0, width: 1000, height: 24}
+  - {name: b, type: char(10), x: 1000, y: 0, width: 200, height: 24}
+)");
+    long r = dw.insertRow(0);
+    dw.setItem(r, "a", Value("左"));
+    dw.setItem(r, "b", Value("右端"));
+    Document doc = composeDataWindow(dw, PrintSettings{});
+    const Text* b = find(doc.pages[0], "右端");
+    ASSERT_TRUE(b);
+    EXPECT_LE(b->x + b->width, doc.width - doc.margins.right + 1e-6);
+    EXPECT_LT(b->size, 10.5);
+}
+
+TEST(GridHeadings, HeadingTextObjectsAndTheTitlePrint) {
+    rt::dw::DataWindow dw;
+    load(dw, R"(
+style: grid
+columns:
+  - {name: title_col, type: varchar(100), caption: 名称, x: 200, width: 300}
+  - {name: no, type: char(10), caption: 号, x: 10, width: 100}
+texts:
+  - {name: no_t, text: 登记号, band: header}
+  - {name: title_col_t, text: 成果名称, band: header}
+  - {name: title, text: 年度成果统计表, band: header}
+)");
+    for (int i = 0; i < 3; ++i) dw.setItem(dw.insertRow(0), "no", Value("n" + std::to_string(i)));
+    Document doc = composeDataWindow(dw, PrintSettings{});
+    const Page& p = doc.pages[0];
+    const Text* title = find(p, "年度成果统计表");
+    const Text* h1 = find(p, "登记号");
+    const Text* h2 = find(p, "成果名称");
+    ASSERT_TRUE(title && h1 && h2);
+    EXPECT_EQ(find(p, "名称"), nullptr);
+    EXPECT_LT(h1->x, h2->x);  // ordered as they stand
+    EXPECT_LT(title->y, h1->y);
+}
+
+const char* kGrid = R"(
+style: grid
+columns:
+  - {name: no, type: char(10), caption: 序号, width: 100}
+  - {name: title, type: varchar(200), caption: 成果名称, width: 400}
+)";
+
+TEST(PreviewPaging, PageButtonsFollowThePrintedPages) {
+    rt::dw::DataWindow dw;
+    load(dw, kGrid);
+    for (int i = 1; i <= 100; ++i) {
+        long r = dw.insertRow(0);
+        dw.setItem(r, "no", Value(std::to_string(i)));
+        dw.setItem(r, "title", Value("成果" + std::to_string(i)));
+    }
+    dw.setRowsPerPage(10);  // a screenful outside preview
+    EXPECT_EQ(dw.lastRowOnPage(), 10);
+    dw.setPrintOrientation(1);
+    dw.setPrintPreview(true);
+    dw.setPrintZoom(60);
+    PrintSettings s = PrintSettings::from(dw.printSettings());
+    Document doc = composeDataWindow(dw, s);
+    ASSERT_GT(doc.pages.size(), 2u);
+    // Forward page by page as cb_next does, back as cb_prior, to the end as cb_end.
+    EXPECT_EQ(dw.previewPage(), 0);
+    EXPECT_EQ(dw.lastRowOnPage(), doc.pages[0].lastRow);
+    for (size_t i = 1; i < doc.pages.size(); ++i) {
+        EXPECT_EQ(dw.scrollNextPage(), doc.pages[i].firstRow);
+        EXPECT_EQ(dw.previewPage(), static_cast<int>(i));
+        EXPECT_EQ(dw.lastRowOnPage(), doc.pages[i].lastRow);
+        EXPECT_EQ(dw.getRow(), doc.pages[i].firstRow);
+    }
+    EXPECT_EQ(dw.lastRowOnPage(), 100);
+    const long last = doc.pages.back().firstRow;
+    EXPECT_EQ(dw.scrollNextPage(), last);  // the last page stays
+    EXPECT_EQ(dw.scrollPriorPage(), doc.pages[doc.pages.size() - 2].firstRow);
+    long top = 0;
+    while ((top = dw.scrollPriorPage()) > 1) {
+    }
+    EXPECT_EQ(top, 1);
+    EXPECT_EQ(dw.previewPage(), 0);
+    // Out of preview the screenful again; the preview page is kept for the next preview.
+    dw.scrollNextPage();
+    dw.setPrintPreview(false);
+    EXPECT_EQ(dw.previewPage(), 0);
+    EXPECT_EQ(dw.lastRowOnPage(), dw.firstRowOnPage() + 9);
+    // New rows (a print refresh) start the preview at the first page.
+    dw.setPrintPreview(true);
+    dw.reset();
+    EXPECT_EQ(dw.scrollNextPage(), -1);
+    for (int i = 1; i <= 5; ++i) dw.setItem(dw.insertRow(0), "no", Value(std::to_string(i)));
+    EXPECT_EQ(dw.previewPage(), 0);
+    EXPECT_EQ(dw.lastRowOnPage(), 5);
+    EXPECT_EQ(dw.scrollNextPage(), 1);
+}
+
+}  // namespace
