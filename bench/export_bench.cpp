@@ -4,6 +4,7 @@
 //   bench_export_bench [records]
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,44 +125,38 @@ int main(int argc, char** argv) {
     auto* w = rt::ui::find<exchange::w_sjdc>("w_sjdc");
     if (!w) fail("w_sjdc did not open");
 
-    // The scope choice lists and marks the records; the export button then writes them.
-    // The package alone, as the re-export writes it.
-    std::vector<exchange::RecordKey> keys;
-    for (long i = 1; i <= n; ++i) {
-        char k[16];
-        std::snprintf(k, sizeof k, "2024%06ld", i);
-        keys.push_back({k, "AB1"});
-    }
-    fs::create_directories(dir / "alone");
-    auto b0 = Clock::now();
-    {
-        exchange::PackageWriter pw(a.sqlca, exchange::packageNames(true, "AB1"), (dir / "alone").string());
-        if (!pw.build(keys) || !pw.commit()) fail(pw.error());
-    }
-    auto b1 = Clock::now();
-    auto s0 = Clock::now();
-    rt::ui::runScript([&] { w->rb_3.userClick(); });
-    auto s1 = Clock::now();
-    w->sle_1.setText((dir / "out").string());
-    auto t0 = Clock::now();
-    ui.expectAnyMessage();
-    rt::ui::runScript([&] { w->cb_dc.userClick(); });
-    auto t1 = Clock::now();
-    if (!fs::exists(dir / "out" / "cgsbAB1.zip") || w->dw_1.rowCount() != 0)
-        fail("the export did not run: " + (ui.lastMessage() ? ui.lastMessage()->text : std::string()));
+    // The scope choice lists and marks the records; the export button then writes them. Each
+    // way runs three times on the same rows (the export's flags and log put back between runs);
+    // the best time counts, as the machine may be busy.
+    double list = 1e9, e = 1e9, p = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        exec(db, "UPDATE vorn SET item_sjdc = '0'");
+        exec(db, "DELETE FROM dcqkk");
+        fs::remove(dir / "out" / "cgsbAB1.zip");
+        auto s0 = Clock::now();
+        rt::ui::runScript([&] { w->rb_3.userClick(); });
+        auto s1 = Clock::now();
+        w->sle_1.setText((dir / "out").string());
+        ui.expectAnyMessage();
+        auto t0 = Clock::now();
+        rt::ui::runScript([&] { w->cb_dc.userClick(); });
+        auto t1 = Clock::now();
+        if (!fs::exists(dir / "out" / "cgsbAB1.zip") || w->dw_1.rowCount() != 0)
+            fail("the export did not run: " + (ui.lastMessage() ? ui.lastMessage()->text : std::string()));
+        list = std::min(list, ms(s0, s1));
+        e = std::min(e, ms(t0, t1));
 
-    auto p0 = Clock::now();
-    const std::string plain = (dir / "plain").string() + "/";
-    std::vector<std::string> members;
-    for (const char* t : {"vorn", "cgwcdw", "cgwcr", "jdwyhmd", "zlqk", "hjqk", "unit", "expert"})
-        members.push_back(plainMember(db, t, plain));
-    if (!rt::formats::pack(plain + "cgsbAB1", members)) fail("plain pack");
-    auto p1 = Clock::now();
-
-    const double e = ms(t0, t1), p = ms(p0, p1);
+        auto p0 = Clock::now();
+        const std::string plain = (dir / "plain").string() + "/";
+        std::vector<std::string> members;
+        for (const char* t : {"vorn", "cgwcdw", "cgwcr", "jdwyhmd", "zlqk", "hjqk", "unit", "expert"})
+            members.push_back(plainMember(db, t, plain));
+        if (!rt::formats::pack(plain + "cgsbAB1", members)) fail("plain pack");
+        auto p1 = Clock::now();
+        p = std::min(p, ms(p0, p1));
+    }
     std::printf("export of %ld records with 10 child rows each (list, package, log, flags)\n", n);
-    std::printf("  package alone   %9.1f ms\n", ms(b0, b1));
-    std::printf("  listing (rb_3)  %9.1f ms\n", ms(s0, s1));
+    std::printf("  listing (rb_3)  %9.1f ms\n", list);
     std::printf("  w_sjdc cb_dc    %9.1f ms\n", e);
     std::printf("  plain SQL + zip %9.1f ms\n", p);
     std::printf("  ratio           %9.2f\n", e / p);

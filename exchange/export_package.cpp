@@ -43,16 +43,23 @@ public:
             const rt::Value& v = r[c];
             if (v.isNull()) continue;
             if (v.type() == rt::Type::String && types_[c].isText()) {
-                out += rt::formats::encodeField(v.textRef());
+                field(v.textRef(), out);
                 continue;
             }
             auto coerced = rt::dw::coerce(v, types_[c]);
-            out += rt::formats::encodeField(rt::formats::cellText(coerced ? *coerced : v, cols_[c]));
+            field(rt::formats::cellText(coerced ? *coerced : v, cols_[c]), out);
         }
         out += "\r\n";
     }
 
 private:
+    // A value keeps its row on one line (line breaks and tabs encoded).
+    static void field(const std::string& s, std::string& out) {
+        if (s.find_first_of("\r\n\t") == std::string::npos)
+            out += s;
+        else
+            out += rt::formats::encodeField(s);
+    }
     std::vector<rt::formats::ColumnInfo> cols_;
     std::vector<rt::dw::ColumnType> types_;
 };
@@ -105,7 +112,7 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
         }
         sql += ") ORDER BY " + std::string(spec.order);
         auto take = [&](Row& row) {
-            auto it = out.find(Key{text(row[i4]), text(row[iDq])});
+            auto it = out.find(Key{row[i4].textRef(), row[iDq].textRef()});
             if (it == out.end()) return;
             if (seen) seen(row);
             lines.append(row, it->second.text);

@@ -322,6 +322,9 @@ std::vector<TableDef> buildTables() {
     v.push_back(makeTable("vorn_help", TableGroup::Installation,
                           {{"helpkey", "char(50)"}, {"helptitle", "char(100)"}, {"helptext", "long varchar"}},
                           {"helpkey"}));
+    // The fields of the achievement bulletin and their titles, in position order ("001" on).
+    v.push_back(makeTable("vorn_gbxm", TableGroup::Installation,
+                          {{"zddm", "char(30)"}, {"zbmc", "char(60)"}, {"xh", "char(3)"}}, {}));
     // The agency registration (the first row is the installation's own) ...
     v.push_back(makeTable("gljg", TableGroup::Installation,
                           join({{"unit_code", "char(10)"}, {"unit_level", "char(1)"}}, unitContactColumns(),

@@ -177,6 +177,7 @@ private:
     void dblclick(const YAML::Node& v);
     void type(const YAML::Node& v);
     void select(const YAML::Node& v);
+    void drag(const YAML::Node& v);
     void key(const YAML::Node& v);
     void expectMessage(const YAML::Node& v);
     void expectDialog(const YAML::Node& v);
@@ -348,6 +349,7 @@ void Session::step(const YAML::Node& s) {
         {"dblclick", &Session::dblclick},
         {"type", &Session::type},
         {"select", &Session::select},
+        {"drag", &Session::drag},
         {"key", &Session::key},
         {"expect_message", &Session::expectMessage},
         {"expect_dialog", &Session::expectDialog},
@@ -643,7 +645,15 @@ void Session::select(const YAML::Node& v) {
     if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
         long r = row(*dw, v);
         int col = v["column"] ? column(*dw, v) : 0;
-        rt::ui::runScript([&] { dw->userClickItem(r, col); });
+        const bool shift = v["shift"] && v["shift"].as<bool>();
+        rt::ui::setKeyDown(rt::ui::Key::Shift, shift);
+        rt::ui::runScript([&] {
+            dw->userMouse(rt::ui::Mouse::Down);
+            dw->userClickItem(r, col);
+            dw->userMouse(rt::ui::Mouse::Up);
+        });
+        Control::userDragCancel();  // released where it was pressed: no drop
+        rt::ui::setKeyDown(rt::ui::Key::Shift, false);
         return;
     }
     if (auto* tab = dynamic_cast<rt::ui::Tab*>(&c)) {
@@ -682,6 +692,27 @@ void Session::select(const YAML::Node& v) {
         return;
     }
     fail(path + " has nothing to select");
+}
+
+// A press on a row of one DataWindow, a move with the button down and the release over another.
+void Session::drag(const YAML::Node& v) {
+    const std::string fromPath = needText(v, "from"), toPath = needText(v, "to");
+    auto* from = dynamic_cast<rt::ui::DataWindowControl*>(&inputControl(fromPath));
+    if (!from) fail(fromPath + " is not a DataWindow");
+    Control& to = inputControl(toPath);
+    const long r = row(*from, v);
+    rt::ui::runScript([&] {
+        from->userMouse(rt::ui::Mouse::Down);
+        from->userClickItem(r, from->getColumn());
+        from->userMouse(rt::ui::Mouse::Move);
+    });
+    if (!Control::draggedObject()) fail(fromPath + " began no drag");
+    rt::ui::runScript([&] {
+        if (auto* target = dynamic_cast<rt::ui::DataWindowControl*>(&to))
+            target->userDrop(0, 0);
+        else
+            to.userDrop();
+    });
 }
 
 void Session::key(const YAML::Node& v) {

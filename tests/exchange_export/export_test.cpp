@@ -258,6 +258,28 @@ TEST_F(FirstExport, RefusalsTouchNothing) {
     EXPECT_FALSE(fs::exists(a.path() + "cgsbAB1.zip"));
 }
 
+TEST_F(FirstExport, TheListShowsItsProgressAndHoldsTheExportButtonMeanwhile) {
+    Installation a;
+    storeAgency("AB1", "1");
+    auto& w = openExport();
+    click(w.rb_3);  // nothing to export: no count, no classified count
+    EXPECT_EQ(w.sle_5.text(), "");
+    storeThree();
+    std::vector<std::string> seen;
+    auto row = w.dw_1.retrieveRow;
+    w.dw_1.retrieveRow = [&](long r) {
+        int rc = row(r);
+        seen.push_back(w.st_7.text() + (w.cb_dc.enabled() ? " enabled" : " disabled"));
+        return rc;
+    };
+    click(w.rb_3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"正在工作: 1 disabled", "正在工作: 2 disabled",
+                                              "正在工作: 3 disabled"}));
+    EXPECT_TRUE(w.cb_dc.enabled());
+    EXPECT_FALSE(w.st_7.visible());
+    EXPECT_EQ(w.st_7.text(), "");
+}
+
 TEST_F(FirstExport, ScopeYearAndSecrecyChoicesMarkTheList) {
     Installation a;
     storeAgency("AB1", "1");
@@ -331,6 +353,19 @@ TEST_F(Reexport, TheNextRunTakesBatchTwoAndTheReexportChangesNothing) {
     EXPECT_EQ(w.lb_3.items(), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(w.dw_2.rowCount(), 5);
     EXPECT_EQ(logKeys(w).size(), 5u);
+    // Ticks taken off come back when the page is shown again.
+    rt::ui::runScript([&] { w.dw_2.setItem(1, "sfdc", rt::Value("0")); });
+    selectPage(w.tab_1, 1);
+    EXPECT_EQ(w.sle_5.text(), "工作区未导出科技成果条数: 0");
+    selectPage(w.tab_1, 2);
+    EXPECT_EQ(w.sle_pc.text(), "2");
+    EXPECT_EQ(logKeys(w).size(), 2u);
+    click(w.p_1);
+    rt::ui::runScript([&] {
+        w.lb_pc.userSelect(1);
+        w.lb_pc.userSelect(2);
+    });
+    click(w.p_1);
     // nf shows the data year of the registration number.
     EXPECT_EQ(w.dw_2.getItemString(1, "nf").toString().size(), 4u);
 

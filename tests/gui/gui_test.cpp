@@ -467,6 +467,21 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
 }
 
+// Long work that yields hears a person's click on another button.
+TEST_F(GuiTest, YieldLetsAClickThroughDuringLongWork) {
+    w_gui_sample& w = openSample();
+    bool cancelled = false;
+    int steps = 0;
+    w.pb_exit.clicked = [&] { cancelled = true; };
+    w.cb_ok.clicked = [&] {
+        QTimer::singleShot(0, [&] { QTest::mouseClick(ui->widgetFor(w.pb_exit), Qt::LeftButton); });
+        for (steps = 0; steps < 10000 && !cancelled; ++steps) rt::ui::yield();
+    };
+    QTest::mouseClick(ui->widgetFor(w.cb_ok), Qt::LeftButton);
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(steps, 10000);
+}
+
 // The dual lists' pattern: the press sets a flag, the first pointer move begins the drag.
 TEST_F(GuiTest, PointerMovesReachTheControlAndTheWindowSurface) {
     w_gui_sample& w = openSample();

@@ -193,6 +193,28 @@ TEST(Positioned, RowsRepeatByTheDetailBandWithHeaderAndFooterOnEveryPage) {
     EXPECT_EQ(composeDataWindow(one, PrintSettings{}).pages.size(), 3u);
 }
 
+TEST(Positioned, MarginsAndOrientationComeFromThePrintProperties) {
+    const double k = 25.4 / 96;
+    struct Case {
+        const char* print;
+        double left, top, pageWidth;
+    } cases[] = {{"", 20, 20, 210},
+                 {"print: {margin_left: 96, margin_top: 48}", 25.4, 12.7, 210},
+                 {"print: {orientation: 1, margin_left: 48}", 12.7, 20, 297},
+                 {"print: {orientation: 2}", 20, 20, 210}};
+    for (const auto& c : cases) {
+        rt::dw::DataWindow dw;
+        load(dw, std::string(kForm) + c.print + "\n");
+        fillForm(dw, 1);
+        Document doc = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
+        EXPECT_DOUBLE_EQ(doc.width, c.pageWidth) << c.print;
+        const Text* num = find(doc.pages[0], "2024100001");
+        ASSERT_TRUE(num) << c.print;
+        EXPECT_NEAR(num->x, c.left + 110 * k + 0.8, 1e-6) << c.print;
+        EXPECT_NEAR(num->y, c.top + (60 + 8) * k, 1e-6) << c.print;
+    }
+}
+
 TEST(Positioned, ADesignWiderThanThePaperIsScaledToFit) {
     rt::dw::DataWindow dw;
     load(dw, R"(

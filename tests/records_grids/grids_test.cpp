@@ -75,6 +75,15 @@ TEST_F(GridTest, PersonsFlagIsStoredAtOpen) {
     EXPECT_EQ(rows("SELECT item_188 AS r FROM cgwcr ORDER BY item_187"), "0,0,0,0,1");
 }
 
+// The flags' write at open is one unit of work: a failure is reported and stores nothing.
+TEST_F(GridTest, PersonsFlagWriteFailureIsReported) {
+    addPersons({{1, nullptr}, {2, "1"}});
+    exec("CREATE TRIGGER no_flags BEFORE UPDATE ON cgwcr BEGIN SELECT RAISE(ABORT, '磁盘空间不足'); END");
+    ui.expectMessage("系统信息", "数据存盘失败!\n磁盘空间不足");
+    run("d_vorn_zyyzry", "成果完成人员名单", [](w_multi_input& w) { EXPECT_EQ(w.ii_modified, 0); });
+    EXPECT_EQ(rows("SELECT ifnull(item_188, '-') AS r FROM cgwcr ORDER BY item_187"), "-,1");
+}
+
 // Year and month: the typing aid, the stored form, a year alone, an impossible month refused.
 TEST_F(GridTest, PersonsYearAndMonth) {
     addPersons({{1, "1"}});
@@ -141,6 +150,18 @@ TEST_F(GridTest, AddAndDelete) {
         act([&] { w.cb_add.userClick(); });  // the new row lacks its name
         EXPECT_EQ(w.dw_1.rowCount(), 4);
         EXPECT_EQ(w.dw_1.getColumnName(), "item_180");
+    });
+}
+
+// Enter moves to the next cell of the row, as Tab does.
+TEST_F(GridTest, EnterMovesAsTab) {
+    addPersons({{1, "1"}});
+    run("d_vorn_hzwcdw", "成果完成单位情况", [](w_multi_input& w) {
+        act([&] { w.cb_add.userClick(); });
+        EXPECT_EQ(w.dw_1.getColumnName(), "item_170");
+        act([&] { w.dw_1.userKey(rt::ui::Key::Enter); });
+        EXPECT_EQ(w.dw_1.getRow(), 1);
+        EXPECT_EQ(w.dw_1.getColumnName(), "item_171");
     });
 }
 

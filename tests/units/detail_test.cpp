@@ -81,6 +81,10 @@ TEST_F(Detail, TheSecondLevelFormHasEightSlotsAndItsOwnTexts) {
         "'A010001010'");
     openForm<units::w_unit_detail_2>("w_unit_detail_2", "A010001010/作物所", [this](auto& f) {
         EXPECT_EQ(f.dw_1.getItemString(1, "sxkfl8").toString(), "8");
+        std::string title;
+        answerPicker("06", &title);
+        enter(f.dw_1, "gxjs8");
+        EXPECT_EQ(title, "高新技术领域");
         ui.expectModal("w_unit_filltxt", [](Window& w) {
             auto& d = dynamic_cast<units::w_unit_filltxt&>(w);
             EXPECT_EQ(d.st_1.text(), "请输入研发优势简介");
@@ -95,6 +99,8 @@ TEST_F(Detail, TheSecondLevelFormHasEightSlotsAndItsOwnTexts) {
     });
     EXPECT_EQ(rows("SELECT item_15, advantage, studydirection FROM unit WHERE unitcode = 'A010001010'"),
               (std::vector<std::string>{"1;2;3;4;5;6;7;8;|玉米育种|旧方向"}));
+    EXPECT_EQ(rows("SELECT item_124_1 FROM unit WHERE unitcode = 'A010001010'"),
+              (std::vector<std::string>{"06;"}));
 }
 
 TEST_F(Detail, TheLongTextDialogKeepsAnOldTextForAnEmptyBoxAndWritesNothingOnCancel) {

@@ -236,6 +236,32 @@ TEST_F(UnitList, DeletingASecondLevelUnitTakesOnlyItsExperts) {
               (std::vector<std::string>{"张三", "王五"}));
 }
 
+TEST_F(UnitList, TheSecondLevelWindowTakesItsParentFromTheTextBeforeTheFirstPercent) {
+    unit("A010002000", "省林业科学院");
+    unit("A010002010", "林木所", "A010002000");
+    struct Case {
+        const char* parm;
+        const char* parent;
+        const char* name;
+        long rows;
+    } cases[] = {
+        {"A010002000%省林业%科学院", "A010002", "省林业%科学院", 1},
+        {"A010002%", "A010002", "", 1},
+        {"A01%短代码", "A01", "短代码", 0},
+        {"A010002000", "", "", 0},
+    };
+    for (const auto& c : cases) {
+        ui.expectModal("w_unit_2", [&c](rt::ui::Window& win) {
+            auto& w2 = dynamic_cast<units::w_unit_2&>(win);
+            EXPECT_EQ(w2.parent_code, c.parent) << c.parm;
+            EXPECT_EQ(w2.sle_2.text(), c.name) << c.parm;
+            EXPECT_EQ(w2.dw_1.rowCount(), c.rows) << c.parm;
+            w2.cb_exit.userClick();
+        });
+        rt::ui::openWithParm("w_unit_2", rt::Value(c.parm));
+    }
+}
+
 TEST_F(UnitList, OpenersNeedAChosenUnit) {
     auto& w = openList();
     ui.expectMessage(kTitle, "请选择单位！！！");

@@ -1,0 +1,63 @@
+#include "pickers/w_sjdr_upyear.h"
+
+#include "runtime/strings.h"
+#include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+namespace pickers {
+
+w_sjdr_upyear::w_sjdr_upyear()
+    : DefinedWindow("w_sjdr_upyear"),
+      cb_exit(bind<rt::ui::CommandButton>("cb_exit")),
+      st_dispcuryear(bind<rt::ui::StaticText>("st_dispcuryear")),
+      st_curyy(bind<rt::ui::StaticText>("st_curyy")),
+      st_yy(bind<rt::ui::StaticText>("st_yy")),
+      sle_year(bind<rt::ui::SingleLineEdit>("sle_year")),
+      cb_1(bind<rt::ui::CommandButton>("cb_1")) {
+    sle_year.losefocus = [this] {
+        if (acceptedYear(sle_year.text())) return;
+        report();
+        reported_ = true;
+        post([this] { reported_ = false; });
+    };
+    // The year is checked before it is handed back, also when Enter pressed OK.
+    cb_1.clicked = [this] {
+        const bool said = reported_;
+        reported_ = false;
+        if (!acceptedYear(sle_year.text())) {
+            if (!said) report();
+            return;
+        }
+        closeWithReturn(rt::Value(sle_year.text()));
+    };
+    cb_exit.clicked = [this] { closeWithReturn(rt::Value(currentYear())); };
+}
+
+bool w_sjdr_upyear::acceptedYear(const std::string& text) {
+    const std::string t = rt::str::trim(text);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos || t.size() > 6) return false;
+    const long y = std::stol(t);
+    return y >= 1980 && y <= 2050;
+}
+
+void w_sjdr_upyear::report() {
+    rt::ui::messageBox("系统信息", "年份输入必须在1980～2050之间!");
+    sle_year.setFocus();
+}
+
+std::string w_sjdr_upyear::currentYear() const {
+    rt::ui::Window* import = rt::ui::find("w_sjdr_copy");
+    if (!import) return "";
+    auto& dw = import->control<rt::ui::DataWindowControl>("dw_1");
+    const long row = dw.getRow();
+    if (row < 1) return "";
+    const rt::Value number = dw.getItemString(row, "item_4");
+    return number.isNull() ? "" : number.toString().substr(0, 4);
+}
+
+void w_sjdr_upyear::open() { st_dispcuryear.setText(currentYear()); }
+
+VORN_REGISTER_WINDOW(w_sjdr_upyear);
+
+}  // namespace pickers
