@@ -88,10 +88,11 @@ bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::
 }
 
 // The lines of a record table's rows whose key is one of keys, by key, each key's rows in the
-// member's order; `seen` may look at each row first.
+// member's order; `seen` may look at each row first, `progress` hears the keys read so far.
 bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys,
                 std::map<Key, MemberText>& out, std::string& error,
-                const std::function<void(Row&)>& seen = {}) {
+                const std::function<void(Row&)>& seen = {},
+                const std::function<void(std::size_t done)>& progress = {}) {
     const auto& spec = packageMembers()[m];
     const auto* table = maintenance::findTable(spec.table);
     const int i4 = table->columnIndex("item_4"), iDq = table->columnIndex("item_dqdm");
@@ -119,6 +120,7 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
             ++it->second.lines;
         };
         if (!fetchAll(trans, sql, params, take, error)) return false;
+        if (progress) progress(at + n);
     }
     return true;
 }
@@ -202,10 +204,13 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
             r[iSjdc] = rt::Value("0");
             if (!r[i9].isNull()) unitNames.insert(r[i9].toString());
         };
-        if (!readByKeys(trans_, kRecords, keys, records, error_, seen)) return fail(error_);
+        auto progress = [&](std::size_t done) {
+            report("正在准备要导出的主表数据 ...... " +
+                   std::to_string(std::min<long>(static_cast<long>(done), n)));
+        };
+        if (!readByKeys(trans_, kRecords, keys, records, error_, seen, progress)) return fail(error_);
         members[kRecords] = inKeyOrder(keys, records);
     }
-    report("正在准备要导出的主表数据 ...... " + std::to_string(n));
 
     // The units named as first completing unit, and their experts, in table order.
     {
@@ -237,9 +242,15 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     // The child rows, grouped by record in the order chosen.
     for (int m = kCompletingUnits; m <= kAwards; ++m) {
         std::map<Key, MemberText> rows;
-        if (!readByKeys(trans_, static_cast<Member>(m), keys, rows, error_)) return fail(error_);
+        // The count goes on from the records: n + 1 to 2n over the five child tables.
+        auto progress = [&](std::size_t done) {
+            const long d = std::min<long>(static_cast<long>(done), n);
+            report("正在准备要导出的附表数据 ...... " +
+                   std::to_string(n + ((m - kCompletingUnits) * n + d) / 5));
+        };
+        if (!readByKeys(trans_, static_cast<Member>(m), keys, rows, error_, {}, progress))
+            return fail(error_);
         members[m] = inKeyOrder(keys, rows);
-        report("正在准备要导出的附表数据 ...... " + std::to_string(n + (m - kCompletingUnits + 1) * n / 5));
     }
     report("正在打包导出文件，请等候...... ");
 

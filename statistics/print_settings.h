@@ -1,8 +1,5 @@
-// The print settings a person chooses for a print of the statistics tables.
+// The print settings of a print of the statistics tables, chosen in the print dialog.
 #pragma once
-
-#include <optional>
-#include <string>
 
 namespace rt::ui {
 class DataWindowControl;
@@ -10,15 +7,9 @@ class DataWindowControl;
 
 namespace statistics {
 
-struct PrintChoice {
-    bool collate = false;
-    int copies = 1;
-    std::string fileName;   // print to file when not blank
-    std::string pageRange;  // "" all pages
-    int rangeInclude = 0;   // 0 all, 1 even, 2 odd
-};
-
-// Asks the print dialog about a print of `dw`; nullopt when the person cancelled.
-std::optional<PrintChoice> askPrintSettings(rt::ui::DataWindowControl& dw);
+// Asks the print dialog about a print of `dw` and sets what it answers on `dw` (a value the
+// print does not take, such as copies that are no number, keeps the former setting), always
+// landscape. False when the person cancelled: nothing is set.
+bool choosePrintSettings(rt::ui::DataWindowControl& dw);
 
 }  // namespace statistics

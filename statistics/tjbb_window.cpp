@@ -408,15 +408,8 @@ void tjbb_window::page_clicked(CommandButton& button) {
 void tjbb_window::cb_print_clicked() {
     printRefresh();
     DataWindowControl& picked = chosenPrint();
-    const std::optional<PrintChoice> choice = askPrintSettings(picked);
-    if (!choice) return;
+    if (!choosePrintSettings(picked)) return;
     rt::ui::HourGlass busy;
-    picked.setPrintCollate(choice->collate);
-    picked.setPrintCopies(choice->copies);
-    picked.setPrintFileName(choice->fileName);
-    picked.setPrintPageRange(choice->pageRange);
-    picked.setPrintPageRangeInclude(choice->rangeInclude);
-    picked.setPrintOrientation(1);
     rt::print::printDataWindow(picked);
 }
 

@@ -126,7 +126,14 @@ void UnitDetail::cb_2_clicked() {
                            Buttons::YesNo, 1) == 1 &&
         !cb_save_clicked())
         return;  // a refused or failed save keeps the form and its changes
+    closing_ = true;
     closeWindow();
+}
+
+int UnitDetail::closeQuery() {
+    if (closing_ || changed_flag == 0) return 0;
+    post([this] { cb_2_clicked(); });
+    return 1;
 }
 
 }  // namespace units

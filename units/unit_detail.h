@@ -29,6 +29,9 @@ public:
     rt::ui::DataWindowControl& dw_1;
 
     int changed_flag = 0;
+    // The title bar's close asks as the close button does when something is not stored.
+    int closeQuery() override;
+    bool closing_ = false;
 
     // True when nothing was pending or the row was stored.
     bool cb_save_clicked();

@@ -163,7 +163,14 @@ void UnitList::cb_exit_clicked() {
             1 &&
         !cb_save_clicked())
         return;  // a refused or failed save keeps the window and the change
+    closing_ = true;
     closeWindow();
+}
+
+int UnitList::closeQuery() {
+    if (closing_ || changed_flag == 0) return 0;
+    post([this] { cb_exit_clicked(); });
+    return 1;
 }
 
 void UnitList::cb_add_clicked() {

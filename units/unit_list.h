@@ -36,6 +36,9 @@ public:
     rt::ui::DataWindowControl& dw_1;
 
     int changed_flag = 0;
+    // The title bar's close asks as the close button does when something is not stored.
+    int closeQuery() override;
+    bool closing_ = false;
     long current_row = 0;
     long edit_row = 0;
     rt::Value edit_row_name{""};

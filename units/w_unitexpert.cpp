@@ -94,7 +94,14 @@ void w_unitexpert::cb_exit_clicked() {
             if (changed_flag >= 1) return;
         }
     }
+    closing_ = true;
     closeWindow();
+}
+
+int w_unitexpert::closeQuery() {
+    if (closing_ || changed_flag == 0) return 0;
+    post([this] { cb_exit_clicked(); });
+    return 1;
 }
 
 VORN_REGISTER_WINDOW(w_unitexpert);

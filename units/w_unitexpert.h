@@ -25,6 +25,9 @@ public:
     rt::ui::GroupBox& gb_1;
 
     int changed_flag = 0;
+    // The title bar's close asks as the close button does when something is not stored.
+    int closeQuery() override;
+    bool closing_ = false;
     std::string owner_code;
 
     void cb_add_clicked();

@@ -58,12 +58,7 @@ TEST_P(BadInputTest, ChangesNothing) {
     } else {
         click(w.cb_1);
         ASSERT_TRUE(w.cb_dr.enabled());
-        ui.expectModal("w_jgxz", [](rt::ui::Window& chooser) {
-            rt::ui::runScript([&] {
-                chooser.control<rt::ui::DataWindowControl>("dw_1").setRow(1);
-                chooser.control<rt::ui::CommandButton>("cb_1").userClick();
-            });
-        });
+        chooseOwnAgency();
         ui.expectMessage("系统提示信息", "是否将代码为B02机构的成果归并到省科技厅(代码为：A01)", 1);
         ui.expectAnyMessage();
         click(w.cb_dr);

@@ -165,19 +165,21 @@ void ImportTest::click(rt::ui::Control& c) {
     rt::ui::runScript([&] { c.userClick(); });
 }
 
+void ImportTest::chooseOwnAgency() {
+    ui.expectModal("w_jgxz", [](rt::ui::Window& chooser) {
+        rt::ui::runScript([&] {
+            chooser.control<rt::ui::DataWindowControl>("dw_1").setRow(1);
+            chooser.control<rt::ui::CommandButton>("cb_1").userClick();
+        });
+    });
+}
+
 void ImportTest::pickAndLoad(const std::string& path, bool expectMerge) {
     auto& w = window();
     ui.expectFileOpen(path);
     click(w.cb_1);
     ASSERT_TRUE(w.cb_dr.enabled()) << "the package was not unpacked";
-    if (rt::app().registeredLevel.toString() == "1")
-        ui.expectModal("w_jgxz", [](rt::ui::Window& chooser) {
-            auto& dw = chooser.control<rt::ui::DataWindowControl>("dw_1");
-            rt::ui::runScript([&] {
-                dw.setRow(1);
-                chooser.control<rt::ui::CommandButton>("cb_1").userClick();
-            });
-        });
+    if (rt::app().registeredLevel.toString() == "1") chooseOwnAgency();
     if (expectMerge)
         ui.expectMessage("系统提示信息", "是否将代码为B02机构的成果归并到省科技厅(代码为：A01)", 1);
     ui.expectMessage("提示信息", "数据导入成功!请排重后，再进行存储!!!");

@@ -43,6 +43,8 @@ protected:
 
     exchange::w_sjdr_copy& window();
     void click(rt::ui::Control& c);
+    // The agency chooser, when it comes, takes its first row (the own agency).
+    void chooseOwnAgency();
     // Picks the package (accepted and unpacked) and loads it, the chooser taking its first row
     // (the own agency) and the merge question answered OK when it comes.
     void pickAndLoad(const std::string& path, bool expectMerge = true);

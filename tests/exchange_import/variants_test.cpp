@@ -117,14 +117,36 @@ TEST_F(VariantsTest, TheSearchBindsTheTextAndChecksTheColumn) {
     EXPECT_EQ(rt::ui::find("w_vorn_pc"), nullptr);
 }
 
-TEST_F(VariantsTest, TheYearChangeWaitsForItsDialog) {
+TEST_F(VariantsTest, TheYearChangeRenumbersTheRecordAndItsChildRows) {
     registerAgency();
     pickAndLoad(writePackage("cgsbB02.zip", agencyPackage()));
     auto& w = window();
-    if (rt::ui::isRegistered("w_sjdr_upyear")) GTEST_SKIP() << "the year dialog is built";
-    ui.expectMessage("系统提示信息", "该功能尚未提供。");
+    const long row = w.dw_1.find("item_4 = '2024000008'", 1, w.dw_1.rowCount());
+    ASSERT_GT(row, 0);
+    w.dw_1.setRow(row);
+    // The dialog shows the record's year; the year typed is 2023.
+    std::string shown;
+    ui.expectModal("w_sjdr_upyear", [&shown](rt::ui::Window& d) {
+        shown = d.control<rt::ui::StaticText>("st_dispcuryear").text();
+        rt::ui::runScript([&] {
+            d.control<rt::ui::SingleLineEdit>("sle_year").setText("2023");
+            d.control<rt::ui::CommandButton>("cb_1").userClick();
+        });
+    });
+    ui.expectMessage("系统提示信息", "是否将成果'稻瘟病菌致病机理研究'的年份更改为2023", 1);
+    ui.expectMessage("系统提示信息", "数据年份更改完毕!");
     click(w.cb_upyear);
-    EXPECT_EQ(w.dw_1.getItemString(1, "item_4").toString().substr(0, 4), "2024");
+    EXPECT_NE(shown.find("2024"), std::string::npos) << shown;
+    EXPECT_EQ(w.dw_1.find("item_4 = '2023000001'", 1, w.dw_1.rowCount()) > 0, true);
+    EXPECT_EQ(w.dw_3.find("item_4 = '2023000001'", 1, w.dw_3.rowCount()) > 0, true);
+    EXPECT_EQ(w.dw_3.find("item_4 = '2024000008'", 1, w.dw_3.rowCount()), 0);
+    // Stored in the year it was moved to.
+    ui.expectMessage("提示信息", "请进行存储!!!");
+    click(w.cb_pc);
+    click(w.cb_save);
+    EXPECT_EQ(rows("SELECT item_4, item_3 FROM vorn WHERE item_4 LIKE '2023%'"),
+              std::vector<std::string>{"2023000001\t稻瘟病菌致病机理研究"});
+    EXPECT_EQ(rows("SELECT count(*) FROM cgwcr WHERE item_4 = '2023000001'"), std::vector<std::string>{"2"});
 }
 
 }  // namespace

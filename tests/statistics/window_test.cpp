@@ -14,6 +14,21 @@ namespace {
 
 using rt::Value;
 
+// What a Python program prints.
+std::string python(const std::string& program) {
+    const std::string file = ::testing::TempDir() + "statistics_check.py";
+    vorn::test::writeFile(file, program);
+    std::string out;
+    // The system's Python, where the Debian readers are installed.
+    const char* interpreter = rt::files::fileExists("/usr/bin/python3") ? "/usr/bin/python3 " : "python3 ";
+    if (FILE* p = popen((interpreter + file + " 2>/dev/null").c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
 class Window : public StatisticsTest {
 protected:
     void record(const std::string& item4) {
@@ -196,6 +211,11 @@ TEST_F(Window, SaveAsByTypeName) {
     saveAs(folder.file("no/such/folder/t.txt"), "Text!", "false");
     saveAs("x", "0", "");  // cancelled: nothing
     EXPECT_FALSE(rt::files::fileExists(folder.file("x")));
+    if (python("import xlrd; print('ok')") != "ok\n") GTEST_SKIP() << "python3-xlrd missing";
+    // The workbook reads back with its headings although the box was cleared.
+    EXPECT_EQ(python("import xlrd; s = xlrd.open_workbook('" + folder.file("t.xls") +
+                     "').sheet_by_index(0); print(s.nrows, s.cell_value(0, 0), s.cell_value(1, 2))"),
+              "166 xh 成果总数（项）\n");
 }
 
 }  // namespace

@@ -272,3 +272,27 @@ TEST_F(UnitList, OpenersNeedAChosenUnit) {
 
 }  // namespace
 }  // namespace unitstest
+
+namespace unitstest {
+namespace {
+
+// The title bar's close asks as the close button does; with nothing changed it closes at once.
+TEST_F(UnitList, TheTitleBarCloseAsksForAChange) {
+    unit("A010001000", "省农业科学院");
+    unit("A010002000", "省林业科学院");
+    auto& w = openList();
+    type(w.dw_1, 1, "item_9", "省林业科学院");
+    ui.expectMessage(kTitle, "已做改动,希望存储所做的更新吗?", 1);
+    ui.expectMessage("系统提示", "所输入的单位名称库中已经存在，请重新修改！");
+    rt::ui::runScript([] { rt::ui::close("w_unit"); });
+    EXPECT_TRUE(rt::ui::isValid("w_unit"));
+    ui.expectMessage(kTitle, "已做改动,希望存储所做的更新吗?", 2);
+    rt::ui::runScript([] { rt::ui::close("w_unit"); });
+    EXPECT_FALSE(rt::ui::isValid("w_unit"));
+    openList();
+    rt::ui::runScript([] { rt::ui::close("w_unit"); });
+    EXPECT_FALSE(rt::ui::isValid("w_unit"));
+}
+
+}  // namespace
+}  // namespace unitstest
