@@ -119,6 +119,19 @@ w_sjdr_copy::w_sjdr_copy()
         };
         dw.updateEnd = [this](long, long, long) { sle_3.hide(); };
     };
+    dw_1.retrieveStart = [this] {
+        sle_3.show();
+        sle_3.setText("");
+        return 0;
+    };
+    dw_1.retrieveRow = [this](long) {
+        sle_3.setText("正在调入数据...... " + std::to_string(dw_1.rowCount()));
+        return 0;
+    };
+    dw_1.retrieveEnd = [this](long) {
+        sle_3.hide();
+        sle_3.setText("");
+    };
     progressLine(dw_1, "正在存储科技成果主表数据         ");
     progressLine(dw_2, "正在存储成果完成单位数据");
     progressLine(dw_3, "正在存储成果完成人数据");

@@ -814,8 +814,15 @@ void Session::check(const YAML::Node& v) {
     }
     if (v["enabled"])
         compare("enabled", c.enabled() ? "true" : "false", flag(v["enabled"], "enabled") ? "true" : "false");
-    if (v["visible"])
+    if (v["visible"] && v["object"]) {
+        // an object of a DataWindow's definition (a column or a text)
+        if (!dw) fail(path + " is not a DataWindow");
+        const std::string object = needText(v, "object");
+        compare(("the visibility of " + object).c_str(), dw->objectVisible(object) ? "true" : "false",
+                flag(v["visible"], "visible") ? "true" : "false");
+    } else if (v["visible"]) {
         compare("visible", c.visible() ? "true" : "false", flag(v["visible"], "visible") ? "true" : "false");
+    }
     if (v["checked"]) {
         bool seen = false;
         if (auto* cb = dynamic_cast<rt::ui::CheckBox*>(&c))

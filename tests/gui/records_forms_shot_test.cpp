@@ -101,6 +101,8 @@ TEST(RecordFormsShots, SectionsGridsAndCertificate) {
     for (const Shot& s : {Shot{"w_single_input", "立项情况、评价情况", "d_vorn_lxpjjl", "detail-project.png", 0},
                           Shot{"w_single_input", "知识产权情况、成果转化情况", "d_vorn_zscqcgyy", "detail-ip.png", 0},
                           Shot{"w_single_input", "第一完成单位情况", "d_vorn_dywcdw", "detail-unit.png", 0},
+                          Shot{"w_single_input", "立项情况、评价情况", "d_vorn_lxpjjl_jcll", "detail-project-kind2.png", 0},
+                          Shot{"w_single_input", "第一完成单位情况", "d_vorn_dywcdw_jcll", "detail-unit-kind2.png", 0},
                           Shot{"w_multi_input", "成果完成人员名单", "d_vorn_zyyzry", "grid-persons.png", 0},
                           Shot{"w_multi_input", "鉴定委员会名单", "d_vorn_jdwyhmd", "grid-committee.png", 0},
                           Shot{"w_multi_input", "成果完成单位情况", "d_vorn_hzwcdw", "grid-units.png", 0},
