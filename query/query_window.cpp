@@ -493,16 +493,15 @@ void QueryWindow::ddlb_colname_selectionchanged() {
             op = 7;
     }
     if (listed) {
-        std::sort(items.begin(), items.end());
-        ddlb_data.sorted = false;
+        ddlb_data.setSorted(false);
         for (const std::string& item : items) ddlb_data.addItem(item);
-        ddlb_data.sorted = true;
+        ddlb_data.setSorted(true);
         ddlb_data.setVisible(true);
         if (ddlb_data.totalItems() > 0) ddlb_data.selectItem(1);
         ddlb_op.selectItem(op);
     }
     if (ddlb_data.totalItems() == 0) {
-        ddlb_data.allowEdit = true;
+        ddlb_data.setAllowEdit(true);
         if (picked)
             ddlb_data.setText(*picked);
         else if (column == "brq" || column == "erq")
@@ -510,7 +509,7 @@ void QueryWindow::ddlb_colname_selectionchanged() {
         else
             ddlb_data.setText("");
     } else {
-        ddlb_data.allowEdit = false;
+        ddlb_data.setAllowEdit(false);
     }
 }
 
@@ -796,8 +795,8 @@ void QueryWindow::cb_sort_clicked() {
 }
 
 rt::dw::DataWindow* QueryWindow::workList(const std::string& name) {
-    for (DataWindowControl* d : {dw_8, dw_wcr, dw_wcrk, dw_wcdw, dw_wcdwk, dw_jdmd, dw_jdmdk, dw_zlqk, dw_zlqkk,
-                                 dw_hjqk, dw_hjqkk, dw_unit, dw_unitexpert})
+    for (DataWindowControl* d : {dw_8, dw_wcr, dw_wcrk, dw_wcdw, dw_wcdwk, dw_jdmd, dw_jdmdk, dw_zlqk,
+                                 dw_zlqkk, dw_hjqk, dw_hjqkk, dw_unit, dw_unitexpert})
         if (d && d->name() == name) return d;
     return nullptr;
 }
