@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "maintenance/schema.h"
 #include "runtime/app.h"
+#include "runtime/strings.h"
 
 namespace maintenance {
 
@@ -255,6 +257,40 @@ bool populateDatabase(rt::db::Transaction& sqlca, std::string* error, const std:
         }
     }
     if (!ok && error) *error = err;
+    return ok;
+}
+
+bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
+    std::vector<std::string> statements;
+    for (const TableDef& t : tables()) {
+        auto probe = sqlca.open("SELECT * FROM " + t.name + " WHERE 1 = 0");
+        if (!probe) {
+            for (const std::string& sql : createStatements(t)) statements.push_back(sql);
+            continue;
+        }
+        std::set<std::string> present;
+        for (int i = 0; i < probe->columnCount(); ++i) present.insert(rt::str::lower(probe->columnName(i)));
+        probe.reset();
+        for (const ColumnDef& c : t.columns)
+            if (!present.count(rt::str::lower(c.name)))
+                statements.push_back("ALTER TABLE " + t.name + " ADD COLUMN " + c.name + " " + c.type);
+    }
+    if (statements.empty()) return true;
+    std::string err;
+    bool ok = sqlca.begin() == rt::db::kOk;
+    for (size_t i = 0; ok && i < statements.size(); ++i) {
+        ok = sqlca.execute(statements[i]) != rt::db::kError;
+        if (!ok) err = statements[i] + ": " + sqlca.SQLErrText;
+    }
+    if (ok && sqlca.commit() != rt::db::kOk) {
+        ok = false;
+        err = sqlca.SQLErrText;
+    }
+    if (!ok) {
+        if (err.empty()) err = sqlca.SQLErrText;
+        if (sqlca.inTransaction()) sqlca.rollback();
+        if (error) *error = err;
+    }
     return ok;
 }
 

@@ -30,6 +30,11 @@ bool createDatabase(const std::string& path, std::string* error = nullptr, const
 bool populateDatabase(rt::db::Transaction& sqlca, std::string* error = nullptr,
                       const std::string& dataDir = {});
 
+// Brings a database made by an earlier version up to the schema: the tables it lacks are
+// created and the columns it lacks are added (empty), in one unit of work; nothing else is
+// touched. True when nothing was missing or everything was added.
+bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error = nullptr);
+
 // Creates appFolder + "vorn11.db" when it is missing (appFolder ends in "/"). True when the
 // database exists afterwards.
 bool ensureDatabase(const std::string& appFolder, std::string* error = nullptr,

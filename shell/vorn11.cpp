@@ -1,5 +1,7 @@
 #include "shell/vorn11.h"
 
+#include "maintenance/database.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +84,13 @@ bool vorn11::open() {
         return false;
     }
     a.appFolder = folder;
+    // A database of an earlier version gets the tables and columns added since.
+    if (std::string error; !maintenance::upgradeSchema(sqlca, &error)) {
+        rt::ui::messageBox("系统提示信息", "数据库结构更新失败，数据库未作任何改动，系统不能启动。\n" + error,
+                           rt::ui::Icon::StopSign);
+        sqlca.disconnect();
+        return false;
+    }
 
     rt::ui::runScript([] { rt::ui::open("w_login"); });
     return true;

@@ -9,7 +9,8 @@
 #include "common/structures.h"
 #include "gui/qtui.h"
 #include "maintenance/database.h"
-#include "query/w_query_detail_view.h"
+#include "query/w_query_detail.h"
+#include "query/w_query_detail_1.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "tests/gui/qapp.h"
@@ -58,6 +59,13 @@ void fill(rt::db::Transaction& db) {
         "('1999000001', '440', 1, '广东省科学技术奖', '2000', '二等奖')");
 }
 
+template <class W>
+std::unique_ptr<rt::ui::Window> modeless(bool dialog = false) {
+    auto w = std::make_unique<W>();
+    if (!dialog) w->setType(rt::ui::WindowType::Main);
+    return w;
+}
+
 void shoot(gui::QtUi& ui, query::DetailView& w, rt::ui::RadioButton& b, const std::string& png) {
     rt::ui::runScript([&] { b.userClick(); });
     QTest::qWait(300);
@@ -77,10 +85,12 @@ TEST(QueryDetailShot, SectionsOfBothKinds) {
     });
     vorn::test::AppFolder folder;
     fill(rt::app().sqlca);
+    // The views are dialogs; here they stay open while they are pictured.
+    rt::ui::registerWindow("w_query_detail", [] { return modeless<query::w_query_detail>(); });
+    rt::ui::registerWindow("w_query_detail_1", [] { return modeless<query::w_query_detail_1>(); });
     gui::QtUi ui;
     rt::ui::setUi(&ui);
     for (const char* cls : {"w_query_detail", "w_query_detail_1"}) {
-        if (!rt::ui::isRegistered(cls)) continue;
         for (const char* kind : {"1", "2"}) {
             common::str_parm p;
             p.section_title = kind;
@@ -108,6 +118,8 @@ TEST(QueryDetailShot, SectionsOfBothKinds) {
     }
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
+    rt::ui::registerWindow("w_query_detail", [] { return modeless<query::w_query_detail>(true); });
+    rt::ui::registerWindow("w_query_detail_1", [] { return modeless<query::w_query_detail_1>(true); });
 }
 
 }  // namespace

@@ -173,3 +173,43 @@ TEST_F(TempFolder, PopulateFillsAnEmptyConnectedDatabaseOrLeavesItEmpty) {
     t.selectInto("SELECT count(*) FROM cdxx_ztfl", {&n});
     EXPECT_EQ(n.toInteger(), 242);
 }
+
+// A database of an earlier version: a table it lacks is created and the columns it lacks are
+// added; its rows stay. A database that lacks nothing is not touched.
+TEST_F(TempFolder, UpgradeAddsMissingTablesAndColumnsAndKeepsTheRows) {
+    std::string err;
+    ASSERT_TRUE(ensureDatabase(folder_, &err)) << err;
+    auto t = connect(folder_ + "vorn11.db");
+    ASSERT_TRUE(upgradeSchema(*t, &err)) << err;
+    EXPECT_FALSE(t->inTransaction());
+    ASSERT_EQ(t->execute("DROP TABLE vorn_gbxm"), 0);
+    ASSERT_EQ(t->execute("DROP TABLE unit"), 0);
+    ASSERT_EQ(t->execute("CREATE TABLE unit (unitcode char(10), item_9 char(140))"), 0);
+    ASSERT_EQ(t->execute("INSERT INTO unit (unitcode, item_9) VALUES ('A010001000', '省农业科学院')"), 0);
+    ASSERT_TRUE(upgradeSchema(*t, &err)) << err;
+    rt::Value n, name, bz;
+    EXPECT_EQ(t->selectInto("SELECT count(*) FROM vorn_gbxm", {&n}), 0);
+    EXPECT_EQ(t->selectInto("SELECT item_9, bz FROM unit WHERE unitcode = 'A010001000'", {&name, &bz}), 0);
+    EXPECT_EQ(name.toString(), "省农业科学院");
+    EXPECT_TRUE(bz.isNull());
+    const TableDef* unit = findTable("unit");
+    ASSERT_TRUE(unit);
+    auto c = t->open("SELECT * FROM unit");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->columnCount(), static_cast<int>(unit->columns.size()));
+}
+
+// A statement that fails leaves the database as it was: the table created before it is gone.
+TEST_F(TempFolder, AFailedUpgradeChangesNothing) {
+    std::string err;
+    ASSERT_TRUE(ensureDatabase(folder_, &err)) << err;
+    auto t = connect(folder_ + "vorn11.db");
+    ASSERT_EQ(t->execute("DROP TABLE vorn_help"), 0);
+    ASSERT_EQ(t->execute("DROP TABLE vorn_gbxm"), 0);
+    ASSERT_EQ(t->execute("CREATE VIEW vorn_gbxm AS SELECT 1 AS zddm"), 0);  // no column can be added
+    EXPECT_FALSE(upgradeSchema(*t, &err));
+    EXPECT_NE(err.find("vorn_gbxm"), std::string::npos) << err;
+    EXPECT_FALSE(t->inTransaction());
+    rt::Value n;
+    EXPECT_NE(t->selectInto("SELECT count(*) FROM vorn_help", {&n}), 0);
+}

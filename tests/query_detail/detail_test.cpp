@@ -4,6 +4,7 @@
 
 #include "common/structures.h"
 #include "query/w_query_detail.h"
+#include "query/w_query_detail_1.h"
 #include "runtime/print/compose.h"
 #include "tests/cgkg/fixture.h"
 
@@ -12,9 +13,19 @@ namespace {
 using cgkgtest::act;
 using rt::Value;
 
+template <class W>
+std::unique_ptr<rt::ui::Window> modeless() {
+    auto w = std::make_unique<W>();
+    w->setType(rt::ui::WindowType::Main);
+    return w;
+}
+
 class DetailTest : public cgkgtest::DbTest {
 protected:
     void SetUp() override {
+        // The views are dialogs; here they stay open between the steps of a test.
+        rt::ui::registerWindow("w_query_detail", [] { return modeless<query::w_query_detail>(); });
+        rt::ui::registerWindow("w_query_detail_1", [] { return modeless<query::w_query_detail_1>(); });
         exec(
             "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3) VALUES ('1999000001', '310', '1', "
             "'节能干燥技术')");
@@ -28,20 +39,24 @@ protected:
     void store(const std::string& key, const std::string& set, const rt::db::Params& p = {}) {
         exec("UPDATE vorn SET " + set + " WHERE item_4 = '" + key + "'", p);
     }
-    query::w_query_detail& open(const std::string& key, const std::string& kind) {
+    template <class W = query::w_query_detail>
+    W& open(const std::string& key, const std::string& kind, const char* cls = "w_query_detail") {
         common::str_parm p;
         p.section_title = kind;
         p.registration_number = key;
         p.record_region_code = "310";
         p.achievement_name = "节能干燥技术";
-        act([&] { rt::ui::openWithParmObject("w_query_detail", p); });
-        auto* w = rt::ui::find<query::w_query_detail>("w_query_detail");
+        act([&] { rt::ui::openWithParmObject(cls, p); });
+        auto* w = rt::ui::find<W>(cls);
         EXPECT_NE(w, nullptr);
         return *w;
     }
-    void choose(query::w_query_detail& w, rt::ui::RadioButton& b) {
+    query::w_query_detail_1& open1(const std::string& key, const std::string& kind) {
+        return open<query::w_query_detail_1>(key, kind, "w_query_detail_1");
+    }
+    void choose(query::DetailView& w, rt::ui::RadioButton& b) {
         act([&] { b.userClick(); });
-        EXPECT_EQ(&w, rt::ui::find<query::w_query_detail>("w_query_detail"));
+        EXPECT_EQ(&w, rt::ui::find<query::DetailView>(w.className()));
     }
     static std::string item(const rt::dw::DataWindow& dw, const char* column) {
         const Value v = dw.getItemString(1, column);
@@ -231,6 +246,97 @@ TEST_F(DetailTest, NothingIsWrittenAndAMissingRecordShowsNothing) {
     auto& gone = open("1999000009", "1");
     EXPECT_EQ(gone.dw_1.rowCount(), 0);
     EXPECT_EQ(item(gone.dw_1, "ztc1"), "~");
+}
+
+TEST_F(DetailTest, HelpFocusAndTheKindTwoProjectButton) {
+    exec("INSERT INTO vorn_help (helpkey, helptitle, helptext) VALUES ('w_query', '查询', '查询的帮助')");
+    auto& w = open("1999000002", "2");
+    // The text of another window's help is not shown for a key without one.
+    rt::app().helpText = "查询的帮助";
+    act([&] { w.cb_help.userClick(); });
+    auto* help = rt::ui::find("w_help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->findControl("mle_1")->text(), "");
+    act([&] { help->closeWindow(); });
+    // The classification display columns hand the focus to the stored ones.
+    act([&] { w.dw_1.userSetCurrent(1, w.dw_1.columnNumber("ztflh1")); });
+    EXPECT_EQ(w.dw_1.getColumnName(), "item_12");
+    act([&] { w.dw_1.userSetCurrent(1, w.dw_1.columnNumber("ztflh2")); });
+    EXPECT_EQ(w.dw_1.getColumnName(), "item_12_1");
+    choose(w, w.rb_8);
+    EXPECT_EQ(w.dw_1.dataObject(), "d_vorn_lxpjjl_jcll");
+    EXPECT_FALSE(w.tab_1.visible() || w.tab_2.visible());
+    EXPECT_TRUE(w.dw_3.visible());
+}
+
+// ---- the earlier view
+
+TEST_F(DetailTest, EarlierViewKeywordsAndCodeSets) {
+    struct Case {
+        const char* keywords;
+        const char* k1;
+        const char* k2;
+        const char* k3;
+    } cases[] = {
+        {"A;B;C;", "A", "B", "C;"}, {"A;B;C;D;E;", "A", "B", "C;D;E;"},
+        {"A;B", "A", "B", ""},      {"A;", "A", "", ""},
+        {"A", "", "", ""},          {"", "", "", ""},
+        {nullptr, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        store("1999000001", "item_14 = ?, item_125 = '03;16;20;', item_124_1 = '02;11;', item_200 = '05;'",
+              {c.keywords ? Value(c.keywords) : Value()});
+        auto& w = open1("1999000001", "1");
+        EXPECT_TRUE(w.rb_2.visible() && w.rb_4.visible() && w.rb_9.visible());
+        EXPECT_FALSE(w.rb_8.visible());
+        EXPECT_EQ(w.dw_1.dataObject(), "d_vorn_cggk_q1");
+        EXPECT_EQ(item(w.dw_1, "ztc1") + "|" + item(w.dw_1, "ztc2") + "|" + item(w.dw_1, "ztc3"),
+                  std::string(c.k1) + "|" + c.k2 + "|" + c.k3)
+            << (c.keywords ? c.keywords : "null");
+        EXPECT_EQ(ticked(w.dw_1, {"hydm1", "hydm3", "hydm6", "hydm16", "gxjsdm1", "gxjsdm2", "gxjsdm11"}),
+                  "hydm3 hydm16 gxjsdm2 gxjsdm11");
+        act([&] { w.cb_close.userClick(); });
+    }
+    auto& w = open1("1999000001", "3");
+    EXPECT_FALSE(w.rb_2.visible() || w.rb_4.visible() || w.rb_9.visible());
+    EXPECT_TRUE(w.rb_8.visible());
+    EXPECT_EQ(w.rb_8.text(), "立项情况、评价情况");
+    EXPECT_EQ(w.dw_1.dataObject(), "d_vorn_cggk_jcll_q1");
+    EXPECT_EQ(w.dw_13.dataObject(), "d_vorn_cggk_13_jcll_q1");
+    EXPECT_EQ(ticked(w.dw_1, {"hydm3", "hydm16", "shjjmb5", "shjjmb1"}), "hydm3 hydm16 shjjmb5");
+    EXPECT_EQ(w.dw_1.columnNumber("gxjsdm1"), 0);
+}
+
+TEST_F(DetailTest, EarlierViewSectionsAndPrint) {
+    store("1999000002", "item_126 = '04;19;', item_32_1 = '1;9;', item_13_2 = '提出区域协调发展对策'");
+    auto& w = open1("1999000002", "2");
+    choose(w, w.rb_8);
+    EXPECT_EQ(w.dw_1.dataObject(), "d_vorn_pjjl_jcll");
+    EXPECT_EQ(ticked(w.dw_1, {"ktly1", "ktly4", "ktly10", "ktly11"}), "ktly4 ktly11");
+    EXPECT_FALSE(w.tab_1.visible());
+    choose(w, w.rb_5);
+    EXPECT_EQ(w.dw_1.dataObject(), "d_vorn_dywcdw");
+    choose(w, w.rb_jdzs);
+    EXPECT_TRUE(w.dw_2.visible() && w.tab_2.visible());
+    EXPECT_FALSE(w.dw_1.visible() || w.tab_1.visible());
+    EXPECT_EQ(item(w.dw_13_2, "item_13_2"), "提出区域协调发展对策");
+    act([&] { w.cb_print.userClick(); });
+    ASSERT_FALSE(ui.prints().empty());
+    const auto* doc = std::any_cast<rt::print::Document>(&ui.prints().back().document);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(doc->plainText().find("提出区域协调发展对策"), std::string::npos);
+    act([&] { w.cb_close.userClick(); });
+    // The reasons for not applying, in letters or in digits.
+    for (const auto& [reasons, boxes] :
+         {std::pair<const char*, const char*>{"1;9;", "nouse1 nouse4"}, {"A;B;", ""}}) {
+        store("1999000001", "item_32_1 = ?", {Value(reasons)});
+        auto& v = open1("1999000001", "1");
+        choose(v, v.rb_4);
+        EXPECT_EQ(ticked(v.dw_1, {"nouse1", "nouse2", "nouse3", "nouse4"}), boxes) << reasons;
+        act([&] { v.cb_close.userClick(); });
+    }
+    EXPECT_EQ(value("SELECT item_126 || item_32_1 FROM vorn WHERE item_4 = '1999000002'").toString(),
+              "04;19;1;9;");
 }
 
 }  // namespace

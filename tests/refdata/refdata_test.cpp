@@ -176,7 +176,9 @@ std::vector<std::string> drift(const rt::dw::DataObject& d, const CodeSets& sets
     for (const auto& c : d.columns) {
         const auto& e = c.edit;
         auto box = boxes.find(c.name);
-        if (e.kind == rt::dw::EditStyle::CheckBox && box != boxes.end()) {
+        // The earlier detail view's objects ("_q1") keep the earlier code sets of their boxes.
+        const bool earlier = d.name.size() > 3 && d.name.compare(d.name.size() - 3, 3, "_q1") == 0;
+        if (e.kind == rt::dw::EditStyle::CheckBox && box != boxes.end() && !earlier) {
             const std::string& want = sets.names.at(box->second.first).at(box->second.second);
             const std::string& label = e.text.empty() ? c.caption : e.text;
             if (label != want) say(c.name, "label " + label + ", code " + box->second.second + " is " + want);
