@@ -421,16 +421,20 @@ TEST_F(EarlierState, IsAConfigurationOfTheSameWindow) {
     EXPECT_EQ(q.dw_1.rowCount(), 1);
     EXPECT_EQ(q.dw_1.dataObject(), "d_vorn_all");
     const bool detail = rt::ui::isRegistered("w_query_detail");
-    if (!detail) ui.expectMessage("系统提示信息", "该功能尚未提供。");
+    std::string shownKind;
+    auto seen = [&](rt::ui::Window& d) {
+        if (const auto* parm = std::any_cast<common::str_parm>(&d.powerObjectParm()))
+            shownKind = parm->section_title + "/" + parm->registration_number;
+        d.closeWindow();
+    };
+    if (detail)
+        ui.onModal("w_query_detail", seen);
+    else
+        ui.expectMessage("系统提示信息", "该功能尚未提供。");
     rt::ui::runScript([&] { q.dw_1.userDoubleClickItem(1, 1); });
+    if (rt::ui::Window* d = rt::ui::find("w_query_detail")) rt::ui::runScript([&] { seen(*d); });
     EXPECT_EQ(q.is_zblb, "1") << "the window's kind stays";
-    if (rt::ui::Window* d = rt::ui::find("w_query_detail")) {
-        const auto* parm = std::any_cast<common::str_parm>(&d->powerObjectParm());
-        ASSERT_TRUE(parm);
-        EXPECT_EQ(parm->section_title, "1");
-        EXPECT_EQ(parm->registration_number, "2003000001");
-        rt::ui::runScript([&] { d->closeWindow(); });
-    }
+    if (detail) EXPECT_EQ(shownKind, "1/2003000001");
     ui.expectMessage("系统提示信息", "是否真要对窗口中所选成果重新赋值？", 1);
     ui.expectModal("w_djhmax_qr", [](rt::ui::Window& w) {
         auto& d = dynamic_cast<common::w_djhmax_qr&>(w);
