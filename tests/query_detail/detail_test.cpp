@@ -183,22 +183,28 @@ TEST_F(DetailTest, IpSectionTicksListsAndShowsTheItemsOfItsForms) {
 }
 
 TEST_F(DetailTest, FirstUnitAttribute) {
+    // The boxes as shown, and which of them the decoding wrote ("w") or left as retrieved (".").
     struct Case {
         const char* attribute;
-        const char* boxes;
-        const char* zeros;
-    } cases[] = {{"9", "dwsx5", "0000"}, {"2", "dwsx2", "0000"}, {"5", "", "????"}, {nullptr, "", "????"}};
+        const char* values;
+        const char* written;
+    } cases[] = {{"9", "00001", "wwwww"},
+                 {"2", "01000", "wwwww"},
+                 {"5", "00000", "....."},
+                 {"", "00000", "....."},
+                 {nullptr, "00000", "....."}};
     for (const Case& c : cases) {
         store("1999000002", "item_62 = ?", {c.attribute ? Value(c.attribute) : Value()});
         auto& w = open("1999000002", "2");
         choose(w, w.rb_5_jcll);
         ASSERT_EQ(w.dw_1.dataObject(), "d_vorn_dywcdw_jcll");
-        EXPECT_EQ(ticked(w.dw_1, {"dwsx1", "dwsx2", "dwsx3", "dwsx4", "dwsx5"}), c.boxes);
-        std::string zeros;
-        for (const char* b : {"dwsx1", "dwsx2", "dwsx3", "dwsx4", "dwsx5"})
-            if (w.dw_1.getItemString(1, b).toString() != "1")
-                zeros += w.dw_1.getItemString(1, b).toString() == "0" ? "0" : "?";
-        EXPECT_EQ(zeros == "0000", std::string(c.zeros) == "0000") << (c.attribute ? c.attribute : "null");
+        std::string values, written;
+        for (const char* b : {"dwsx1", "dwsx2", "dwsx3", "dwsx4", "dwsx5"}) {
+            values += w.dw_1.getItemString(1, b).toString();
+            written += w.dw_1.getItemStatus(1, b) == rt::dw::RowStatus::DataModified ? "w" : ".";
+        }
+        EXPECT_EQ(values, c.values) << (c.attribute ? c.attribute : "null");
+        EXPECT_EQ(written, c.written) << (c.attribute ? c.attribute : "null");
         act([&] { w.cb_close.userClick(); });
     }
 }
@@ -227,6 +233,10 @@ TEST_F(DetailTest, GridsAndCertificateAndPrintOfTheShownSection) {
         << text;
     EXPECT_NE(text.find("达到国内领先水平"), std::string::npos);
     EXPECT_EQ(text.find("张明"), std::string::npos);
+    // Enter in the certificate moves on as Tab does.
+    act([&] { w.dw_2.userSetCurrent(1, w.dw_2.columnNumber("item_302")); });
+    act([&] { w.dw_2.userKey(rt::ui::Key::Enter); });
+    EXPECT_EQ(w.dw_2.getColumnName(), "jd_yy");
 }
 
 TEST_F(DetailTest, NothingIsWrittenAndAMissingRecordShowsNothing) {
@@ -234,6 +244,12 @@ TEST_F(DetailTest, NothingIsWrittenAndAMissingRecordShowsNothing) {
     const std::string before =
         value("SELECT group_concat(quote(item_1) || item_14 || item_125, ',') FROM vorn").toString();
     auto& w = open("1999000001", "1");
+    act([&] { w.dw_13_1.userEditChange(1, w.dw_13_1.columnNumber("item_13_1"), "打字"); });
+    EXPECT_EQ(item(w.dw_1, "item_13_1"), "打字");
+    // The overview chosen again is read afresh: the typing is gone.
+    choose(w, w.rb_1);
+    EXPECT_EQ(item(w.dw_1, "item_13_1"), "~");
+    EXPECT_EQ(item(w.dw_1, "ztc2"), "b");
     act([&] { w.dw_13_1.userEditChange(1, w.dw_13_1.columnNumber("item_13_1"), "打字"); });
     for (rt::ui::RadioButton* b :
          {&w.rb_2, &w.rb_4, &w.rb_5, &w.rb_7, &w.rb_6, &w.rb_3, &w.rb_9, &w.rb_jdzs, &w.rb_1})
