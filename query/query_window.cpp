@@ -93,30 +93,30 @@ bool oneOf(const std::string& s, std::initializer_list<const char*> names) {
 
 QueryWindow::QueryWindow(const std::string& className, QueryConfig config)
     : DefinedWindow(className),
-      dw_hjqkk(bind<DataWindowControl>("dw_hjqkk")),
-      dw_hjqk(bind<DataWindowControl>("dw_hjqk")),
-      cb_del(dynamic_cast<CommandButton*>(findControl("cb_del"))),
-      cb_5(dynamic_cast<CommandButton*>(findControl("cb_5"))),
-      dw_unitexpert(bind<DataWindowControl>("dw_unitexpert")),
-      dw_unit(bind<DataWindowControl>("dw_unit")),
-      sle_retval(bind<rt::ui::SingleLineEdit>("sle_retval")),
-      cb_3(bind<CommandButton>("cb_3")),
-      rb_add(bind<rt::ui::RadioButton>("rb_add")),
-      rb_remove(bind<rt::ui::RadioButton>("rb_remove")),
-      cb_4(bind<CommandButton>("cb_4")),
-      dw_zlqkk(bind<DataWindowControl>("dw_zlqkk")),
-      dw_zlqk(bind<DataWindowControl>("dw_zlqk")),
-      cb_2(bind<CommandButton>("cb_2")),
-      dw_8(bind<DataWindowControl>("dw_8")),
-      dw_jdmdk(bind<DataWindowControl>("dw_jdmdk")),
-      dw_jdmd(bind<DataWindowControl>("dw_jdmd")),
-      dw_wcdwk(bind<DataWindowControl>("dw_wcdwk")),
-      dw_wcdw(bind<DataWindowControl>("dw_wcdw")),
-      dw_wcrk(bind<DataWindowControl>("dw_wcrk")),
-      dw_wcr(bind<DataWindowControl>("dw_wcr")),
-      cb_find(bind<CommandButton>("cb_find")),
-      dw_yy1(bind<DataWindowControl>("dw_yy1")),
-      st_4(bind<rt::ui::StaticText>("st_4")),
+      dw_hjqkk(maybe<DataWindowControl>("dw_hjqkk")),
+      dw_hjqk(maybe<DataWindowControl>("dw_hjqk")),
+      cb_del(maybe<CommandButton>("cb_del")),
+      cb_5(maybe<CommandButton>("cb_5")),
+      dw_unitexpert(maybe<DataWindowControl>("dw_unitexpert")),
+      dw_unit(maybe<DataWindowControl>("dw_unit")),
+      sle_retval(maybe<rt::ui::SingleLineEdit>("sle_retval")),
+      cb_3(maybe<CommandButton>("cb_3")),
+      rb_add(maybe<rt::ui::RadioButton>("rb_add")),
+      rb_remove(maybe<rt::ui::RadioButton>("rb_remove")),
+      cb_4(maybe<CommandButton>("cb_4")),
+      dw_zlqkk(maybe<DataWindowControl>("dw_zlqkk")),
+      dw_zlqk(maybe<DataWindowControl>("dw_zlqk")),
+      cb_2(maybe<CommandButton>("cb_2")),
+      dw_8(maybe<DataWindowControl>("dw_8")),
+      dw_jdmdk(maybe<DataWindowControl>("dw_jdmdk")),
+      dw_jdmd(maybe<DataWindowControl>("dw_jdmd")),
+      dw_wcdwk(maybe<DataWindowControl>("dw_wcdwk")),
+      dw_wcdw(maybe<DataWindowControl>("dw_wcdw")),
+      dw_wcrk(maybe<DataWindowControl>("dw_wcrk")),
+      dw_wcr(maybe<DataWindowControl>("dw_wcr")),
+      cb_find(maybe<CommandButton>("cb_find")),
+      dw_yy1(maybe<DataWindowControl>("dw_yy1")),
+      st_4(maybe<rt::ui::StaticText>("st_4")),
       dw_3(bind<DataWindowControl>("dw_3")),
       dw_yy(bind<DataWindowControl>("dw_yy")),
       cb_1(bind<CommandButton>("cb_1")),
@@ -153,19 +153,19 @@ QueryWindow::QueryWindow(const std::string& className, QueryConfig config)
       st_1(bind<rt::ui::StaticText>("st_1")),
       dw_1(bind<DataWindowControl>("dw_1")),
       st_yy(bind<rt::ui::StaticText>("st_yy")),
-      gb_2(bind<rt::ui::GroupBox>("gb_2")),
+      gb_2(maybe<rt::ui::GroupBox>("gb_2")),
       gb_1(bind<rt::ui::GroupBox>("gb_1")),
       ddlb_zblb(bind<rt::ui::DropDownListBox>("ddlb_zblb")),
       config_(std::move(config)) {
     on("user_open", [this] { user_open(); });
     on("user_locrec", [this] { user_locrec(); });
 
-    cb_find.clicked = [this] { cb_find_clicked(); };
+    if (cb_find) cb_find->clicked = [this] { cb_find_clicked(); };
     dw_yy.itemchanged = [this](long, const std::string&, const std::string&) {
         year_itemchanged();
         return 0;
     };
-    dw_yy1.itemchanged = dw_yy.itemchanged;
+    if (dw_yy1) dw_yy1->itemchanged = dw_yy.itemchanged;
     ddlb_zblb.selectionchanged = [this](int index) { ddlb_zblb_selectionchanged(index); };
     ddlb_colname.selectionchanged = [this](int) { ddlb_colname_selectionchanged(); };
 
@@ -180,11 +180,11 @@ QueryWindow::QueryWindow(const std::string& className, QueryConfig config)
     cb_reset.clicked = [this] { cb_reset_clicked(); };
     cb_clsbds.clicked = [this] { cb_clsbds_clicked(); };
 
-    rb_add.clicked = [this] { mark_rows("1"); };
-    rb_remove.clicked = [this] { mark_rows("0"); };
+    if (rb_add) rb_add->clicked = [this] { mark_rows("1"); };
+    if (rb_remove) rb_remove->clicked = [this] { mark_rows("0"); };
     if (cb_del) cb_del->clicked = [this] { cb_del_clicked(); };
-    cb_3.clicked = [this] { cb_3_clicked(); };
-    cb_4.clicked = [this] { cb_4_clicked(); };
+    if (cb_3) cb_3->clicked = [this] { cb_3_clicked(); };
+    if (cb_4) cb_4->clicked = [this] { cb_4_clicked(); };
 
     cb_pr.clicked = [this] { cb_pr_clicked(); };
     cb_sort.clicked = [this] { cb_sort_clicked(); };
@@ -193,7 +193,7 @@ QueryWindow::QueryWindow(const std::string& className, QueryConfig config)
     cb_gbtxt.clicked = [] { rt::fn::openIfRegistered("w_gen_gbtxtnew"); };
     cb_tj.clicked = [] { rt::fn::openIfRegistered("w_query_tj"); };
     if (cb_5) cb_5->clicked = [] { rt::fn::openIfRegistered("w_achievesum"); };
-    cb_2.clicked = [] { rt::fn::openIfRegistered("w_query_sjdc"); };
+    if (cb_2) cb_2->clicked = [] { rt::fn::openIfRegistered("w_query_sjdc"); };
 
     cb_top.clicked = [this] { cb_top_clicked(); };
     cb_prior.clicked = [this] { cb_prior_clicked(); };
@@ -237,7 +237,8 @@ void QueryWindow::set_views(const KindView& v) {
 
 void QueryWindow::user_open() {
     rt::App& a = rt::app();
-    for (DataWindowControl* picker : {&dw_yy, &dw_yy1}) {
+    for (DataWindowControl* picker : {&dw_yy, dw_yy1}) {
+        if (!picker) continue;
         picker->setTransObject(a.sqlca);
         if (rt::dw::DataWindow* years = picker->getChild("yyear")) {
             years->setTransObject(a.sqlca);
@@ -262,7 +263,7 @@ void QueryWindow::user_open() {
     wf_build_column_list(dw_3, ddlb_colname_all);
     if (config_.agencyOnlyButtons) {
         const bool agency = text(a.registeredLevel) == "1";
-        for (CommandButton* b : {&cb_4, &cb_tj, &cb_3, &cb_selefd, &cb_gbtxt, cb_5, &cb_sort, &cb_saveas})
+        for (CommandButton* b : {cb_4, &cb_tj, cb_3, &cb_selefd, &cb_gbtxt, cb_5, &cb_sort, &cb_saveas})
             if (b) b->setVisible(agency);
     }
 }
@@ -300,16 +301,16 @@ void QueryWindow::ddlb_zblb_selectionchanged(int index) {
     dw_1.reset();
     il_rowcount = 0;
     user_locrec();
-    cb_find.setEnabled(true);
+    if (cb_find) cb_find->setEnabled(true);
 }
 
 // ---- retrieval ----------------------------------------------------------------------------
 
 std::string QueryWindow::startYear() const { return text(yearOf(dw_yy)); }
-std::string QueryWindow::endYear() const { return text(yearOf(dw_yy1)); }
+std::string QueryWindow::endYear() const { return dw_yy1 ? text(yearOf(*dw_yy1)) : startYear(); }
 
 void QueryWindow::cb_find_clicked() {
-    const Value start = yearOf(dw_yy), end = yearOf(dw_yy1);
+    const Value start = yearOf(dw_yy), end = dw_yy1 ? yearOf(*dw_yy1) : start;
     il_rowcount = 0;
     if (!start.isNull() && !end.isNull() && start.toString() > end.toString()) {
         rt::ui::messageBox("选择错误!", "起始年不能大于终止年！", Icon::Information);
@@ -319,7 +320,7 @@ void QueryWindow::cb_find_clicked() {
     for (const KindView& v : config_.views)
         if (v.kind == is_zblb) object = v.resultObject;
     if (object.empty() && !config_.views.empty()) object = config_.views.back().resultObject;
-    dw_8.setDataObject(object);
+    if (dw_8) dw_8->setDataObject(object);
     dw_1.setDataObject(object);
     dw_1.setTransObject(rt::app().sqlca);
     const Value low = yearBound(start, "000000"), high = yearBound(end, "999999");
@@ -343,14 +344,14 @@ void QueryWindow::cb_find_clicked() {
     else
         ddlb_colname.selectItem(1);
     ddlb_colname_selectionchanged();
-    cb_find.setEnabled(false);
+    if (cb_find) cb_find->setEnabled(false);
 }
 
 void QueryWindow::year_itemchanged() {
     dw_1.reset();
     il_rowcount = 0;
     user_locrec();
-    cb_find.setEnabled(true);
+    if (cb_find) cb_find->setEnabled(true);
 }
 
 void QueryWindow::retrieve_start() {
@@ -492,16 +493,15 @@ void QueryWindow::ddlb_colname_selectionchanged() {
             op = 7;
     }
     if (listed) {
-        std::sort(items.begin(), items.end());
-        ddlb_data.sorted = false;
+        ddlb_data.setSorted(false);
         for (const std::string& item : items) ddlb_data.addItem(item);
-        ddlb_data.sorted = true;
+        ddlb_data.setSorted(true);
         ddlb_data.setVisible(true);
         if (ddlb_data.totalItems() > 0) ddlb_data.selectItem(1);
         ddlb_op.selectItem(op);
     }
     if (ddlb_data.totalItems() == 0) {
-        ddlb_data.allowEdit = true;
+        ddlb_data.setAllowEdit(true);
         if (picked)
             ddlb_data.setText(*picked);
         else if (column == "brq" || column == "erq")
@@ -509,7 +509,7 @@ void QueryWindow::ddlb_colname_selectionchanged() {
         else
             ddlb_data.setText("");
     } else {
-        ddlb_data.allowEdit = false;
+        ddlb_data.setAllowEdit(false);
     }
 }
 
@@ -633,8 +633,8 @@ void QueryWindow::cb_3_clicked() {
     const rt::str_multifl parm{"d_cdxx_unit1", "d_cdxx_unit2", "", "", "单位名称"};
     const auto answer = rt::fn::openModalIfRegisteredWithObject("w_selectunit", parm);
     if (!answer) return;
-    sle_retval.setText(rt::str::trim(text(answer->stringParm)));
-    const std::string code = sle_retval.text();
+    const std::string code = rt::str::trim(text(answer->stringParm));
+    if (sle_retval) sle_retval->setText(code);
     if (code.empty()) return;
     Value name;
     sqlca().selectInto("SELECT item_9 FROM unit WHERE unitcode = ?", {Value(code)}, {&name});
@@ -795,9 +795,9 @@ void QueryWindow::cb_sort_clicked() {
 }
 
 rt::dw::DataWindow* QueryWindow::workList(const std::string& name) {
-    for (DataWindowControl* d : {&dw_8, &dw_wcr, &dw_wcrk, &dw_wcdw, &dw_wcdwk, &dw_jdmd, &dw_jdmdk, &dw_zlqk,
-                                 &dw_zlqkk, &dw_hjqk, &dw_hjqkk, &dw_unit, &dw_unitexpert})
-        if (d->name() == name) return d;
+    for (DataWindowControl* d : {dw_8, dw_wcr, dw_wcrk, dw_wcdw, dw_wcdwk, dw_jdmd, dw_jdmdk, dw_zlqk,
+                                 dw_zlqkk, dw_hjqk, dw_hjqkk, dw_unit, dw_unitexpert})
+        if (d && d->name() == name) return d;
     return nullptr;
 }
 

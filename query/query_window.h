@@ -38,31 +38,32 @@ public:
     QueryWindow(const std::string& className, QueryConfig config);
     void open() override;
 
-    // ---- controls (work controls need not be visible)
-    rt::ui::DataWindowControl& dw_hjqkk;
-    rt::ui::DataWindowControl& dw_hjqk;
+    // ---- controls (work controls need not be visible); the pointers are the controls an
+    // earlier state of the window may lack (nullptr then)
+    rt::ui::DataWindowControl* dw_hjqkk;
+    rt::ui::DataWindowControl* dw_hjqk;
     rt::ui::CommandButton* cb_del;
     rt::ui::CommandButton* cb_5;
-    rt::ui::DataWindowControl& dw_unitexpert;
-    rt::ui::DataWindowControl& dw_unit;
-    rt::ui::SingleLineEdit& sle_retval;
-    rt::ui::CommandButton& cb_3;
-    rt::ui::RadioButton& rb_add;
-    rt::ui::RadioButton& rb_remove;
-    rt::ui::CommandButton& cb_4;
-    rt::ui::DataWindowControl& dw_zlqkk;
-    rt::ui::DataWindowControl& dw_zlqk;
-    rt::ui::CommandButton& cb_2;
-    rt::ui::DataWindowControl& dw_8;
-    rt::ui::DataWindowControl& dw_jdmdk;
-    rt::ui::DataWindowControl& dw_jdmd;
-    rt::ui::DataWindowControl& dw_wcdwk;
-    rt::ui::DataWindowControl& dw_wcdw;
-    rt::ui::DataWindowControl& dw_wcrk;
-    rt::ui::DataWindowControl& dw_wcr;
-    rt::ui::CommandButton& cb_find;
-    rt::ui::DataWindowControl& dw_yy1;
-    rt::ui::StaticText& st_4;
+    rt::ui::DataWindowControl* dw_unitexpert;
+    rt::ui::DataWindowControl* dw_unit;
+    rt::ui::SingleLineEdit* sle_retval;
+    rt::ui::CommandButton* cb_3;
+    rt::ui::RadioButton* rb_add;
+    rt::ui::RadioButton* rb_remove;
+    rt::ui::CommandButton* cb_4;
+    rt::ui::DataWindowControl* dw_zlqkk;
+    rt::ui::DataWindowControl* dw_zlqk;
+    rt::ui::CommandButton* cb_2;
+    rt::ui::DataWindowControl* dw_8;
+    rt::ui::DataWindowControl* dw_jdmdk;
+    rt::ui::DataWindowControl* dw_jdmd;
+    rt::ui::DataWindowControl* dw_wcdwk;
+    rt::ui::DataWindowControl* dw_wcdw;
+    rt::ui::DataWindowControl* dw_wcrk;
+    rt::ui::DataWindowControl* dw_wcr;
+    rt::ui::CommandButton* cb_find;
+    rt::ui::DataWindowControl* dw_yy1;
+    rt::ui::StaticText* st_4;
     rt::ui::DataWindowControl& dw_3;
     rt::ui::DataWindowControl& dw_yy;
     rt::ui::CommandButton& cb_1;
@@ -99,7 +100,7 @@ public:
     rt::ui::StaticText& st_1;
     rt::ui::DataWindowControl& dw_1;
     rt::ui::StaticText& st_yy;
-    rt::ui::GroupBox& gb_2;
+    rt::ui::GroupBox* gb_2;
     rt::ui::GroupBox& gb_1;
     rt::ui::DropDownListBox& ddlb_zblb;
 
@@ -149,6 +150,10 @@ public:
     const std::string& appliedExpression() const { return applied_; }
 
 private:
+    template <class T>
+    T* maybe(const std::string& name) const {
+        return dynamic_cast<T*>(findControl(name));
+    }
     void retrieve_start();
     int retrieve_row(long row);
     void retrieve_finished();

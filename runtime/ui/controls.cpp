@@ -358,6 +358,12 @@ void DropDownListBox::userSelect(int index) {
     if (changed && selectionchanged) selectionchanged(index);
 }
 
+void DropDownListBox::setAllowEdit(bool on) {
+    if (allowEdit == on) return;
+    allowEdit = on;
+    notify(Prop::State);
+}
+
 void DropDownListBox::userType(const std::string& text) {
     if (!allowEdit || !acceptsInput()) return;
     ScriptScope s;

@@ -182,6 +182,7 @@ private:
     void expectMessage(const YAML::Node& v);
     void expectDialog(const YAML::Node& v);
     void onModal(const YAML::Node& v);
+    void atYield(const YAML::Node& v);
     void check(const YAML::Node& v);
     void printText(const YAML::Node& v);
     void printSettings(const YAML::Node& v);
@@ -353,6 +354,7 @@ void Session::step(const YAML::Node& s) {
         {"expect_message", &Session::expectMessage},
         {"expect_dialog", &Session::expectDialog},
         {"on_modal", &Session::onModal},
+        {"at_yield", &Session::atYield},
         {"check", &Session::check},
         {"print_text", &Session::printText},
         {"print_settings", &Session::printSettings},
@@ -760,6 +762,15 @@ void Session::onModal(const YAML::Node& v) {
     ui_.expectModal(cls, [this, steps, label](Window&) { runSteps(steps, label); });
 }
 
+void Session::atYield(const YAML::Node& v) {
+    const int count = static_cast<int>(number(need(v, "count"), "count"));
+    YAML::Node steps = need(v, "steps");
+    if (!steps.IsSequence()) fail("steps must be a list of steps");
+    std::string label =
+        "at_yield " + std::to_string(count) + " (line " + std::to_string(v.Mark().line + 1) + "), ";
+    ui_.atYield(count, [this, steps, label] { runSteps(steps, label); });
+}
+
 void Session::check(const YAML::Node& v) {
     if (v["window"]) {
         std::string cls = needText(v, "window");
@@ -855,8 +866,9 @@ void Session::printSettings(const YAML::Node& v) {
     if (!a) fail("no print dialog handed print settings back");
     if (!v.IsMap()) fail("print_settings needs a map of members");
     const std::pair<const char*, const std::string*> members[] = {
-        {"collate", &a->collate}, {"copies", &a->copies},           {"filename", &a->filename},
-        {"range", &a->range},     {"rangeinclude", &a->rangeinclude}, {"printer", &a->printer}};
+        {"collate", &a->collate},           {"copies", &a->copies},
+        {"filename", &a->filename},         {"range", &a->range},
+        {"rangeinclude", &a->rangeinclude}, {"printer", &a->printer}};
     for (const auto& kv : v) {
         const std::string key = kv.first.as<std::string>();
         const std::string* got = nullptr;
@@ -864,7 +876,8 @@ void Session::printSettings(const YAML::Node& v) {
             if (key == name) got = value;
         if (!got) fail("print settings have no member " + key);
         const std::string want = text(kv.second, key.c_str());
-        if (*got != want) fail("print settings: " + key + " is \"" + *got + "\" where \"" + want + "\" was expected");
+        if (*got != want)
+            fail("print settings: " + key + " is \"" + *got + "\" where \"" + want + "\" was expected");
     }
 }
 

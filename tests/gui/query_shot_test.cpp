@@ -54,7 +54,7 @@ TEST(QueryShot, TwelveRecordsFiltered) {
     QTest::qWait(300);
     auto* w = rt::ui::find<query::w_query>("w_query");
     ASSERT_TRUE(w);
-    rt::ui::runScript([&] { w->cb_find.userClick(); });
+    rt::ui::runScript([&] { w->cb_find->userClick(); });
     rt::ui::runScript([&] {
         w->mle_1.setText("item_cglb=\"1\" Or POS(item_3,\"研究\")>0");
         w->cb_query.userClick();

@@ -56,9 +56,9 @@ protected:
         auto* q = rt::ui::find<query::w_query>("w_query");
         rt::ui::runScript([&] {
             q->dw_yy.setItem(1, "yyear", Value("2003"));
-            q->dw_yy1.setItem(1, "yyear", Value("2003"));
+            q->dw_yy1->setItem(1, "yyear", Value("2003"));
             q->year_itemchanged();
-            q->cb_find.userClick();
+            q->cb_find->userClick();
         });
         items = rt::ui::find<rt::ui::QueryView>("w_query")->allColumnItems();
     }

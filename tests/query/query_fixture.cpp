@@ -84,9 +84,9 @@ query::w_query& QueryTest::openQuery(const char* level) {
 void QueryTest::retrieve(const std::string& start, const std::string& end) {
     rt::ui::runScript([&] {
         w().dw_yy.setItem(1, "yyear", rt::Value(start));
-        w().dw_yy1.setItem(1, "yyear", rt::Value(end));
+        w().dw_yy1->setItem(1, "yyear", rt::Value(end));
         w().year_itemchanged();
-        w().cb_find.userClick();
+        w().cb_find->userClick();
     });
 }
 

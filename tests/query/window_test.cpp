@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/structures.h"
 #include "common/w_cancel_button.h"
 #include "common/w_djhmax_qr.h"
 #include "query/expression.h"
@@ -33,16 +34,16 @@ TEST_F(Query, OpensEmptyOnTheFirstYearWithTheAgencyButtonsByLevel) {
     EXPECT_EQ(query::columnOfItem(q.ddlb_colname.text()), "item_3");
     EXPECT_EQ(q.ddlb_colname.itemText(1), q.ddlb_colname.text());
     EXPECT_EQ(query::columnOfItem(q.ddlb_colname_all.itemText(1)), "item_4");
-    for (auto* b : {&q.cb_4, &q.cb_tj, &q.cb_3, &q.cb_selefd, &q.cb_gbtxt, q.cb_5, &q.cb_sort, &q.cb_saveas})
+    for (auto* b : {q.cb_4, &q.cb_tj, q.cb_3, &q.cb_selefd, &q.cb_gbtxt, q.cb_5, &q.cb_sort, &q.cb_saveas})
         EXPECT_TRUE(b->visible()) << b->name();
     rt::ui::closeAll();
     auto& q2 = openQuery("2");
     for (auto* b :
-         {&q2.cb_4, &q2.cb_tj, &q2.cb_3, &q2.cb_selefd, &q2.cb_gbtxt, q2.cb_5, &q2.cb_sort, &q2.cb_saveas})
+         {q2.cb_4, &q2.cb_tj, q2.cb_3, &q2.cb_selefd, &q2.cb_gbtxt, q2.cb_5, &q2.cb_sort, &q2.cb_saveas})
         EXPECT_FALSE(b->visible()) << b->name();
     for (rt::ui::Control* c :
-         {static_cast<rt::ui::Control*>(q2.cb_del), static_cast<rt::ui::Control*>(&q2.cb_2),
-          static_cast<rt::ui::Control*>(&q2.rb_add), static_cast<rt::ui::Control*>(&q2.rb_remove)})
+         {static_cast<rt::ui::Control*>(q2.cb_del), static_cast<rt::ui::Control*>(q2.cb_2),
+          static_cast<rt::ui::Control*>(q2.rb_add), static_cast<rt::ui::Control*>(q2.rb_remove)})
         EXPECT_TRUE(c->visible()) << c->name();
 }
 
@@ -53,10 +54,10 @@ TEST_F(Query, RetrievesTheYearRangeMarkedInRetrievalOrder) {
     retrieve("2003", "2004");
     EXPECT_EQ(q.dw_1.rowCount(), 12);
     EXPECT_EQ(q.dw_1.dataObject(), "d_vorn_all_new");
-    EXPECT_EQ(q.dw_8.dataObject(), "d_vorn_all_new");
+    EXPECT_EQ(q.dw_8->dataObject(), "d_vorn_all_new");
     EXPECT_EQ(q.sle_1.text(), " 当前记录: 1/12");
     EXPECT_TRUE(q.dw_1.isSelected(1));
-    EXPECT_FALSE(q.cb_find.enabled());
+    EXPECT_FALSE(q.cb_find->enabled());
     EXPECT_TRUE(q.cb_query.enabled());
     EXPECT_FALSE(rt::ui::isValid("w_cancel_button"));
     EXPECT_TRUE(q.enabled());
@@ -66,9 +67,9 @@ TEST_F(Query, RetrievesTheYearRangeMarkedInRetrievalOrder) {
     // Kind "2": d_vorn_all with the kind.
     rt::ui::runScript([&] { q.ddlb_zblb.userSelect(3); });
     EXPECT_EQ(q.sle_1.text(), " 当前记录: 0/0 ");
-    EXPECT_TRUE(q.cb_find.enabled());
+    EXPECT_TRUE(q.cb_find->enabled());
     EXPECT_EQ(query::columnOfItem(q.ddlb_colname_all.itemText(q.ddlb_colname_all.totalItems())), "item_21");
-    rt::ui::runScript([&] { q.cb_find.userClick(); });
+    rt::ui::runScript([&] { q.cb_find->userClick(); });
     EXPECT_EQ(q.dw_1.dataObject(), "d_vorn_all");
     EXPECT_EQ(q.dw_1.rowCount(), 4);
     EXPECT_EQ(q.sle_1.text(), " 当前记录: 1/4");
@@ -80,7 +81,7 @@ TEST_F(Query, StartAfterEndIsRefusedAndChangesNothing) {
     ui.expectMessage("选择错误!", "起始年不能大于终止年！");
     retrieve("2005", "2003");
     EXPECT_EQ(q.dw_1.rowCount(), 0);
-    EXPECT_TRUE(q.cb_find.enabled());
+    EXPECT_TRUE(q.cb_find->enabled());
     EXPECT_EQ(q.sle_1.text(), " 当前记录: 0/0 ");
 }
 
@@ -108,7 +109,7 @@ TEST_F(Query, CancelDuringTheRetrievalKeepsTheRowsFetched) {
     // The next retrieval runs to its end.
     rt::ui::runScript([&] {
         q.year_itemchanged();
-        q.cb_find.userClick();
+        q.cb_find->userClick();
     });
     EXPECT_EQ(q.dw_1.rowCount(), 12);
 }
@@ -119,7 +120,7 @@ TEST_F(Query, TheBuilderWritesConditionsAndTheFilterMarks) {
     exec("UPDATE vorn SET item_3 = 'a\" Or \"1\"=\"1' WHERE item_4 = '2003000012'");
     auto& q = openQuery();
     retrieve("2003", "2003");
-    click(q.rb_remove);
+    click(*q.rb_remove);
     condition("item_cglb", "=", "1");
     EXPECT_EQ(q.mle_1.text(), "item_cglb=\"1\"");
     EXPECT_TRUE(q.cb_query.enabled());
@@ -224,13 +225,13 @@ TEST_F(Query, MergeGivesTheMarkedRowsInViewTheChosenUnit) {
     else
         GTEST_SKIP() << "the unit picker lives in the other library";
     ui.expectMessage("系统提示信息", "是否将所选择的成果都归并到'华东化工研究院'", 1);
-    click(q.cb_3);
-    EXPECT_EQ(q.sle_retval.text(), "0001");
+    click(*q.cb_3);
+    EXPECT_EQ(q.sle_retval->text(), "0001");
     EXPECT_EQ(rows("SELECT item_4, outcomebelong FROM vorn ORDER BY item_4"),
               (std::vector<std::string>{"2003000001|0001", "2003000002|~"}));
-    click(q.rb_remove);
+    click(*q.rb_remove);
     ui.expectMessage("系统提示信息", "请选择要归并的成果！！！");
-    click(q.cb_3);
+    click(*q.cb_3);
 }
 
 class Renumbering : public QueryTest {
@@ -263,7 +264,7 @@ TEST_F(Renumbering, GivesTheMarkedRowsConsecutiveNumbersInOneUnit) {
     retrieve("2003", "2003");
     ui.expectMessage("系统提示信息", "是否真要对窗口中所选成果重新赋值？", 1);
     answer(5);
-    click(q.cb_4);
+    click(*q.cb_4);
     EXPECT_EQ(proposed, 38);
     EXPECT_EQ(rows("SELECT item_dqdm, item_4, item_120 FROM vorn ORDER BY item_dqdm, item_4"),
               (std::vector<std::string>{"310|2003000002|2003R0005", "310|2003000003|2003R0006",
@@ -282,22 +283,22 @@ TEST_F(Renumbering, RefusesMixedKindsTwoYearsAndNumbersTooLong) {
     auto& q = openQuery();
     retrieve("2003", "2003");
     ui.expectMessage("系统提示信息", "每次只对同一种成果类型的成果赋值！");
-    click(q.cb_4);
+    click(*q.cb_4);
     rt::ui::runScript([&] { q.ddlb_zblb.userSelect(3); });
     retrieve("2003", "2004");
     ui.expectMessage("系统提示信息", "每次只对一年的成果赋值！！！");
-    click(q.cb_4);
+    click(*q.cb_4);
     retrieve("2003", "2003");
     exec("UPDATE gljg SET unit_code = 'ABCDEFGHIJKLMNOP'");
     ui.expectMessage("系统提示信息", "是否真要对窗口中所选成果重新赋值？", 1);
     answer(5);
     ui.expectMessage("系统提示信息", "地方部门登记号ABCDEFGHIJKLMNOP2003R0005超出字段长度，未作任何改动。");
-    click(q.cb_4);
+    click(*q.cb_4);
     EXPECT_EQ(value("SELECT count(*) FROM vorn WHERE item_120 LIKE '%R00%'"), "0");
     EXPECT_EQ(value("SELECT xh FROM vorn_dfdjh"), "37");
-    click(q.rb_remove);
+    click(*q.rb_remove);
     ui.expectMessage("系统提示信息", "无可重赋号的记录！");
-    click(q.cb_4);
+    click(*q.cb_4);
 }
 
 TEST_F(Query, PrintShowsTheAppliedExpression) {
@@ -361,6 +362,86 @@ TEST_F(Query, TheColumnChoiceOffersCodesWithTheKindsKeys) {
     rt::ui::runScript([&] { q.ddlb_zblb.userSelect(4); });
     choose("item_21");
     EXPECT_EQ(q.ddlb_data.items(), (std::vector<std::string>{"Z    评审"}));
+}
+
+}  // namespace
+
+namespace {
+
+// An earlier state of the window: three kinds from "1", one result object, the agency buttons
+// at every level, the window's own kind for the detail view and the renumbering, no dating.
+query::QueryConfig earlierState() {
+    query::QueryConfig c;
+    c.iniName = "vorn7.INI";
+    c.views = {{"1", "d_vorn_all", "d_vorn_query_item", "d_vorn_all_selfd"},
+               {"2", "d_vorn_all", "d_vorn_query_item", "d_vorn_all_selfd_jcll"},
+               {"3", "d_vorn_all", "d_vorn_query_item", "d_vorn_all_selfd_jcll"}};
+    c.agencyOnlyButtons = false;
+    c.kindFromRow = false;
+    c.refuseMixedKinds = false;
+    c.registrationDateSwitch = false;
+    return c;
+}
+
+class EarlierState : public QueryTest {
+protected:
+    void SetUp() override {
+        rt::ui::registerWindow("w_query", [] {
+            return std::unique_ptr<rt::ui::Window>(
+                std::make_unique<query::QueryWindow>("w_query", earlierState()));
+        });
+    }
+    void TearDown() override {
+        rt::ui::closeAll();
+        rt::ui::registerWindow(
+            "w_query", [] { return std::unique_ptr<rt::ui::Window>(std::make_unique<query::w_query>()); });
+    }
+    query::QueryWindow& open(const char* level) {
+        rt::app().registeredLevel = Value(level);
+        rt::ui::runScript([] { rt::ui::open("w_query"); });
+        return *rt::ui::find<query::QueryWindow>("w_query");
+    }
+};
+
+TEST_F(EarlierState, IsAConfigurationOfTheSameWindow) {
+    exec("UPDATE gljg SET unit_code = '', unit_djbz = '1'");
+    record("2003000001", "1", "甲");
+    record("2003000002", "2", "乙");
+    const std::string ini = rt::app().appFolder + "vorn7.INI";
+    rt::ini::setProfileString(ini, "sjdr", "sjdrid", "1");
+    auto& q = open("2");
+    EXPECT_EQ(rt::ini::profileString(ini, "sjdr", "lauto", ""), "1") << "its own file";
+    EXPECT_EQ(q.is_zblb, "1");
+    EXPECT_TRUE(q.cb_4->visible());
+    rt::ui::runScript([&] {
+        q.dw_yy.setItem(1, "yyear", Value("2003"));
+        q.year_itemchanged();
+        q.cb_find->userClick();
+    });
+    EXPECT_EQ(q.dw_1.rowCount(), 1);
+    EXPECT_EQ(q.dw_1.dataObject(), "d_vorn_all");
+    const bool detail = rt::ui::isRegistered("w_query_detail");
+    std::string shownKind;
+    auto seen = [&](rt::ui::Window& d) {
+        if (const auto* parm = std::any_cast<common::str_parm>(&d.powerObjectParm()))
+            shownKind = parm->section_title + "/" + parm->registration_number;
+        d.closeWindow();
+    };
+    if (detail)
+        ui.onModal("w_query_detail", seen);
+    else
+        ui.expectMessage("系统提示信息", "该功能尚未提供。");
+    rt::ui::runScript([&] { q.dw_1.userDoubleClickItem(1, 1); });
+    if (rt::ui::Window* d = rt::ui::find("w_query_detail")) rt::ui::runScript([&] { seen(*d); });
+    EXPECT_EQ(q.is_zblb, "1") << "the window's kind stays";
+    if (detail) EXPECT_EQ(shownKind, "1/2003000001");
+    ui.expectMessage("系统提示信息", "是否真要对窗口中所选成果重新赋值？", 1);
+    ui.expectModal("w_djhmax_qr", [](rt::ui::Window& w) {
+        auto& d = dynamic_cast<common::w_djhmax_qr&>(w);
+        d.cb_1.userClick();
+    });
+    rt::ui::runScript([&] { q.cb_4->userClick(); });
+    EXPECT_EQ(value("SELECT item_120, item_121 FROM vorn WHERE item_4 = '2003000001'"), "2003Y0001|~");
 }
 
 }  // namespace
