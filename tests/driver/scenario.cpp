@@ -812,6 +812,14 @@ void Session::check(const YAML::Node& v) {
         compare(("the value in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
                 shown(dw->getItem(r, col)), needText(v, "value"));
     }
+    if (v["shows"]) {
+        // what the cell shows: a drop-down's name for its code
+        if (!dw) fail(path + " is not a DataWindow");
+        long r = row(*dw, v);
+        int col = column(*dw, v);
+        compare(("the text shown in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
+                dw->getItemDisplay(r, col), needText(v, "shows"));
+    }
     if (v["enabled"])
         compare("enabled", c.enabled() ? "true" : "false", flag(v["enabled"], "enabled") ? "true" : "false");
     if (v["visible"] && v["object"]) {
