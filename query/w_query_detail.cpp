@@ -1,8 +1,10 @@
 #include "query/w_query_detail.h"
 
 #include <array>
+#include <cstring>
 
 #include "records/dates.h"
+#include "records/section_codes.h"
 #include "records/section_print.h"
 #include "runtime/app.h"
 #include "runtime/strings.h"
@@ -16,11 +18,7 @@ namespace {
 
 constexpr const char* kOverview1 = "d_vorn_cggk";
 constexpr const char* kOverview23 = "d_vorn_cggk_jcll";
-constexpr const char* kProject1 = "d_vorn_lxpjjl";
-constexpr const char* kProject23 = "d_vorn_lxpjjl_jcll";
-constexpr const char* kIp = "d_vorn_zscqcgyy";
-constexpr const char* kUnit1 = "d_vorn_dywcdw";
-constexpr const char* kUnit23 = "d_vorn_dywcdw_jcll";
+using namespace records::sections;
 
 using Boxes = std::vector<std::pair<std::string, std::string>>;
 
@@ -38,61 +36,22 @@ const Boxes& goalBoxes() {
     return b;
 }
 
-// The project sources: code, box and the name shown for it ("" for the national plan).
-struct Source {
-    const char* code;
-    const char* box;
-    const char* name;
-};
-constexpr Source kSources[] = {
-    {"01;", "ktly1", ""},         {"02;", "ktly2", "部门计划"}, {"03;", "ktly3", "地方计划"},
-    {"05;", "ktly5", "部门基金"}, {"06;", "ktly6", "地方基金"}, {"07;", "ktly7", "国际合作"},
-    {"08;", "ktly8", "横向委托"}, {"09;", "ktly9", "民间基金"}, {"10;", "ktly10", "自选"},
-    {"19;", "ktly19", "其他"},
-};
-constexpr const char* kClass2Plans = "03;04;05;06;07;08;09;10;11;12;13;14;15;16;18;19;20;22;23;24;25;26;99;";
-
-// The code lists of the IP and transformation section.
+// The code lists of the IP and transformation section, with the IP forms of item_51. A
+// two-digit code is looked for with its ";", so that "01" is not found in "10;".
 const std::vector<std::pair<const char*, Boxes>>& ipLists() {
-    static const std::vector<std::pair<const char*, Boxes>> lists = {
-        {"wyytyyy",
-         {{"01;", "nouse01"},
-          {"02;", "nouse02"},
-          {"03;", "nouse03"},
-          {"04;", "nouse04"},
-          {"05;", "nouse05"},
-          {"06;", "nouse06"},
-          {"07;", "nouse07"},
-          {"08;", "nouse08"},
-          {"09;", "nouse09"},
-          {"10;", "nouse10"},
-          {"11;", "nouse11"},
-          {"12;", "nouse12"},
-          {"99;", "nouse99"}}},
-        {"yyxg", {{"1", "yyxg1"}, {"2", "yyxg2"}, {"3", "yyxg3"}, {"4", "yyxg4"}}},
-        {"zytj", {{"1", "zytj1"}, {"2", "zytj2"}, {"3", "zytj3"}, {"9", "zytj4"}}},
-        {"zhzfzc",
-         {{"1", "zhzfzc1"},
-          {"2", "zhzfzc2"},
-          {"3", "zhzfzc3"},
-          {"4", "zhzfzc4"},
-          {"5", "zhzfzc5"},
-          {"9", "zhzfzc9"}}},
-        {"dwzhzczc",
-         {{"1", "dwzhzczc1"},
-          {"2", "dwzhzczc2"},
-          {"3", "dwzhzczc3"},
-          {"4", "dwzhzczc4"},
-          {"5", "dwzhzczc5"},
-          {"6", "dwzhzczc6"}}},
-        {"item_51", {{"1", "zscqxz1"}, {"3", "zscqxz2"}, {"9", "zscqxz3"}}},
-    };
+    static const std::vector<std::pair<const char*, Boxes>> lists = [] {
+        std::vector<std::pair<const char*, Boxes>> out;
+        for (const CodeList& l : ipCodeLists()) {
+            Boxes boxes;
+            for (const auto& [box, code] : l.boxes)
+                boxes.emplace_back(std::strlen(code) > 1 ? std::string(code) + ";" : std::string(code), box);
+            out.emplace_back(l.column, std::move(boxes));
+        }
+        out.push_back({"item_51", {{"1", "zscqxz1"}, {"3", "zscqxz2"}, {"9", "zscqxz3"}}});
+        return out;
+    }();
     return lists;
 }
-constexpr std::array<const char*, 6> kPatentObjects = {"t_14", "item_51_2", "t_15",
-                                                       "t_16", "item_51_3", "t_17"};
-constexpr std::array<const char*, 8> kFormThreeObjects = {"item_53_t", "item_53",   "t_18",      "item_52",
-                                                          "item_53_a", "item_52_a", "item_53_b", "item_52_b"};
 
 // The five keywords of the stored text: four before a ";" each, the rest as the fifth.
 std::array<std::string, 5> keywords(const Value& stored) {
@@ -209,9 +168,9 @@ void w_query_detail::dw_1_retrieverow(long row) {
     if (section == kProject1 || section == kProject23) {
         const Value sources = get("item_126");
         for (const Source& s : kSources) {
-            if (!holds(sources, s.code)) continue;
+            if (!holds(sources, std::string(s.code) + ";")) continue;
             dw_1.setItem(row, s.box, Value("1"));
-            if (*s.name) dw_1.setItem(row, "dfjhbs", Value(s.name));
+            if (*s.retrievedName) dw_1.setItem(row, "dfjhbs", Value(s.retrievedName));
         }
         const Value plan = get("item_41_1");
         if (!plan.isNull()) dw_1.setItem(row, "dfjhxs", plan);

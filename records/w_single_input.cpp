@@ -1,5 +1,7 @@
 #include "records/w_single_input.h"
 
+#include "records/section_codes.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -24,85 +26,18 @@ using rt::ui::Icon;
 
 namespace {
 
-constexpr const char* kProject1 = "d_vorn_lxpjjl";
-constexpr const char* kProject23 = "d_vorn_lxpjjl_jcll";
-constexpr const char* kIp = "d_vorn_zscqcgyy";
-constexpr const char* kUnit1 = "d_vorn_dywcdw";
-constexpr const char* kUnit23 = "d_vorn_dywcdw_jcll";
+using namespace records::sections;
+
 constexpr const char* kSaved = "数据存盘成功!";
 constexpr const char* kNotSaved = "数据存盘失败!";
 constexpr const char* kHint = "包括项目详细技术状况、市场状况、项目团队情况等";
 
-// The project-source boxes: box, code, the name shown for it ("" for the national plan).
-struct Source {
-    const char* box;
-    const char* code;
-    const char* retrievedName;
-    const char* focusName;
-};
-constexpr Source kSources[] = {
-    {"ktly1", "01", "", ""},
-    {"ktly2", "02", "部门计划", "部门计划"},
-    {"ktly3", "03", "地方计划", "地方计划"},
-    {"ktly5", "05", "部门基金", "部门基金"},
-    {"ktly6", "06", "地方基金", "地方基金"},
-    {"ktly7", "07", "国际合作", "国际合作"},
-    {"ktly8", "08", "横向委托", "横向委托"},
-    {"ktly9", "09", "民间基金", "民间基金"},
-    {"ktly10", "10", "自选", "自选课题"},
-    {"ktly19", "19", "其他", "其他"},
-};
-
-// A code list of the IP section: its column, and each box with the text it stands for.
-struct CodeList {
-    const char* column;
-    std::vector<std::pair<const char*, const char*>> boxes;  // box, code
-};
-const std::vector<CodeList>& ipLists() {
-    static const std::vector<CodeList> lists = {
-        {"wyytyyy",
-         {{"nouse01", "01"},
-          {"nouse02", "02"},
-          {"nouse03", "03"},
-          {"nouse04", "04"},
-          {"nouse05", "05"},
-          {"nouse06", "06"},
-          {"nouse07", "07"},
-          {"nouse08", "08"},
-          {"nouse09", "09"},
-          {"nouse10", "10"},
-          {"nouse11", "11"},
-          {"nouse12", "12"},
-          {"nouse99", "99"}}},
-        {"yyxg", {{"yyxg1", "1"}, {"yyxg2", "2"}, {"yyxg3", "3"}, {"yyxg4", "4"}}},
-        {"zytj", {{"zytj1", "1"}, {"zytj2", "2"}, {"zytj3", "3"}, {"zytj4", "9"}}},
-        {"zhzfzc",
-         {{"zhzfzc1", "1"},
-          {"zhzfzc2", "2"},
-          {"zhzfzc3", "3"},
-          {"zhzfzc4", "4"},
-          {"zhzfzc5", "5"},
-          {"zhzfzc9", "9"}}},
-        {"dwzhzczc",
-         {{"dwzhzczc1", "1"},
-          {"dwzhzczc2", "2"},
-          {"dwzhzczc3", "3"},
-          {"dwzhzczc4", "4"},
-          {"dwzhzczc5", "5"},
-          {"dwzhzczc6", "6"}}},
-    };
-    return lists;
-}
 const CodeList& ipList(const std::string& column) {
-    for (const CodeList& l : ipLists())
+    for (const CodeList& l : ipCodeLists())
         if (column == l.column) return l;
-    return ipLists().front();
+    return ipCodeLists().front();
 }
 
-constexpr std::array<const char*, 6> kPatentObjects = {"t_14", "item_51_2", "t_15",
-                                                       "t_16", "item_51_3", "t_17"};
-constexpr std::array<const char*, 8> kFormThreeObjects = {"item_53_t", "item_53",   "t_18",      "item_52",
-                                                          "item_53_a", "item_52_a", "item_53_b", "item_52_b"};
 constexpr std::array<const char*, 13> kTransferAmounts = {
     "item_45", "zwzhxyzsr", "item_151_1", "item_152_1", "item_153", "item_154", "hzzhsr",
     "jszrsr",  "zscqzrsr",  "jsxksr",     "zscqxksr",   "jszjsr",   "jirgzj"};
@@ -201,7 +136,7 @@ void w_single_input::open() {
         dw_2.setTransObject(rt::app().sqlca);
         dw_2.retrieve(parm.registration_number, parm.record_region_code);
     } else {
-        dw_1.setGeometry(16, 60, 1268, 572);  // the awards' place goes to the section
+        dw_1.resize(dw_1.width(), dw_2.y() + dw_2.height() - dw_1.y());  // the awards' place goes to the section
     }
     if (name == kUnit1 || name == kUnit23) prefillUnit();
     dw_1.setFocus();
@@ -286,7 +221,7 @@ void w_single_input::dw_1_retrieverow(long row) {
                 dw_1.setItem(row, "gjkjjh", Value("99")), dw_1.setItem(row, "gjkjjhfl", Value("2"));
             const Value again = get("item_126");
             if (!again.isNull() && again.toString() == "01" && !code.empty() &&
-                std::string("03;04;05;06;07;08;09;10;11;12;13;14;15;16;18;19;20;22;23;24;25;26;99;")
+                std::string(kClass2Plans)
                         .find(code) != std::string::npos)
                 dw_1.setItem(row, "gjkjjhfl", Value("2"));
         }
@@ -294,7 +229,7 @@ void w_single_input::dw_1_retrieverow(long row) {
         setDateParts(dw_1, row, get("item_34"), {"pjrq_yy", "pjrq_mm", "pjrq_dd"});
     }
     if (name == kIp) {
-        for (const CodeList& l : ipLists()) {
+        for (const CodeList& l : ipCodeLists()) {
             const Value list = get(l.column);
             for (const auto& [box, code] : l.boxes)
                 if (contains(list, code)) tick(box);
