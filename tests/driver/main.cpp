@@ -1,17 +1,21 @@
-// vorn11_drive [--app DIR] [--keep] SCENARIO.yaml...
+// vorn11_drive [--gui] [--app DIR] [--keep] SCENARIO.yaml...
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tests/driver/front_end.h"
 #include "tests/driver/scenario.h"
 
 int main(int argc, char** argv) {
     drive::Options options;
     std::vector<std::string> files;
+    bool gui = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0) {
             options.keep = true;
+        } else if (std::strcmp(argv[i], "--gui") == 0) {
+            gui = true;
         } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
             options.appDir = argv[++i];
         } else if (argv[i][0] == '-') {
@@ -23,7 +27,7 @@ int main(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::cerr << "usage: vorn11_drive [--app DIR] [--keep] SCENARIO.yaml...\n";
+        std::cerr << "usage: vorn11_drive [--gui] [--app DIR] [--keep] SCENARIO.yaml...\n";
         return 2;
     }
     std::string error;
@@ -31,5 +35,7 @@ int main(int argc, char** argv) {
         std::cerr << "vorn11_drive: " << error << "\n";
         return 2;
     }
-    return drive::runAll(files, options, std::cout);
+    int one = 1;
+    return gui ? drive::runAllOnFrontEnd(one, argv, files, options, std::cout)
+               : drive::runAll(files, options, std::cout);
 }

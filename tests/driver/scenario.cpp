@@ -23,6 +23,7 @@
 #include "runtime/ui/registry.h"
 #include "shell/vorn11.h"
 #include "tests/driver/driver_ui.h"
+#include "tests/driver/front_end.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +124,12 @@ rt::ui::Key keyNamed(const std::string& name) {
     return it->second;
 }
 
+// With VORN11_DRIVE_TRACE set, each step is written to standard error as it begins.
+bool trace() {
+    static const bool on = std::getenv("VORN11_DRIVE_TRACE") != nullptr;
+    return on;
+}
+
 std::string makeTempFolder(const char* prefix) {
     std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
@@ -134,6 +141,7 @@ class Session {
 public:
     Session(std::string file, const Options& o) : file_(std::move(file)), options_(o) {
         scenarioDir_ = fs::absolute(fs::path(file_)).parent_path().string() + "/";
+        if (o.gui) front_ = std::make_unique<FrontEnd>(ui_);
     }
     ~Session() { finish(); }
 
@@ -184,6 +192,8 @@ private:
     void onModal(const YAML::Node& v);
     void atYield(const YAML::Node& v);
     void check(const YAML::Node& v);
+    std::string cellText(rt::ui::DataWindowControl& dw, long r, int col, bool shows, const std::string& model,
+                         const std::string& want);
     void printText(const YAML::Node& v);
     void printSettings(const YAML::Node& v);
     void restart(const YAML::Node& v);
@@ -200,7 +210,8 @@ private:
     bool uiInstalled_ = false;
     std::unique_ptr<shell::vorn11> program_;
     std::unique_ptr<rt::db::Transaction> ownDb_;
-    std::vector<std::string> notes_;  // what --keep prints
+    std::vector<std::string> notes_;   // what --keep prints
+    std::unique_ptr<FrontEnd> front_;  // the steps played on the Qt front end
 };
 
 void Session::makeInstallation() {
@@ -251,6 +262,7 @@ void Session::stop() {
     if (rt::app().sqlca.connected()) rt::app().sqlca.disconnect();
     program_.reset();
     ownDb_.reset();
+    if (front_) front_->windowsGone();
 }
 
 void Session::finish() {
@@ -258,6 +270,10 @@ void Session::finish() {
     if (uiInstalled_) {
         rt::ui::setUi(before_);
         uiInstalled_ = false;
+    }
+    if (front_) {
+        front_.reset();
+        FrontEnd::release();
     }
     if (root_.empty()) return;
     if (options_.keep) return;
@@ -283,13 +299,18 @@ std::vector<std::string> Session::run() {
     }
     if (options_.keep) notes_.push_back(root_);
     rt::ui::closeAll();
-    before_ = rt::ui::setUi(&ui_);
+    before_ = rt::ui::setUi(front_ ? &front_->ui() : &ui_);
     uiInstalled_ = true;
 
     try {
         try {
             rt::ui::ScriptScope scope;  // posted events of the start run as they do at a start
             start();
+        } catch (const std::exception& e) {
+            throw Located("the program's start", e.what());
+        }
+        try {
+            if (front_) front_->settle();
         } catch (const std::exception& e) {
             throw Located("the program's start", e.what());
         }
@@ -312,6 +333,7 @@ void Session::runSteps(const YAML::Node& steps, const std::string& label) {
         ++n;
         std::string where = label + "step " + std::to_string(n) + " (line " +
                             std::to_string(s.Mark().line + 1) + "): " + flow(s);
+        if (trace()) std::fprintf(stderr, "vorn11_drive: %s\n", where.c_str());
         try {
             step(s);
         } catch (const Located& e) {
@@ -521,6 +543,7 @@ void Session::open(const YAML::Node& v) {
         else
             rt::ui::open(cls);
     });
+    if (front_) front_->settle();
 }
 
 void Session::menu(const std::string& path) {
@@ -529,6 +552,15 @@ void Session::menu(const std::string& path) {
         if (w->isOpen() && w->menu()) frame = w;
     if (!frame) fail("no open window has a menu");
     rt::ui::MenuItem* item = frame->menu();
+    if (front_) {
+        std::vector<std::string> captions;
+        for (std::size_t from = 0, slash = 0; from <= path.size(); from = slash + 1) {
+            slash = path.find('/', from);
+            if (slash == std::string::npos) slash = path.size();
+            captions.push_back(path.substr(from, slash - from));
+        }
+        return front_->menu(*frame, captions);
+    }
     std::string at;
     std::size_t from = 0;
     while (from <= path.size()) {
@@ -550,12 +582,14 @@ void Session::menu(const std::string& path) {
 
 void Session::close(const std::string& cls) {
     Window& w = window(cls);
+    if (front_) return front_->close(w);
     rt::ui::runScript([&] { w.userClose(); });
 }
 
 void Session::click(const YAML::Node& v) {
     std::string path = v.IsScalar() ? v.Scalar() : needText(v, "control");
     Control& c = inputControl(path);
+    if (front_) return front_->click(c);
     rt::ui::runScript([&] { c.userClick(); });
 }
 
@@ -565,12 +599,14 @@ void Session::dblclick(const YAML::Node& v) {
     if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
         long r = row(*dw, v);
         int col = v["column"] ? column(*dw, v) : dw->getColumn();
+        if (front_) return front_->doubleClickCell(*dw, r, v["column"] ? col : 0);
         rt::ui::runScript([&] {
             dw->userClickItem(r, col);
             dw->userDoubleClickItem(r, col);
         });
         return;
     }
+    if (front_) return front_->doubleClick(c);
     rt::ui::runScript([&] { c.userDoubleClick(); });
 }
 
@@ -582,6 +618,7 @@ void Session::type(const YAML::Node& v) {
     if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
         long r = row(*dw, v);
         int col = column(*dw, v);
+        if (front_) return front_->typeCell(*dw, r, col, typed);
         rt::ui::runScript([&] {
             dw->userEditChange(r, col, typed);
             if (dw->editing()) dw->acceptEdit();
@@ -590,6 +627,7 @@ void Session::type(const YAML::Node& v) {
     }
     if (auto* edit = dynamic_cast<rt::ui::EditBase*>(&c)) {
         if (edit->displayOnly) fail(path + " is display-only");
+        if (front_) return front_->type(c, typed);
         rt::ui::runScript([&] {
             edit->setFocus();
             edit->userType(typed);
@@ -599,6 +637,7 @@ void Session::type(const YAML::Node& v) {
     }
     if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c)) {
         if (!ddlb->allowEdit) fail(path + " takes no typing; select an item");
+        if (front_) return front_->type(c, typed);
         rt::ui::runScript([&] {
             ddlb->setFocus();
             ddlb->userType(typed);
@@ -621,6 +660,7 @@ void Session::select(const YAML::Node& v) {
         if (!index && begins == 1) index = starts;
         if (!index)
             fail(path + (begins ? " has several items beginning with \"" : " has no item \"") + item + "\"");
+        if (front_) return front_->choose(*ddlb, index);
         rt::ui::runScript([&] { ddlb->userSelect(index); });
         return;
     }
@@ -636,6 +676,7 @@ void Session::select(const YAML::Node& v) {
             for (const auto& i : items) pick(expand(text(i, "an item"), app_, work_));
         else
             pick(expand(text(items, "item"), app_, work_));
+        if (front_) return front_->chooseItems(*lb, picks);
         rt::ui::runScript([&] {
             for (int i : picks)
                 if (lb->state(i) != 1) lb->userSelect(i);
@@ -646,6 +687,7 @@ void Session::select(const YAML::Node& v) {
         long r = row(*dw, v);
         int col = v["column"] ? column(*dw, v) : 0;
         const bool shift = v["shift"] && v["shift"].as<bool>();
+        if (front_) return front_->clickRow(*dw, r, col, shift);
         rt::ui::setKeyDown(rt::ui::Key::Shift, shift);
         rt::ui::runScript([&] {
             dw->userMouse(rt::ui::Mouse::Down);
@@ -666,13 +708,21 @@ void Session::select(const YAML::Node& v) {
             if (index < 1 || index > tab->pageCount()) fail(path + " has no page " + page);
         }
         if (!tab->page(index).visible()) fail("page " + page + " of " + path + " is not shown");
-        rt::ui::runScript([&] { tab->userSelect(index); });
+        if (front_)
+            front_->choosePage(*tab, index);
+        else
+            rt::ui::runScript([&] { tab->userSelect(index); });
         if (tab->selectedTab() != index) fail("page " + page + " of " + path + " was not selected");
         return;
     }
     if (auto* tv = dynamic_cast<rt::ui::TreeView*>(&c)) {
         const YAML::Node labels = need(v, "path");
         if (!labels.IsSequence() || labels.size() == 0) fail("path must be a list of item labels");
+        if (front_) {
+            std::vector<std::string> shownLabels;
+            for (const auto& l : labels) shownLabels.push_back(expand(text(l, "a label"), app_, work_));
+            return front_->chooseTreeItem(*tv, shownLabels);
+        }
         long handle = 0;
         std::string at;
         for (const auto& l : labels) {
@@ -701,6 +751,7 @@ void Session::drag(const YAML::Node& v) {
     if (!from) fail(fromPath + " is not a DataWindow");
     Control& to = inputControl(toPath);
     const long r = row(*from, v);
+    if (front_) return front_->drag(*from, r, to);
     rt::ui::runScript([&] {
         from->userMouse(rt::ui::Mouse::Down);
         from->userClickItem(r, from->getColumn());
@@ -720,6 +771,7 @@ void Session::key(const YAML::Node& v) {
     rt::ui::Key k = keyNamed(needText(v, "key"));
     Control& c = inputControl(path);
     Window* w = c.window();
+    if (front_) return front_->key(c, k);
     rt::ui::runScript([&] {
         if (w->focused() != &c) w->setFocusTo(&c);
         w->userKey(k);
@@ -775,7 +827,7 @@ void Session::check(const YAML::Node& v) {
     if (v["window"]) {
         std::string cls = needText(v, "window");
         Window* w = rt::ui::find(cls);
-        bool isOpen = w && w->isOpen();
+        bool isOpen = w && w->isOpen() && (!front_ || front_->shown(*w));
         if (v["open"]) {
             bool want = flag(v["open"], "open");
             if (isOpen != want) fail("the window " + cls + (isOpen ? " is open" : " is not open"));
@@ -783,8 +835,9 @@ void Session::check(const YAML::Node& v) {
         if (v["title"]) {
             if (!isOpen) fail("the window " + cls + " is not open");
             std::string want = needText(v, "title");
-            if (w->title() != want)
-                fail("the window's title is \"" + w->title() + "\" where \"" + want + "\" was expected");
+            const std::string seen = front_ ? front_->title(*w) : w->title();
+            if (seen != want)
+                fail("the window's title is \"" + seen + "\" where \"" + want + "\" was expected");
         }
         return;
     }
@@ -799,18 +852,20 @@ void Session::check(const YAML::Node& v) {
         std::string seen = c.text();
         if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c); ddlb && !ddlb->allowEdit)
             seen = ddlb->itemText(ddlb->selectedIndex());
+        if (front_) seen = front_->text(c);
         compare("the text", seen, expand(needText(v, "text"), app_, work_));
     }
     if (v["rows"]) {
         if (!dw) fail(path + " is not a DataWindow");
-        compare("rows", std::to_string(dw->rowCount()), needText(v, "rows"));
+        compare("rows", std::to_string(front_ ? front_->rows(*dw) : dw->rowCount()), needText(v, "rows"));
     }
     if (v["value"]) {
         if (!dw) fail(path + " is not a DataWindow");
         long r = row(*dw, v);
         int col = column(*dw, v);
         compare(("the value in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
-                shown(dw->getItem(r, col)), needText(v, "value"));
+                cellText(*dw, r, col, false, shown(dw->getItem(r, col)), needText(v, "value")),
+                needText(v, "value"));
     }
     if (v["shows"]) {
         // what the cell shows: a drop-down's name for its code
@@ -818,10 +873,12 @@ void Session::check(const YAML::Node& v) {
         long r = row(*dw, v);
         int col = column(*dw, v);
         compare(("the text shown in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
-                dw->getItemDisplay(r, col), needText(v, "shows"));
+                cellText(*dw, r, col, true, dw->getItemDisplay(r, col), needText(v, "shows")),
+                needText(v, "shows"));
     }
     if (v["enabled"])
-        compare("enabled", c.enabled() ? "true" : "false", flag(v["enabled"], "enabled") ? "true" : "false");
+        compare("enabled", (front_ ? front_->enabled(c) : c.enabled()) ? "true" : "false",
+                flag(v["enabled"], "enabled") ? "true" : "false");
     if (v["visible"] && v["object"]) {
         // an object of a DataWindow's definition (a column or a text)
         if (!dw) fail(path + " is not a DataWindow");
@@ -829,7 +886,8 @@ void Session::check(const YAML::Node& v) {
         compare(("the visibility of " + object).c_str(), dw->objectVisible(object) ? "true" : "false",
                 flag(v["visible"], "visible") ? "true" : "false");
     } else if (v["visible"]) {
-        compare("visible", c.visible() ? "true" : "false", flag(v["visible"], "visible") ? "true" : "false");
+        compare("visible", (front_ ? front_->visible(c) : c.visible()) ? "true" : "false",
+                flag(v["visible"], "visible") ? "true" : "false");
     }
     if (v["checked"]) {
         bool seen = false;
@@ -839,6 +897,7 @@ void Session::check(const YAML::Node& v) {
             seen = rb->checked();
         else
             fail(path + " is neither a checkbox nor a radio button");
+        if (front_) seen = front_->checked(c);
         compare("checked", seen ? "true" : "false", flag(v["checked"], "checked") ? "true" : "false");
     }
     if (v["color"]) {
@@ -846,6 +905,7 @@ void Session::check(const YAML::Node& v) {
         if (auto* st = dynamic_cast<rt::ui::StaticText*>(&c)) seen = st->textColor();
         if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c)) seen = rb->textColor();
         if (!seen) fail(path + " has no text colour");
+        if (front_) seen = front_->color(c);
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
         compare("the text colour", hex, needText(v, "color"));
@@ -853,10 +913,21 @@ void Session::check(const YAML::Node& v) {
     if (v["items"]) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
         if (!list) fail(path + " is not a list");
-        std::vector<std::vector<std::string>> seen{list->items()}, want(1);
+        std::vector<std::vector<std::string>> seen{front_ ? front_->items(c) : list->items()}, want(1);
         for (const auto& i : v["items"]) want[0].push_back(text(i, "an item"));
         if (seen != want) fail(path + " holds " + quoted(seen) + " where " + quoted(want) + " was expected");
     }
+}
+
+// What a cell shows on the screen (in the model mode, or for a cell not on the screen: the
+// buffer's); an empty cell passes for a null.
+std::string Session::cellText(rt::ui::DataWindowControl& dw, long r, int col, bool shows,
+                              const std::string& model, const std::string& want) {
+    if (!front_) return model;
+    std::optional<std::string> seen = front_->cell(dw, r, col, shows);
+    if (!seen) return model;
+    if (seen->empty() && want == "~") return want;
+    return *seen;
 }
 
 void Session::printText(const YAML::Node& v) {
@@ -896,6 +967,7 @@ void Session::restart(const YAML::Node& v) {
         if (options_.keep) notes_.push_back(app_);
     }
     rt::ui::runScript([&] { start(); });
+    if (front_) front_->settle();
 }
 
 }  // namespace

@@ -1,0 +1,924 @@
+#include "tests/driver/front_end.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+#include "gui/dialogs.h"
+#include "gui/dw_binding.h"
+#include "gui/qtui.h"
+#include "gui/style.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
+#include "tests/driver/driver_ui.h"
+
+namespace drive {
+
+namespace {
+
+using rt::ui::Control;
+using rt::ui::Window;
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+std::string s(const QString& t) { return t.toStdString(); }
+QString q(const std::string& t) { return QString::fromStdString(t); }
+
+// How long the driver waits for a box or a dialog to show, and for an unanswered one.
+constexpr int kShowLimitMs = 5000;
+constexpr int kUnansweredMs = 1500;
+
+gui::BoxButtons boxButtons(rt::ui::Buttons b) {
+    switch (b) {
+        case rt::ui::Buttons::Ok:
+            return gui::BoxButtons::Ok;
+        case rt::ui::Buttons::OkCancel:
+            return gui::BoxButtons::OkCancel;
+        case rt::ui::Buttons::YesNo:
+            return gui::BoxButtons::YesNo;
+        case rt::ui::Buttons::YesNoCancel:
+            return gui::BoxButtons::YesNoCancel;
+        case rt::ui::Buttons::RetryCancel:
+            return gui::BoxButtons::RetryCancel;
+        case rt::ui::Buttons::AbortRetryIgnore:
+            return gui::BoxButtons::AbortRetryIgnore;
+    }
+    return gui::BoxButtons::Ok;
+}
+
+std::string describe(QWidget* w) {
+    if (!w) return "nothing";
+    std::string name = s(w->objectName());
+    std::string title = s(w->window()->windowTitle());
+    return std::string(w->metaObject()->className()) + (name.empty() ? "" : " " + name) +
+           " of the window \"" + title + "\"";
+}
+
+template <class T>
+T* shownModal() {
+    if (auto* m = qobject_cast<T*>(QApplication::activeModalWidget()); m && m->isVisible()) return m;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<T*>(w); m && m->isVisible() && m->isModal()) return m;
+    return nullptr;
+}
+
+QAbstractButton* buttonLabelled(QWidget* in, const QString& label) {
+    for (auto* b : in->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().remove('&') == label) return b;
+    return nullptr;
+}
+
+// The Ui of the front end, with the scenario answering what it shows.
+class GuiUi : public gui::QtUi {
+public:
+    explicit GuiUi(DriverUi& scenario) : s_(scenario) {
+        watchdog_.setInterval(100);
+        QObject::connect(&watchdog_, &QTimer::timeout, this, [this] { watch(); });
+        watchdog_.start();
+    }
+
+    int messageBox(const std::string& title, const std::string& text, rt::ui::Icon icon,
+                   rt::ui::Buttons buttons, int defaultButton) override {
+        const QStringList labels = gui::buttonLabels(boxButtons(buttons));
+        whenShown([] { return shownModal<QMessageBox>(); },
+                  [=, this](QWidget* w) {
+                      auto* box = static_cast<QMessageBox*>(w);
+                      box->setProperty("vorn_answered", true);
+                      int answer = 0;
+                      try {
+                          // The texts as the box shows them.
+                          answer = s_.messageBox(s(box->windowTitle()), s(box->text()), icon, buttons,
+                                                 defaultButton);
+                      } catch (...) {
+                          keep(std::current_exception());
+                      }
+                      QAbstractButton* b = answer >= 1 && answer <= labels.size()
+                                               ? buttonLabelled(box, labels[answer - 1])
+                                               : nullptr;
+                      if (!b && answer)
+                          keep("the message box has no button \"" + s(labels[answer - 1]) + "\"");
+                      if (!b) b = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+                      if (b) QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                  },
+                  "the message box \"" + text + "\"");
+        return QtUi::messageBox(title, text, icon, buttons, defaultButton);
+    }
+
+    void runModal(rt::ui::Window& w) override {
+        Window* win = &w;
+        const long serial = w.serial();
+        QTimer start;
+        start.setSingleShot(true);
+        QObject::connect(&start, &QTimer::timeout, this, [this, win, serial] {
+            if (!rt::ui::isValid(win) || win->serial() != serial) return;
+            try {
+                // The scenario's steps for the window, on its view.
+                s_.runModal(*win);
+            } catch (...) {
+                keep(std::current_exception());
+            }
+            if (rt::ui::isValid(win) && win->serial() == serial) viewClosed(*win);  // ends the run
+        });
+        start.start(0);
+        QtUi::runModal(w);
+    }
+
+    std::optional<rt::ui::FileChoice> fileOpenDialog(const std::string& title, const std::string& ext,
+                                                     const std::string& filter,
+                                                     const std::string& folder) override {
+        answerDialog(false, [=, this](const std::string& shownTitle) {
+            return s_.fileOpenDialog(shownTitle, ext, filter, folder);
+        });
+        return QtUi::fileOpenDialog(title, ext, filter, folder);
+    }
+    std::optional<rt::ui::FileChoice> fileSaveDialog(const std::string& title, const std::string& ext,
+                                                     const std::string& filter,
+                                                     const std::string& folder) override {
+        answerDialog(true, [=, this](const std::string& shownTitle) {
+            return s_.fileSaveDialog(shownTitle, ext, filter, folder);
+        });
+        return QtUi::fileSaveDialog(title, ext, filter, folder);
+    }
+    std::optional<std::string> folderDialog(const std::string& title, const std::string& folder) override {
+        answerDialog(false, [=, this](const std::string& shownTitle) -> std::optional<rt::ui::FileChoice> {
+            auto d = s_.folderDialog(shownTitle, folder);
+            if (!d) return std::nullopt;
+            return rt::ui::FileChoice{*d, ""};
+        });
+        return QtUi::folderDialog(title, folder);
+    }
+
+    void yield() override {
+        try {
+            s_.yield();  // the steps a person takes meanwhile (at_yield)
+        } catch (...) {
+            keep(std::current_exception());
+        }
+        QtUi::yield();
+    }
+    void showModeless(rt::ui::Window& w) override {
+        QtUi::showModeless(w);
+        s_.showModeless(w);
+    }
+    void showProgress(const std::string& text, int done, int total) override {
+        s_.showProgress(text, done, total);
+        QtUi::showProgress(text, done, total);
+    }
+    void hideProgress() override {
+        s_.hideProgress();
+        QtUi::hideProgress();
+    }
+    void setPointer(rt::ui::Pointer p) override {
+        s_.setPointer(p);
+        QtUi::setPointer(p);
+    }
+    // No printer here: the pages are kept for the checks, as in the model mode.
+    int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) override {
+        return s_.print(document, target, file);
+    }
+    int printSetup() override { return s_.printSetup(); }
+
+    void keep(std::exception_ptr e) { pending_.push_back(e); }
+    void keep(const std::string& what) { keep(std::make_exception_ptr(std::runtime_error(what))); }
+    void rethrow() {
+        if (pending_.empty()) return;
+        std::exception_ptr e = pending_.front();
+        pending_.clear();
+        std::rethrow_exception(e);
+    }
+
+private:
+    // Runs `act` on the widget `find` gives once it shows (from the event loop, also the nested
+    // one of a modal run), looking every few milliseconds for a bounded time.
+    void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act, std::string what,
+                   int waited = 0) {
+        QTimer::singleShot(waited ? 5 : 0, this, [=, this] {
+            if (QWidget* w = find()) return act(w);
+            if (waited >= kShowLimitMs) return keep(what + " never showed");
+            whenShown(find, act, what, waited + 5);
+        });
+    }
+
+    void answerDialog(bool save,
+                      std::function<std::optional<rt::ui::FileChoice>(const std::string&)> answerFor) {
+        whenShown([] { return shownModal<QFileDialog>(); },
+                  [=, this](QWidget* w) {
+                      auto* d = static_cast<QFileDialog*>(w);
+                      d->setProperty("vorn_answered", true);
+                      std::optional<rt::ui::FileChoice> answer;
+                      try {
+                          answer = answerFor(s(d->windowTitle()));
+                      } catch (...) {
+                          keep(std::current_exception());
+                          d->reject();
+                          return;
+                      }
+                      if (!answer) {
+                          if (auto* b = buttonLabelled(d, "取消"))
+                              QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                          else
+                              d->reject();
+                          return;
+                      }
+                      auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+                      if (!name) {
+                          keep("the file dialog has no file name field");
+                          d->reject();
+                          return;
+                      }
+                      name->setFocus(Qt::MouseFocusReason);
+                      name->selectAll();
+                      // The whole path at once, as pasted: typed key by key, the dialog would
+                      // follow the folders and complete the names.
+                      QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, q(answer->path),
+                                          Qt::NoModifier);
+                      const bool replaces = save && std::filesystem::exists(answer->path);
+                      auto* box = d->findChild<QDialogButtonBox*>();
+                      QAbstractButton* ok = box ? box->buttons().value(0) : nullptr;
+                      for (auto* b : box ? box->buttons() : QList<QAbstractButton*>())
+                          if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) ok = b;
+                      if (replaces) {
+                          // The dialog asks whether to replace the file: yes.
+                          whenShown(
+                              [d] {
+                                  for (auto* m : d->findChildren<QMessageBox*>())
+                                      if (m->isVisible()) return static_cast<QWidget*>(m);
+                                  return static_cast<QWidget*>(nullptr);
+                              },
+                              [](QWidget* m) {
+                                  m->setProperty("vorn_answered", true);
+                                  if (auto* yes = static_cast<QMessageBox*>(m)->button(QMessageBox::Yes))
+                                      QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+                              },
+                              "the question whether to replace " + answer->path);
+                      }
+                      if (ok && ok->isEnabled())
+                          QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+                      else
+                          QTest::keyClick(name, Qt::Key_Return);
+                      if (d->isVisible()) {
+                          keep("the dialog \"" + s(d->windowTitle()) + "\" did not take " + answer->path);
+                          d->reject();
+                      }
+                  },
+                  std::string(save ? "the file-save dialog" : "the file dialog"));
+    }
+
+    // The top-level of a window's view: named by its class (a dialog is its own canvas).
+    static bool isWindowView(QWidget* w) {
+        QString name = w->objectName();
+        if (name.endsWith("_canvas")) name.chop(7);
+        return rt::ui::isRegistered(s(name));
+    }
+
+    // A dialog nobody answers (not announced, not shown through the Ui) fails the step and is
+    // closed, so that nothing hangs.
+    void watch() {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || qobject_cast<QProgressDialog*>(m) || m->property("vorn_answered").toBool() ||
+            isWindowView(m)) {
+            seen_ = nullptr;
+            return;
+        }
+        if (m != seen_) {
+            seen_ = m;
+            since_.start();
+            return;
+        }
+        if (since_.elapsed() < kUnansweredMs) return;
+        std::string what = std::string(m->metaObject()->className()) + " " + s(m->objectName()) + " \"" +
+                           s(m->windowTitle()) + "\"";
+        if (auto* box = qobject_cast<QMessageBox*>(m)) what += ": \"" + s(box->text()) + "\"";
+        keep("a window came that the scenario did not announce: " + what);
+        m->setProperty("vorn_answered", true);
+        seen_ = nullptr;
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+            QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+            if (!b && !box->buttons().isEmpty()) b = box->buttons().front();
+            if (b) return b->click();
+        }
+        if (auto* d = qobject_cast<QDialog*>(m)) return d->reject();
+        m->hide();
+    }
+
+    DriverUi& s_;
+    std::vector<std::exception_ptr> pending_;
+    QTimer watchdog_;
+    QPointer<QWidget> seen_;
+    QElapsedTimer since_;
+};
+
+}  // namespace
+
+struct FrontEnd::Impl {
+    explicit Impl(DriverUi& scenario) : ui(scenario) {}
+    GuiUi ui;
+    QPointer<QWidget> pressed;  // where the button went down
+
+    QWidget* widget(Control& c) {
+        QWidget* w = ui.widgetFor(c);
+        if (!w) fail(c.name() + " has no widget on the screen");
+        return w;
+    }
+
+    // Lets the events due run: zero-delay timers, activations, what a pause lets happen.
+    void pause() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    // The window of `w` as the one a person works in: it is brought to the front as a click on
+    // it would.
+    void activate(QWidget* w) {
+        QWidget* top = w->window();
+        if (QApplication::activeWindow() == top || QApplication::activePopupWidget()) return;
+        top->activateWindow();
+        QElapsedTimer t;
+        t.start();
+        while (QApplication::activeWindow() != top && t.elapsed() < 300) {
+            QApplication::processEvents();
+            QTest::qWait(1);
+        }
+    }
+
+    // The point `local` of `w` where a person reaches it; fails when a person could not.
+    QPoint reach(QWidget* w, QPoint local, const std::string& what) {
+        if (!w->isVisible()) fail(what + " is not shown on the screen");
+        if (!w->isEnabled()) fail(what + " is disabled on the screen");
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            bool inside = false;
+            for (QWidget* t = w->window(); t && !inside;
+                 t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+                inside = t == m;
+            if (!inside) fail(what + " lies behind the modal window \"" + s(m->windowTitle()) + "\"");
+        }
+        const QPoint g = w->mapToGlobal(local);
+        QWidget* at = QApplication::widgetAt(g);
+        if (!at) fail(what + " lies off the screen");
+        if (at != w && !w->isAncestorOf(at)) fail(what + " is covered by the " + describe(at));
+        return g;
+    }
+
+    void press(QPoint g, Qt::KeyboardModifiers mods = {}) {
+        QWidget* at = QApplication::widgetAt(g);
+        if (!at) fail("nothing is on the screen there");
+        activate(at);
+        pressed = at;
+        QTest::mousePress(at, Qt::LeftButton, mods, at->mapFromGlobal(g));
+    }
+    void release(QPoint g, Qt::KeyboardModifiers mods = {}) {
+        QWidget* to = pressed ? pressed.data() : QApplication::widgetAt(g);
+        pressed = nullptr;
+        if (to) QTest::mouseRelease(to, Qt::LeftButton, mods, to->mapFromGlobal(g));
+    }
+    void clickAt(QPoint g, Qt::KeyboardModifiers mods = {}) {
+        press(g, mods);
+        release(g, mods);
+    }
+    // Two clicks in quick succession: the second one lands on what the first one left there.
+    void doubleClickAt(QPoint g) {
+        clickAt(g);
+        pause();
+        QWidget* at = QApplication::widgetAt(g);
+        if (!at) return;
+        pressed = at;
+        QTest::mouseDClick(at, Qt::LeftButton, {}, at->mapFromGlobal(g));
+        release(g);
+    }
+    void move(QPoint g) {
+        QWidget* to = pressed ? pressed.data() : QApplication::widgetAt(g);
+        if (!to) return;
+        QMouseEvent e(QEvent::MouseMove, QPointF(to->mapFromGlobal(g)), QPointF(g),
+                      pressed ? Qt::NoButton : Qt::NoButton, pressed ? Qt::LeftButton : Qt::NoButton, {});
+        QApplication::sendEvent(to, &e);
+    }
+
+    QWidget* focus() {
+        QWidget* f = QApplication::focusWidget();
+        if (!f) fail("nothing has the keyboard focus");
+        return f;
+    }
+    void keyTo(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focus(), k, mods); }
+    // Each character to whatever has the focus then, as a keyboard (or an input method) sends it.
+    void typeText(const QString& text) {
+        for (QChar ch : text) {
+            QWidget* f = focus();
+            Qt::Key k = Qt::Key_unknown;
+            if (ch.unicode() < 128 && ch.isPrint()) k = QTest::asciiToKey(static_cast<char>(ch.unicode()));
+            QTest::sendKeyEvent(QTest::Click, f, k, QString(ch), Qt::NoModifier);
+        }
+    }
+    // Replaces what the focused field holds with `text`, as selecting all and typing does.
+    void replaceText(const std::string& text) {
+        QWidget* f = focus();
+        auto* cb = qobject_cast<QComboBox*>(f);
+        if (qobject_cast<QLineEdit*>(f) || qobject_cast<QPlainTextEdit*>(f) || (cb && cb->isEditable())) {
+            keyTo(Qt::Key_A, Qt::ControlModifier);
+            if (text.empty()) keyTo(Qt::Key_Delete);
+        }
+        typeText(q(text));
+    }
+
+    // Opens a drop-down and clicks its item `row` (0-based).
+    void chooseInCombo(QComboBox* cb, int row, const std::string& what) {
+        if (row < 0 || row >= cb->count()) fail(what + " has no such item");
+        if (cb->currentIndex() == row && !cb->isEditable()) {
+            // Already chosen: the person still opens the list and clicks it.
+        }
+        QAbstractItemView* view = cb->view();
+        if (!view || !view->isVisible()) {
+            clickAt(reach(cb, cb->rect().center(), what));
+            pause();
+        }
+        if (!view || !view->isVisible()) {
+            cb->showPopup();  // an editable drop-down opens by its arrow
+            pause();
+        }
+        if (!view || !view->isVisible()) fail("the list of " + what + " did not open");
+        QModelIndex idx = cb->model()->index(row, cb->modelColumn(), cb->rootModelIndex());
+        view->scrollTo(idx);
+        QRect r = view->visualRect(idx);
+        QPoint at = view->viewport()->mapToGlobal(r.center());
+        QTest::qWait(QApplication::doubleClickInterval() / 4);
+        move(at);
+        view->setCurrentIndex(idx);  // under the pointer
+        QTest::qWait(QApplication::doubleClickInterval() + 10);
+        clickAt(at);
+        pause();
+        if (view->isVisible()) {
+            QTest::keyClick(view, Qt::Key_Return);
+            pause();
+        }
+    }
+
+    QTableView* table(rt::ui::DataWindowControl& dw) { return widget(dw)->findChild<QTableView*>(); }
+    QModelIndex cellIndex(QTableView* t, rt::ui::DataWindowControl& dw, long row, int col) {
+        auto* m = dynamic_cast<gui::DwTableModel*>(t->model());
+        if (!m) fail(dw.name() + " shows no rows");
+        int vc = col > 0 ? m->viewColumn(col) : -1;
+        if (vc < 0) vc = m->viewColumn(dw.getColumn());
+        if (vc < 0) {
+            if (col > 0) fail("column " + dw.columnName(col) + " of " + dw.name() + " is not shown");
+            vc = 0;
+        }
+        for (int i = vc; t->isColumnHidden(i) && i + 1 < m->columnCount(); ++i) vc = i + 1;
+        return m->index(static_cast<int>(row - 1), vc);
+    }
+    // The centre of a cell as the person scrolls it into view.
+    QPoint cellPoint(rt::ui::DataWindowControl& dw, long row, int col, QTableView*& t) {
+        t = table(dw);
+        if (!t) fail(dw.name() + " is not a table on the screen");
+        QModelIndex idx = cellIndex(t, dw, row, col);
+        t->scrollTo(idx);
+        QRect r = t->visualRect(idx);
+        // A wide cell: a point in its visible part.
+        QRect shown = r.intersected(t->viewport()->rect());
+        if (shown.isEmpty())
+            fail("row " + std::to_string(row) + " of " + dw.name() + " cannot be scrolled into view");
+        QPoint p(std::min(shown.left() + 12, shown.center().x()), shown.center().y());
+        return reach(t->viewport(), p, dw.name() + " row " + std::to_string(row));
+    }
+    QWidget* field(rt::ui::DataWindowControl& dw, int col) {
+        QWidget* box = widget(dw);
+        const std::string name = dw.columnName(col);
+        for (QWidget* f : box->findChildren<QWidget*>(q(name)))
+            if (f->isVisibleTo(box)) return f;
+        fail("column " + name + " of " + dw.name() + " is not shown");
+    }
+};
+
+FrontEnd::FrontEnd(DriverUi& scenario) : d_(std::make_unique<Impl>(scenario)) {}
+FrontEnd::~FrontEnd() = default;
+
+rt::ui::Ui& FrontEnd::ui() { return d_->ui; }
+
+void FrontEnd::settle() {
+    d_->pause();
+    d_->ui.rethrow();
+}
+
+void FrontEnd::windowsGone() {
+    d_->pause();
+    release();
+}
+
+void FrontEnd::release() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void FrontEnd::click(Control& c) {
+    QWidget* w = d_->widget(c);
+    QPoint at = w->rect().center();
+    // A check box or radio button takes the click on its box and caption, at the left.
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+        at = QPoint(std::min(8, at.x()), at.y());
+    d_->clickAt(d_->reach(w, at, c.name()));
+    settle();
+}
+
+void FrontEnd::doubleClick(Control& c) {
+    QWidget* w = d_->widget(c);
+    d_->doubleClickAt(d_->reach(w, w->rect().center(), c.name()));
+    settle();
+}
+
+void FrontEnd::doubleClickCell(rt::ui::DataWindowControl& dw, long row, int col) {
+    if (dw.definition().style == rt::dw::Style::Freeform) {
+        QWidget* f = d_->field(dw, col > 0 ? col : dw.getColumn());
+        d_->doubleClickAt(d_->reach(f, f->rect().center(), dw.name()));
+    } else {
+        QTableView* t = nullptr;
+        d_->doubleClickAt(d_->cellPoint(dw, row, col, t));
+    }
+    settle();
+}
+
+void FrontEnd::type(Control& c, const std::string& text) {
+    QWidget* w = d_->widget(c);
+    QWidget* into = w;
+    if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) into = cb->lineEdit();
+    d_->clickAt(d_->reach(into, into->rect().center(), c.name()));
+    d_->pause();
+    QWidget* f = d_->focus();
+    if (f != w && !w->isAncestorOf(f))
+        fail(c.name() + " did not take the keyboard focus (the " + describe(f) + " has it)");
+    d_->replaceText(text);
+    // Leaving the field, as Tab does.
+    if (!qobject_cast<QComboBox*>(w)) d_->keyTo(Qt::Key_Tab);
+    settle();
+}
+
+void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text) {
+    QWidget* box = d_->widget(dw);
+    const std::string what = dw.name() + " row " + std::to_string(row) + ", column " + dw.columnName(col);
+    if (dw.definition().style == rt::dw::Style::Freeform) {
+        QWidget* f = d_->field(dw, col);
+        if (auto* cb = qobject_cast<QComboBox*>(f); cb && !cb->isEditable()) {
+            // A drop-down field: its list opens and the item with the typed code or name is clicked.
+            int row = cb->findData(q(text));
+            if (row < 0) row = cb->findText(q(text));
+            if (row < 0) fail(what + " offers no item \"" + text + "\"");
+            d_->chooseInCombo(cb, row, what);
+            d_->keyTo(Qt::Key_Tab);
+            return settle();
+        }
+        if (auto* cb = qobject_cast<QComboBox*>(f); cb && cb->lineEdit()) f = cb->lineEdit();
+        d_->clickAt(d_->reach(f, f->rect().center(), what));
+    } else {
+        QTableView* t = nullptr;
+        d_->clickAt(d_->cellPoint(dw, row, col, t));
+    }
+    d_->pause();
+    QWidget* f = d_->focus();
+    // The click landed on a drop-down editor open there: its list opened.
+    for (QWidget* p = f; p; p = p->parentWidget())
+        if (auto* cb = qobject_cast<QComboBox*>(p); cb && p != f && box->isAncestorOf(cb)) f = cb;
+    if (f != box && !box->isAncestorOf(f))
+        fail(what + " did not take the keyboard focus (the " + describe(f) + " has it)");
+    if (auto* cb = qobject_cast<QComboBox*>(f); cb && !cb->isEditable()) {
+        // A drop-down: the item whose code or name was typed is chosen from its list.
+        int row = cb->findData(q(text));
+        if (row < 0) row = cb->findText(q(text));
+        if (row < 0) fail(what + " offers no item \"" + text + "\"");
+        d_->chooseInCombo(cb, row, what);
+    } else {
+        d_->replaceText(text);
+    }
+    d_->keyTo(Qt::Key_Tab);
+    settle();
+}
+
+void FrontEnd::choose(rt::ui::DropDownListBox& ddlb, int index) {
+    auto* cb = qobject_cast<QComboBox*>(d_->widget(ddlb));
+    if (!cb) fail(ddlb.name() + " is no drop-down on the screen");
+    d_->chooseInCombo(cb, index - 1, ddlb.name());
+    settle();
+}
+
+void FrontEnd::chooseItems(rt::ui::ListBox& lb, const std::vector<int>& items) {
+    auto* l = qobject_cast<QListWidget*>(d_->widget(lb));
+    if (!l) fail(lb.name() + " is no list on the screen");
+    for (int i : items) {
+        QListWidgetItem* it = l->item(i - 1);
+        if (!it) fail(lb.name() + " shows no item " + std::to_string(i));
+        if (it->isSelected()) continue;
+        l->scrollToItem(it);
+        d_->clickAt(d_->reach(l->viewport(), l->visualItemRect(it).center(), lb.name()));
+        settle();
+    }
+}
+
+void FrontEnd::clickRow(rt::ui::DataWindowControl& dw, long row, int col, bool shift) {
+    if (dw.definition().style == rt::dw::Style::Freeform) {
+        // The form shows one row: its field is clicked.
+        if (row != std::max(1L, dw.getRow())) fail(dw.name() + " does not show row " + std::to_string(row));
+        QWidget* f = d_->field(dw, col > 0 ? col : dw.getColumn());
+        QPoint at = f->rect().center();
+        if (qobject_cast<QCheckBox*>(f)) at = QPoint(std::min(8, at.x()), at.y());
+        d_->clickAt(d_->reach(f, at, dw.name()));
+        return settle();
+    }
+    QTableView* t = nullptr;
+    QPoint g = d_->cellPoint(dw, row, col, t);
+    Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    if (shift) QTest::keyPress(QApplication::focusWidget() ? QApplication::focusWidget() : t, Qt::Key_Shift);
+    d_->clickAt(g, mods);
+    if (shift)
+        QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : t, Qt::Key_Shift);
+    settle();
+}
+
+void FrontEnd::choosePage(rt::ui::Tab& tab, int index) {
+    QWidget* w = d_->widget(tab);
+    QTabBar* bar = w->findChild<QTabBar*>();
+    if (!bar || index < 1 || index > bar->count() || !bar->isTabVisible(index - 1))
+        fail("page " + std::to_string(index) + " of " + tab.name() + " is not shown");
+    if (!bar->isTabEnabled(index - 1))
+        fail("page " + std::to_string(index) + " of " + tab.name() + " is disabled");
+    d_->clickAt(d_->reach(bar, bar->tabRect(index - 1).center(), tab.name()));
+    settle();
+}
+
+void FrontEnd::chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::string>& labels) {
+    auto* t = qobject_cast<QTreeWidget*>(d_->widget(tv));
+    if (!t) fail(tv.name() + " is no tree on the screen");
+    // The item of the first `n` labels, found anew (expanding rebuilds the tree).
+    auto find = [&](std::size_t n) -> QTreeWidgetItem* {
+        QTreeWidgetItem* at = nullptr;
+        for (std::size_t i = 0; i < n; ++i) {
+            QTreeWidgetItem* next = nullptr;
+            int count = at ? at->childCount() : t->topLevelItemCount();
+            for (int k = 0; k < count && !next; ++k) {
+                QTreeWidgetItem* c = at ? at->child(k) : t->topLevelItem(k);
+                if (c->text(0) == q(labels[i])) next = c;
+            }
+            if (!next) {
+                std::string path;
+                for (std::size_t j = 0; j <= i; ++j) path += (j ? "/" : "") + labels[j];
+                fail(tv.name() + " shows no item " + path);
+            }
+            at = next;
+        }
+        return at;
+    };
+    for (std::size_t n = 1; n < labels.size(); ++n) {
+        QTreeWidgetItem* it = find(n);
+        if (it->isExpanded()) continue;
+        t->scrollToItem(it);
+        QRect r = t->visualItemRect(it);
+        // The expand mark left of the item.
+        QPoint mark(r.left() - t->indentation() / 2, r.center().y());
+        d_->clickAt(d_->reach(t->viewport(), mark, tv.name()));
+        settle();
+        if (!find(n)->isExpanded()) fail("the item " + labels[n - 1] + " of " + tv.name() + " did not open");
+    }
+    QTreeWidgetItem* it = find(labels.size());
+    t->scrollToItem(it);
+    d_->clickAt(d_->reach(t->viewport(), t->visualItemRect(it).center(), tv.name()));
+    settle();
+}
+
+void FrontEnd::drag(rt::ui::DataWindowControl& from, long row, Control& to) {
+    QTableView* t = nullptr;
+    QPoint g = d_->cellPoint(from, row, 0, t);
+    QWidget* target = d_->widget(to);
+    d_->press(g);
+    d_->pause();
+    QPoint end = target->mapToGlobal(target->rect().center());
+    d_->move(g + QPoint(8, 8));
+    d_->move((g + end) / 2);
+    d_->move(end);
+    d_->pause();
+    if (!Control::draggedObject()) {
+        d_->release(g);
+        fail(from.name() + " began no drag");
+    }
+    QWidget* at = QApplication::widgetAt(end);
+    if (!at || (at != target && !target->isAncestorOf(at))) {
+        d_->release(end);
+        fail(to.name() + " is covered by the " + describe(at));
+    }
+    d_->release(end);
+    settle();
+}
+
+void FrontEnd::key(Control& c, rt::ui::Key k) {
+    static const std::map<rt::ui::Key, Qt::Key> keys = {{rt::ui::Key::Enter, Qt::Key_Return},
+                                                        {rt::ui::Key::Tab, Qt::Key_Tab},
+                                                        {rt::ui::Key::Escape, Qt::Key_Escape},
+                                                        {rt::ui::Key::Up, Qt::Key_Up},
+                                                        {rt::ui::Key::Down, Qt::Key_Down},
+                                                        {rt::ui::Key::Left, Qt::Key_Left},
+                                                        {rt::ui::Key::Right, Qt::Key_Right},
+                                                        {rt::ui::Key::PageUp, Qt::Key_PageUp},
+                                                        {rt::ui::Key::PageDown, Qt::Key_PageDown},
+                                                        {rt::ui::Key::Home, Qt::Key_Home},
+                                                        {rt::ui::Key::End, Qt::Key_End},
+                                                        {rt::ui::Key::Delete, Qt::Key_Delete},
+                                                        {rt::ui::Key::F1, Qt::Key_F1}};
+    auto it = keys.find(k);
+    if (it == keys.end()) fail("no such key");
+    QWidget* w = d_->widget(c);
+    d_->reach(w, w->rect().center(), c.name());
+    QWidget* f = QApplication::focusWidget();
+    if (f != w && !w->isAncestorOf(f)) {
+        d_->activate(w);
+        w->setFocus(Qt::TabFocusReason);  // as Tab brings the focus there
+        d_->pause();
+    }
+    d_->keyTo(it->second);
+    settle();
+}
+
+void FrontEnd::menu(Window& frame, const std::vector<std::string>& captions) {
+    auto* main = qobject_cast<QMainWindow*>(d_->ui.widgetOf(frame));
+    if (!main || !main->isVisible()) fail("the frame " + frame.className() + " is not on the screen");
+    QWidget* in = main->menuBar();
+    std::string at;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        at += (i ? "/" : "") + captions[i];
+        QAction* a = nullptr;
+        for (QAction* x : in->actions())
+            if (!x->isSeparator() && x->text().remove('&') == q(captions[i])) a = x;
+        if (!a) fail("the menu shows no item " + at);
+        if (!a->isVisible()) fail("the menu item " + at + " is not shown");
+        if (!a->isEnabled()) fail("the menu item " + at + " is disabled");
+        QRect r = qobject_cast<QMenuBar*>(in) ? static_cast<QMenuBar*>(in)->actionGeometry(a)
+                                              : static_cast<QMenu*>(in)->actionGeometry(a);
+        QPoint g = d_->reach(in, r.center(), "the menu item " + at);
+        if (i + 1 == captions.size()) {
+            d_->clickAt(g);
+            break;
+        }
+        if (!a->menu()) fail("the menu item " + at + " has no items");
+        d_->press(g);
+        if (qobject_cast<QMenuBar*>(in)) d_->release(g);
+        QElapsedTimer t;
+        t.start();
+        while (!a->menu()->isVisible() && t.elapsed() < 1000) QTest::qWait(5);
+        if (qobject_cast<QMenu*>(in)) d_->release(g);
+        if (!a->menu()->isVisible()) fail("the menu " + at + " did not open");
+        in = a->menu();
+    }
+    settle();
+    if (QWidget* p = QApplication::activePopupWidget()) {
+        p->close();
+        fail("the menu " + at + " stayed open");
+    }
+}
+
+void FrontEnd::close(Window& w) {
+    QWidget* top = d_->ui.widgetOf(w);
+    if (!top || !top->isVisible()) fail("the window " + w.className() + " is not on the screen");
+    if (QWidget* m = QApplication::activeModalWidget(); m && m != top)
+        fail("the window " + w.className() + " lies behind the modal window \"" + s(m->windowTitle()) + "\"");
+    top->close();  // as its title bar's close button
+    settle();
+}
+
+// ---- reading ----
+
+std::string FrontEnd::text(Control& c) {
+    QWidget* w = d_->widget(c);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return s(e->text());
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return s(e->toPlainText());
+    if (auto* cb = qobject_cast<QComboBox*>(w)) return s(cb->currentText());
+    if (auto* l = qobject_cast<QLabel*>(w)) return s(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return s(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return s(g->title());
+    if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentItem() ? s(l->currentItem()->text()) : "";
+    return c.text();
+}
+
+long FrontEnd::rows(rt::ui::DataWindowControl& dw) {
+    if (QTableView* t = d_->table(dw)) return t->model() ? t->model()->rowCount() : 0;
+    return dw.rowCount();
+}
+
+std::optional<std::string> FrontEnd::cell(rt::ui::DataWindowControl& dw, long row, int col, bool shows) {
+    if (dw.definition().style == rt::dw::Style::Freeform) {
+        if (row != std::max(1L, dw.getRow())) return std::nullopt;  // the form shows one row
+        QWidget* box = d_->widget(dw);
+        for (QWidget* f : box->findChildren<QWidget*>(q(dw.columnName(col)))) {
+            if (auto* e = qobject_cast<QLineEdit*>(f)) return s(e->text());
+            if (auto* e = qobject_cast<QPlainTextEdit*>(f)) return s(e->toPlainText());
+            if (auto* cb = qobject_cast<QComboBox*>(f))
+                return s(shows || cb->currentIndex() < 0 ? cb->currentText() : cb->currentData().toString());
+            if (auto* b = qobject_cast<QCheckBox*>(f)) {
+                const auto& def = dw.definition().columns[static_cast<std::size_t>(col - 1)];
+                return shows ? def.edit.text : b->isChecked() ? def.edit.on : def.edit.off;
+            }
+        }
+        return std::nullopt;
+    }
+    QTableView* t = d_->table(dw);
+    auto* m = t ? dynamic_cast<gui::DwTableModel*>(t->model()) : nullptr;
+    if (!m || row < 1 || row > m->rowCount() || m->viewColumn(col) < 0) return std::nullopt;
+    QModelIndex idx = m->index(static_cast<int>(row - 1), m->viewColumn(col));
+    return s(m->data(idx, shows ? Qt::DisplayRole : Qt::EditRole).toString());
+}
+
+bool FrontEnd::enabled(Control& c) {
+    QWidget* w = d_->widget(c);
+    return w->isEnabledTo(w->window());
+}
+
+bool FrontEnd::visible(Control& c) { return !d_->widget(c)->isHidden(); }
+
+bool FrontEnd::checked(Control& c) {
+    auto* b = qobject_cast<QAbstractButton*>(d_->widget(c));
+    if (!b) fail(c.name() + " is neither a checkbox nor a radio button on the screen");
+    return b->isChecked();
+}
+
+std::optional<unsigned> FrontEnd::color(Control& c) {
+    QWidget* w = d_->widget(c);
+    return w->palette().color(QPalette::WindowText).rgb() & 0xFFFFFFu;
+}
+
+std::vector<std::string> FrontEnd::items(Control& c) {
+    QWidget* w = d_->widget(c);
+    std::vector<std::string> out;
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < l->count(); ++i) out.push_back(s(l->item(i)->text()));
+    else if (auto* cb = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < cb->count(); ++i) out.push_back(s(cb->itemText(i)));
+    else
+        fail(c.name() + " is not a list on the screen");
+    return out;
+}
+
+bool FrontEnd::shown(Window& w) {
+    QWidget* top = d_->ui.widgetOf(w);
+    return top && top->isVisible();
+}
+
+std::string FrontEnd::title(Window& w) {
+    QWidget* top = d_->ui.widgetOf(w);
+    return top ? s(top->windowTitle()) : std::string();
+}
+
+// ---- the runs ----
+
+int runAllOnFrontEnd(int argc, char** argv, const std::vector<std::string>& files, Options options,
+                     std::ostream& out) {
+    // Offscreen unless a display is chosen; its screen as large as the one the forms are made for.
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    const bool display = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+    std::string config;
+    if ((!platform && !display) || (platform && std::string(platform) == "offscreen")) {
+        config = (std::filesystem::temp_directory_path() /
+                  ("vorn11-drive-screen-" + std::to_string(getpid()) + ".json"))
+                     .string();
+        std::ofstream(config) << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1366,)"
+                              << R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    }
+    // The platform's notes on what it cannot do (raise a window, size hints) are no failures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (m.startsWith("This plugin does not support") || m.startsWith("QStandardPaths:")) return;
+        std::fprintf(stderr, "%s\n", qPrintable(m));
+        if (type == QtFatalMsg) abort();
+    });
+    QApplication app(argc, argv);
+    app.setApplicationName("vorn11");
+    app.setQuitOnLastWindowClosed(false);
+    gui::setupFonts(app);
+    gui::installQtTranslations(app);
+    options.gui = true;
+    int status = runAll(files, options, out);
+    if (!config.empty()) std::filesystem::remove(config);
+    return status;
+}
+
+}  // namespace drive

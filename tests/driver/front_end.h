@@ -1,0 +1,83 @@
+// The program's Qt front end played as a person plays it: mouse and keyboard events on the
+// widgets of the controls; the real message boxes, file dialogs and modal windows answered as
+// the scenario announced them. An action a person could not do throws the reason.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/control.h"
+#include "tests/driver/scenario.h"
+
+namespace rt::ui {
+class DataWindowControl;
+class DropDownListBox;
+class ListBox;
+class Tab;
+class TreeView;
+class Ui;
+class Window;
+}  // namespace rt::ui
+
+namespace drive {
+
+class DriverUi;
+
+class FrontEnd {
+public:
+    // `scenario` holds what the scenario announced; it answers the boxes and dialogs shown.
+    explicit FrontEnd(DriverUi& scenario);
+    ~FrontEnd();
+
+    rt::ui::Ui& ui();
+    // After an action: runs the events that are due and throws what failed meanwhile (steps of
+    // a modal window, at a yield, an answer to a box or a dialog).
+    void settle();
+    // Every window closed: their widgets go.
+    void windowsGone();
+    // Deletes what waits to be deleted (the widgets of a front end gone).
+    static void release();
+
+    void click(rt::ui::Control& c);
+    void doubleClick(rt::ui::Control& c);
+    void doubleClickCell(rt::ui::DataWindowControl& dw, long row, int col);
+    void type(rt::ui::Control& c, const std::string& text);
+    void typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text);
+    void choose(rt::ui::DropDownListBox& ddlb, int index);
+    void chooseItems(rt::ui::ListBox& lb, const std::vector<int>& items);
+    void clickRow(rt::ui::DataWindowControl& dw, long row, int col, bool shift);
+    void choosePage(rt::ui::Tab& tab, int index);
+    void chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::string>& labels);
+    void drag(rt::ui::DataWindowControl& from, long row, rt::ui::Control& to);
+    void key(rt::ui::Control& c, rt::ui::Key k);
+    void menu(rt::ui::Window& frame, const std::vector<std::string>& captions);
+    void close(rt::ui::Window& w);
+
+    // What the widgets show.
+    std::string text(rt::ui::Control& c);
+    long rows(rt::ui::DataWindowControl& dw);
+    // The text of a cell as its editor takes it (`shows`: as the cell displays it); nullopt when
+    // the cell is not on the screen.
+    std::optional<std::string> cell(rt::ui::DataWindowControl& dw, long row, int col, bool shows);
+    bool enabled(rt::ui::Control& c);
+    bool visible(rt::ui::Control& c);
+    bool checked(rt::ui::Control& c);
+    std::optional<unsigned> color(rt::ui::Control& c);
+    std::vector<std::string> items(rt::ui::Control& c);
+    bool shown(rt::ui::Window& w);
+    std::string title(rt::ui::Window& w);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// Runs the scenarios on the front end as runAll does: the application object of Qt is made
+// here (offscreen at 1366x768 unless a display is chosen).
+int runAllOnFrontEnd(int argc, char** argv, const std::vector<std::string>& files, Options options,
+                     std::ostream& out);
+
+}  // namespace drive
