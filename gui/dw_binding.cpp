@@ -378,7 +378,13 @@ public:
         rebuild();
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // Leaving the control ends the edit of its current item, as AcceptText does.
-            if (!c_ || !w_ || !old || !w_->isAncestorOf(old) || (now && w_->isAncestorOf(now))) return;
+            // The list of a cell's drop-down editor is a window of its own, still the control's.
+            auto holds = [this](QWidget* x) {
+                for (; x; x = x->parentWidget())
+                    if (x == w_) return true;
+                return false;
+            };
+            if (!c_ || !w_ || !old || !holds(old) || holds(now)) return;
             if (dw().editing()) act([this] { dw().acceptEdit(); });
         });
     }

@@ -433,8 +433,14 @@ struct FrontEnd::Impl {
     void keyTo(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focus(), k, mods); }
     // Each character to whatever has the focus then, as a keyboard (or an input method) sends it.
     void typeText(const QString& text) {
-        for (QChar ch : text) {
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
             QWidget* f = focus();
+            // A character the field already shows after what was typed (a typing aid put it
+            // there) is not typed again.
+            if (auto* e = qobject_cast<QLineEdit*>(f); e && i > 0 && e->text() == text.left(i + 1) &&
+                                                        e->cursorPosition() == e->text().size())
+                continue;
             Qt::Key k = Qt::Key_unknown;
             if (ch.unicode() < 128 && ch.isPrint()) k = QTest::asciiToKey(static_cast<char>(ch.unicode()));
             QTest::sendKeyEvent(QTest::Click, f, k, QString(ch), Qt::NoModifier);
@@ -452,33 +458,32 @@ struct FrontEnd::Impl {
     }
 
     // Opens a drop-down and clicks its item `row` (0-based).
-    void chooseInCombo(QComboBox* cb, int row, const std::string& what) {
+    void chooseInCombo(QComboBox* box, int row, const std::string& what) {
+        QPointer<QComboBox> cb(box);
         if (row < 0 || row >= cb->count()) fail(what + " has no such item");
-        if (cb->currentIndex() == row && !cb->isEditable()) {
-            // Already chosen: the person still opens the list and clicks it.
-        }
-        QAbstractItemView* view = cb->view();
-        if (!view || !view->isVisible()) {
+        auto open = [&] { return cb && cb->view() && cb->view()->isVisible(); };
+        if (!open()) {
             clickAt(reach(cb, cb->rect().center(), what));
             pause();
         }
-        if (!view || !view->isVisible()) {
+        if (cb && !open()) {
             cb->showPopup();  // an editable drop-down opens by its arrow
             pause();
         }
-        if (!view || !view->isVisible()) fail("the list of " + what + " did not open");
+        if (!open()) fail("the list of " + what + " did not open");
+        QAbstractItemView* view = cb->view();
         QModelIndex idx = cb->model()->index(row, cb->modelColumn(), cb->rootModelIndex());
         view->scrollTo(idx);
-        QRect r = view->visualRect(idx);
-        QPoint at = view->viewport()->mapToGlobal(r.center());
-        QTest::qWait(QApplication::doubleClickInterval() / 4);
+        QPoint at = view->viewport()->mapToGlobal(view->visualRect(idx).center());
+        // The pointer moves onto the item and rests there a moment, then clicks it.
         move(at);
-        view->setCurrentIndex(idx);  // under the pointer
         QTest::qWait(QApplication::doubleClickInterval() + 10);
+        if (!open()) fail("the list of " + what + " closed before its item was clicked");
+        view->setCurrentIndex(idx);
         clickAt(at);
         pause();
-        if (view->isVisible()) {
-            QTest::keyClick(view, Qt::Key_Return);
+        if (open()) {
+            QTest::keyClick(cb->view(), Qt::Key_Return);
             pause();
         }
     }
@@ -563,7 +568,7 @@ void FrontEnd::doubleClickCell(rt::ui::DataWindowControl& dw, long row, int col)
     settle();
 }
 
-void FrontEnd::type(Control& c, const std::string& text) {
+void FrontEnd::type(Control& c, const std::string& text, bool leave) {
     QWidget* w = d_->widget(c);
     QWidget* into = w;
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) into = cb->lineEdit();
@@ -574,11 +579,11 @@ void FrontEnd::type(Control& c, const std::string& text) {
         fail(c.name() + " did not take the keyboard focus (the " + describe(f) + " has it)");
     d_->replaceText(text);
     // Leaving the field, as Tab does.
-    if (!qobject_cast<QComboBox*>(w)) d_->keyTo(Qt::Key_Tab);
+    if (leave && !qobject_cast<QComboBox*>(w)) d_->keyTo(Qt::Key_Tab);
     settle();
 }
 
-void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text) {
+void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text, bool leave) {
     QWidget* box = d_->widget(dw);
     const std::string what = dw.name() + " row " + std::to_string(row) + ", column " + dw.columnName(col);
     if (dw.definition().style == rt::dw::Style::Freeform) {
@@ -589,7 +594,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
             if (row < 0) row = cb->findText(q(text));
             if (row < 0) fail(what + " offers no item \"" + text + "\"");
             d_->chooseInCombo(cb, row, what);
-            d_->keyTo(Qt::Key_Tab);
+            if (leave) d_->keyTo(Qt::Key_Tab);
             return settle();
         }
         if (auto* cb = qobject_cast<QComboBox*>(f); cb && cb->lineEdit()) f = cb->lineEdit();
@@ -614,7 +619,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
     } else {
         d_->replaceText(text);
     }
-    d_->keyTo(Qt::Key_Tab);
+    if (leave) d_->keyTo(Qt::Key_Tab);
     settle();
 }
 
@@ -845,6 +850,11 @@ std::optional<std::string> FrontEnd::cell(rt::ui::DataWindowControl& dw, long ro
     auto* m = t ? dynamic_cast<gui::DwTableModel*>(t->model()) : nullptr;
     if (!m || row < 1 || row > m->rowCount() || m->viewColumn(col) < 0) return std::nullopt;
     QModelIndex idx = m->index(static_cast<int>(row - 1), m->viewColumn(col));
+    // A cell being edited shows its editor's text.
+    if (QWidget* ed = t->indexWidget(idx); ed && shows) {
+        if (auto* e = qobject_cast<QLineEdit*>(ed)) return s(e->text());
+        if (auto* cb = qobject_cast<QComboBox*>(ed)) return s(cb->currentText());
+    }
     return s(m->data(idx, shows ? Qt::DisplayRole : Qt::EditRole).toString());
 }
 

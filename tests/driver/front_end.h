@@ -44,8 +44,9 @@ public:
     void click(rt::ui::Control& c);
     void doubleClick(rt::ui::Control& c);
     void doubleClickCell(rt::ui::DataWindowControl& dw, long row, int col);
-    void type(rt::ui::Control& c, const std::string& text);
-    void typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text);
+    // `leave`: then Tab, as a person leaves the field.
+    void type(rt::ui::Control& c, const std::string& text, bool leave);
+    void typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text, bool leave);
     void choose(rt::ui::DropDownListBox& ddlb, int index);
     void chooseItems(rt::ui::ListBox& lb, const std::vector<int>& items);
     void clickRow(rt::ui::DataWindowControl& dw, long row, int col, bool shift);

@@ -614,30 +614,32 @@ void Session::type(const YAML::Node& v) {
     std::string path = needText(v, "control");
     std::string typed =
         v["text"] && v["text"].IsNull() ? std::string() : expand(needText(v, "text"), app_, work_);
+    // leave: false stays in the field (its edit goes on).
+    const bool leave = !v["leave"] || flag(v["leave"], "leave");
     Control& c = inputControl(path);
     if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
         long r = row(*dw, v);
         int col = column(*dw, v);
-        if (front_) return front_->typeCell(*dw, r, col, typed);
+        if (front_) return front_->typeCell(*dw, r, col, typed, leave);
         rt::ui::runScript([&] {
             dw->userEditChange(r, col, typed);
-            if (dw->editing()) dw->acceptEdit();
+            if (leave && dw->editing()) dw->acceptEdit();
         });
         return;
     }
     if (auto* edit = dynamic_cast<rt::ui::EditBase*>(&c)) {
         if (edit->displayOnly) fail(path + " is display-only");
-        if (front_) return front_->type(c, typed);
+        if (front_) return front_->type(c, typed, leave);
         rt::ui::runScript([&] {
             edit->setFocus();
             edit->userType(typed);
-            edit->userLeave();
+            if (leave) edit->userLeave();
         });
         return;
     }
     if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c)) {
         if (!ddlb->allowEdit) fail(path + " takes no typing; select an item");
-        if (front_) return front_->type(c, typed);
+        if (front_) return front_->type(c, typed, leave);
         rt::ui::runScript([&] {
             ddlb->setFocus();
             ddlb->userType(typed);
@@ -873,7 +875,10 @@ void Session::check(const YAML::Node& v) {
         long r = row(*dw, v);
         int col = column(*dw, v);
         compare(("the text shown in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
-                cellText(*dw, r, col, true, dw->getItemDisplay(r, col), needText(v, "shows")),
+                cellText(*dw, r, col, true,
+                         dw->editing() && dw->getRow() == r && dw->getColumn() == col ? dw->editText()
+                                                                                      : dw->getItemDisplay(r, col),
+                         needText(v, "shows")),
                 needText(v, "shows"));
     }
     if (v["enabled"])
