@@ -320,7 +320,6 @@ public:
     }
 };
 
-
 // A printed page of a DataWindow in print preview: white paper on grey, at the zoom.
 class PreviewPage : public QWidget {
 public:
@@ -486,7 +485,8 @@ public:
         rt::print::PrintSettings ps = rt::print::PrintSettings::from(dw().printSettings());
         ps.pageRange.clear();
         ps.pageRangeInclude = 0;
-        preview_->display(rt::print::composeDataWindow(dw(), ps), dw().previewPage(), dw().printSettings().zoom);
+        preview_->display(rt::print::composeDataWindow(dw(), ps), dw().previewPage(),
+                          dw().printSettings().zoom);
     }
 
     // ---- grid

@@ -210,6 +210,8 @@ public:
         return s_.print(document, target, file);
     }
     int printSetup() override { return s_.printSetup(); }
+    // Nor a desktop to open documents with: kept for the checks.
+    int openDocument(const std::string& path) override { return s_.openDocument(path); }
 
     void keep(std::exception_ptr e) { pending_.push_back(e); }
     void keep(const std::string& what) { keep(std::make_exception_ptr(std::runtime_error(what))); }
@@ -438,8 +440,8 @@ struct FrontEnd::Impl {
             QWidget* f = focus();
             // A character the field already shows after what was typed (a typing aid put it
             // there) is not typed again.
-            if (auto* e = qobject_cast<QLineEdit*>(f); e && i > 0 && e->text() == text.left(i + 1) &&
-                                                        e->cursorPosition() == e->text().size())
+            if (auto* e = qobject_cast<QLineEdit*>(f);
+                e && i > 0 && e->text() == text.left(i + 1) && e->cursorPosition() == e->text().size())
                 continue;
             Qt::Key k = Qt::Key_unknown;
             if (ch.unicode() < 128 && ch.isPrint()) k = QTest::asciiToKey(static_cast<char>(ch.unicode()));
@@ -583,7 +585,8 @@ void FrontEnd::type(Control& c, const std::string& text, bool leave) {
     settle();
 }
 
-void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text, bool leave) {
+void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text,
+                        bool leave) {
     QWidget* box = d_->widget(dw);
     const std::string what = dw.name() + " row " + std::to_string(row) + ", column " + dw.columnName(col);
     if (dw.definition().style == rt::dw::Style::Freeform) {

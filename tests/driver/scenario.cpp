@@ -886,8 +886,9 @@ void Session::check(const YAML::Node& v) {
         int col = column(*dw, v);
         compare(("the text shown in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
                 cellText(*dw, r, col, true,
-                         dw->editing() && dw->getRow() == r && dw->getColumn() == col ? dw->editText()
-                                                                                      : dw->getItemDisplay(r, col),
+                         dw->editing() && dw->getRow() == r && dw->getColumn() == col
+                             ? dw->editText()
+                             : dw->getItemDisplay(r, col),
                          needText(v, "shows")),
                 needText(v, "shows"));
     }
