@@ -30,7 +30,9 @@ bool digits(const std::string& s, std::size_t min, std::size_t max) {
 
 bool blank(const Value& v) { return v.isNull() || rt::str::trim(v.toString()).empty(); }
 
-std::string twoDigits(const Value& v) { return v.isNull() ? std::string("01") : common::date_s(v).toString(); }
+std::string twoDigits(const Value& v) {
+    return v.isNull() ? std::string("01") : common::date_s(v).toString();
+}
 
 }  // namespace
 
@@ -38,6 +40,7 @@ void dateTypingAid(rt::ui::DataWindowControl& dw, const std::string& column,
                    std::initializer_list<std::size_t> lengths) {
     if (dw.getColumnName() != column) return;
     const std::string t = dw.getText();
+    if (!t.empty() && t.back() == '.') return;  // the dot is there already (typed by the person)
     for (std::size_t n : lengths) {
         if (rt::gbk::byteLength(t) != n) continue;
         dw.setText("");

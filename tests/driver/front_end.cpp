@@ -476,7 +476,11 @@ struct FrontEnd::Impl {
         QAbstractItemView* view = cb->view();
         QModelIndex idx = cb->model()->index(row, cb->modelColumn(), cb->rootModelIndex());
         view->scrollTo(idx);
-        QPoint at = view->viewport()->mapToGlobal(view->visualRect(idx).center());
+        // A point of the item inside the list's visible part.
+        const QRect r = view->visualRect(idx).intersected(view->viewport()->rect());
+        if (r.isEmpty()) fail("the item of " + what + " cannot be scrolled into view");
+        QPoint at =
+            view->viewport()->mapToGlobal(QPoint(r.left() + std::min(12, r.width() / 2), r.center().y()));
         // The pointer moves onto the item and rests there a moment, then clicks it.
         move(at);
         QTest::qWait(QApplication::doubleClickInterval() + 10);
@@ -585,19 +589,43 @@ void FrontEnd::type(Control& c, const std::string& text, bool leave) {
     settle();
 }
 
+namespace {
+
+// Whether Tab from this cell goes on to the next row: no column after it in the tab order and
+// a row below. The edit of such a cell ends with the person's next action elsewhere.
+bool tabLeavesRow(rt::ui::DataWindowControl& dw, long row, int col) {
+    if (row >= dw.rowCount()) return false;
+    const auto& cols = dw.definition().columns;
+    const int own = cols[static_cast<std::size_t>(col - 1)].tabOrder;
+    for (const auto& c : cols)
+        if (c.visible && c.tabOrder > own) return false;
+    return true;
+}
+
+}  // namespace
+
 void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const std::string& text,
                         bool leave) {
     QWidget* box = d_->widget(dw);
     const std::string what = dw.name() + " row " + std::to_string(row) + ", column " + dw.columnName(col);
     if (dw.definition().style == rt::dw::Style::Freeform) {
         QWidget* f = d_->field(dw, col);
+        if (auto* b = qobject_cast<QCheckBox*>(f)) {
+            // A check box: ticked or cleared by a click on it as the typed value says.
+            const auto& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
+            if (text != edit.on && text != edit.off)
+                fail(what + " is a check box: \"" + text + "\" is neither on nor off");
+            if (b->isChecked() != (text == edit.on))
+                d_->clickAt(d_->reach(b, QPoint(std::min(8, b->width() / 2), b->height() / 2), what));
+            return settle();
+        }
         if (auto* cb = qobject_cast<QComboBox*>(f); cb && !cb->isEditable()) {
             // A drop-down field: its list opens and the item with the typed code or name is clicked.
             int row = cb->findData(q(text));
             if (row < 0) row = cb->findText(q(text));
             if (row < 0) fail(what + " offers no item \"" + text + "\"");
             d_->chooseInCombo(cb, row, what);
-            if (leave) d_->keyTo(Qt::Key_Tab);
+            if (leave && !tabLeavesRow(dw, row, col)) d_->keyTo(Qt::Key_Tab);
             return settle();
         }
         if (auto* cb = qobject_cast<QComboBox*>(f); cb && cb->lineEdit()) f = cb->lineEdit();
@@ -622,7 +650,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
     } else {
         d_->replaceText(text);
     }
-    if (leave) d_->keyTo(Qt::Key_Tab);
+    if (leave && !tabLeavesRow(dw, row, col)) d_->keyTo(Qt::Key_Tab);
     settle();
 }
 
@@ -903,8 +931,8 @@ std::string FrontEnd::title(Window& w) {
 
 // ---- the runs ----
 
-int runAllOnFrontEnd(int argc, char** argv, const std::vector<std::string>& files, Options options,
-                     std::ostream& out) {
+void makeFrontEndApplication() {
+    if (QApplication::instance()) return;
     // Offscreen unless a display is chosen; its screen as large as the one the forms are made for.
     const char* platform = getenv("QT_QPA_PLATFORM");
     const bool display = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
@@ -923,15 +951,21 @@ int runAllOnFrontEnd(int argc, char** argv, const std::vector<std::string>& file
         std::fprintf(stderr, "%s\n", qPrintable(m));
         if (type == QtFatalMsg) abort();
     });
-    QApplication app(argc, argv);
-    app.setApplicationName("vorn11");
-    app.setQuitOnLastWindowClosed(false);
-    gui::setupFonts(app);
-    gui::installQtTranslations(app);
+    static int argc = 1;
+    static char name[] = "vorn11_drive";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    if (!config.empty()) std::filesystem::remove(config);  // read by now
+    app->setApplicationName("vorn11");
+    app->setQuitOnLastWindowClosed(false);
+    gui::setupFonts(*app);
+    gui::installQtTranslations(*app);
+}
+
+int runAllOnFrontEnd(const std::vector<std::string>& files, Options options, std::ostream& out) {
+    makeFrontEndApplication();
     options.gui = true;
-    int status = runAll(files, options, out);
-    if (!config.empty()) std::filesystem::remove(config);
-    return status;
+    return runAll(files, options, out);
 }
 
 }  // namespace drive

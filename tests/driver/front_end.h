@@ -76,9 +76,11 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// Runs the scenarios on the front end as runAll does: the application object of Qt is made
-// here (offscreen at 1366x768 unless a display is chosen).
-int runAllOnFrontEnd(int argc, char** argv, const std::vector<std::string>& files, Options options,
-                     std::ostream& out);
+// Makes the application object of Qt for the front end, once (offscreen at 1366x768 unless a
+// display is chosen); it lives as long as the program.
+void makeFrontEndApplication();
+
+// Runs the scenarios on the front end as runAll does.
+int runAllOnFrontEnd(const std::vector<std::string>& files, Options options, std::ostream& out);
 
 }  // namespace drive

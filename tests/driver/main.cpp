@@ -35,7 +35,6 @@ int main(int argc, char** argv) {
         std::cerr << "vorn11_drive: " << error << "\n";
         return 2;
     }
-    int one = 1;
-    return gui ? drive::runAllOnFrontEnd(one, argv, files, options, std::cout)
+    return gui ? drive::runAllOnFrontEnd(files, options, std::cout)
                : drive::runAll(files, options, std::cout);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/driver/front_end.h"
 #include "tests/driver/scenario.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +20,7 @@ protected:
     static void SetUpTestSuite() {
         std::string error;
         ASSERT_TRUE(drive::loadLibraries(error)) << error;
+        drive::makeFrontEndApplication();
     }
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "vorn11-drivetest-XXXXXX").string();
@@ -33,10 +35,12 @@ protected:
         std::ofstream(dir + name) << yaml;
         return dir + name;
     }
-    // Runs the scenario; the report in `out`.
-    bool run(const std::string& yaml, std::string& out) {
+    // Runs the scenario (on the front end with `gui`); the report in `out`.
+    bool run(const std::string& yaml, std::string& out, bool gui = false) {
         std::ostringstream s;
-        bool ok = drive::runScenario(write("s.yaml", yaml), drive::Options{}, s);
+        drive::Options o;
+        o.gui = gui;
+        bool ok = drive::runScenario(write("s.yaml", yaml), o, s);
         out = s.str();
         return ok;
     }
@@ -50,8 +54,9 @@ const char* kLoginThenAgency = R"(
 )";
 
 TEST_F(Driver, AScenarioThatDoesWhatItSaysPasses) {
-    std::string out;
-    EXPECT_TRUE(run(std::string(kLoginThenAgency) + R"(
+    for (bool gui : {false, true}) {
+        std::string out;
+        EXPECT_TRUE(run(std::string(kLoginThenAgency) + R"(
 - type: {control: w_glrz.dw_1, row: 1, column: unit_code, text: "A01"}
 - type: {control: w_glrz.dw_1, row: 1, column: unit_name, text: 本单位}
 - expect_message: {title: 系统信息, contains: 存储成功}
@@ -63,9 +68,10 @@ TEST_F(Driver, AScenarioThatDoesWhatItSaysPasses) {
 - check_ini: {section: 测试, key: k, value: v1}
 - check_ini: {section: 测试, key: missing, value: ~}
 )",
-                    out))
-        << out;
-    EXPECT_NE(out.find("passed"), std::string::npos) << out;
+                        out, gui))
+            << (gui ? "front end: " : "") << out;
+        EXPECT_NE(out.find("passed"), std::string::npos) << out;
+    }
 }
 
 // Each failure names the step (its number, line and text) and what happened instead.
@@ -135,13 +141,16 @@ TEST_F(Driver, FailuresReportTheStepAndWhatHappened) {
         {"an unknown verb", "- press: w_login.p_3\n", {"no verb \"press\""}},
         {"a broken file", "- click: [\n", {"cannot be read"}},
     };
-    for (const auto& c : cases) {
-        std::string out;
-        EXPECT_FALSE(run(c.yaml, out)) << c.name << "\n" << out;
-        EXPECT_NE(out.find("FAILED"), std::string::npos) << c.name << "\n" << out;
-        for (const auto& part : c.report)
-            EXPECT_NE(out.find(part), std::string::npos) << c.name << ": " << part << "\n" << out;
-    }
+    // The same reports on the window models and on the front end.
+    for (bool gui : {false, true})
+        for (const auto& c : cases) {
+            const std::string name = std::string(gui ? "front end: " : "") + c.name;
+            std::string out;
+            EXPECT_FALSE(run(c.yaml, out, gui)) << name << "\n" << out;
+            EXPECT_NE(out.find("FAILED"), std::string::npos) << name << "\n" << out;
+            for (const auto& part : c.report)
+                EXPECT_NE(out.find(part), std::string::npos) << name << ": " << part << "\n" << out;
+        }
 }
 
 TEST_F(Driver, TheSummaryCountsScenariosAndOnlyAllPassedIsSuccess) {
