@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,23 @@ inline std::string run(const std::string& cmd) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     ::pclose(f);
     return out;
+}
+
+}  // namespace fmtest
+
+namespace fmtest {
+
+// Debian's python3 (not one on the PATH) with the module installed.
+inline bool havePython(const char* module) {
+    return std::filesystem::exists("/usr/bin/python3") &&
+           std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' 2>/dev/null").c_str()) == 0;
+}
+
+// What a python script writes when run on the file (the script is written beside it).
+inline std::string python(const std::string& script, const std::filesystem::path& file) {
+    std::filesystem::path py = file.parent_path() / "read.py";
+    std::ofstream(py) << script;
+    return run("PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + py.string() + "' '" + file.string() + "' 2>&1");
 }
 
 }  // namespace fmtest
