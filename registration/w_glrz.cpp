@@ -73,8 +73,9 @@ w_glrz::w_glrz()
     cb_save1.clicked = [this] { cb_save1_clicked(); };
     cb_exit1.clicked = [this] { cb_exit1_clicked(); };
     cb_1.clicked = [this] { cb_1_clicked(); };
-    dw_1.itemchanged = [this](long, const std::string& column, const std::string& data) {
-        return unitCodeTyped(column, data);
+    // A completing unit's code is stored as "." whatever is typed.
+    dw_1.itemchanged = [this](long row, const std::string& column, const std::string& data) {
+        return eq(dw_1.getItemString(row, "unit_level"), Value("2")) ? 0 : unitCodeTyped(column, data);
     };
     dw_1.losefocus = [this] { dw_1.acceptText(); };
     // A failed write is reported by the save itself.
