@@ -2,8 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <pugixml.hpp>
 #include <sstream>
@@ -25,9 +27,6 @@ const unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata | pugi::pars
 
 struct ReadFree {
     void operator()(archive* a) const { archive_read_free(a); }
-};
-struct WriteFree {
-    void operator()(archive* a) const { archive_write_free(a); }
 };
 
 std::string serialize(const pugi::xml_document& doc) {
@@ -63,6 +62,98 @@ pugi::xml_node nextInOrder(pugi::xml_node n, bool skipChildren = false) {
     }
     return {};
 }
+
+// A zip package as Word writes one: each part deflated, its sizes and CRC in the local header
+// (no data descriptors, which some readers of documents refuse), names in UTF-8.
+class ZipOut {
+public:
+    ZipOut() {
+        const std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        time_ = static_cast<std::uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+        date_ = static_cast<std::uint16_t>((t.tm_year - 80) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+    }
+    bool add(const std::string& name, const std::string& bytes) {
+        z_stream z{};
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        std::string packed(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        z.avail_in = static_cast<uInt>(bytes.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        const int r = deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        if (r != Z_STREAM_END) return false;
+        Entry e{name,
+                static_cast<std::uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()))),
+                static_cast<std::uint32_t>(packed.size()), static_cast<std::uint32_t>(bytes.size()),
+                static_cast<std::uint32_t>(out_.size())};
+        header(0x04034b50, e, false);
+        out_ += name;
+        out_ += packed;
+        entries_.push_back(std::move(e));
+        return true;
+    }
+    // The whole archive, the central directory written.
+    std::string finish() {
+        const auto start = static_cast<std::uint32_t>(out_.size());
+        for (const Entry& e : entries_) {
+            header(0x02014b50, e, true);
+            out_ += e.name;
+        }
+        const auto size = static_cast<std::uint32_t>(out_.size()) - start;
+        u32(0x06054b50);
+        u16(0);
+        u16(0);
+        u16(static_cast<std::uint16_t>(entries_.size()));
+        u16(static_cast<std::uint16_t>(entries_.size()));
+        u32(size);
+        u32(start);
+        u16(0);
+        return std::move(out_);
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint32_t crc, packed, size, offset;
+    };
+    void u16(std::uint16_t v) {
+        out_ += static_cast<char>(v & 0xFF);
+        out_ += static_cast<char>(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v & 0xFFFF));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void header(std::uint32_t signature, const Entry& e, bool central) {
+        u32(signature);
+        if (central) u16(20);  // made by
+        u16(20);               // needed to extract
+        u16(0x0800);           // names in UTF-8
+        u16(8);                // deflated
+        u16(time_);
+        u16(date_);
+        u32(e.crc);
+        u32(e.packed);
+        u32(e.size);
+        u16(static_cast<std::uint16_t>(e.name.size()));
+        u16(0);  // extra
+        if (!central) return;
+        u16(0);  // comment
+        u16(0);  // disk
+        u16(0);  // internal attributes
+        u32(0);  // external attributes
+        u32(e.offset);
+    }
+    std::string out_;
+    std::vector<Entry> entries_;
+    std::uint16_t time_ = 0, date_ = 0;
+};
 
 }  // namespace
 
@@ -355,26 +446,12 @@ Result Docx::saveAs(const std::string& path) const {
         if (parts[i].first == "[Content_Types].xml")
             std::rotate(parts.begin(), parts.begin() + i, parts.begin() + i + 1);
 
+    ZipOut zip;
+    for (const auto& [name, bytes] : parts)
+        if (!zip.add(name, bytes)) return Result::failure("不能写文件" + path + "：压缩失败。");
     files::AtomicFile file(path);
     if (!file.ok()) return Result::failure("不能写文件" + path + "：" + file.error());
-    std::unique_ptr<archive, WriteFree> a(archive_write_new());
-    archive_write_set_format_zip(a.get());
-    if (archive_write_open_FILE(a.get(), file.file()) != ARCHIVE_OK)
-        return Result::failure("不能写文件" + path + "。");
-    const std::time_t now = std::time(nullptr);
-    for (const auto& [name, bytes] : parts) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(),
-                                                                        &archive_entry_free);
-        archive_entry_set_pathname_utf8(e.get(), name.c_str());
-        archive_entry_set_filetype(e.get(), AE_IFREG);
-        archive_entry_set_perm(e.get(), 0644);
-        archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
-        archive_entry_set_mtime(e.get(), now, 0);
-        if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN ||
-            (!bytes.empty() && archive_write_data(a.get(), bytes.data(), bytes.size()) < 0))
-            return Result::failure("不能写文件" + path + "：" + (archive_error_string(a.get()) ?: ""));
-    }
-    if (archive_write_close(a.get()) != ARCHIVE_OK) return Result::failure("不能写文件" + path + "。");
+    file.write(zip.finish());
     if (!file.commit()) return Result::failure("不能写文件" + path + "：" + file.error());
     return Result::success();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -126,6 +127,15 @@ TEST_F(DocxTest, EveryTemplateBookmarkReadsBackInPythonDocxAndDocx2txt) {
             }
             EXPECT_NE(text.find("第二行"), std::string::npos);
         }
+        // Every part carries its sizes in its local header, as document readers expect.
+        EXPECT_EQ(
+            python(
+                "import sys, zipfile\nprint([i.filename for i in zipfile.ZipFile(sys.argv[1]).infolist() if "
+                "i.flag_bits & 8 or i.extra])",
+                out),
+            "[]\n");
+        if (const char* keep = std::getenv("VORN_DOCX_KEEP"))
+            fs::copy_file(out, fs::path(keep) / out.filename(), fs::copy_options::overwrite_existing);
         // Our own reading agrees.
         Docx again;
         ASSERT_TRUE(again.load(out.string()));
