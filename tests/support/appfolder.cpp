@@ -54,7 +54,16 @@ private:
     std::map<Database, std::string> files_;
 };
 
+std::function<void(rt::db::Transaction&)>& initializer() {
+    static std::function<void(rt::db::Transaction&)> init;
+    return init;
+}
+
 }  // namespace
+
+void setDatabaseInitializer(std::function<void(rt::db::Transaction&)> init) {
+    initializer() = std::move(init);
+}
 
 void createDatabaseFile(const std::string& path, Database kind) {
     if (kind == Database::None) return;
@@ -100,7 +109,10 @@ AppFolder::AppFolder(Options o) {
     createDatabaseFile(dbFile(), o.database);
     if (o.connect && o.database != Database::None) {
         enter();
-        if (o.initialise) o.initialise(a.sqlca);
+        if (o.initialise)
+            o.initialise(a.sqlca);
+        else if (o.database == Database::Empty && initializer())
+            initializer()(a.sqlca);
         if (o.registration == Registration::Agency) registerAs("A01", "1", "省科技厅");
         if (o.registration == Registration::Unit) registerAs("A01", "2", "华南理工研究所");
     }

@@ -67,6 +67,10 @@ public:
     Installation() : AppFolder(Database::Starter) {}
 };
 
+// Runs on every database a folder made with the default options gets (an empty one), as the
+// older suites set their database up; new suites choose Options::database instead.
+void setDatabaseInitializer(std::function<void(rt::db::Transaction&)> init);
+
 // Creates the database file `path` holding `kind` (made once per test program, then copied).
 void createDatabaseFile(const std::string& path, Database kind);
 
