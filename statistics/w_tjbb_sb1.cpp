@@ -117,15 +117,31 @@ void w_tjbb_sb1::cb_ok_clicked() {
         dw_1.setDataObject(e.dataobject);
         dw_1.setTransObject(rt::app().sqlca);
         if (dw_1.retrieve(pattern) < 0) return fail(dw_1.lastError());
-        if (dw_1.saveAs(path, rt::dw::SaveAsType::DBase3, true) != 1) return fail(path + ": " + dw_1.lastError());
+        if (dw_1.saveAs(path, rt::dw::SaveAsType::DBase3, true) != 1)
+            return fail(path + ": " + dw_1.lastError());
     }
 
     const std::string archive = folder + st_arj.text();
     show("正在打包，生成上报文件", archive);
-    const std::vector<std::string> members = uploadFiles(folder);
+    // Each table goes with its memo file; the code-page notes stay out and go with the tables.
+    std::vector<std::string> members, companions;
+    for (const std::string& table : uploadFiles(folder)) {
+        members.push_back(table);
+        for (const char* ext : {".DBT", ".dbt"}) {
+            const std::string memo = fs::path(table).replace_extension(ext).string();
+            if (rt::files::fileExists(memo) &&
+                std::find(members.begin(), members.end(), memo) == members.end())
+                members.push_back(memo);
+        }
+        for (const char* ext : {".cpg", ".CPG"}) {
+            const std::string cpg = fs::path(table).replace_extension(ext).string();
+            if (rt::files::fileExists(cpg)) companions.push_back(cpg);
+        }
+    }
     const rt::formats::Result packed = rt::formats::packArj(archive, members);
     if (!packed.ok || !rt::files::fileExists(archive)) return fail(archive + ": " + packed.error);
     for (const std::string& m : members) rt::files::fileDelete(m);
+    for (const std::string& c : companions) rt::files::fileDelete(c);
     if (prompt) prompt->closeWindow();
     rt::ui::messageBox("提示", "打包完成!");
 }
