@@ -123,20 +123,15 @@ void w_tjbb_sb1::cb_ok_clicked() {
 
     const std::string archive = folder + st_arj.text();
     show("正在打包，生成上报文件", archive);
-    // Each table goes with its memo file; the code-page notes stay out and go with the tables.
+    // Each table goes with its memo file; its code-page note stays out and is removed with it.
     std::vector<std::string> members, companions;
     for (const std::string& table : uploadFiles(folder)) {
         members.push_back(table);
-        for (const char* ext : {".DBT", ".dbt"}) {
-            const std::string memo = fs::path(table).replace_extension(ext).string();
-            if (rt::files::fileExists(memo) &&
-                std::find(members.begin(), members.end(), memo) == members.end())
-                members.push_back(memo);
-        }
-        for (const char* ext : {".cpg", ".CPG"}) {
-            const std::string cpg = fs::path(table).replace_extension(ext).string();
-            if (rt::files::fileExists(cpg)) companions.push_back(cpg);
-        }
+        const std::string stem = fs::path(table).stem().string();
+        const std::string memo = rt::files::findFileNoCase(folder, stem + ".dbt");
+        if (!memo.empty()) members.push_back(memo);
+        const std::string cpg = rt::files::findFileNoCase(folder, stem + ".cpg");
+        if (!cpg.empty()) companions.push_back(cpg);
     }
     const rt::formats::Result packed = rt::formats::packArj(archive, members);
     if (!packed.ok || !rt::files::fileExists(archive)) return fail(archive + ": " + packed.error);

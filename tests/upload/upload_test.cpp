@@ -47,7 +47,7 @@ TEST_F(Upload, RefusedFoldersWriteNothing) {
     } cases[] = {
         {"", "请确定生成上报文件位置!"},
         {folder.file("missing"), "非法路径!"},
-        {"out", "非法路径!"},
+        {"没有的目录", "非法路径!"},  // relative: below the application folder
     };
     for (const Case& c : cases) {
         typeFolder(w.sle_dir, c.typed);
@@ -130,6 +130,8 @@ TEST_F(EarlierUpload, FolderNameOfAtMostTenBytes) {
 }
 
 TEST_F(EarlierUpload, FiveFilesPackedIntoTheArchive) {
+    // An abstract longer than a character field: the record table has a memo file.
+    exec("UPDATE vorn SET item_13_1 = replace(hex(zeroblob(100)), '00', '选育')");
     report();
     auto& w = open<statistics::w_tjbb_sb1>("w_tjbb_sb1");
     EXPECT_EQ(w.st_arj.text(), "TJBBA01.ARJ");
