@@ -57,9 +57,12 @@ struct WriteDeleter {
 using ReadPtr = std::unique_ptr<archive, ReadDeleter>;
 using WritePtr = std::unique_ptr<archive, WriteDeleter>;
 
+// The reason of a failure of libarchive, in Chinese: the system's, or a damaged or foreign format.
 std::string errorOf(archive* a) {
-    const char* s = archive_error_string(a);
-    return s != nullptr ? s : "未知错误";
+    const int e = archive_errno(a);
+    // libarchive tells a format fault as EILSEQ, a misuse as EINVAL, anything else unclassified as -1.
+    if (e <= 0 || e == EILSEQ || e == EINVAL) return "内容不完整或格式不对";
+    return rt::systemReason(e);
 }
 
 std::string inQuotes(const std::string& s) { return "“" + s + "”"; }
