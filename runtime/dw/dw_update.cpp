@@ -174,7 +174,7 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     if (rc == db::kError) failure = cur->errorText();
     cur.reset();
     if (!filterExpr_.empty()) applyFilter();
-    if (!sortKeys_.empty()) sortRows(data_->primary, sortKeys_);
+    sortAsDefined();
     for (DataWindow* v : data_->views) {
         v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
         v->topRow_ = v->currentRow_;

@@ -91,8 +91,13 @@ TEST_F(UpdateTest, FilterInForceAppliesToRetrievedRows) {
     ASSERT_EQ(dw.setFilter("kind = 'A'"), 1);
     EXPECT_EQ(dw.retrieve("2020%"), 2);
     EXPECT_EQ(dw.filteredCount(), 1);
+    // A sort a script set is no rule of retrieval: the rows come in the order of the select,
+    // and the script's next sort applies it.
     ASSERT_EQ(dw.setSort("seq D"), 1);
     EXPECT_EQ(dw.retrieve("2020%"), 2);
+    EXPECT_EQ(dw.filteredCount(), 1);
+    EXPECT_EQ(dw.getItem(1, "seq").toInteger(), 1);
+    dw.sort();
     EXPECT_EQ(dw.getItem(1, "seq").toInteger(), 5);
 }
 
@@ -207,6 +212,8 @@ TEST_F(UpdateTest, TooLongGbkTextFailsAndLeavesBufferAndTableAsTheyWere) {
     EXPECT_NE(reported.find("第 3 行“名称”"), std::string::npos) << reported;
     EXPECT_NE(reported.find("最多 8 个字节"), std::string::npos) << reported;
     EXPECT_NE(reported.find("10 个字节"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("char("), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("name"), std::string::npos) << reported;
     EXPECT_EQ(tr.SQLCode, -1);
     EXPECT_EQ(table(), before);
     EXPECT_EQ(dw.deletedCount(), 1);
