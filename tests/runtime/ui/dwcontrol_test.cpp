@@ -45,7 +45,7 @@ public:
 };
 VORN_REGISTER_WINDOW(w_dwform);
 
-class DwControl : public vorn::test::WindowTest {
+class DwControl : public vorn::test::AppTest {
 protected:
     void SetUp() override {
         w = dynamic_cast<w_dwform*>(open("w_dwform"));
