@@ -74,6 +74,10 @@ TEST_F(Certificates, SixUnitsCanBeChosenAtOnce) {
     click(w.cbx_1);
     EXPECT_EQ(w.sle_wcdw.text(), "");
     EXPECT_EQ(w.lb_wcdw.totalSelected(), 0);
+    // Items selected in the open list and not yet taken reach neither the preview nor Word.
+    click(w.p_1);
+    rt::ui::runScript([&] { w.lb_wcdw.userSelect(3); });
+    EXPECT_EQ(w.dw_1.getItemString(1, "jhwcdw1").toString(), "第一单位");
     click(w.cb_word);
     EXPECT_EQ(bookmark(certificates::kUnitDocument, "jhwcdw1"), "第一单位");
     EXPECT_EQ(bookmark(certificates::kUnitDocument, "jhwcdw2"), "");
@@ -108,6 +112,11 @@ TEST_F(Certificates, ZoomAndOrientationOfThePrint) {
     w.sle_factor.setText("abc");
     click(w.cb_print);
     EXPECT_EQ(w.dw_1.printSettings().zoom, 150);
+    // The printer setup ends with the preview on and the field's zoom applied.
+    w.sle_factor.setText("120");
+    click(w.cb_setup);
+    EXPECT_EQ(w.dw_1.printSettings().zoom, 120);
+    EXPECT_TRUE(w.dw_1.printSettings().preview);
     ASSERT_EQ(ui.prints().size(), 1u);
     auto unit = rt::print::documentOf(ui.prints()[0].document);
     ASSERT_TRUE(unit);
