@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -491,15 +492,18 @@ TEST_F(GuiTest, YieldLetsOnlyTheWorksOwnWindowsTakeInput) {
         auto* c = dynamic_cast<w_gui_cancel*>(rt::ui::open("w_gui_cancel"));
         ASSERT_NE(c, nullptr);
         c->cb_1.clicked = [&] { cancelled = true; };
-        QTimer::singleShot(0, [&] { QTest::mouseClick(ui->widgetFor(w.pb_exit), Qt::LeftButton); });
-        QTimer::singleShot(30, [&, c] { QTest::mouseClick(ui->widgetFor(c->cb_1), Qt::LeftButton); });
-        for (steps = 0; steps < 10000 && !cancelled; ++steps) rt::ui::yield();
+        QTimer::singleShot(0, [&, c] {
+            QTest::mouseClick(ui->widgetFor(w.pb_exit), Qt::LeftButton);
+            QTest::mouseClick(ui->widgetFor(c->cb_1), Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        for (steps = 0; !cancelled && clock.elapsed() < 10000; ++steps) rt::ui::yield();
         rt::ui::close("w_gui_cancel");
     };
     QTest::mouseClick(ui->widgetFor(w.cb_ok), Qt::LeftButton);
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(other);
-    EXPECT_LT(steps, 10000);
     EXPECT_TRUE(rt::ui::isValid(&w));
     // Afterwards the window takes input again.
     QTest::mouseClick(ui->widgetFor(w.pb_exit), Qt::LeftButton);

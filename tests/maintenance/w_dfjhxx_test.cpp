@@ -156,10 +156,10 @@ TEST_F(DfjhxxTest, FailedSaveKeepsTheStoredClasses) {
     chooseSource(w, "03");
     w.cb_add.userClick();
     w.dw_1.setItem(3, "xxmc", std::string(101, 'x'));
-    ui.expectMessage("系统信息",
-                     "数据存盘失败!\n第 3 行二级分类名称（xxmc）的内容长度为 101 字节，超过了该列的长度 "
-                     "char(100)，数据没有保存。",
-                     1, Icon::Exclamation);
+    ui.expectMessage(
+        "系统信息",
+        "数据存盘失败!\n第 3 行“二级分类名称”的内容长度为 101 字节，超过了 100 字节的上限，数据没有保存。", 1,
+        Icon::Exclamation);
     w.cb_save.userClick();
     EXPECT_TRUE(w.unsaved());
     EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tB"}));
