@@ -155,12 +155,17 @@ TEST_F(DfjhxxTest, FailedSaveKeepsTheStoredClasses) {
     auto& w = openWindow();
     chooseSource(w, "03");
     w.cb_add.userClick();
-    w.dw_1.setItem(3, "xxmc", std::string(101, 'x'));
-    ui.expectMessage(
-        "系统信息",
-        "数据存盘失败!\n第 3 行“二级分类名称”的内容长度为 101 字节，超过了 100 字节的上限，数据没有保存。", 1,
-        Icon::Exclamation);
+    // A name longer than its column does not reach the list; the database refuses the new row.
+    EXPECT_EQ(w.dw_1.setItem(3, "xxmc", std::string(101, 'x')), -1);
+    w.dw_1.setItem(3, "xxmc", std::string("C"));
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON dfjhxx BEGIN SELECT RAISE(ABORT, '拒绝写入'); END");
+    ui.expectAnyMessage();
     w.cb_save.userClick();
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->title, "系统信息");
+    EXPECT_EQ(ui.lastMessage()->text.rfind("数据存盘失败!\n", 0), 0u) << ui.lastMessage()->text;
+    EXPECT_NE(ui.lastMessage()->text.find("拒绝写入"), std::string::npos) << ui.lastMessage()->text;
+    EXPECT_EQ(ui.lastMessage()->icon, Icon::Exclamation);
     EXPECT_TRUE(w.unsaved());
     EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tB"}));
     EXPECT_FALSE(sqlca().inTransaction());

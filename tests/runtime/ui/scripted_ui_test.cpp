@@ -6,8 +6,8 @@
 
 #include "runtime/ui/menu.h"
 #include "runtime/ui/registry.h"
-#include "tests/support/testui.h"
 #include "tests/runtime/ui/sample_windows.h"
+#include "tests/support/testui.h"
 
 using namespace rt::ui;
 using uitest::events;
@@ -15,7 +15,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-class ScriptedUiTest : public vorn::test::WindowTest {
+class ScriptedUiTest : public vorn::test::AppTest {
 protected:
     void SetUp() override { events().clear(); }
     uitest::w_sample& sample() {
@@ -221,7 +221,6 @@ TEST_F(ScriptedUiTest, PointerProgressAndYieldAreRecorded) {
     EXPECT_EQ(ui.progressLog()[0].total, 10);
 }
 
-// A retrieval-like loop that yields after each step and stops when its cancel button was pressed.
 // The cancel window a long work opens for itself.
 class w_longwork_cancel : public Window {
 public:
@@ -286,8 +285,8 @@ TEST_F(ScriptedUiTest, YieldDeliversPostedEventsAndRunsTheHookAtTheKthYield) {
 }
 
 // While long work yields, the windows open before it take no click, typing, key, activation or
-// close, and a menu takes no choice; the work's own cancel window does, and a modal window the
-// work opens takes input as usual. Afterwards everything takes input again.
+// close, and a menu takes no choice; the work's own cancel window does. Afterwards everything
+// takes input again.
 TEST_F(ScriptedUiTest, LongWorkTakesNoInputButItsOwn) {
     auto* frame = open("w_sample");
     auto* w = dynamic_cast<w_longwork*>(open("w_longwork"));
