@@ -11,7 +11,7 @@ QueryView::~QueryView() = default;
 
 QueryView* activeQueryView() {
     if (auto* q = dynamic_cast<QueryView*>(activeWindow())) return q;
-    const std::vector<Window*> open = openWindows();
+    const std::vector<Window*> open = activationOrder();
     for (auto it = open.rbegin(); it != open.rend(); ++it)
         if (auto* q = dynamic_cast<QueryView*>(*it)) return q;
     return nullptr;
