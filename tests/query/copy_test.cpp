@@ -109,6 +109,7 @@ TEST_F(QueryCopy, TheSortChooserOffersTheColumnsOfTheActiveQueryWindow) {
     rt::ui::runScript([&] { q.ddlb_zblb.userSelect(2); });
     find(q, "2003", "2003");
     auto& main = openQuery("1");
+    retrieve("2003", "2003");
     ASSERT_NE(main.ddlb_colname.totalItems(), q.ddlb_colname.totalItems());
     auto offered = [&](query::QueryWindow& from) {
         long n = -1;

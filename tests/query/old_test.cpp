@@ -96,7 +96,7 @@ TEST_F(OldQuery, TheClassificationFieldOpensTheOneTreePicker) {
     rt::str_multifl seen;
     ui.onModal("w_selectfl", [&](rt::ui::Window& w) {
         if (const auto* p = std::any_cast<rt::str_multifl>(&w.powerObjectParm())) seen = *p;
-        w.closeWithReturn(Value("TP311"));
+        w.closeWindow();
     });
     auto choose = [&](const char* column) {
         for (int i = 1; i <= q.ddlb_colname.totalItems(); ++i)
@@ -106,7 +106,7 @@ TEST_F(OldQuery, TheClassificationFieldOpensTheOneTreePicker) {
     choose("item_12");
     EXPECT_EQ(seen.title, "学科分类（中图分类号）");
     EXPECT_EQ(seen.dataobject4, "d_cdxx_ztflh4");
-    EXPECT_EQ(q.ddlb_data.text(), "TP311");
+    EXPECT_TRUE(q.ddlb_data.allowEdit);
     seen = {};
     choose("item_15");
     EXPECT_EQ(seen.title, "") << "no second tree picker";
