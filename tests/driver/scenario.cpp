@@ -448,13 +448,13 @@ rt::db::Transaction& Session::database() {
 // Verbs.
 
 void Session::sql(const YAML::Node& v) {
-    std::string statement = text(v, "sql");
+    std::string statement = expand(text(v, "sql"), app_, work_);
     rt::db::Transaction& db = database();
     if (db.execute(statement) == rt::db::kError) fail("the database refused it: " + db.SQLErrText);
 }
 
 void Session::checkSql(const YAML::Node& v) {
-    std::string query = needText(v, "query");
+    std::string query = expand(needText(v, "query"), app_, work_);
     rt::db::Transaction& db = database();
     auto cursor = db.open(query);
     if (!cursor) fail("the database refused the query: " + db.SQLErrText);
@@ -860,7 +860,24 @@ void Session::check(const YAML::Node& v) {
         std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
         compare("the text colour", hex, needText(v, "color"));
     }
-    if (v["items"]) {
+    if (v["items"] && dw && v["column"]) {
+        // the names a cell's drop-down offers
+        const int col = column(*dw, v);
+        const rt::dw::EditStyle& edit = dw->definition().columns[static_cast<size_t>(col - 1)].edit;
+        std::vector<std::string> seen, want;
+        if (edit.kind == rt::dw::EditStyle::DropDownList) {
+            for (const auto& i : edit.items) seen.push_back(i.display);
+        } else if (rt::dw::DataWindow* child = dw->getChild(dw->columnName(col))) {
+            for (long r = 1; r <= child->rowCount(); ++r)
+                seen.push_back(shown(child->getItemString(r, edit.displayColumn)));
+        } else {
+            fail("column " + dw->columnName(col) + " of " + path + " has no drop-down");
+        }
+        for (const auto& i : v["items"]) want.push_back(text(i, "an item"));
+        if (seen != want)
+            fail("the drop-down of " + path + " column " + dw->columnName(col) + " holds " + quoted({seen}) +
+                 " where " + quoted({want}) + " was expected");
+    } else if (v["items"]) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
         if (!list) fail(path + " is not a list");
         std::vector<std::vector<std::string>> seen{list->items()}, want(1);

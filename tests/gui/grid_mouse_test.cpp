@@ -130,8 +130,7 @@ TEST_F(GridMouse, OnlyACellThePersonMayEditOpensAnEditor) {
 // The real windows: the query result and the unit list.
 TEST(GridDoubleClick, OpensTheQueryDetailViewAndTheUnitDetailForm) {
     guitest::qapp();
-    guitest::starterDatabases();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     for (const char* sql :
          {"INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')",
           "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3) VALUES ('1999000001', '310', '1', "

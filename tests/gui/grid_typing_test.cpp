@@ -35,12 +35,10 @@ void pressTab() {
 
 TEST(GridTyping, ACodeStaysInViewAndTheTextAfterTabLandsInTheNextCell) {
     guitest::qapp();
-    guitest::starterDatabases();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{
+        {.database = vorn::test::Database::Starter, .registration = vorn::test::Registration::Agency}};
     gui::QtUi ui;
     rt::ui::setUi(&ui);
-    rt::app().sqlca.execute(
-        "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
     rt::app().registeredLevel = rt::Value("1");
     rt::ui::Window* w = rt::ui::runScript([] { return rt::ui::openWithParm("w_glrz", rt::Value("1")); });
     ASSERT_NE(w, nullptr);
@@ -76,8 +74,7 @@ TEST(GridTyping, ACodeStaysInViewAndTheTextAfterTabLandsInTheNextCell) {
 // The persons' grid puts the point after a typed year: the cell's editor shows it.
 TEST(GridTyping, TheTypingAidOfTheBirthDateShowsInTheCellEditor) {
     guitest::qapp();
-    guitest::starterDatabases();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     for (const char* sql :
          {"INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3) VALUES ('2007000001', '001', "
           "'1', '多级热泵干燥技术')",

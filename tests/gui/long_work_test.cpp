@@ -101,8 +101,7 @@ TEST(LongWork, ALoopOfSetItemRefreshesTheGridOncePerYield) {
 
 TEST(LongWork, TenThousandRowsRetrieveShowingTheCountAndTheStopButtonTakesAClick) {
     guitest::qapp();
-    guitest::starterDatabases();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
     exec(
         "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) INSERT INTO vorn "
@@ -169,8 +168,7 @@ TEST(LongWork, TenThousandRowsRetrieveShowingTheCountAndTheStopButtonTakesAClick
 // The statistics of 2,000 records on the screen take at most half as long again as without one.
 TEST(LongWork, StatisticsInTheRealWindowTakeAboutTheHeadlessTime) {
     guitest::qapp();
-    guitest::starterDatabases();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
     for (const std::string& sql : statstest::manyRecords(2000)) exec(sql);
     rt::ini::setProfileString(folder.iniFile(), "TjReport", "Year", "2024");

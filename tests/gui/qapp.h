@@ -1,14 +1,10 @@
 // The one QApplication of the front-end tests (offscreen unless a display is chosen).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 
 #include "gui/style.h"
-#include "maintenance/database.h"
 #include "tests/gui/sample_window.h"
-#include "tests/support/appfolder.h"
 
 namespace guitest {
 
@@ -23,14 +19,6 @@ inline QApplication& qapp() {
         return a;
     }();
     return *app;
-}
-
-// Every application folder made from now on has the schema and the starter data.
-inline void starterDatabases() {
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-    });
 }
 
 }  // namespace guitest

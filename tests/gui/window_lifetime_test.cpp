@@ -18,8 +18,7 @@ namespace {
 
 TEST(WindowLifetime, CertificateFormClosedAfterASaveOrAtOnceLeavesTheProgramRunning) {
     guitest::qapp();
-    guitest::starterDatabases();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     ASSERT_EQ(
         rt::app().sqlca.execute("INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_302) VALUES "
                                 "('2007000001', '001', '1', '多级热泵干燥技术', '2007.01.10')"),

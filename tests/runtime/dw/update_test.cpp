@@ -91,8 +91,13 @@ TEST_F(UpdateTest, FilterInForceAppliesToRetrievedRows) {
     ASSERT_EQ(dw.setFilter("kind = 'A'"), 1);
     EXPECT_EQ(dw.retrieve("2020%"), 2);
     EXPECT_EQ(dw.filteredCount(), 1);
+    // A sort a script set is no rule of retrieval: the rows come in the order of the select,
+    // and the script's next sort applies it.
     ASSERT_EQ(dw.setSort("seq D"), 1);
     EXPECT_EQ(dw.retrieve("2020%"), 2);
+    EXPECT_EQ(dw.filteredCount(), 1);
+    EXPECT_EQ(dw.getItem(1, "seq").toInteger(), 1);
+    dw.sort();
     EXPECT_EQ(dw.getItem(1, "seq").toInteger(), 5);
 }
 
@@ -182,7 +187,19 @@ TEST_F(UpdateTest, TooLongGbkTextFailsAndLeavesBufferAndTableAsTheyWere) {
     std::string before = table();
     dw.deleteRow(3);
     dw.setItem(1, "seq", Value(7));
-    dw.setItem(2, "name", Value("五个汉字啊"));  // 10 GBK bytes in char(8)
+    // SetItem refuses the text; a row copied in by position brings it all the same.
+    EXPECT_EQ(dw.setItem(2, "name", Value("五个汉字啊")), -1);  // 10 GBK bytes in char(8)
+    DataStore wide;
+    ASSERT_EQ(
+        wide.create(
+            "style: grid\ncolumns:\n  - {name: reg_no, type: char(10)}\n  - {name: seq, type: integer}\n"
+            "  - {name: name, type: char(40)}\n"),
+        1);
+    wide.insertRow(0);
+    wide.setItem(1, "reg_no", Value("2020A"));
+    wide.setItem(1, "seq", Value(9));
+    wide.setItem(1, "name", Value("五个汉字啊"));
+    ASSERT_EQ(wide.rowsCopy(1, 1, Buffer::Primary, dw, 3, Buffer::Primary), 1);
     long r = dw.insertRow(0);
     dw.setItem(r, "reg_no", Value("2020A"));
     dw.setItem(r, "seq", Value(8));
@@ -192,20 +209,24 @@ TEST_F(UpdateTest, TooLongGbkTextFailsAndLeavesBufferAndTableAsTheyWere) {
         return 1;
     };
     EXPECT_EQ(dw.update(), -1);
-    EXPECT_NE(reported.find("char(8)"), std::string::npos) << reported;
-    EXPECT_NE(reported.find("10 字节"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("第 3 行“名称”"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("最多 8 个字节"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("10 个字节"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("char("), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("name"), std::string::npos) << reported;
     EXPECT_EQ(tr.SQLCode, -1);
     EXPECT_EQ(table(), before);
     EXPECT_EQ(dw.deletedCount(), 1);
     EXPECT_EQ(dw.modifiedCount(), 3);
     EXPECT_EQ(dw.getItemStatus(1, 0), RowStatus::DataModified);
     EXPECT_EQ(dw.getItemStatus(r, 0), RowStatus::NewModified);
-    EXPECT_EQ(dw.getItemString(2, "name").toString(), "五个汉字啊");
+    EXPECT_EQ(dw.getItemString(3, "name").toString(), "五个汉字啊");
 
     // once fixed, the same buffer updates
-    dw.setItem(2, "name", Value("四个汉字"));
+    dw.setItem(3, "name", Value("四个汉字"));
     ASSERT_EQ(dw.update(), 1) << dw.lastError();
-    EXPECT_EQ(table("reg_no = '2020A'"), "2020A/2/四个汉字/20\n2020A/7/甲一/10.5\n2020A/8//null\n");
+    EXPECT_EQ(table("reg_no = '2020A'"),
+              "2020A/2/乙二/20\n2020A/7/甲一/10.5\n2020A/8//null\n2020A/9/四个汉字/null\n");
 }
 
 TEST_F(UpdateTest, DatabaseFailureRollsBackTheWholeUpdate) {
@@ -341,12 +362,13 @@ TEST_F(UpdateTest, GetChildRetrievesWithTheParentAndGivesDisplayValues) {
 // the script, and neither the parent's inserts nor its retrievals replace what it holds.
 TEST_F(UpdateTest, InsertIntoAnUnretrievedParentFillsItsChildren) {
     DataWindow parent;
-    ASSERT_EQ(parent.create("style: freeform\ncolumns:\n"
-                            "  - {name: kind, type: char(1), edit: {dddw: {name: d_test_kinds, display: title, "
-                            "data: code}}}\n"
-                            "  - {name: later, type: char(1), edit: {dddw: {name: d_test_kinds_from, display: "
-                            "title, data: code}}}\n"),
-              1);
+    ASSERT_EQ(
+        parent.create("style: freeform\ncolumns:\n"
+                      "  - {name: kind, type: char(1), edit: {dddw: {name: d_test_kinds, display: title, "
+                      "data: code}}}\n"
+                      "  - {name: later, type: char(1), edit: {dddw: {name: d_test_kinds_from, display: "
+                      "title, data: code}}}\n"),
+        1);
     DataWindow* kinds = parent.getChild("kind");
     DataWindow* later = parent.getChild("later");
     ASSERT_TRUE(kinds && later);
