@@ -412,4 +412,23 @@ TEST_F(PagedForms, EveryPagePrintsItsCaptionsAndTheRecordsValues) {
     }
 }
 
+// The certificate's help is the text stored for its class name; none stored opens it empty.
+TEST_F(PagedForms, CertificateHelpByItsClassName) {
+    Value stored;
+    rt::app().sqlca.selectInto("SELECT helptext FROM vorn_help WHERE helpkey = 'w_vorn_printzs'", {},
+                               {&stored});
+    ASSERT_FALSE(stored.isNull());
+    auto& w = openOn<w_vorn_printzs>("2007000001");
+    auto helpShown = [] {
+        auto* help = rt::ui::find("w_help");
+        return help ? dynamic_cast<rt::ui::MultiLineEdit&>(help->control("mle_1")).text() : std::string("?");
+    };
+    w.cb_help.userClick();
+    EXPECT_EQ(helpShown(), stored.toString());
+    rt::ui::find("w_help")->closeWindow();
+    exec("DELETE FROM vorn_help WHERE helpkey = 'w_vorn_printzs'");
+    w.cb_help.userClick();
+    EXPECT_EQ(helpShown(), "");
+}
+
 }  // namespace
