@@ -1,11 +1,13 @@
 #include "gui/qtui.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 
 #include "gui/dialogs.h"
@@ -270,6 +272,10 @@ int QtUi::print(const std::any& document, rt::ui::PrintTarget target, const std:
 }
 
 int QtUi::printSetup() { return choosePrinter(dialogParent()); }
+
+int QtUi::openDocument(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : -1;
+}
 
 // ---- windows ----
 

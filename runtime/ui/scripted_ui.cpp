@@ -82,6 +82,7 @@ void ScriptedUi::clearLog() {
     pointerLog_.clear();
     progress_.clear();
     prints_.clear();
+    opened_.clear();
     yields_ = 0;
 }
 
@@ -255,6 +256,11 @@ int ScriptedUi::print(const std::any& document, PrintTarget target, const std::s
     auto doc = print::documentOf(document);
     prints_.push_back({target, file, document, doc ? doc->plainText() : std::string()});
     return printResult;
+}
+
+int ScriptedUi::openDocument(const std::string& path) {
+    opened_.push_back(path);
+    return 1;
 }
 
 }  // namespace rt::ui

@@ -95,6 +95,8 @@ public:
         std::string text;  // the pages' plain text ("" for what is no document)
     };
     const std::vector<PrintCall>& prints() const { return prints_; }
+    // The documents the program asked to show, in order.
+    const std::vector<std::string>& openedDocuments() const { return opened_; }
     void clearLog();
 
     // Reports every expectation not used up. Returns true when there was none.
@@ -121,6 +123,7 @@ public:
     void hideProgress() override {}
     int print(const std::any& document, PrintTarget target, const std::string& file) override;
     int printResult = 1;  // what print answers
+    int openDocument(const std::string& path) override;
 
 private:
     struct ExpectedMessage {
@@ -148,6 +151,7 @@ private:
     std::vector<Pointer> pointerLog_;
     std::vector<ProgressStep> progress_;
     std::vector<PrintCall> prints_;
+    std::vector<std::string> opened_;
     Pointer pointer_ = Pointer::Arrow;
     int yields_ = 0;
     std::vector<std::pair<int, std::function<void()>>> yieldHooks_;  // yields still to come, hook

@@ -82,6 +82,13 @@ public:
     }
     // The print setup dialog: 1 OK, -1 cancelled.
     virtual int printSetup() { return 1; }
+
+    // Shows a document (a .docx made by the program) with the desktop's program for its type;
+    // nothing is run by name. 1 asked, -1 when no program could be asked.
+    virtual int openDocument(const std::string& path) {
+        (void)path;
+        return -1;
+    }
 };
 
 // The Ui in use. Until one is set, a headless one: message boxes go to standard error and answer

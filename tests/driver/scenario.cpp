@@ -15,7 +15,9 @@
 #include "maintenance/database.h"
 #include "runtime/app.h"
 #include "runtime/files.h"
+#include "runtime/formats/docx.h"
 #include "runtime/ini.h"
+#include "runtime/print/compose.h"
 #include "runtime/print/document.h"
 #include "runtime/structures.h"
 #include "runtime/ui/dwcontrol.h"
@@ -186,6 +188,10 @@ private:
     void check(const YAML::Node& v);
     void printText(const YAML::Node& v);
     void printSettings(const YAML::Node& v);
+    void checkPrints(const YAML::Node& v);
+    void checkPrint(const YAML::Node& v);
+    void checkOpened(const YAML::Node& v);
+    void checkDocx(const YAML::Node& v);
     void restart(const YAML::Node& v);
 
     std::string file_;
@@ -358,6 +364,10 @@ void Session::step(const YAML::Node& s) {
         {"check", &Session::check},
         {"print_text", &Session::printText},
         {"print_settings", &Session::printSettings},
+        {"check_prints", &Session::checkPrints},
+        {"check_print", &Session::checkPrint},
+        {"check_opened", &Session::checkOpened},
+        {"check_docx", &Session::checkDocx},
         {"restart", &Session::restart},
     };
     if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
@@ -887,6 +897,90 @@ void Session::printSettings(const YAML::Node& v) {
         if (*got != want)
             fail("print settings: " + key + " is \"" + *got + "\" where \"" + want + "\" was expected");
     }
+}
+
+void Session::checkPrints(const YAML::Node& v) {
+    long want = number(need(v, "count"), "count");
+    long seen = static_cast<long>(ui_.prints().size());
+    if (seen != want)
+        fail(std::to_string(seen) + " print jobs so far where " + std::to_string(want) + " were expected");
+}
+
+// Print job N (from 1): its text, where it went, its orientation and page count.
+void Session::checkPrint(const YAML::Node& v) {
+    long n = number(need(v, "job"), "job");
+    const auto& jobs = ui_.prints();
+    if (n < 1 || n > static_cast<long>(jobs.size()))
+        fail("there is no print job " + std::to_string(n) + " (" + std::to_string(jobs.size()) + " so far)");
+    const auto& job = jobs[n - 1];
+    const std::string label = "print job " + std::to_string(n);
+    if (v["contains"]) {
+        std::string want = expand(needText(v, "contains"), app_, work_);
+        if (job.text.find(want) == std::string::npos)
+            fail(label + " does not contain \"" + want + "\"; it holds:\n" + job.text);
+    }
+    if (v["target"]) {
+        static const std::map<rt::ui::PrintTarget, std::string> names = {
+            {rt::ui::PrintTarget::Printer, "printer"},
+            {rt::ui::PrintTarget::Preview, "preview"},
+            {rt::ui::PrintTarget::File, "file"}};
+        std::string want = needText(v, "target"), seen = names.at(job.target);
+        if (seen != want) fail(label + " went to the " + seen + ", not the " + want);
+    }
+    if (v["file"]) {
+        std::string want = resolve(needText(v, "file"), true);
+        if (job.file != want) fail(label + " went to the file \"" + job.file + "\", not \"" + want + "\"");
+    }
+    if (v["orientation"] || v["pages"]) {
+        auto doc = rt::print::documentOf(job.document);
+        if (!doc) fail(label + " holds no pages");
+        if (v["orientation"]) {
+            std::string want = needText(v, "orientation");
+            std::string seen =
+                doc->orientation == rt::print::Orientation::Landscape ? "landscape" : "portrait";
+            if (seen != want) fail(label + " is " + seen + ", not " + want);
+        }
+        if (v["pages"]) {
+            long want = number(v["pages"], "pages");
+            long seen = static_cast<long>(doc->pages.size());
+            if (seen != want)
+                fail(label + " has " + std::to_string(seen) + " pages where " + std::to_string(want) +
+                     " were expected");
+        }
+    }
+}
+
+// The document the program last asked the desktop to show; `count`: how many so far.
+void Session::checkOpened(const YAML::Node& v) {
+    const auto& opened = ui_.openedDocuments();
+    if (v["count"]) {
+        long want = number(v["count"], "count");
+        if (static_cast<long>(opened.size()) != want)
+            fail(std::to_string(opened.size()) + " documents were opened where " + std::to_string(want) +
+                 " were expected");
+    }
+    if (v["path"]) {
+        std::string want = resolve(needText(v, "path"), true);
+        if (opened.empty()) fail("no document was opened");
+        std::error_code ec;
+        if (opened.back() != want && !fs::equivalent(opened.back(), want, ec))
+            fail("the document opened last is " + opened.back() + ", not " + want);
+    }
+}
+
+// The text at a bookmark of a Word document ("" for an empty one).
+void Session::checkDocx(const YAML::Node& v) {
+    const std::string path = resolve(needText(v, "path"), true);
+    const std::string bookmark = needText(v, "bookmark");
+    rt::formats::Docx doc;
+    if (rt::formats::Result r = doc.load(path); !r) fail("cannot read " + path + ": " + r.error);
+    if (!doc.hasBookmark(bookmark)) fail(path + " has no bookmark " + bookmark);
+    const std::string seen = doc.bookmarkText(bookmark);
+    const YAML::Node t = need(v, "text");
+    const std::string want = t.IsNull() ? std::string() : expand(text(t, "text"), app_, work_);
+    if (seen != want)
+        fail("the bookmark " + bookmark + " of " + path + " holds \"" + seen + "\" where \"" + want +
+             "\" was expected");
 }
 
 void Session::restart(const YAML::Node& v) {

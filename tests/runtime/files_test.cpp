@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "runtime/gbk.h"
-#include "tempdir.h"
+#include "tests/runtime/tempdir.h"
 
 namespace files = rt::files;
 using files::TextFile;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/gbk.h"
-#include "tempdir.h"
+#include "tests/runtime/tempdir.h"
 
 using rt::ini::profileInt;
 using rt::ini::profileString;

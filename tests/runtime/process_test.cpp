@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "tempdir.h"
+#include "tests/runtime/tempdir.h"
 
 namespace {
 

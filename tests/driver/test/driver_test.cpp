@@ -125,6 +125,13 @@ TEST_F(Driver, FailuresReportTheStepAndWhatHappened) {
         {"an unused dialog answer",
          "- expect_dialog: {kind: open, answer: x.zip}\n",
          {"at the end: an expected file or folder dialog never came"}},
+        {"print jobs that never came",
+         "- check_prints: {count: 1}\n",
+         {"0 print jobs so far where 1 were expected"}},
+        {"a print job that never came",
+         "- check_print: {job: 1, contains: 表}\n",
+         {"there is no print job 1 (0 so far)"}},
+        {"a document never opened", "- check_opened: {path: \"app:x.docx\"}\n", {"no document was opened"}},
         {"an unknown verb", "- press: w_login.p_3\n", {"no verb \"press\""}},
         {"a broken file", "- click: [\n", {"cannot be read"}},
     };

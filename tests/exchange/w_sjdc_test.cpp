@@ -1,0 +1,432 @@
+// The first export and the re-export of the export window: the package's members, names and
+// text form, the export log and the reported flags, the refusals and a failed pack.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "exchange/export_batch.h"
+#include "exchange/package_members.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/formats/member_text.h"
+#include "tests/exchange/export_fixture.h"
+
+namespace fs = std::filesystem;
+using exchange::w_sjdc;
+
+namespace exporttest {
+namespace {
+
+const std::string kAbstract = "第一行：研究背景\n第二行\t含制表符\r\n第三行";
+
+// Lines of a GBK member without their CRLF; a line without CRLF fails.
+std::vector<std::string> memberLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        auto end = bytes.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos) << "a line without CRLF";
+        if (end == std::string::npos) break;
+        lines.push_back(utf8(bytes.substr(at, end - at)));
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> f;
+    std::string cur;
+    for (char c : line) {
+        if (c == '\t') {
+            f.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    f.push_back(cur);
+    return f;
+}
+
+int vornColumn(const std::string& name) {
+    auto cols = exchange::memberColumns(exchange::kRecords);
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FirstExport : public ExportTest {
+protected:
+    // Three records of kinds 1, 3 and 2; two name the same unit, one names another; a third
+    // unit is named by no record.
+    void storeThree() {
+        storeUnit("U001", "北方农业研究院", 2);
+        storeUnit("U002", "南方理工大学", 1);
+        storeUnit("U003", "无关的研究所", 1);
+        storeRecord(
+            {"2024000001", "AB1", "1", "节水灌溉技术", "北方农业研究院", "1", kAbstract, "京2024-01"});
+        storeRecord({"2023000002", "AB1", "3", "土壤微生物机理", "南方理工大学", "5", "摘要二", ""}, 1);
+        storeRecord({"2024000003", "AB1", "2", "农业政策研究", "北方农业研究院", "1", "摘要三", ""}, 3);
+    }
+    // The ticked record keys of the log view.
+    static std::vector<std::string> logKeys(w_sjdc& w) {
+        std::vector<std::string> k;
+        for (auto& key : w.batchPage().tickedKeys()) k.push_back(key.item4);
+        return k;
+    }
+};
+
+TEST_F(FirstExport, AgencyPackageHoldsTheEightCodedMembersAndLogsTheBatch) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    const std::string out = a.dir("上报");
+    vorn::test::writeZip(out + "cgsbAB1.zip", {{"old.TXT", "old"}});
+    auto& w = openExport();
+    exportAll(w, out.substr(0, out.size() - 1));
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->text,
+              "科技成果数据导出成功！共导出 3 条成果（导出批次 1）。\n上报文件：" + out + "cgsbAB1.zip");
+    EXPECT_EQ(w.sle_1.text(), out);
+
+    const std::string zip = out + "cgsbAB1.zip";
+    EXPECT_EQ(unzipNames(zip),
+              (std::vector<std::string>{"vornAB1.TXT", "cgdwAB1.TXT", "cgwcrAB1.TXT", "jdmdAB1.TXT",
+                                        "zlqkAB1.TXT", "hjqkAB1.TXT", "unitAB1.TXT", "expAB1.TXT"}));
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{"cgsbAB1.zip"});  // no loose member, no work folder
+
+    // Records in list order, flags written as "0", the multi-line abstract kept on its line.
+    auto records = memberLines(unzipMember(zip, "vornAB1.TXT"));
+    ASSERT_EQ(records.size(), 3u);
+    std::vector<std::string> order;
+    for (const auto& l : records) {
+        auto f = fields(l);
+        ASSERT_EQ(f.size(), exchange::memberColumns(exchange::kRecords).size());
+        order.push_back(f[vornColumn("item_4")]);
+        EXPECT_EQ(f[vornColumn("item_sjdc")], "0");
+        EXPECT_EQ(f[vornColumn("item_sjdr")], "0");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"2023000002", "2024000001", "2024000003"}));
+    EXPECT_EQ(rt::formats::decodeField(fields(records[1])[vornColumn("item_13_1")]), kAbstract);
+
+    // Child rows grouped by record in list order; units named by a record, once; their experts.
+    auto persons = memberLines(unzipMember(zip, "cgwcrAB1.TXT"));
+    ASSERT_EQ(persons.size(), 6u);
+    EXPECT_EQ(fields(persons[0])[0], "2023000002");
+    EXPECT_EQ(fields(persons[1])[0], "2024000001");
+    EXPECT_EQ(fields(persons[1])[3], "完成人1");
+    auto units = memberLines(unzipMember(zip, "unitAB1.TXT"));
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(fields(units[0])[0], "U001");
+    EXPECT_EQ(fields(units[1])[0], "U002");
+    EXPECT_EQ(memberLines(unzipMember(zip, "expAB1.TXT")).size(), 3u);
+
+    // The members read back exactly through the data object of the member.
+    {
+        fs::create_directories(out + "x");
+        std::system(("cd '" + out + "x' && unzip -q '" + zip + "'").c_str());
+        rt::dw::DataWindow back;
+        back.setDefinition(
+            rt::dw::DataObject::fromYaml(exchange::memberDataObjectYaml(exchange::kRecords), "vorn"));
+        ASSERT_EQ(back.importFile(out + "x/vornAB1.TXT"), 3);
+        EXPECT_EQ(back.getItemString(2, "item_13_1").toString(), kAbstract);
+        EXPECT_EQ(back.getItemString(2, "item_120").toString(), "京2024-01");
+        EXPECT_EQ(back.getItemDate(2, "item_121").toString(), rt::Value(rt::Date{2024, 3, 5}).toString());
+    }
+
+    const std::string year = exchange::exportYear();
+    EXPECT_EQ(rows("SELECT dcpc, nf, item_4, item_3, item_dqdm, item_120 FROM dcqkk ORDER BY item_4"),
+              (std::vector<std::string>{"1\t" + year + "\t2023000002\t土壤微生物机理\tAB1\t",
+                                        "1\t" + year + "\t2024000001\t节水灌溉技术\tAB1\t京2024-01",
+                                        "1\t" + year + "\t2024000003\t农业政策研究\tAB1\t"}));
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"1"});
+    EXPECT_EQ(w.dw_1.rowCount(), 0);
+    EXPECT_EQ(w.sle_5.text(), "工作区未导出科技成果条数: 0");
+    EXPECT_FALSE(w.st_status.visible());
+}
+
+TEST_F(FirstExport, CompletingUnitWritesPlainNamesAndKeepsItsRecordsUnreported) {
+    Installation a;
+    storeAgency("AB1", "2");
+    storeThree();
+    const std::string out = a.dir("out");
+    auto& w = openExport();
+    EXPECT_FALSE(w.tabpage_2.visible());
+    exportAll(w, out);
+    EXPECT_EQ(unzipNames(out + "cgsbqy.zip"),
+              (std::vector<std::string>{"vorn.TXT", "cgwcdw.TXT", "cgwcr.TXT", "jdwyhmd.TXT", "zlqk.TXT",
+                                        "hjqk.TXT", "unit.TXT", "expert.TXT"}));
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk WHERE dcpc = '1'"), std::vector<std::string>{"3"});
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"0"});
+    ASSERT_EQ(w.dw_1.rowCount(), 3);
+    for (long r = 1; r <= 3; ++r) EXPECT_EQ(w.dw_1.getItemString(r, "item_sjdc").toString(), "1");
+    // A second run logs the same records in the next batch.
+    ui.expectAnyMessage();
+    click(w.cb_dc);
+    EXPECT_EQ(rows("SELECT dcpc, count(*) FROM dcqkk GROUP BY dcpc ORDER BY dcpc"),
+              (std::vector<std::string>{"1\t3", "2\t3"}));
+}
+
+TEST_F(FirstExport, AnUnrecordedExportWritesThePackageOnly) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    auto& w = openExport();
+    click(w.rb_2);
+    exportAll(w, a.dir("out"));
+    EXPECT_TRUE(fs::exists(a.path() + "out/cgsbAB1.zip"));
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"0"});
+    EXPECT_EQ(w.dw_1.rowCount(), 3);
+}
+
+TEST_F(FirstExport, AFailedPackChangesNeitherTheLogNorTheFlags) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    auto& w = openExport();
+    click(w.rb_3);
+    w.sle_1.setText("/proc");  // a folder that lists but takes no file
+    ui.expectAnyMessage();
+    click(w.cb_dc);
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->text.rfind("科技成果数据导出失败！\n", 0), 0u) << ui.lastMessage()->text;
+    EXPECT_GT(ui.lastMessage()->text.size(), std::string("科技成果数据导出失败！\n").size());
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"0"});
+    EXPECT_FALSE(w.st_status.visible());
+}
+
+TEST_F(FirstExport, AFailedLogEntryRollsTheWholeRunBack) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    const std::string out = a.dir("out");
+    vorn::test::writeZip(out + "cgsbAB1.zip", {{"old.TXT", "old"}});
+    // The database refuses the log entry of the last record.
+    exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON dcqkk WHEN NEW.item_4 = '2024000003' BEGIN "
+        "SELECT RAISE(ABORT, '拒绝写入'); END");
+    auto& w = openExport();
+    exportAll(w, out);
+    EXPECT_EQ(ui.lastMessage()->text.rfind("科技成果数据导出失败！\n导出日志 2024000003：", 0), 0u)
+        << ui.lastMessage()->text;
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"0"});
+    EXPECT_EQ(unzipNames(out + "cgsbAB1.zip"), std::vector<std::string>{"old.TXT"});  // the old one stays
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{"cgsbAB1.zip"});
+}
+
+TEST_F(FirstExport, RefusalsTouchNothing) {
+    Installation a;
+    storeAgency("AB1", "1");
+    auto& w = openExport();
+    struct Case {
+        const char* folder;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"", "系统提示信息", "请输入传输目录"},
+        {"/没有这个目录", "系统提示信息", "非法路径"},
+        {"/tmp", "系统提示信息", "无导出记录，不能进行导出操作！"},
+    };
+    for (const auto& c : cases) {
+        w.sle_1.setText(c.folder);
+        ui.expectMessage(c.title, c.text);
+        click(w.cb_dc);
+    }
+    storeThree();
+    click(w.rb_3);
+    click(w.rb_5);
+    w.sle_1.setText(a.path());
+    ui.expectMessage("提示信息", "没有记录被选择导出");
+    click(w.cb_dc);
+    // A marked record of secrecy level 3: the question; Cancel writes nothing.
+    exec("UPDATE vorn SET item_1 = '3' WHERE item_4 = '2024000003'");
+    click(w.rb_3);
+    ui.expectMessage("系统提示信息", "有涉密成果将被导出,是否继续？", 2, rt::ui::Icon::Question,
+                     rt::ui::Buttons::OkCancel);
+    click(w.cb_dc);
+    EXPECT_EQ(w.classifiedExport(), "Y");
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    EXPECT_FALSE(fs::exists(a.path() + "cgsbAB1.zip"));
+}
+
+TEST_F(FirstExport, TheListShowsItsProgressAndHoldsTheExportButtonMeanwhile) {
+    Installation a;
+    storeAgency("AB1", "1");
+    auto& w = openExport();
+    click(w.rb_3);  // nothing to export: no count, no classified count
+    EXPECT_EQ(w.sle_5.text(), "");
+    storeThree();
+    std::vector<std::string> seen;
+    auto row = w.dw_1.retrieveRow;
+    w.dw_1.retrieveRow = [&](long r) {
+        int rc = row(r);
+        seen.push_back(w.st_7.text() + (w.cb_dc.enabled() ? " enabled" : " disabled"));
+        return rc;
+    };
+    click(w.rb_3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"正在工作: 1 disabled", "正在工作: 2 disabled",
+                                              "正在工作: 3 disabled"}));
+    EXPECT_TRUE(w.cb_dc.enabled());
+    EXPECT_FALSE(w.st_7.visible());
+    EXPECT_EQ(w.st_7.text(), "");
+}
+
+TEST_F(FirstExport, ScopeYearAndSecrecyChoicesMarkTheList) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    exec("UPDATE vorn SET item_1 = NULL WHERE item_4 = '2024000003'");
+    auto& w = openExport();
+    EXPECT_EQ(w.ddlb_year.items(), (std::vector<std::string>{"2023", "2024"}));
+    click(w.rb_3);
+    EXPECT_EQ(w.sle_5.text(), "工作区未导出成果数：3      其中涉密成果条数: 1");
+    click(w.rb_6);  // levels 1 and 5 keep their marks, the record without a level loses it
+    std::vector<std::string> marks;
+    for (long r = 1; r <= w.dw_1.rowCount(); ++r)
+        marks.push_back(w.dw_1.getItemString(r, "item_sjdc").toString());
+    EXPECT_EQ(marks, (std::vector<std::string>{"1", "1", "0"}));
+    click(w.rb_4);
+    EXPECT_TRUE(w.ddlb_year.visible());
+    pick(w.ddlb_year, "2024");
+    EXPECT_EQ(w.dw_1.rowCount(), 2);
+    EXPECT_EQ(w.sle_5.text(), "工作区未导出成果数：2");
+    EXPECT_TRUE(w.cb_dc.enabled());
+    EXPECT_FALSE(w.st_7.visible());
+    // Sorting by name (in GBK order), descending.
+    const int name = w.ddlb_sortcol.findItem("成果名称");
+    ASSERT_GT(name, 0);
+    click(w.rb_desc);
+    pick(w.ddlb_sortcol, "成果名称");
+    EXPECT_EQ(w.dw_1.getItemString(1, "item_3").toString(), "农业政策研究");
+    click(w.rb_asc);
+    EXPECT_EQ(w.dw_1.getItemString(1, "item_3").toString(), "节水灌溉技术");
+}
+
+class Reexport : public FirstExport {};
+
+TEST_F(Reexport, TheNextRunTakesBatchTwoAndTheReexportChangesNothing) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    auto& w = openExport();
+    exportAll(w, a.dir("one"));
+    storeRecord({"2024000004", "AB1", "1", "新型温室", "南方理工大学", "1", "摘要四", ""});
+    exportAll(w, a.dir("two"));
+    EXPECT_EQ(rows("SELECT dcpc, count(*) FROM dcqkk GROUP BY dcpc ORDER BY dcpc"),
+              (std::vector<std::string>{"1\t3", "2\t1"}));
+    // The first record is logged in batch 2 as well: it goes once into the re-export.
+    exec(
+        "INSERT INTO dcqkk (dcpc, nf, item_4, item_3, item_dqdm, sfdc) VALUES ('2', ?, '2024000001', "
+        "'节水灌溉技术', 'AB1', '0')",
+        {rt::Value(exchange::exportYear())});
+    exec(
+        "INSERT INTO dcqkk (dcpc, nf, item_4, item_3, item_dqdm, sfdc) VALUES ('1', '2020', '2020000009', "
+        "'旧成果', 'AB1', '0')");
+
+    selectPage(w.tab_1, 2);
+    EXPECT_EQ(w.sle_pc.text(), "2");  // the latest batch of the latest year
+    EXPECT_EQ(w.lb_pc.items(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(w.dw_2.rowCount(), 2);
+    EXPECT_EQ(w.sle_5.text(), "工作区已导出科技成果条数: 2");
+    // Open the batch list, choose both batches, close it.
+    click(w.p_1);
+    EXPECT_TRUE(w.lb_pc.visible());
+    w.sle_1_1.setText(a.dir("again"));
+    ui.expectMessage("警告", "请确认批次!");
+    click(w.cb_3);
+    rt::ui::runScript([&] {
+        w.lb_pc.userSelect(1);
+        w.lb_pc.userSelect(2);
+    });
+    click(w.p_1);
+    EXPECT_FALSE(w.lb_pc.visible());
+    EXPECT_EQ(w.sle_pc.text(), "1;2");
+    EXPECT_EQ(w.lb_3.items(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(w.dw_2.rowCount(), 5);
+    EXPECT_EQ(logKeys(w).size(), 5u);
+    // Ticks taken off come back when the page is shown again.
+    rt::ui::runScript([&] { w.dw_2.setItem(1, "sfdc", rt::Value("0")); });
+    selectPage(w.tab_1, 1);
+    EXPECT_EQ(w.sle_5.text(), "工作区未导出科技成果条数: 0");
+    selectPage(w.tab_1, 2);
+    EXPECT_EQ(w.sle_pc.text(), "2");
+    EXPECT_EQ(logKeys(w).size(), 2u);
+    click(w.p_1);
+    rt::ui::runScript([&] {
+        w.lb_pc.userSelect(1);
+        w.lb_pc.userSelect(2);
+    });
+    click(w.p_1);
+    // nf shows the data year of the registration number.
+    EXPECT_EQ(w.dw_2.getItemString(1, "nf").toString().size(), 4u);
+
+    const auto before = rows("SELECT * FROM vorn ORDER BY item_4");
+    const auto logBefore = rows("SELECT * FROM dcqkk ORDER BY dcpc, item_4");
+    ui.expectAnyMessage();
+    click(w.cb_3);
+    EXPECT_EQ(ui.lastMessage()->text.rfind("科技成果数据二次导出成功！共导出 4 条成果。", 0), 0u)
+        << ui.lastMessage()->text;
+    const std::string zip = a.path() + "again/cgsbAB1.zip";
+    EXPECT_EQ(memberLines(unzipMember(zip, "vornAB1.TXT")).size(), 4u);
+    EXPECT_EQ(memberLines(unzipMember(zip, "cgwcrAB1.TXT")).size(), 8u);
+    EXPECT_EQ(filesIn(a.path() + "again"), std::vector<std::string>{"cgsbAB1.zip"});
+    EXPECT_EQ(rows("SELECT * FROM vorn ORDER BY item_4"), before);
+    EXPECT_EQ(rows("SELECT * FROM dcqkk ORDER BY dcpc, item_4"), logBefore);
+
+    // Cleared ticks: nothing chosen.
+    click(w.rb_7);
+    ui.expectMessage("系统提示信息", "没有记录被选择导出！！！");
+    click(w.cb_3);
+    // A year pick keeps the batch choice and shows the stored ticks.
+    EXPECT_EQ(w.ddlb_1.items(), (std::vector<std::string>{exchange::exportYear(), "2020"}));
+    pick(w.ddlb_1, "2020");
+    EXPECT_EQ(w.lb_pc.items(), std::vector<std::string>{"1"});
+    EXPECT_EQ(w.dw_2.rowCount(), 1);
+    EXPECT_TRUE(w.ddlb_2.items().empty());
+    EXPECT_TRUE(logKeys(w).empty());
+}
+
+TEST_F(Reexport, AnEmptyLogOffersAllAndRefuses) {
+    Installation a;
+    storeAgency("AB1", "1");
+    auto& w = openExport();
+    EXPECT_TRUE(w.tabpage_2.visible());
+    selectPage(w.tab_1, 2);
+    EXPECT_EQ(w.ddlb_1.items(), std::vector<std::string>{"所有"});
+    EXPECT_EQ(w.ddlb_1.text(), "所有");
+    EXPECT_EQ(w.ddlb_2.text(), "所有");
+    EXPECT_FALSE(w.ddlb_1.enabled());
+    EXPECT_FALSE(w.p_1.enabled());
+    EXPECT_EQ(w.sle_5.text(), "工作区已导出科技成果条数: 0");
+    ui.expectMessage("警告", "没有记录被导出过，不能进行二次导出！");
+    click(w.cb_3);
+    // A drive picked on the first page enables its own folder button only; the drive is shared.
+    EXPECT_FALSE(w.folders2().cb_2.enabled());
+    selectPage(w.tab_1, 1);
+    click(w.folders1().cb_1);
+    rt::ui::runScript([&] { w.folders1().lb_2.userSelect(1); });
+    EXPECT_TRUE(w.folders1().cb_2.enabled());
+    EXPECT_FALSE(w.folders2().cb_2.enabled());
+    EXPECT_EQ(w.folders2().driveRoot(), w.folders1().driveRoot());
+    // On the second page the folder button warns first, then lists the shared drive's folders.
+    selectPage(w.tab_1, 2);
+    click(w.folders2().cb_1);
+    rt::ui::runScript([&] { w.folders2().lb_2.userSelect(1); });
+    EXPECT_TRUE(w.folders2().cb_2.enabled());
+    EXPECT_EQ(w.sle_1_1.text(), w.driveRoot());
+    ui.expectMessage("系统提示信息",
+                     "如果操作系统是windows98或更低版本的系统，文件目录最好不能有中文、空格、下划线等");
+    click(w.folders2().cb_2);
+}
+
+}  // namespace
+}  // namespace exporttest

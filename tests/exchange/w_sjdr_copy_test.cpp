@@ -1,0 +1,153 @@
+// The store at a completing unit and into another agency, removing a loaded record, the search
+// and the year change.
+#include <gtest/gtest.h>
+
+#include "runtime/ui/registry.h"
+#include "tests/exchange/import_fixture.h"
+
+namespace imp {
+namespace {
+
+using rt::Value;
+
+// A completing unit's package: the agency package under plain member names.
+Members plainPackage() {
+    Members m = agencyPackage();
+    const std::map<std::string, std::string> plain = {
+        {"vornB02.TXT", "vorn.TXT"},    {"cgdwB02.TXT", "cgwcdw.TXT"}, {"cgwcrB02.TXT", "cgwcr.TXT"},
+        {"jdmdB02.TXT", "jdwyhmd.TXT"}, {"zlqkB02.TXT", "zlqk.TXT"},   {"hjqkB02.TXT", "hjqk.TXT"},
+        {"unitB02.TXT", "unit.TXT"},    {"expB02.TXT", "expert.TXT"}};
+    for (auto& e : m) e.first = plain.at(e.first);
+    return m;
+}
+
+class VariantsTest : public ImportTest {
+protected:
+    void check() {
+        ui.expectMessage("提示信息", "请进行存储!!!");
+        click(window().cb_pc);
+    }
+};
+
+TEST_F(VariantsTest, ACompletingUnitStoresUnderADot) {
+    registerCompletingUnit();
+    auto& w = window();
+    ui.expectFileOpen(writePackage("CGSBQY.ZIP", plainPackage()));
+    click(w.cb_1);
+    EXPECT_EQ(w.is_import_mode, "wcdw");
+    ui.expectMessage("提示信息", "数据导入成功!请排重后，再进行存储!!!");
+    click(w.cb_dr);
+    check();
+    click(w.cb_save);
+    EXPECT_EQ(rows("SELECT item_4, item_dqdm, outcomebelong FROM vorn ORDER BY item_4"),
+              (std::vector<std::string>{"2024000001\t.\tU010001000", "2024000002\t.\tU010001010",
+                                        "2024000003\t.\tU010002000"}));
+    EXPECT_EQ(rows("SELECT DISTINCT item_dqdm FROM cgwcr"), std::vector<std::string>{"."});
+    // Owners take the own code as prefix; no unit phase at a completing unit.
+    EXPECT_EQ(rows("SELECT count(*) FROM unit"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT count(*) FROM expert"), std::vector<std::string>{"0"});
+}
+
+TEST_F(VariantsTest, AnotherAgencyAsTargetTakesTheOwnPrefix) {
+    registerAgency();
+    exec("INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000004', 'B02', '已有成果')");
+    auto& w = window();
+    ui.expectFileOpen(writePackage("cgsbB02.zip", agencyPackage()));
+    click(w.cb_1);
+    // The chooser preselects the package's agency; no merge question follows.
+    ui.expectModal("w_jgxz", [](rt::ui::Window& chooser) {
+        rt::ui::runScript([&] { chooser.control<rt::ui::CommandButton>("cb_1").userClick(); });
+    });
+    ui.expectMessage("提示信息", "数据导入成功!请排重后，再进行存储!!!");
+    click(w.cb_dr);
+    EXPECT_EQ(w.st_jgdm().text(), "B02");
+    check();
+    click(w.cb_save);
+    // Numbered after the stored record of the region; units and owners under the own prefix.
+    EXPECT_EQ(rows("SELECT item_4, outcomebelong FROM vorn WHERE item_3 <> '已有成果' ORDER BY item_4"),
+              (std::vector<std::string>{"2024000005\tA010001000", "2024000006\tA010001010",
+                                        "2024000007\tA010002000"}));
+    EXPECT_EQ(rows("SELECT unitcode FROM unit ORDER BY unitcode"),
+              (std::vector<std::string>{"A010001000", "A010001010", "A010002000"}));
+    EXPECT_EQ(rows("SELECT unitcode FROM expert ORDER BY unitcode"),
+              (std::vector<std::string>{"A010001000", "A010001000", "A019999000"}));
+}
+
+TEST_F(VariantsTest, RemovingALoadedRecordTakesItsChildRows) {
+    registerAgency();
+    pickAndLoad(writePackage("cgsbB02.zip", agencyPackage()));
+    auto& w = window();
+    const long row = w.dw_1.find("item_4 = '2024000007'", 1, w.dw_1.rowCount());
+    ASSERT_GT(row, 0);
+    w.dw_1.setRow(row);
+    ui.expectMessage("提示信息", "是否真的删除成果 '高产抗病小麦新品种选育' 吗？", 2);
+    click(w.cb_del);
+    EXPECT_EQ(w.dw_1.rowCount(), 3);
+    ui.expectMessage("提示信息", "是否真的删除成果 '高产抗病小麦新品种选育' 吗？", 1);
+    click(w.cb_del);
+    EXPECT_EQ(w.dw_1.rowCount(), 2);
+    EXPECT_EQ(w.sle_2.text(), "编辑区记录数: 2");
+    EXPECT_EQ(w.dw_3.rowCount(), 4);
+    EXPECT_EQ(w.dw_5.rowCount(), 0);
+    EXPECT_EQ(w.dw_6.rowCount(), 0);
+    EXPECT_TRUE(w.cb_pc.enabled());
+}
+
+TEST_F(VariantsTest, TheSearchBindsTheTextAndChecksTheColumn) {
+    registerAgency();
+    exec(
+        "INSERT INTO vorn (item_4, item_dqdm, item_3, item_9) VALUES ('2023000001', 'A01', '农民''s 小麦', "
+        "'甲')");
+    exec("INSERT INTO vorn (item_4, item_dqdm, item_3, item_9) VALUES ('2023000002', 'A01', '水稻', '乙')");
+    auto& w = window();
+    EXPECT_EQ(w.ddlb_pccol.totalItems(), w.dw_sort.columnCount());
+    ui.expectMessage("系统提示信息", "请输入搜索内容");
+    click(w.cb_3);
+    w.sle_ss.setText(" 's 小 ");
+    click(w.cb_3);
+    auto* list = rt::ui::find("w_vorn_pc");
+    ASSERT_NE(list, nullptr);
+    auto& dw = list->control<rt::ui::DataWindowControl>("dw_1");
+    ASSERT_EQ(dw.rowCount(), 1);
+    EXPECT_EQ(dw.getItemString(1, "item_4").toString(), "2023000001");
+    // A column that the record table does not have finds nothing.
+    w.ddlb_pccol.setText("名称/item_3 = item_3 OR 1");
+    ui.expectMessage("系统提示信息", "没有满足条件的成果");
+    click(w.cb_3);
+    EXPECT_EQ(rt::ui::find("w_vorn_pc"), nullptr);
+}
+
+TEST_F(VariantsTest, TheYearChangeRenumbersTheRecordAndItsChildRows) {
+    registerAgency();
+    pickAndLoad(writePackage("cgsbB02.zip", agencyPackage()));
+    auto& w = window();
+    const long row = w.dw_1.find("item_4 = '2024000008'", 1, w.dw_1.rowCount());
+    ASSERT_GT(row, 0);
+    w.dw_1.setRow(row);
+    // The dialog shows the record's year; the year typed is 2023.
+    std::string shown;
+    ui.expectModal("w_sjdr_upyear", [&shown](rt::ui::Window& d) {
+        shown = d.control<rt::ui::StaticText>("st_dispcuryear").text();
+        rt::ui::runScript([&] {
+            d.control<rt::ui::SingleLineEdit>("sle_year").setText("2023");
+            d.control<rt::ui::CommandButton>("cb_1").userClick();
+        });
+    });
+    ui.expectMessage("系统提示信息", "是否将成果'稻瘟病菌致病机理研究'的年份更改为2023", 1);
+    ui.expectMessage("系统提示信息", "数据年份更改完毕!");
+    click(w.cb_upyear);
+    EXPECT_NE(shown.find("2024"), std::string::npos) << shown;
+    EXPECT_EQ(w.dw_1.find("item_4 = '2023000001'", 1, w.dw_1.rowCount()) > 0, true);
+    EXPECT_EQ(w.dw_3.find("item_4 = '2023000001'", 1, w.dw_3.rowCount()) > 0, true);
+    EXPECT_EQ(w.dw_3.find("item_4 = '2024000008'", 1, w.dw_3.rowCount()), 0);
+    // Stored in the year it was moved to.
+    ui.expectMessage("提示信息", "请进行存储!!!");
+    click(w.cb_pc);
+    click(w.cb_save);
+    EXPECT_EQ(rows("SELECT item_4, item_3 FROM vorn WHERE item_4 LIKE '2023%'"),
+              std::vector<std::string>{"2023000001\t稻瘟病菌致病机理研究"});
+    EXPECT_EQ(rows("SELECT count(*) FROM cgwcr WHERE item_4 = '2023000001'"), std::vector<std::string>{"2"});
+}
+
+}  // namespace
+}  // namespace imp

@@ -1,0 +1,327 @@
+// The registration package: its export (zip and ARJ), its import, and the round trip between
+// two installations.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "registration/w_gljgdc.h"
+#include "registration/w_jgmdc.h"
+#include "registration/w_jgmdr.h"
+#include "runtime/files.h"
+#include "tests/registration/package_fixture.h"
+
+namespace fs = std::filesystem;
+using registration::JgbExportWindow;
+using registration::w_jgmdr;
+using rt::ui::Buttons;
+using rt::ui::Icon;
+
+namespace reg2 {
+namespace {
+
+const char* kAsk = "系统提示信息";
+const char* kInfo = "提示信息";
+const char* kQuestion = "导入信息将覆盖系统原有机构信息，继续吗？";
+
+// Agency A01 with two subordinate units, every column filled.
+void storeAgencyA() {
+    PackageTest::exec(
+        "INSERT INTO gljg VALUES ('A01', '1', '华北科技成果管理中心', '北京市海淀区学院路1号', '100083', "
+        "'李华', '010-62520000', 'kjc@example.cn', 'Y')");
+    PackageTest::exec(
+        "INSERT INTO xsjg VALUES ('A0101', 1, '第一研究所', '天津市南开区', '300071', '王强', "
+        "'022-2350', 'a@example.cn', '0')");
+    PackageTest::exec(
+        "INSERT INTO xsjg VALUES ('A0102', 2, '第二研究所', '河北省石家庄市', '050000', '赵敏', "
+        "'0311-8000', 'b@example.cn', '0')");
+}
+
+class RegistrationPackage : public PackageTest {
+protected:
+    // Exports through w_gljgdc into the folder as typed; the message is checked.
+    void exportZip(const std::string& typed) {
+        auto& w = openWindow<registration::w_gljgdc>("w_gljgdc");
+        w.sle_1.setText(typed);
+        const std::string folder = typed.back() == '/' ? typed : typed + "/";
+        ui.expectMessage(kAsk, "导出的'用户注册信息'信息存放在" + folder + "目录下的jgb.zip文件中。", 1,
+                         Icon::Information);
+        click(w.cb_3);
+        EXPECT_EQ(w.sle_1.text(), folder);
+        w.closeWindow();
+    }
+    w_jgmdr& importWindow() { return openWindow<w_jgmdr>("w_jgmdr"); }
+    void choose(w_jgmdr& w, const std::string& path) {
+        ui.expectFileOpen(path);
+        click(w.cb_1);
+    }
+    // Confirms and expects the outcome's message; a failure's reason follows on its next line.
+    std::string runImport(w_jgmdr& w, int answer = 1) {
+        ui.expectMessage(kAsk, kQuestion, answer, Icon::Exclamation, Buttons::OkCancel);
+        if (answer == 1) ui.expectAnyMessage();
+        click(w.cb_dr);
+        return answer == 1 ? ui.lastMessage()->text : "";
+    }
+    // The import as a script, also while its button is disabled.
+    static void importAnyway(w_jgmdr& w) {
+        rt::ui::runScript([&] { w.cb_dr_clicked(); });
+    }
+};
+
+TEST_F(RegistrationPackage, TravelsFromOneAgencyToAnother) {
+    Installation a;
+    storeAgencyA();
+    const auto fromA = registration();
+    const std::string out = a.dir("导出");
+    exportZip(out.substr(0, out.size() - 1));
+
+    const std::string zip = out + "jgb.zip";
+    EXPECT_EQ(unzipNames(zip), (std::vector<std::string>{"gljg.TXT", "xsjg.TXT"}));
+    EXPECT_EQ(readFile(out + "gljg.TXT"),
+              gbkLines({"A01\t1\t华北科技成果管理中心\t北京市海淀区学院路1号\t100083\t李华\t010-62520000\t"
+                        "kjc@example.cn\tY"}));
+    EXPECT_EQ(readFile(out + "xsjg.TXT"),
+              gbkLines({"A0101\t1\t第一研究所\t天津市南开区\t300071\t王强\t022-2350\ta@example.cn\t0",
+                        "A0102\t2\t第二研究所\t河北省石家庄市\t050000\t赵敏\t0311-8000\tb@example.cn\t0"}));
+
+    Installation b;
+    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('B09', '1', '乙机构')");
+    storeUnits({{"B0901", "乙所"}});
+    const std::string in = b.dir("in");
+    fs::copy_file(zip, in + "JGB.ZIP");
+    auto& w = importWindow();
+    choose(w, in + "JGB.ZIP");
+    EXPECT_EQ(w.unpackMark(), "S");
+    EXPECT_EQ(w.st_currpath.text(), in);
+    EXPECT_EQ(runImport(w), "数据导入成功!!");
+
+    EXPECT_EQ(registration(), fromA);
+    EXPECT_EQ(w.dw_2.rowCount(), 2);
+    // Nothing was unpacked beside the package, and the members taken out are gone.
+    EXPECT_EQ(rt::files::listFiles(in), std::vector<std::string>{"JGB.ZIP"});
+    EXPECT_TRUE(rt::files::listFiles(w.stagingFolder()).empty());
+
+    // Again in the same window: the members are gone, so nothing changes.
+    EXPECT_TRUE(runImport(w).starts_with("数据导入失败!\n")) << ui.lastMessage()->text;
+    EXPECT_EQ(registration(), fromA);
+}
+
+TEST_F(RegistrationPackage, AnAgencyWithoutUnitsClearsTheStoredUnits) {
+    Installation a;
+    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '甲机构')");
+    const std::string out = a.dir("out");
+    exportZip(out);
+    EXPECT_EQ(readFile(out + "xsjg.TXT"), "");
+    EXPECT_EQ(unzipNames(out + "jgb.zip"), (std::vector<std::string>{"gljg.TXT", "xsjg.TXT"}));
+
+    const auto fromA = registration();
+
+    Installation b;
+    storeUnits({{"B0901", "乙所"}, {"B0902", "丙所"}});
+    auto& w = importWindow();
+    choose(w, out + "jgb.zip");
+    EXPECT_EQ(runImport(w), "数据导入成功!!");
+    // The fields A left empty are empty (null) at B too.
+    EXPECT_EQ(registration(), fromA);
+    EXPECT_TRUE(rows("SELECT * FROM xsjg").empty());
+}
+
+TEST_F(RegistrationPackage, MembersInUtf8AreReadAsUtf8) {
+    Installation b;
+    storeAgency("B09", "乙机构");
+    const std::string in = b.dir("in");
+    writeZip(in + "jgb.zip", {{"gljg.TXT",
+                               "\xEF\xBB\xBF"
+                               "A01\t1\t华北科技成果管理中心\t\t\t\t\t\t\r\n"},
+                              {"xsjg.TXT", "A0101\t1\t第一研究所\t\t\t\t\t\t0\r\n"}});
+    auto& w = importWindow();
+    choose(w, in + "jgb.zip");
+    EXPECT_EQ(runImport(w), "数据导入成功!!");
+    EXPECT_EQ(rows("SELECT unit_code, unit_name, unit_addr FROM gljg"),
+              std::vector<std::string>{"A01\t华北科技成果管理中心\t<null>"});
+    EXPECT_EQ(rows("SELECT unit_code, unit_name FROM xsjg"), std::vector<std::string>{"A0101\t第一研究所"});
+}
+
+// Bad input changes nothing: each package is offered to an installation whose registration
+// must stay as it was.
+struct BadPackage {
+    const char* label;
+    const char* fileName;
+    std::vector<std::pair<std::string, std::string>> members;  // empty: the bytes below
+    const char* bytes;
+    bool unpacks;         // the choice is taken
+    const char* message;  // the message (its first line) at the choice or else at the import
+};
+
+class BadPackages : public RegistrationPackage, public ::testing::WithParamInterface<BadPackage> {};
+
+const std::string kGoodAgency = gbkLines({"A01\t1\t甲机构\t\t\t\t\t\t"});
+const std::string kGoodUnits = gbkLines({"A0101\t1\t甲所\t\t\t\t\t\t0"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Registration, BadPackages,
+    ::testing::Values(
+        BadPackage{"WrongName",
+                   "jgb1.zip",
+                   {{"gljg.TXT", kGoodAgency}, {"xsjg.TXT", kGoodUnits}},
+                   "",
+                   false,
+                   "所选文件非机构信息文件，请重新选择！"},
+        BadPackage{"WrongExtension",
+                   "jgb.zip.bak",
+                   {{"gljg.TXT", kGoodAgency}},
+                   "",
+                   false,
+                   "所选文件非机构信息文件，请重新选择！"},
+        BadPackage{"Corrupt", "jgb.zip", {}, "PK\x03\x04 this is no archive", false, "文件未被成功解包！"},
+        BadPackage{
+            "WithoutUnitsMember", "jgb.zip", {{"gljg.TXT", kGoodAgency}}, "", false, "文件未被成功解包！"},
+        BadPackage{"MemberOutsideItsFolder",
+                   "jgb.zip",
+                   {{"gljg.TXT", kGoodAgency}, {"xsjg.TXT", kGoodUnits}, {"../x.txt", "x"}},
+                   "",
+                   false,
+                   "文件未被成功解包！"},
+        BadPackage{"EmptyAgency",
+                   "jgb.zip",
+                   {{"gljg.TXT", ""}, {"xsjg.TXT", kGoodUnits}},
+                   "",
+                   true,
+                   "数据导入失败!"},
+        BadPackage{"NotAValue",
+                   "jgb.zip",
+                   {{"gljg.TXT", kGoodAgency}, {"xsjg.TXT", gbkLines({"A0101\t第一\t甲所\t\t\t\t\t\t0"})}},
+                   "",
+                   true,
+                   "数据导入失败!"},
+        BadPackage{"ShortLine",
+                   "jgb.zip",
+                   {{"gljg.TXT", gbkLines({"A01\t1\t甲机构"})}, {"xsjg.TXT", kGoodUnits}},
+                   "",
+                   true,
+                   "数据导入失败!"},
+        BadPackage{"TwoUnitsWithOneNumber",
+                   "jgb.zip",
+                   {{"gljg.TXT", kGoodAgency},
+                    {"xsjg.TXT", gbkLines({"A0101\t1\t甲所\t\t\t\t\t\t0", "A0102\t1\t乙所\t\t\t\t\t\t0"})}},
+                   "",
+                   true,
+                   "数据导入失败!"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(BadPackages, LeaveTheRegistrationAsItWas) {
+    const BadPackage& p = GetParam();
+    Installation b;
+    storeAgency("B09", "乙机构");
+    storeUnits({{"B0901", "乙所"}});
+    const auto before = registration();
+    const std::string in = b.dir("in");
+    const std::string package = in + p.fileName;
+    if (p.members.empty())
+        writeFile(package, p.bytes);
+    else
+        writeZip(package, p.members);
+
+    auto& w = importWindow();
+    std::string shown;
+    if (!p.unpacks) ui.expectAnyMessage();
+    choose(w, package);
+    if (!p.unpacks) {
+        shown = ui.lastMessage()->text;
+        EXPECT_EQ(w.unpackMark(), "");
+        EXPECT_FALSE(w.cb_dr.enabled());
+        ui.expectMessage(kInfo, "文件未被成功解包，不能进行导入操作");
+        importAnyway(w);
+    } else {
+        EXPECT_EQ(w.unpackMark(), "S");
+        shown = runImport(w);
+    }
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), p.message) << shown;
+    EXPECT_EQ(registration(), before);
+    EXPECT_EQ(rt::files::listFiles(in), std::vector<std::string>{p.fileName});
+    EXPECT_FALSE(exists(b.path() + "x.txt"));
+}
+
+TEST_F(RegistrationPackage, ChangesNothingUntilConfirmedAndAfterARefusedChoice) {
+    Installation b;
+    storeAgency("B09", "乙机构");
+    const auto before = registration();
+    const std::string in = b.dir("in");
+    writeZip(in + "jgb.zip", {{"gljg.txt", kGoodAgency}, {"xsjg.txt", kGoodUnits}});
+    writeZip(in + "jgb1.zip", {{"gljg.txt", kGoodAgency}, {"xsjg.txt", kGoodUnits}});
+    auto& w = importWindow();
+
+    EXPECT_FALSE(w.cb_dr.enabled());
+    ui.expectMessage(kInfo, "请先选择导入文件", 1, Icon::Exclamation);
+    importAnyway(w);
+
+    choose(w, in + "jgb.zip");
+    runImport(w, 2);
+    EXPECT_EQ(registration(), before);
+
+    // A refused choice takes back the unpack of the one before.
+    ui.expectMessage(kInfo, "所选文件非机构信息文件，请重新选择！", 1, Icon::Exclamation);
+    choose(w, in + "jgb1.zip");
+    EXPECT_FALSE(w.cb_dr.enabled());
+    ui.expectMessage(kInfo, "文件未被成功解包，不能进行导入操作", 1, Icon::Exclamation);
+    importAnyway(w);
+
+    // A cancelled dialog leaves nothing chosen.
+    choose(w, in + "jgb.zip");
+    ui.expectFileOpen(std::nullopt);
+    click(w.cb_1);
+    EXPECT_EQ(w.sle_1.text(), "");
+    ui.expectMessage(kInfo, "请先选择导入文件", 1, Icon::Exclamation);
+    click(w.cb_dr);
+    EXPECT_EQ(registration(), before);
+}
+
+TEST_F(RegistrationPackage, TheEarlierArjPackageIsReadBack) {
+    Installation a;
+    storeAgencyA();
+    const auto fromA = registration();
+    const std::string out = a.dir("arj");
+    auto& e = openWindow<registration::w_jgmdc>("w_jgmdc");
+    e.sle_1.setText(out.substr(0, out.size() - 1));
+    ui.expectMessage(kAsk,
+                     "导出的注册信息存放在" + out.substr(0, out.size() - 1) +
+                         "目录下的jgb.arj文件中。使用v2.0版系统时，可使用该文件直接将注册信息导入。",
+                     1, Icon::Information);
+    click(e.cb_3);
+    e.closeWindow();
+    // The members went into the archive.
+    EXPECT_EQ(rt::files::listFiles(out), std::vector<std::string>{"jgb.arj"});
+
+    Installation b;
+    storeAgency("B09", "乙机构");
+    auto& w = importWindow();
+    choose(w, out + "jgb.arj");
+    EXPECT_EQ(runImport(w), "数据导入成功!!");
+    EXPECT_EQ(registration(), fromA);
+}
+
+// Both export windows refuse a blank folder and report a folder they cannot write to.
+TEST_F(RegistrationPackage, ExportRefusesABlankOrMissingFolder) {
+    Installation a;
+    storeAgencyA();
+    for (const char* name : {"w_gljgdc", "w_jgmdc"}) {
+        SCOPED_TRACE(name);
+        auto& w = openWindow<JgbExportWindow>(name);
+        w.sle_1.setText("   ");
+        ui.expectMessage(kAsk, "请选择导出文件目录", 1, Icon::Information);
+        click(w.cb_3);
+
+        w.sle_1.setText(a.path() + "缺少的目录");
+        ui.expectAnyMessage();
+        click(w.cb_3);
+        const auto* m = ui.lastMessage();
+        EXPECT_EQ(m->icon, Icon::StopSign);
+        EXPECT_NE(m->text.find("导出失败！\n"), std::string::npos) << m->text;
+        EXPECT_FALSE(exists(a.path() + "缺少的目录"));
+        w.closeWindow();
+    }
+    EXPECT_FALSE(exists(a.path() + "jgb.zip"));
+    EXPECT_FALSE(exists("/jgb.arj"));
+}
+
+}  // namespace
+}  // namespace reg2

@@ -1,0 +1,257 @@
+#include "runtime/formats/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tests/runtime/formats/formats_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace rt::formats;
+
+using fmtest::readFile;
+using fmtest::run;
+using fmtest::TempFolder;
+
+namespace {
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A zip whose members carry the given raw names, made directly with libarchive.
+void makeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& members) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, zip.c_str()), ARCHIVE_OK);
+    for (const auto& [name, data] : members) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+std::set<std::string> allFiles(const fs::path& root) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out.insert(fs::relative(e.path(), root).string());
+    return out;
+}
+
+std::string binary(size_t n) {
+    std::string s(n, '\0');
+    unsigned x = 12345;
+    for (auto& c : s) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 16);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(Archive, PackListsBareNamesInOrderAndUnpacksByteForByte) {
+    TempFolder t;
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"sub/zz.txt", "第一行\r\n"}, {"other/a.dat", binary(200000)}, {"m.txt", ""}};
+    std::vector<std::string> paths;
+    for (const auto& [n, d] : files) {
+        writeFile(t.path / "src" / n, d);
+        paths.push_back((t.path / "src" / n).string());
+    }
+    // No extension: ".zip" is added.
+    auto r = pack((t.path / "pkg").string(), paths);
+    ASSERT_TRUE(r.ok) << r.error;
+    fs::path zip = t.path / "pkg.zip";
+    ASSERT_TRUE(fs::exists(zip));
+
+    std::string listing = run("unzip -Z1 '" + zip.string() + "'");
+    EXPECT_EQ(listing, "zz.txt\na.dat\nm.txt\n");
+
+    std::string err;
+    auto members = listMembers(zip.string(), &err);
+    ASSERT_EQ(members.size(), 3u) << err;
+    EXPECT_EQ(members[1].name, "a.dat");
+    EXPECT_EQ(members[1].size, 200000);
+    EXPECT_EQ(findMember(zip.string(), "ZZ.TXT"), "zz.txt");
+    EXPECT_EQ(findMember(zip.string(), "missing.txt"), "");
+
+    fs::path out = t.path / "out";
+    writeFile(out / "zz.txt", "old content that is longer");
+    r = unpack(zip.string(), out.string());
+    ASSERT_TRUE(r.ok) << r.error;
+    for (const auto& [n, d] : files) EXPECT_EQ(readFile(out / fs::path(n).filename()), d) << n;
+    EXPECT_EQ(allFiles(out), (std::set<std::string>{"zz.txt", "a.dat", "m.txt"}));
+
+    // unzip agrees on the content.
+    EXPECT_EQ(run("unzip -p '" + zip.string() + "' a.dat"), files[1].second);
+}
+
+TEST(Archive, PackReplacesExistingArchiveAsAWhole) {
+    TempFolder t;
+    writeFile(t.path / "a.txt", "A");
+    writeFile(t.path / "b.txt", "B");
+    fs::path zip = t.path / "p.zip";
+    ASSERT_TRUE(pack(zip.string(), {(t.path / "a.txt").string()}).ok);
+    ASSERT_TRUE(pack(zip.string(), {(t.path / "b.txt").string()}).ok);
+    auto m = listMembers(zip.string());
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].name, "b.txt");
+    // A missing member fails before the archive is touched.
+    auto r = pack(zip.string(), {(t.path / "nope.txt").string()});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("nope.txt"), std::string::npos);
+    EXPECT_EQ(listMembers(zip.string()).size(), 1u);
+    EXPECT_EQ(allFiles(t.path), (std::set<std::string>{"a.txt", "b.txt", "p.zip"}));
+}
+
+TEST(Archive, ChineseMemberNamesRoundTripAsGbk) {
+    TempFolder t;
+    writeFile(t.path / "src" / "成果.txt", "x");
+    fs::path zip = t.path / "c.zip";
+    ASSERT_TRUE(pack(zip.string(), {(t.path / "src" / "成果.txt").string()}).ok);
+    // Stored in GBK bytes (成果 = b3c9 b9fb).
+    EXPECT_NE(readFile(zip).find("\xb3\xc9\xb9\xfb.txt"), std::string::npos);
+    auto r = unpack(zip.string(), (t.path / "out").string());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(readFile(t.path / "out" / "成果.txt"), "x");
+
+    // A zip that flags its names as UTF-8 (as Python's zipfile writes them) is read as UTF-8.
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 missing";
+    fs::path u = t.path / "u.zip";
+    std::string cmd =
+        "/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+        "z.writestr('目录/成果表.txt','abc'); z.close()\" '" +
+        u.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(findMember(u.string(), "成果表.txt"), "目录/成果表.txt");
+    r = unpack(u.string(), (t.path / "out").string());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(readFile(t.path / "out" / "成果表.txt"), "abc");
+}
+
+TEST(Archive, UnsafeOrDamagedArchivesAreRefusedAndWriteNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> members;
+        bool truncate;
+    };
+    const Case cases[] = {
+        {"parent member", {{"ok.txt", "1"}, {"../x.txt", "evil"}}, false},
+        {"deep parent member", {{"a/../../x.txt", "evil"}}, false},
+        {"absolute member", {{"ok.txt", "1"}, {"/tmp/fmt-abs-x.txt", "evil"}}, false},
+        {"backslash parent", {{"..\\x.txt", "evil"}}, false},
+        {"drive letter", {{"c:\\x.txt", "evil"}}, false},
+        {"truncated", {{"ok.txt", binary(50000)}, {"x.txt", binary(50000)}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder t;
+        fs::path zip = t.path / "bad.zip";
+        makeZip(zip, c.members);
+        if (c.truncate) fs::resize_file(zip, fs::file_size(zip) * 2 / 3);
+        fs::path out = t.path / "out" / "in";
+        fs::create_directories(out);
+        writeFile(out / "ok.txt", "former");
+        auto r = unpack(zip.string(), out.string());
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(readFile(out / "ok.txt"), "former");
+        EXPECT_EQ(allFiles(t.path / "out"), (std::set<std::string>{"in", "in/ok.txt"}));
+        EXPECT_EQ(allFiles(t.path), (std::set<std::string>{"bad.zip", "out", "out/in", "out/in/ok.txt"}));
+        EXPECT_FALSE(fs::exists("/tmp/fmt-abs-x.txt"));
+    }
+}
+
+TEST(Archive, MissingArchiveFailsWithMessage) {
+    TempFolder t;
+    auto r = unpack((t.path / "none.zip").string(), t.path.string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("none.zip"), std::string::npos);
+}
+
+TEST(Archive, ArjMadeByArjUnpacksHere) {
+    TempFolder t;
+    writeFile(t.path / "src" / "jgb.txt", "登记\r\n");
+    writeFile(t.path / "src" / "B.DAT", binary(30000));
+    writeFile(t.path / "src" / "\xd6\xd0.txt", "gbk name");  // 中 in GBK bytes
+    std::string cmd = "cd '" + (t.path / "src").string() +
+                      "' && arj a -y -i ../made.arj jgb.txt B.DAT '\xd6\xd0.txt' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    fs::path arj = t.path / "made.arj";
+    EXPECT_TRUE(isArj(arj.string()));
+    auto m = listMembers(arj.string());
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].name, "jgb.txt");
+    EXPECT_EQ(m[2].name, "中.txt");
+    EXPECT_EQ(findMember(arj.string(), "b.dat"), "B.DAT");
+
+    auto r = unpack(arj.string(), (t.path / "out").string());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(readFile(t.path / "out" / "jgb.txt"), "登记\r\n");
+    EXPECT_EQ(readFile(t.path / "out" / "B.DAT"), binary(30000));
+    EXPECT_EQ(readFile(t.path / "out" / "中.txt"), "gbk name");
+    EXPECT_EQ(allFiles(t.path / "out"), (std::set<std::string>{"jgb.txt", "B.DAT", "中.txt"}));
+
+    fs::resize_file(arj, fs::file_size(arj) / 2);
+    r = unpack(arj.string(), (t.path / "out2").string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(allFiles(t.path / "out2").empty());
+}
+
+TEST(Archive, PackArjRoundTrip) {
+    TempFolder t;
+    writeFile(t.path / "s" / "a.txt", "alpha");
+    writeFile(t.path / "s2" / "成果.txt", "beta");
+    fs::path arj = t.path / "jgb.arj";
+    writeFile(arj, "not an archive");
+    auto r =
+        packArj(arj.string(), {(t.path / "s" / "a.txt").string(), (t.path / "s2" / "成果.txt").string()});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NE(run("arj l '" + arj.string() + "'").find("a.txt"), std::string::npos);
+    auto m = listMembers(arj.string());
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].name, "a.txt");
+    EXPECT_EQ(m[1].name, "成果.txt");
+    r = unpack(arj.string(), (t.path / "o").string());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(readFile(t.path / "o" / "a.txt"), "alpha");
+    EXPECT_EQ(readFile(t.path / "o" / "成果.txt"), "beta");
+    // A failed pack leaves the former archive.
+    std::string before = readFile(arj);
+    EXPECT_FALSE(packArj(arj.string(), {(t.path / "s" / "gone.txt").string()}).ok);
+    EXPECT_EQ(readFile(arj), before);
+    // Nothing left over beside the archive.
+    EXPECT_EQ(allFiles(t.path), (std::set<std::string>{"s", "s/a.txt", "s2", "s2/成果.txt", "jgb.arj", "o",
+                                                       "o/a.txt", "o/成果.txt"}));
+}
+
+TEST(Archive, MemberNameRules) {
+    struct Case {
+        const char* name;
+        bool unsafe;
+        const char* bare;
+    };
+    const Case cases[] = {{"a/b/c.txt", false, "c.txt"}, {"x\\y.txt", false, "y.txt"},
+                          {"..a/b..", false, "b.."},     {"a/../b", true, "b"},
+                          {"/etc/x", true, "x"},         {"C:x", true, "C:x"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(unsafeMemberName(c.name), c.unsafe) << c.name;
+        EXPECT_EQ(bareName(c.name), c.bare) << c.name;
+    }
+}

@@ -1,0 +1,253 @@
+#include "runtime/formats/docx.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "runtime/app.h"
+#include "tests/runtime/formats/formats_fixture.h"
+
+namespace fs = std::filesystem;
+using fmtest::python;
+using fmtest::readFile;
+using fmtest::run;
+using fmtest::TempFolder;
+using rt::formats::Docx;
+
+namespace {
+
+const char* kTemplates[] = {"djbmby.docx", "djbmbrj.docx", "wcdwzs.docx", "wcrzs.docx"};
+
+std::string shipped(const std::string& name) { return rt::defaultDataDir() + "resources/templates/" + name; }
+
+// Each bookmark's text as python-docx's element tree holds it: the w:t texts between its start
+// and its end in document order, w:br as "\n"; one "name<TAB>text" line each, "\n" as "\\n".
+const char* kBookmarkReader = R"(import sys, docx
+from docx.oxml.ns import qn
+d = docx.Document(sys.argv[1])
+body = d.element.body
+open_ = {}
+texts = {}
+names = {}
+for el in body.iter():
+    if el.tag == qn('w:bookmarkStart'):
+        open_[el.get(qn('w:id'))] = el.get(qn('w:name'))
+        texts[el.get(qn('w:name'))] = ''
+    elif el.tag == qn('w:bookmarkEnd'):
+        open_.pop(el.get(qn('w:id')), None)
+    elif el.tag in (qn('w:t'), qn('w:br')):
+        for n in open_.values():
+            texts[n] += el.text or '' if el.tag == qn('w:t') else '\n'
+for n, t in texts.items():
+    print(n + '\t' + t.replace('\n', '\\n'))
+)";
+
+std::map<std::string, std::string> readBookmarks(const fs::path& file) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(python(kBookmarkReader, file));
+    for (std::string line; std::getline(in, line);) {
+        auto tab = line.find('\t');
+        if (tab == std::string::npos) {
+            out["!"] += line + "\n";  // python's complaint
+            continue;
+        }
+        std::string text = line.substr(tab + 1);
+        for (auto at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+            text.replace(at, 2, "\n");
+        out[line.substr(0, tab)] = text;
+    }
+    return out;
+}
+
+// A Chinese text for bookmark i: characters outside GBK (𠮷, 䶮 is GBK-less too), markup
+// characters, and a line break in every third one.
+std::string fill(std::size_t i) {
+    std::string s = "第" + std::to_string(i) + "项科技成果𠮷䶮<&>\"'";
+    if (i % 3 == 0) s += "\n第二行";
+    return s;
+}
+
+// A package with the given main part, written by python's zipfile (an independent writer).
+fs::path makeDocx(const fs::path& dir, const std::string& body,
+                  const std::string& mainType = "document.main+xml") {
+    fs::path xml = dir / "document.xml";
+    std::ofstream(xml)
+        << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        << R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"
+        << body << "</w:body></w:document>";
+    fs::path out = dir / "in.docx";
+    std::string script = R"(import sys, zipfile
+ct = '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.)" +
+                         mainType + R"("/></Types>'
+rels = '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>'
+with zipfile.ZipFile(')" +
+                         out.string() + R"(', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('[Content_Types].xml', ct)
+    z.writestr('_rels/.rels', rels)
+    z.writestr('word/document.xml', open(sys.argv[1], encoding='utf-8').read())
+)";
+    std::string said = python(script, xml);
+    EXPECT_EQ(said, "");
+    return out;
+}
+
+const char* kRun = R"(<w:r><w:rPr><w:b/></w:rPr><w:t>)";
+
+class DocxTest : public ::testing::Test {
+protected:
+    TempFolder tmp;
+};
+
+// Every bookmark of every template, filled and read back by two independent readers.
+TEST_F(DocxTest, EveryTemplateBookmarkReadsBackInPythonDocxAndDocx2txt) {
+    if (!fmtest::havePython("docx")) GTEST_SKIP() << "python3-docx missing";
+    for (const char* name : kTemplates) {
+        SCOPED_TRACE(name);
+        Docx d;
+        ASSERT_TRUE(d.load(shipped(name))) << shipped(name);
+        std::vector<std::string> marks = d.bookmarks();
+        ASSERT_GE(marks.size(), 12u);
+        for (std::size_t i = 0; i < marks.size(); ++i) ASSERT_TRUE(d.setBookmarkText(marks[i], fill(i)));
+        fs::path out = tmp.path / (std::string("filled-") + name);
+        ASSERT_TRUE(d.saveAs(out.string()));
+
+        auto seen = readBookmarks(out);
+        EXPECT_EQ(seen.count("!"), 0u) << seen["!"];
+        for (std::size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(seen[marks[i]], fill(i)) << marks[i];
+
+        if (fs::exists("/usr/bin/docx2txt")) {
+            std::string text = run("docx2txt '" + out.string() + "' - 2>&1");
+            for (std::size_t i = 0; i < marks.size(); i += 7) {
+                std::string first = fill(i).substr(0, fill(i).find('\n'));
+                EXPECT_NE(text.find(first), std::string::npos) << marks[i];
+            }
+            EXPECT_NE(text.find("第二行"), std::string::npos);
+        }
+        // Every part carries its sizes in its local header, as document readers expect.
+        EXPECT_EQ(
+            python(
+                "import sys, zipfile\nprint([i.filename for i in zipfile.ZipFile(sys.argv[1]).infolist() if "
+                "i.flag_bits & 8 or i.extra])",
+                out),
+            "[]\n");
+        if (const char* keep = std::getenv("VORN_DOCX_KEEP"))
+            fs::copy_file(out, fs::path(keep) / out.filename(), fs::copy_options::overwrite_existing);
+        // Our own reading agrees.
+        Docx again;
+        ASSERT_TRUE(again.load(out.string()));
+        EXPECT_EQ(again.bookmarks(), marks);
+        EXPECT_EQ(again.bookmarkText(marks.back()), fill(marks.size() - 1));
+    }
+}
+
+// The bookmark stays around its text: a second write replaces the first; the run keeps the
+// bookmark's character format (here bold); a null writes "".
+TEST_F(DocxTest, ASecondWriteReplacesTheFirstInTheBookmarksFormat) {
+    fs::path in = makeDocx(
+        tmp.path, std::string(R"(<w:p><w:r><w:t xml:space="preserve">甲：</w:t></w:r>)"
+                              R"(<w:bookmarkStart w:id="0" w:name="a"/>)") +
+                      kRun +
+                      R"(旧</w:t></w:r><w:r><w:t>文</w:t></w:r>)"
+                      R"(<w:bookmarkEnd w:id="0"/><w:r><w:t>。</w:t></w:r></w:p>)"
+                      R"(<w:p><w:bookmarkStart w:id="1" w:name="b"/><w:bookmarkEnd w:id="1"/></w:p>)");
+    Docx d;
+    ASSERT_TRUE(d.load(in.string()));
+    EXPECT_EQ(d.bookmarkText("a"), "旧文");
+    ASSERT_TRUE(d.setBookmarkText("a", std::string("第一次")));
+    ASSERT_TRUE(d.setBookmarkText("a", std::string("第二次\r\n换行\t制表")));
+    EXPECT_EQ(d.bookmarkText("a"), "第二次\n换行\t制表");
+    EXPECT_TRUE(d.setBookmarkText("b", std::string("空书签")));
+    EXPECT_TRUE(d.setBookmarkText("b", rt::Value()));
+    EXPECT_EQ(d.bookmarkText("b"), "");
+    EXPECT_FALSE(d.setBookmarkText("missing", std::string("x")));
+    EXPECT_EQ(d.text(), "甲：第二次\n换行\t制表。\n");
+    fs::path out = tmp.path / "out.docx";
+    ASSERT_TRUE(d.saveAs(out.string()));
+    if (!fmtest::havePython("docx")) GTEST_SKIP() << "python3-docx missing";
+    EXPECT_EQ(python(R"(import sys, docx
+p = docx.Document(sys.argv[1]).paragraphs[0]
+print([(r.text, r.bold) for r in p.runs])
+)",
+                     out),
+              "[('甲：', None), ('第二次\\n换行\\t制表', True), ('。', None)]\n");
+}
+
+// A bookmark from one paragraph into the next joins them, as Word's range text does; one around
+// whole paragraphs gets one paragraph with the text. Control characters XML cannot hold go.
+TEST_F(DocxTest, BookmarksAcrossParagraphsAreReplacedWhole) {
+    fs::path in = makeDocx(
+        tmp.path,
+        R"(<w:p><w:r><w:t>前</w:t></w:r><w:bookmarkStart w:id="0" w:name="x"/><w:r><w:t>一</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:t>二</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:t>三</w:t></w:r><w:bookmarkEnd w:id="0"/><w:r><w:t>后</w:t></w:r></w:p>)"
+        R"(<w:bookmarkStart w:id="1" w:name="y"/><w:p><w:r><w:t>整段</w:t></w:r></w:p><w:bookmarkEnd w:id="1"/>)");
+    Docx d;
+    ASSERT_TRUE(d.load(in.string()));
+    EXPECT_EQ(d.bookmarkText("x"), "一\n二\n三");
+    ASSERT_TRUE(d.setBookmarkText("x", std::string("新\x01文")));
+    EXPECT_EQ(d.bookmarkText("x"), "新文");
+    ASSERT_TRUE(d.setBookmarkText("y", std::string("另一段")));
+    EXPECT_EQ(d.text(), "前新文后\n另一段");
+    ASSERT_TRUE(d.setBookmarkText("x", std::string("再写")));
+    EXPECT_EQ(d.text(), "前再写后\n另一段");
+}
+
+// A template's content type becomes a document's in the saved file.
+TEST_F(DocxTest, ATemplateIsSavedAsADocument) {
+    fs::path in = makeDocx(tmp.path, R"(<w:p><w:r><w:t>模板</w:t></w:r></w:p>)", "template.main+xml");
+    fs::path dotx = tmp.path / "t.dotx";
+    fs::rename(in, dotx);
+    Docx d;
+    ASSERT_TRUE(d.load(dotx.string()));
+    fs::path out = tmp.path / "t.docx";
+    ASSERT_TRUE(d.saveAs(out.string()));
+    std::string types = run("unzip -p '" + out.string() + "' '\\[Content_Types\\].xml'");
+    EXPECT_NE(types.find("wordprocessingml.document.main+xml"), std::string::npos) << types;
+    EXPECT_EQ(types.find("template.main"), std::string::npos) << types;
+    EXPECT_NE(run("unzip -l '" + out.string() + "'").find("word/document.xml"), std::string::npos);
+}
+
+// A failed save leaves the former document as it was and no temporary file behind; a file that
+// is no document is refused.
+TEST_F(DocxTest, AFailedSaveLeavesTheFormerDocument) {
+    Docx d;
+    ASSERT_TRUE(d.load(shipped("wcrzs.docx")));
+    fs::path folder = tmp.path / "out";
+    fs::create_directory(folder);
+    fs::path target = folder / "wcrzs1.docx";
+    std::ofstream(target) << "former";
+    ::chmod(folder.c_str(), 0555);
+    bool root = ::access(folder.c_str(), W_OK) == 0;  // root writes anyway
+    if (!root) {
+        rt::formats::Result r = d.saveAs(target.string());
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(readFile(target), "former");
+    }
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_FALSE(d.saveAs((tmp.path / "no-such-folder" / "x.docx").string()));
+    ASSERT_TRUE(d.saveAs(target.string()));
+    EXPECT_NE(readFile(target), "former");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    std::ofstream(tmp.path / "plain.docx") << "no zip";
+    Docx bad;
+    EXPECT_FALSE(bad.load((tmp.path / "plain.docx").string()));
+    EXPECT_FALSE(bad.load((tmp.path / "missing.docx").string()));
+    EXPECT_FALSE(bad.saveAs((tmp.path / "nothing.docx").string()));
+}
+
+// The application folder's own template wins over the program's (letter case ignored).
+TEST_F(DocxTest, TemplatesAreLookedUpInTheApplicationFolderFirst) {
+    std::string app = tmp.path.string() + "/";
+    EXPECT_EQ(rt::formats::templatePath(app, "wcrzs.docx"), shipped("wcrzs.docx"));
+    std::ofstream(tmp.path / "WCRZS.DOCX") << "own";
+    EXPECT_EQ(rt::formats::templatePath(app, "wcrzs.docx"), app + "WCRZS.DOCX");
+    EXPECT_EQ(rt::formats::templatePath(app, "none.docx"), "");
+}
+
+}  // namespace
