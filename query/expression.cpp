@@ -99,7 +99,7 @@ Condition buildCondition(const std::string& column, const std::string& colType, 
             const auto d = rt::Date::parse(value + ".01");
             if (!d) return refuse("输入的数据" + value + "不是一个有效的日期年月！");
             v = stringLiteral(rt::str::formatDate(*d, "yyyy.mm.dd").substr(0, 7));
-            col = column == "brq" ? "Mid(item_8,1,7)" : "Mid(item_8,15,7)";
+            col = column == "brq" ? "Mid(item_8,1,7)" : "Mid(item_8,13,7)";
             break;
         }
         case ColumnClass::Other:

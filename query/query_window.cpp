@@ -40,6 +40,34 @@ rt::db::Transaction& sqlca() { return rt::app().sqlca; }
 
 std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
 
+// Saves the list's deletions and, of its changed rows, only `columns`: what the command
+// changed. The other changes of the list (the marks) are not stored.
+int saveOnly(DataWindowControl& dw, std::initializer_list<const char*> columns) {
+    for (rt::dw::Buffer b : {rt::dw::Buffer::Primary, rt::dw::Buffer::Filter})
+        for (long row = 1; row <= dw.rowCount(b); ++row) {
+            if (dw.getItemStatus(row, 0, b) != rt::dw::RowStatus::DataModified) continue;
+            for (int c = 1; c <= dw.columnCount(); ++c) {
+                const std::string name = dw.columnName(c);
+                if (std::none_of(columns.begin(), columns.end(), [&](const char* k) { return name == k; }))
+                    dw.setItemStatus(row, c, b, rt::dw::RowStatus::NotModified);
+            }
+        }
+    return dw.update(true, false);
+}
+
+// Puts values of the list back as they were before a command that failed.
+struct Restore {
+    long row;
+    const char* column;
+    Value value;
+};
+void restore(DataWindowControl& dw, const std::vector<Restore>& saved) {
+    for (const Restore& r : saved) {
+        dw.setItem(r.row, r.column, r.value);
+        dw.setItemStatus(r.row, r.column, rt::dw::Buffer::Primary, rt::dw::RowStatus::NotModified);
+    }
+}
+
 void enable(std::initializer_list<CommandButton*> buttons, bool on) {
     for (CommandButton* b : buttons) b->setEnabled(on);
 }
@@ -472,9 +500,12 @@ void QueryWindow::ddlb_colname_selectionchanged() {
         pick("d_cdxx_ztflh", "中图分类号");
     } else if (oneOf(column, {"item_15", "item_15_1"})) {
         pick("d_cdxx_xkfl", "学科分类号");
-    } else if (column == "item_64" || column == "item_63") {
-        addLookup(items, "SELECT xxdm, xxmc FROM cdxx_zd WHERE zddm = ? ORDER BY xh", {Value(column)},
-                  column == "item_63", false);
+    } else if (column == "item_64") {
+        // the first completing unit's affiliated ministry: every row of its code table
+        addLookup(items, "SELECT xxdm, xxmc FROM cdxx_lsbw ORDER BY xxdm", {}, false, false);
+    } else if (column == "item_63") {
+        // ... and its region
+        addLookup(items, "SELECT xxdm, xxmc FROM cdxx_dqdm ORDER BY xxdm", {}, true, false);
     } else if (column == "item_41_1") {
         addLookup(items, "SELECT item_41_1, xxmc FROM dfjhxx ORDER BY item_41_1", {}, true, false);
     } else if (column == "item_dqdm" || column == "outcomebelong") {
@@ -600,7 +631,7 @@ void QueryWindow::cb_del_clicked() {
         std::string reason;
         const bool deleted = records::inOneUnit(
             [&] {
-                if (dw_1.update(true, false) != 1) {
+                if (saveOnly(dw_1, {}) != 1) {
                     reason = dw_1.lastError();
                     return false;
                 }
@@ -641,20 +672,26 @@ void QueryWindow::cb_3_clicked() {
     if (rt::ui::messageBox(kTitle, "是否将所选择的成果都归并到'" + text(name) + "'", Icon::Exclamation,
                            Buttons::OkCancel, 2) != 1)
         return;
+    std::vector<Restore> before;
     for (long row = 1; row <= dw_1.rowCount(); ++row)
-        if (marked(row)) dw_1.setItem(row, "outcomebelong", Value(code));
+        if (marked(row)) {
+            before.push_back({row, "outcomebelong", dw_1.getItemString(row, "outcomebelong")});
+            dw_1.setItem(row, "outcomebelong", Value(code));
+        }
     std::string reason;
     const bool saved = records::inOneUnit(
         [&] {
-            if (dw_1.update(true, false) == 1) return true;
+            if (saveOnly(dw_1, {"outcomebelong"}) == 1) return true;
             reason = dw_1.lastError();
             return false;
         },
         reason);
-    if (saved)
+    if (saved) {
         dw_1.resetUpdate();
-    else
-        records::reportFailure("成果归并失败!", reason);
+        return;
+    }
+    restore(dw_1, before);
+    records::reportFailure("成果归并失败!", reason);
 }
 
 void QueryWindow::cb_4_clicked() {
@@ -747,7 +784,7 @@ void QueryWindow::cb_4_clicked() {
                     dw_1.setItem(c.row, "item_121", Value(rt::Date::today())) != 1)
                     return false;
             }
-            if (dw_1.update(true, false) != 1) {
+            if (saveOnly(dw_1, {"item_120", "item_121"}) != 1) {
                 reason = dw_1.lastError();
                 return false;
             }
@@ -763,10 +800,12 @@ void QueryWindow::cb_4_clicked() {
         dw_1.resetUpdate();
         return;
     }
+    std::vector<Restore> before;
     for (const Change& c : changes) {
-        dw_1.setItem(c.row, "item_120", c.oldNumber);
-        dw_1.setItem(c.row, "item_121", c.oldDate);
+        before.push_back({c.row, "item_120", c.oldNumber});
+        before.push_back({c.row, "item_121", c.oldDate});
     }
+    restore(dw_1, before);
     records::reportFailure("重新赋号失败!", reason);
 }
 
@@ -786,12 +825,33 @@ void QueryWindow::cb_pr_clicked() {
     rt::print::printClose(job);
 }
 
+namespace {
+
+// The research months (brq, erq) are parts of item_8: the list sorts them by the columns that
+// hold those parts.
+std::string sortOfMonths(const std::string& criteria) {
+    std::string out;
+    for (std::size_t start = 0; start <= criteria.size();) {
+        std::size_t end = criteria.find(',', start);
+        if (end == std::string::npos) end = criteria.size();
+        std::string key = rt::str::trim(criteria.substr(start, end - start));
+        const std::string column = key.substr(0, key.find(' '));
+        if (column == "brq" || column == "erq")
+            key = (column == "brq" ? "item_8_s" : "item_8_e") + key.substr(column.size());
+        out += (out.empty() ? "" : ", ") + key;
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 void QueryWindow::cb_sort_clicked() {
     const auto answer = rt::fn::openModalIfRegistered("w_selitem_sort");
     if (!answer) return;
     const std::string criteria = rt::str::trim(text(answer->stringParm));
     if (criteria.empty() || criteria == "0") return;  // a cancelled choice keeps the order
-    if (dw_1.setSort(criteria) == 1) dw_1.sort();
+    if (dw_1.setSort(sortOfMonths(criteria)) == 1) dw_1.sort();
 }
 
 rt::dw::DataWindow* QueryWindow::workList(const std::string& name) {

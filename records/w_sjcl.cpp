@@ -7,10 +7,10 @@
 
 #include "common/f_validation.h"
 #include "common/structures.h"
-#include "runtime/functions.h"
 #include "records/counters.h"
 #include "records/unit_of_work.h"
 #include "runtime/app.h"
+#include "runtime/dw/dataobject.h"
 #include "runtime/functions.h"
 #include "runtime/ini.h"
 #include "runtime/strings.h"
@@ -55,6 +55,17 @@ bool rekey(const char* table, const std::string& oldNumber, const std::string& o
 bool deleteKeyed(const char* table, const std::string& number, const std::string& dqdm) {
     return ran(sqlca().execute(std::string("DELETE FROM ") + table + " WHERE item_4 = ? AND item_dqdm = ?",
                                {Value(number), Value(dqdm)}));
+}
+
+// Empties the columns of the intellectual-property and transformation section, which the
+// kinds other than applied technology do not have.
+int clearIpSection(const Value& number, const Value& dqdm) {
+    const auto def = rt::dw::findDataObject("d_vorn_zscqcgyy");
+    if (!def || def->update.columns.empty()) return rt::db::kError;
+    std::string set;
+    for (const std::string& column : def->update.columns)
+        set += (set.empty() ? "" : ", ") + column + " = NULL";
+    return sqlca().execute("UPDATE vorn SET " + set + " WHERE item_4 = ? AND item_dqdm = ?", {number, dqdm});
 }
 
 // A year typed or chosen: four digits from 1980 to 2050.
@@ -303,7 +314,10 @@ void w_sjcl::user_locrec() {
     }
     // A record with sections still to enter keeps the other roads out of it closed (the add
     // refuses by itself).
-    if (pending_sections != " ") setEnabled({&cb_sort1, &cb_upyear, &cb_upcglb}, false);
+    if (pending_sections != " ")
+        setEnabled({&cb_locate, &cb_bott, &cb_top, &cb_next, &cb_prior, &cb_sort, &cb_print, &cb_printzs,
+                    &cb_upyear, &cb_cgzs, &cb_sort1, &cb_upcglb},
+                   false);
     cb_3.setVisible(text(rt::app().registeredLevel) == "1");
 }
 
@@ -361,6 +375,17 @@ void w_sjcl::reloadList() {
     dw_sjcl.setRowFocusIndicator(RowFocusIndicator::Hand);
     triggerEvent("user_locrec");
     loadRow(counterRowOf(sle_1.text()));
+}
+
+void w_sjcl::showStoredUnitName(long row) {
+    Value name;
+    if (sqlca().selectInto("SELECT item_9 FROM vorn WHERE item_4 = ? AND item_dqdm = ?",
+                           {dw_sjcl.getItemString(row, "item_4"), dw_sjcl.getItemString(row, "item_dqdm")},
+                           {&name}) != 0)
+        return;
+    if (text(name) == text(dw_sjcl.getItemString(row, "item_9"))) return;
+    dw_sjcl.setItem(row, "item_9", name);
+    dw_sjcl.setItemStatus(row, 0, rt::dw::Buffer::Primary, rt::dw::RowStatus::NotModified);
 }
 
 void w_sjcl::offerYear(const std::string& year) {
@@ -473,6 +498,9 @@ void w_sjcl::ue_rowfocuschanged() {
         dw_sjcl.setFocus();
         dw_sjcl.setRow(current_row);
         dw_sjcl.setColumn("item_3");
+        // The clicked row is not taken: the counter shows the current record again.
+        counter_row = current_row;
+        sle_1.setText(kCounterPrefix + std::to_string(current_row) + "/" + std::to_string(row_count));
         return;
     }
     if (edit_state != 0 || end_paging != "0") return;
@@ -549,7 +577,7 @@ void w_sjcl::dw_sjcl_itemfocuschanged(long row, const std::string& column) {
     for (Value& v : values) targets.push_back(&v);
     if (sqlca().selectInto(
             "SELECT item_9, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, "
-            "item_61, item_62, item_63, item_64, item_163, item_15 FROM unit WHERE unitcode = ?",
+            "item_61, item_62, item_63, item_163, item_15, item_64 FROM unit WHERE unitcode = ?",
             {Value(unit)}, targets) != 0)
         return;  // a unit the table does not hold changes nothing
     owning_unit_name = text(name);
@@ -651,6 +679,7 @@ void w_sjcl::ue_elsecontent() {
         if (!e.button->checked()) continue;
         parm.section_title = e.title ? e.title : e.button->text();
         openModalIfRegisteredWithObject(e.form, parm);
+        showStoredUnitName(row);
         if (std::string(e.pending).empty() || pending_sections.find(e.pending) == std::string::npos)
             e.button->setTextColor(kBlack);
         break;
@@ -783,7 +812,7 @@ void w_sjcl::cb_save_clicked() {
                 if (!ran(sqlca().execute(
                         "UPDATE vorn SET item_37 = ?, item_38 = ?, item_40 = ?, item_41 = ?, "
                         "item_41_2 = ?, item_41_3 = ?, item_60 = ?, item_61 = ?, item_62 = ?, "
-                        "item_63 = ?, item_15 = ? WHERE item_4 = ? AND item_dqdm = ?",
+                        "item_63 = ?, item_64 = ? WHERE item_4 = ? AND item_dqdm = ?",
                         p)))
                     return false;
             }
@@ -939,6 +968,7 @@ void w_sjcl::cb_upcglb_clicked() {
     std::string reason;
     const bool changed = inOneUnit(
         [&] {
+            if ((answer == "2" || answer == "3") && !ran(clearIpSection(number, dqdm))) return false;
             return ran(sqlca().execute("UPDATE vorn SET item_cglb = ? WHERE item_4 = ? AND item_dqdm = ?",
                                        {Value(answer), number, dqdm})) &&
                    note_registration_number(Value(year), Value(answer), dqdm, number) &&

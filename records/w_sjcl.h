@@ -121,6 +121,8 @@ private:
     void setEnabled(std::initializer_list<rt::ui::CommandButton*> buttons, bool on);
     void paintSections(rt::ui::Color c);
     void refuseLeaving(const std::string& what);
+    // Shows the first completing unit's name that a section form stored for the row.
+    void showStoredUnitName(long row);
     // Adds a year to the year list when it is missing.
     void offerYear(const std::string& year);
     void clearPrompt() { st_prompt.setText("  "); }

@@ -2,6 +2,7 @@
 
 #include "registration/lookups.h"
 #include "runtime/app.h"
+#include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -22,6 +23,14 @@ void info(const std::string& text) { rt::ui::messageBox(kInfo, text, Icon::None,
 
 bool yes(const std::string& question) {
     return rt::ui::messageBox(kAsk, question, Icon::Exclamation, Buttons::YesNo, 1) == 1;
+}
+
+// The code becomes the region code of every record the unit registers (three bytes).
+constexpr std::size_t kCodeBytes = 3;
+const char* kCodeTooLong = "单位代码不能超过3位（一个汉字占2位），请重新输入！";
+
+bool tooLong(const Value& code) {
+    return !code.isNull() && rt::gbk::byteLength(rt::str::trim(code.toString())) > kCodeBytes;
 }
 
 bool hasBlankOrDot(const Value& code) {
@@ -64,6 +73,10 @@ w_glrz::w_glrz()
     cb_save1.clicked = [this] { cb_save1_clicked(); };
     cb_exit1.clicked = [this] { cb_exit1_clicked(); };
     cb_1.clicked = [this] { cb_1_clicked(); };
+    // A completing unit's code is stored as "." whatever is typed.
+    dw_1.itemchanged = [this](long row, const std::string& column, const std::string& data) {
+        return eq(dw_1.getItemString(row, "unit_level"), Value("2")) ? 0 : unitCodeTyped(column, data);
+    };
     dw_1.losefocus = [this] { dw_1.acceptText(); };
     // A failed write is reported by the save itself.
     dw_1.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
@@ -86,6 +99,12 @@ void w_glrz::open() {
     } else {
         showUnitsPage(eq(dw_1.getItemString(1, "unit_level"), Value("1")));
     }
+}
+
+int w_glrz::unitCodeTyped(const std::string& column, const std::string& data) {
+    if (column != "unit_code" || !tooLong(Value(data))) return 0;
+    info(kCodeTooLong);
+    return 2;
 }
 
 void w_glrz::showUnitsPage(bool shown) { tab_1.setPageVisible(2, shown); }
@@ -142,6 +161,13 @@ void w_glrz::cb_save1_clicked() {
 
     if (eq(level, Value("1")) && hasBlankOrDot(code)) {
         info("管理机构自身代码不要含空格和.");
+        saveResult = "N";
+        return;
+    }
+    if (eq(level, Value("1")) && tooLong(code)) {
+        info(kCodeTooLong);
+        dw_1.setFocus();
+        dw_1.setColumn("unit_code");
         saveResult = "N";
         return;
     }

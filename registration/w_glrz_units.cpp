@@ -56,6 +56,9 @@ void w_glrz::constructUnitsPage() {
         showCurrentUnit();
         return 0;
     };
+    dw_2.itemchanged = [this](long, const std::string& column, const std::string& data) {
+        return unitCodeTyped(column, data);
+    };
     dw_2.losefocus = [this] { dw_2.acceptText(); };
     dw_2.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
 }

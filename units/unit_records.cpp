@@ -140,6 +140,7 @@ bool removeUnitWith(rt::dw::DataWindow& list, const std::string& stem, bool remo
     // The unit comes back where it stood.
     const long n = list.deletedCount();
     if (n > 0) list.rowsMove(n, n, rt::dw::Buffer::Delete, list, row, rt::dw::Buffer::Primary);
+    list.setRow(row);  // and stays the current one
     return false;
 }
 

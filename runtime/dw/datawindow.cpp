@@ -119,7 +119,7 @@ void DataWindow::appendDefinitionRows() {
         data_->primary.push_back(std::move(r));
     }
     if (!filterExpr_.empty()) applyFilter();
-    if (!sortKeys_.empty()) sortRows(data_->primary, sortKeys_);
+    sortAsDefined();
     for (DataWindow* v : data_->views) {
         v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
         v->topRow_ = v->currentRow_;
@@ -913,6 +913,13 @@ void DataWindow::sortRows(std::vector<std::unique_ptr<Row>>& rows, const std::ve
     sorted.reserve(n);
     for (size_t i : order) sorted.push_back(std::move(rows[i]));
     rows = std::move(sorted);
+}
+
+// Rows that arrive are in the order of the definition's sort; a sort a script set applies
+// only when the script sorts.
+void DataWindow::sortAsDefined() {
+    std::vector<SortKey> keys;
+    if (!def_->sort.empty() && parseSort(def_->sort, keys)) sortRows(data_->primary, keys);
 }
 
 int DataWindow::sort() {

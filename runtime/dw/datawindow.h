@@ -312,6 +312,7 @@ private:
     std::unique_ptr<Row> newRow() const;
     void markModified(Row& r, int index);
     void applyFilter();
+    void sortAsDefined();
     bool parseSort(const std::string& text, std::vector<SortKey>& keys) const;
     void sortRows(std::vector<std::unique_ptr<Row>>& rows, const std::vector<SortKey>& keys) const;
     DataObject& editableDef();

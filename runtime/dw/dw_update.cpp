@@ -174,7 +174,7 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     if (rc == db::kError) failure = cur->errorText();
     cur.reset();
     if (!filterExpr_.empty()) applyFilter();
-    if (!sortKeys_.empty()) sortRows(data_->primary, sortKeys_);
+    sortAsDefined();
     for (DataWindow* v : data_->views) {
         v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
         v->topRow_ = v->currentRow_;
@@ -272,10 +272,11 @@ bool DataWindow::checkLengths(std::string& error) const {
                 if (v.isNull()) continue;
                 std::size_t len = gbk::byteLength(v.toString());
                 if (len > static_cast<std::size_t>(max)) {
-                    std::string what = col.caption.empty() ? col.name : col.caption + "（" + col.name + "）";
+                    // The person's words: the field and its limit, never a column name or type.
+                    std::string what = col.caption.empty() ? "一项内容" : "“" + col.caption + "”";
                     error = std::string(b == Buffer::Filter ? "过滤缓冲区" : "") + "第 " +
                             std::to_string(r + 1) + " 行" + what + "的内容长度为 " + std::to_string(len) +
-                            " 字节，超过了该列的长度 " + col.type.text() + "，数据没有保存。";
+                            " 字节，超过了 " + std::to_string(max) + " 字节的上限，数据没有保存。";
                     return false;
                 }
             }

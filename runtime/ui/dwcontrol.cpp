@@ -23,10 +23,22 @@ void DataWindowControl::setRowFocusIndicator(RowFocusIndicator i) {
 
 // The edit.
 
+namespace {
+
+// A protected column takes no typing.
+bool isProtected(const dw::DataWindow& dw, int column) {
+    const auto& cols = dw.definition().columns;
+    return column >= 1 && column <= static_cast<int>(cols.size()) &&
+           cols[static_cast<size_t>(column - 1)].protect;
+}
+
+}  // namespace
+
 void DataWindowControl::userEditChange(long row, int column, const std::string& text, int caret) {
     if (!acceptsInput()) return;
     ScriptScope s;
     if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
+    if (isProtected(*this, column)) return;
     editing_ = true;
     editRow_ = row;
     editColumn_ = column;
@@ -44,6 +56,7 @@ EditOutcome DataWindowControl::userEdit(long row, int column, const std::string&
         if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column))
             return EditOutcome::Rejected;
     }
+    if (isProtected(*this, column)) return EditOutcome::Rejected;
     editing_ = true;
     editRow_ = row;
     editColumn_ = column;

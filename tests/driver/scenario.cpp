@@ -860,7 +860,24 @@ void Session::check(const YAML::Node& v) {
         std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
         compare("the text colour", hex, needText(v, "color"));
     }
-    if (v["items"]) {
+    if (v["items"] && dw && v["column"]) {
+        // the names a cell's drop-down offers
+        const int col = column(*dw, v);
+        const rt::dw::EditStyle& edit = dw->definition().columns[static_cast<size_t>(col - 1)].edit;
+        std::vector<std::string> seen, want;
+        if (edit.kind == rt::dw::EditStyle::DropDownList) {
+            for (const auto& i : edit.items) seen.push_back(i.display);
+        } else if (rt::dw::DataWindow* child = dw->getChild(dw->columnName(col))) {
+            for (long r = 1; r <= child->rowCount(); ++r)
+                seen.push_back(shown(child->getItemString(r, edit.displayColumn)));
+        } else {
+            fail("column " + dw->columnName(col) + " of " + path + " has no drop-down");
+        }
+        for (const auto& i : v["items"]) want.push_back(text(i, "an item"));
+        if (seen != want)
+            fail("the drop-down of " + path + " column " + dw->columnName(col) + " holds " + quoted({seen}) +
+                 " where " + quoted({want}) + " was expected");
+    } else if (v["items"]) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
         if (!list) fail(path + " is not a list");
         std::vector<std::vector<std::string>> seen{list->items()}, want(1);

@@ -41,7 +41,7 @@ TEST(QueryCondition, ColumnClassesGiveTheirConditionsAndRefusals) {
         {"item_121", "date", "包含", "2003.05.01", "POS(item_121,\"2003.05.01\")>0", nullptr},
         // month pseudo-columns
         {"brq", "!", "=", "2003.5", "Mid(item_8,1,7)=\"2003.05\"", nullptr},
-        {"erq", "!", "<=", "2004.11", "Mid(item_8,15,7)<=\"2004.11\"", nullptr},
+        {"erq", "!", "<=", "2004.11", "Mid(item_8,13,7)<=\"2004.11\"", nullptr},
         {"erq", "!", "=", "yyyy.mm", nullptr, "输入的数据yyyy.mm不是一个有效的日期年月！"},
         {"brq", "!", "=", "2003.13", nullptr, "输入的数据2003.13不是一个有效的日期年月！"},
         // other: still a literal

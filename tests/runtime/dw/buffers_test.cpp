@@ -210,6 +210,17 @@ TEST_F(BuffersTest, InvalidSortIsRefusedAndTheOrderStays) {
     EXPECT_EQ(dw.getSort(), "seq D");
 }
 
+TEST_F(BuffersTest, RetrieveListsInRetrievalOrderAfterAScriptsSort) {
+    const std::string retrieved = col(dw, "seq");
+    ASSERT_EQ(dw.setSort("seq D"), 1);
+    dw.sort();
+    ASSERT_NE(col(dw, "seq"), retrieved);
+    ASSERT_EQ(dw.retrieve("%"), 4);
+    EXPECT_EQ(col(dw, "seq"), retrieved);
+    dw.sort();  // the criteria stay for the script's next sort
+    EXPECT_EQ(col(dw, "seq"), "5,2,1,1");
+}
+
 TEST_F(BuffersTest, SortKeepsTheCurrentRowOnItsRowAndNullsFirst) {
     dw.setRow(3);  // 丙五, amount null
     dw.setSort("amount A");

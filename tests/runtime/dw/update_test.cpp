@@ -91,8 +91,13 @@ TEST_F(UpdateTest, FilterInForceAppliesToRetrievedRows) {
     ASSERT_EQ(dw.setFilter("kind = 'A'"), 1);
     EXPECT_EQ(dw.retrieve("2020%"), 2);
     EXPECT_EQ(dw.filteredCount(), 1);
+    // A sort a script set is no rule of retrieval: the rows come in the order of the select,
+    // and the script's next sort applies it.
     ASSERT_EQ(dw.setSort("seq D"), 1);
     EXPECT_EQ(dw.retrieve("2020%"), 2);
+    EXPECT_EQ(dw.filteredCount(), 1);
+    EXPECT_EQ(dw.getItem(1, "seq").toInteger(), 1);
+    dw.sort();
     EXPECT_EQ(dw.getItem(1, "seq").toInteger(), 5);
 }
 
@@ -192,8 +197,12 @@ TEST_F(UpdateTest, TooLongGbkTextFailsAndLeavesBufferAndTableAsTheyWere) {
         return 1;
     };
     EXPECT_EQ(dw.update(), -1);
-    EXPECT_NE(reported.find("char(8)"), std::string::npos) << reported;
+    // the field and its limit in the user's words, no column name or type
+    EXPECT_NE(reported.find("“名称”"), std::string::npos) << reported;
     EXPECT_NE(reported.find("10 字节"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("8 字节的上限"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("char("), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("name"), std::string::npos) << reported;
     EXPECT_EQ(tr.SQLCode, -1);
     EXPECT_EQ(table(), before);
     EXPECT_EQ(dw.deletedCount(), 1);
@@ -341,12 +350,13 @@ TEST_F(UpdateTest, GetChildRetrievesWithTheParentAndGivesDisplayValues) {
 // the script, and neither the parent's inserts nor its retrievals replace what it holds.
 TEST_F(UpdateTest, InsertIntoAnUnretrievedParentFillsItsChildren) {
     DataWindow parent;
-    ASSERT_EQ(parent.create("style: freeform\ncolumns:\n"
-                            "  - {name: kind, type: char(1), edit: {dddw: {name: d_test_kinds, display: title, "
-                            "data: code}}}\n"
-                            "  - {name: later, type: char(1), edit: {dddw: {name: d_test_kinds_from, display: "
-                            "title, data: code}}}\n"),
-              1);
+    ASSERT_EQ(
+        parent.create("style: freeform\ncolumns:\n"
+                      "  - {name: kind, type: char(1), edit: {dddw: {name: d_test_kinds, display: title, "
+                      "data: code}}}\n"
+                      "  - {name: later, type: char(1), edit: {dddw: {name: d_test_kinds_from, display: "
+                      "title, data: code}}}\n"),
+        1);
     DataWindow* kinds = parent.getChild("kind");
     DataWindow* later = parent.getChild("later");
     ASSERT_TRUE(kinds && later);
