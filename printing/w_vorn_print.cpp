@@ -1,6 +1,6 @@
 #include "printing/w_vorn_print.h"
 
-#include "runtime/functions.h"
+#include "runtime/formats/docx.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -14,10 +14,11 @@ w_vorn_print::w_vorn_print()
       st_4(bind<rt::ui::StaticText>("st_4")),
       cb_word(bind<rt::ui::CommandButton>("cb_word")),
       dw_2(bind<rt::ui::DataWindowControl>("dw_2")) {
-    cb_word.clicked = [] {
-        rt::ui::messageBox(rt::fn::kNotAvailableTitle, rt::fn::kNotAvailable, rt::ui::Icon::Information);
-    };
+    cb_word.clicked = [this] { cb_word_clicked(); };
+    dw_2.retrieveEnd = [this](long) { dw_2_retrieveend(); };
 }
+
+w_vorn_print::~w_vorn_print() = default;
 
 std::string w_vorn_print::pageObject(int p) const {
     return p == 1 ? std::string("d_djbnew_pr1") : "d_djbnew_pr" + std::to_string(p) + is_pagesuffix;
