@@ -1,6 +1,7 @@
 // The import of a report package of 10,000 records (three completing persons, two completing
 // units and one patent each) through the import window: unpacked, loaded, checked for
 // duplicates and stored; beside it the same rows inserted with bare sqlite3 in one transaction.
+// The peak memory of the load and of the store is measured from the resident size before them.
 //
 //   bench_import_bench [records]
 #include <sqlite3.h>
@@ -8,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,17 @@ namespace {
 double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
+
+// VmRSS or VmHWM of this process, in KiB.
+long memoryKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
+    return -1;
+}
+
+// From here on VmHWM is the peak since now.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void fail(const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
@@ -153,7 +167,8 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / "vorn11-import-bench";
     fs::remove_all(dir);
     fs::create_directories(dir / "members");
-    const Package p = generate(n);
+    auto generated = std::make_unique<Package>(generate(n));
+    const Package& p = *generated;
     std::vector<std::string> files;
     for (const auto& [name, text] :
          std::vector<std::pair<std::string, std::string>>{{"vornB02.TXT", member("vorn", p.vorn)},
@@ -172,6 +187,7 @@ int main(int argc, char** argv) {
     const std::string plainDb = (dir / "plain.db").string();
     makeDatabase(plainDb);
     const double plain = plainInsert(plainDb, p);
+    generated.reset();
 
     rt::App& a = rt::app();
     a.appFolder = dir.string() + "/";
@@ -202,16 +218,21 @@ int main(int argc, char** argv) {
     auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
     if (!w) fail("no window");
 
+    const long before = memoryKb("VmRSS:");
+    resetPeak();
     auto t0 = Clock::now();
     ui.expectFileOpen(package);
     rt::ui::runScript([&] { w->cb_1.userClick(); });
     rt::ui::runScript([&] { w->cb_dr.userClick(); });
     auto t1 = Clock::now();
+    const long loadPeak = memoryKb("VmHWM:") - before;
     if (w->dw_1.rowCount() != n) fail("the load did not take every record: " + w->sle_2.text());
     rt::ui::runScript([&] { w->cb_pc.userClick(); });
     auto t2 = Clock::now();
+    resetPeak();
     rt::ui::runScript([&] { w->cb_save.userClick(); });
     auto t3 = Clock::now();
+    const long storePeak = memoryKb("VmHWM:") - before;
     rt::Value stored;
     a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
     if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
@@ -224,6 +245,9 @@ int main(int argc, char** argv) {
     std::printf("load and store         %8.1f ms\n", total);
     std::printf("bare sqlite3 insert    %8.1f ms\n", plain);
     std::printf("ratio                  %8.2f\n", total / plain);
+    std::printf("peak memory of load    %8.1f MB (%.1f KB per record)\n", loadPeak / 1024.0,
+                static_cast<double>(loadPeak) / static_cast<double>(n));
+    std::printf("peak memory of store   %8.1f MB\n", storePeak / 1024.0);
     rt::ui::closeAll();
     fs::remove_all(dir);
     return 0;

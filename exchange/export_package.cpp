@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "runtime/formats/member_text.h"
 #include "runtime/formats/table.h"
 #include "runtime/gbk.h"
+#include "runtime/syserror.h"
 
 namespace fs = std::filesystem;
 
@@ -53,16 +55,19 @@ public:
     }
 
 private:
-    // A value keeps its row on one line (line breaks and tabs encoded).
+    // A value keeps its row on one line and comes back as it was.
     static void field(const std::string& s, std::string& out) {
-        if (s.find_first_of("\r\n\t") == std::string::npos)
-            out += s;
-        else
+        if (rt::formats::needsEncoding(s))
             out += rt::formats::encodeField(s);
+        else
+            out += s;
     }
     std::vector<rt::formats::ColumnInfo> cols_;
     std::vector<rt::dw::ColumnType> types_;
 };
+
+// True when the text holds a character that GBK has not (GB18030 writes it in four bytes).
+bool beyondGbk(const std::string& utf8) { return !rt::gbk::isAscii(utf8) && !rt::gbk::tryToGbk(utf8); }
 
 // A member's text and its number of lines.
 struct MemberText {
@@ -156,6 +161,7 @@ PackageWriter::PackageWriter(rt::db::Transaction& trans, PackageNames names, std
 PackageWriter::~PackageWriter() {
     removeStaging();
     discard();
+    keep();
 }
 
 bool PackageWriter::fail(const std::string& e) {
@@ -185,6 +191,7 @@ void PackageWriter::discard() {
 
 bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     error_.clear();
+    cancelled_ = false;
     counts_.assign(kMemberCount, 0);
     const std::vector<RecordKey> keys = uniqueKeys(chosen);
     const long n = static_cast<long>(keys.size());
@@ -196,19 +203,30 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     const auto* vorn = maintenance::findTable("vorn");
     const int iSjdr = vorn->columnIndex("item_sjdr"), iSjdc = vorn->columnIndex("item_sjdc"),
               i9 = vorn->columnIndex("item_9");
+    const int i3 = vorn->columnIndex("item_3"), i4 = vorn->columnIndex("item_4"),
+              iDqdm = vorn->columnIndex("item_dqdm");
     std::set<std::string> unitNames;
+    std::map<Key, std::string> recordNames;
+    std::set<Key> outside;  // records holding characters outside GBK
+    std::vector<std::string> outsideUnits;
+    auto checkKeys = [&](const std::map<Key, MemberText>& byKey) {
+        for (const auto& [k, t] : byKey)
+            if (beyondGbk(t.text)) outside.insert(k);
+    };
     {
         std::map<Key, MemberText> records;
         auto seen = [&](Row& r) {
             r[iSjdr] = rt::Value("0");
             r[iSjdc] = rt::Value("0");
             if (!r[i9].isNull()) unitNames.insert(r[i9].toString());
+            recordNames[{text(r[i4]), text(r[iDqdm])}] = text(r[i3]);
         };
         auto progress = [&](std::size_t done) {
             report("正在准备要导出的主表数据 ...... " +
                    std::to_string(std::min<long>(static_cast<long>(done), n)));
         };
         if (!readByKeys(trans_, kRecords, keys, records, error_, seen, progress)) return fail(error_);
+        checkKeys(records);
         members[kRecords] = inKeyOrder(keys, records);
     }
 
@@ -217,17 +235,24 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         const int iName = maintenance::findTable("unit")->columnIndex("item_9");
         const int iCode = maintenance::findTable("unit")->columnIndex("unitcode");
         const int iExpertUnit = maintenance::findTable("expert")->columnIndex("unitcode");
+        const int iExpertName = maintenance::findTable("expert")->columnIndex("item_180");
         const LineWriter unitLines(kUnits), expertLines(kExperts);
         std::set<std::string> codes;
         auto unit = [&](Row& u) {
             if (u[iName].isNull() || !unitNames.count(u[iName].toString())) return;
             if (!u[iCode].isNull()) codes.insert(u[iCode].toString());
+            const std::size_t at = members[kUnits].text.size();
             unitLines.append(u, members[kUnits].text);
+            if (beyondGbk(members[kUnits].text.substr(at)))
+                outsideUnits.push_back("单位 " + u[iName].toString());
             ++members[kUnits].lines;
         };
         auto expert = [&](Row& e) {
             if (e[iExpertUnit].isNull() || !codes.count(e[iExpertUnit].toString())) return;
+            const std::size_t at = members[kExperts].text.size();
             expertLines.append(e, members[kExperts].text);
+            if (beyondGbk(members[kExperts].text.substr(at)))
+                outsideUnits.push_back("专家 " + text(e[iExpertName]));
             ++members[kExperts].lines;
         };
         const auto all = [&](Member m) {
@@ -250,7 +275,19 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         };
         if (!readByKeys(trans_, static_cast<Member>(m), keys, rows, error_, {}, progress))
             return fail(error_);
+        checkKeys(rows);
         members[m] = inKeyOrder(keys, rows);
+    }
+    if ((!outside.empty() || !outsideUnits.empty()) && outsideGbk_) {
+        std::vector<std::string> holders;
+        for (const auto& k : keys)
+            if (outside.count({k.item4, k.dqdm}))
+                holders.push_back(k.item4 + " " + recordNames[{k.item4, k.dqdm}]);
+        holders.insert(holders.end(), outsideUnits.begin(), outsideUnits.end());
+        if (!outsideGbk_(holders)) {
+            cancelled_ = true;
+            return fail("");
+        }
     }
     report("正在打包导出文件，请等候...... ");
 
@@ -259,7 +296,7 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     fs::remove_all(staging_, ec);
     if (!fs::create_directory(staging_, ec)) {
         staging_.clear();
-        return fail("无法在目录中写入文件：" + folder_ + "\n" + ec.message());
+        return fail("无法在目录中写入文件：" + folder_ + "\n" + rt::systemReason(ec));
     }
     std::vector<std::string> paths;
     for (const auto& name : names_.members) paths.push_back(staging_ + name);
@@ -284,11 +321,52 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
 
 bool PackageWriter::commit() {
     if (built_.empty()) return fail("没有生成导出文件");
+    const std::string target = packagePath();
     std::error_code ec;
-    fs::rename(built_, packagePath(), ec);
-    if (ec) return fail("无法写入导出文件：" + packagePath() + "\n" + ec.message());
+    if (fs::is_directory(fs::symlink_status(target, ec)))
+        return fail("无法写入导出文件：" + target + "\n" + rt::systemReason(EISDIR));
+    if (fs::exists(fs::symlink_status(target, ec))) {
+        older_ = folder_ + "." + names_.stem + ".zip.old";
+        fs::remove(older_, ec);
+        fs::rename(target, older_, ec);
+        if (ec) {
+            older_.clear();
+            return fail("无法替换原有的导出文件：" + target + "\n" + rt::systemReason(ec));
+        }
+    }
+    fs::rename(built_, target, ec);
+    if (ec) {
+        const std::string why = rt::systemReason(ec);
+        withdraw();
+        return fail("无法写入导出文件：" + target + "\n" + why);
+    }
     built_.clear();
+    placed_ = true;
     return true;
+}
+
+void PackageWriter::keep() {
+    std::error_code ec;
+    if (!older_.empty()) fs::remove(older_, ec);
+    older_.clear();
+    placed_ = false;
+}
+
+void PackageWriter::withdraw() {
+    std::error_code ec;
+    if (placed_) fs::remove(packagePath(), ec);
+    if (!older_.empty()) fs::rename(older_, packagePath(), ec);
+    older_.clear();
+    placed_ = false;
+}
+
+std::string outsideGbkQuestion(const std::vector<std::string>& holders) {
+    constexpr std::size_t kShown = 20;
+    std::string list;
+    for (std::size_t i = 0; i < holders.size() && i < kShown; ++i) list += holders[i] + "\n";
+    if (holders.size() > kShown) list += "……等共 " + std::to_string(holders.size()) + " 项\n";
+    return "以下成果含有 GBK 编码以外的字符（如生僻字、表情符号），上级单位的软件可能无法读取：\n" + list +
+           "是否继续导出？";
 }
 
 }  // namespace exchange

@@ -33,11 +33,21 @@ public:
     PackageWriter& operator=(const PackageWriter&) = delete;
 
     void setProgress(Progress p) { progress_ = std::move(p); }
+    // Asked once, before any file is written, with the records (registration number and name)
+    // and units whose values hold characters outside GBK; false stops the build (cancelled()).
+    using OutsideGbk = std::function<bool(const std::vector<std::string>& holders)>;
+    void setOutsideGbk(OutsideGbk ask) { outsideGbk_ = std::move(ask); }
+    bool cancelled() const { return cancelled_; }
 
     // Reads the rows and writes and packs the members; false with the reason in error().
     bool build(const std::vector<RecordKey>& keys);
-    // Puts the built package in place under its name; false with the reason.
+    // Puts the built package in place under its name; an older package of the name is kept
+    // aside until keep() or withdraw(). False with the reason (nothing in the folder changed).
     bool commit();
+    // The package stays: the older one is gone for good.
+    void keep();
+    // The package placed by commit() goes and the older one comes back.
+    void withdraw();
     // Forgets the built package (the folder keeps an older package of the name).
     void discard();
 
@@ -57,9 +67,16 @@ private:
     std::string folder_;   // ends in "/"
     std::string staging_;  // private folder of the members
     std::string built_;    // the packed archive under its temporary name
+    std::string older_;    // the older package of the name, kept aside while placed
+    bool placed_ = false;
     std::string error_;
     std::vector<long> counts_;
     Progress progress_;
+    OutsideGbk outsideGbk_;
+    bool cancelled_ = false;
 };
+
+// The question of the export about records that hold characters outside GBK.
+std::string outsideGbkQuestion(const std::vector<std::string>& holders);
 
 }  // namespace exchange

@@ -33,18 +33,8 @@ void Unpacked::remove(const std::string& memberName) const {
 }
 
 std::unique_ptr<Unpacked> unpackMembers(const std::string& archivePath,
-                                        const std::vector<std::string>& members, std::string& error) {
-    std::string why;
-    const auto listed = rt::formats::listMembers(archivePath, &why);
-    if (!why.empty()) {
-        error = why;
-        return nullptr;
-    }
-    for (const auto& m : listed)
-        if (rt::formats::unsafeMemberName(m.name)) {
-            error = "文件包中的成员名不安全：" + m.name;
-            return nullptr;
-        }
+                                        const std::vector<std::string>& members, std::string& error,
+                                        const UnpackProgress& progress) {
     auto out = std::make_unique<Unpacked>();
     out->dir_ = std::make_unique<rt::formats::detail::TempDir>(fs::temp_directory_path());
     if (!out->dir_->ok()) {
@@ -52,16 +42,11 @@ std::unique_ptr<Unpacked> unpackMembers(const std::string& archivePath,
         return nullptr;
     }
     out->folder_ = out->dir_->path().string();
-    if (auto r = rt::formats::unpack(archivePath, out->folder_); !r) {
+    rt::formats::UnpackOptions options;
+    options.progress = progress;
+    if (auto r = rt::formats::unpackNamed(archivePath, out->folder_, members, options); !r) {
         error = r.error;
         return nullptr;
-    }
-    // Only the package's own members stay.
-    for (const std::string& name : rt::files::listFiles(out->folder_)) {
-        bool wanted = false;
-        for (const std::string& m : members) wanted = wanted || rt::str::lower(m) == rt::str::lower(name);
-        std::error_code ec;
-        if (!wanted) fs::remove_all(fs::path(out->folder_) / name, ec);
     }
     return out;
 }

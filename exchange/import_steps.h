@@ -25,6 +25,8 @@ struct PackageKind {
 std::optional<PackageKind> reportPackageKind(const std::string& fileName);
 
 // ---- unpacking
+// Hears the member being unpacked, the bytes written and its size (0 when not known).
+using UnpackProgress = std::function<void(const std::string& member, long long done, long long size)>;
 // The members of an archive taken out into a folder of the import's own, removed with it.
 class Unpacked {
 public:
@@ -36,16 +38,17 @@ public:
 
 private:
     friend std::unique_ptr<Unpacked> unpackMembers(const std::string&, const std::vector<std::string>&,
-                                                   std::string&);
+                                                   std::string&, const UnpackProgress&);
     std::unique_ptr<rt::formats::detail::TempDir> dir_;
     std::string folder_;
 };
-// Takes the members named (letter case ignored) out of the zip or ARJ archive into a fresh
-// private folder; nothing else of the archive is kept, and nothing outside that folder is
-// written. A member name that is absolute or has ".." refuses the archive. nullptr with the
-// reason in `error` when the archive cannot be read.
+// Takes only the members named (letter case ignored) out of the zip or ARJ archive into a fresh
+// private folder; no other entry is read, and nothing outside that folder is written. A member
+// name that is absolute or has "..", a member named twice, or a member that unpacks to more
+// than the limit refuses the archive. nullptr with the reason in `error` when refused.
 std::unique_ptr<Unpacked> unpackMembers(const std::string& archivePath,
-                                        const std::vector<std::string>& members, std::string& error);
+                                        const std::vector<std::string>& members, std::string& error,
+                                        const UnpackProgress& progress = {});
 
 // ---- loading
 // Imports a member's file into `dw` (emptied first): the rows imported, -2 for an empty file,

@@ -26,6 +26,11 @@ std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 const char* kBatchHead =
     "SELECT dcpc, substr(item_4, 1, 4), sj, item_4, item_3, item_dqdm, item_120, sfdc FROM dcqkk";
 
+// Records with characters outside GBK leave only when the user goes on.
+bool askOutsideGbk(const std::vector<std::string>& holders) {
+    return rt::ui::messageBox(kInfo, outsideGbkQuestion(holders), Icon::Question, Buttons::OkCancel, 2) == 1;
+}
+
 void appendSlash(rt::ui::SingleLineEdit& e) {
     const std::string t = rt::str::trim(e.text());
     if (t.empty() || t.back() != '/') e.setText(e.text() + "/");
@@ -319,14 +324,21 @@ void w_sjdc::cb_dc_clicked() {
         st_status.setText(t);
         rt::ui::yield();
     });
-    if (!writer.build(keys)) return failed(writer.error());
+    writer.setOutsideGbk(askOutsideGbk);
+    if (!writer.build(keys)) {
+        if (!writer.cancelled()) return failed(writer.error());
+        st_status.hide();
+        return;
+    }
 
     // Only a management agency (or a registration without a level) records the reported flags.
+    // The log and the flags are committed only once the package stands in its place.
     const bool agency = level.isNull() || level.toString() == "1";
     if (rb_1.checked()) {
         st_status.setText("正在更新数据库...... ");
         auto rollback = [&](const std::string& reason) {
             sqlca.rollback();
+            writer.withdraw();
             writer.discard();
             failed(reason);
         };
@@ -339,9 +351,12 @@ void w_sjdc::cb_dc_clicked() {
             for (const auto& k : keys) reported.emplace_back(k.item4, k.dqdm);
             if (markReported(sqlca, reported) == rt::db::kError) return rollback(sqlca.SQLErrText);
         }
+        if (!writer.commit()) return rollback(writer.error());
         if (sqlca.commit() != rt::db::kOk) return rollback(sqlca.SQLErrText);
+    } else if (!writer.commit()) {
+        return failed(writer.error());
     }
-    if (!writer.commit()) return failed(writer.error());
+    writer.keep();
     st_status.hide();
     if (rb_1.checked()) refreshList();
     if (!agency)
@@ -378,8 +393,10 @@ void w_sjdc::cb_3_clicked() {
         st_status_1.setText(t);
         rt::ui::yield();
     });
+    writer.setOutsideGbk(askOutsideGbk);
     const bool ok = writer.build(keys) && writer.commit();
     st_status_1.hide();
+    if (writer.cancelled()) return;
     if (!ok) {
         rt::ui::messageBox(kInfo, "科技成果数据二次导出失败！\n" + writer.error(), Icon::StopSign);
         return;

@@ -192,7 +192,22 @@ void w_sjdr_copy::cb_1_clicked() {
     std::string error;
     {
         rt::ui::HourGlass hourglass;
-        unpacked_ = unpackMembers(sle_1.text(), memberNames(), error);
+        // A large member shows how far it has come.
+        long long shownAt = -1;
+        std::string shownMember;
+        auto progress = [&](const std::string& member, long long done, long long size) {
+            const long long step = size > 0 ? done * 100 / size : done / (4 << 20);
+            if (step == shownAt && member == shownMember) return;
+            shownAt = step;
+            shownMember = member;
+            sle_3.show();
+            sle_3.setText("正在解压 " + member + " ...... " +
+                          (size > 0 ? std::to_string(step) + "%" : std::to_string(done >> 20) + " MB"));
+            rt::ui::yield();
+        };
+        unpacked_ = unpackMembers(sle_1.text(), memberNames(), error, progress);
+        sle_3.hide();
+        sle_3.setText("");
     }
     if (!unpacked_) {
         rt::ui::messageBox(kInfo, "文件未被成功解包！\n" + error, Icon::Exclamation);
@@ -306,13 +321,16 @@ void w_sjdr_copy::cb_pc_clicked() {
     dw_1.setSort("item_3 A");
     dw_1.sort();
     rt::ui::close("w_vorn_pc1");
+    // 按成果名称 compares the name alone, 按名称和单位 the name and the first completing unit.
+    const bool byUnit = rb_xd.checked();
     for (long i = 1; i <= dw_1.rowCount(); ++i) {
         st_3.setText(std::to_string(i));
         const std::string name = trimmed(dw_1.getItemString(i, "item_3"));
         const std::string unit = trimmed(dw_1.getItemString(i, "item_9"));
         if (!dw_1.getItemString(i, "item_3").isNull()) dw_1.setItem(i, "item_3", Value(name));
-        if (dw_1.getItemString(i, "item_3").isNull() || dw_1.getItemString(i, "item_9").isNull()) continue;
-        if (dw_cgmpc.retrieve(name, unit) > 0) {
+        if (dw_1.getItemString(i, "item_3").isNull() || (byUnit && dw_1.getItemString(i, "item_9").isNull()))
+            continue;
+        if (dw_cgmpc.retrieve(name, byUnit ? Value(unit) : Value()) > 0) {
             st_cc.hide();
             st_3.hide();
             rt::ui::setPointer(rt::ui::Pointer::Arrow);
@@ -320,7 +338,7 @@ void w_sjdr_copy::cb_pc_clicked() {
             dw_1.setFocus();
             dw_1.setColumn("item_3");
             cb_del.setEnabled(true);
-            rt::ui::openWithParm("w_vorn_pc1", Value(name + ";" + unit));
+            rt::ui::openWithParm("w_vorn_pc1", Value(byUnit ? name + ";" + unit : name));
             return;
         }
     }

@@ -9,6 +9,7 @@
 
 #include "maintenance/schema.h"
 #include "runtime/files.h"
+#include "runtime/syserror.h"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +103,7 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
     fs::remove(kept, ec);
     bool linked = ::link(live.c_str(), kept.c_str()) == 0 || std::rename(live.c_str(), kept.c_str()) == 0;
     if (!linked || std::rename(incoming.c_str(), live.c_str()) != 0) {
-        out.error = "无法替换数据库文件 " + live + ": " + std::strerror(errno);
+        out.error = "无法替换数据库文件 " + live + ": " + rt::systemReason(errno);
         if (linked && !fs::exists(live, ec)) std::rename(kept.c_str(), live.c_str());
         fs::remove(incoming, ec);
         fs::remove(kept, ec);

@@ -27,7 +27,8 @@ void w_vorn_pc1::open() {
     const std::string parm = stringParm().isNull() ? "" : stringParm().toString();
     const size_t cut = parm.find(';');
     const std::string name = parm.substr(0, cut);
-    const std::string unit = cut == std::string::npos ? "" : parm.substr(cut + 1);
+    // Without a unit part the list holds every stored record of the name.
+    const rt::Value unit = cut == std::string::npos ? rt::Value() : rt::Value(parm.substr(cut + 1));
     dw_1.setTransObject(rt::app().sqlca);
     dw_1.retrieve(name, unit);
 }

@@ -13,6 +13,7 @@
 
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,7 @@ bool exists(const std::string& p) {
 }
 
 std::string sysError(const std::string& what, const std::string& path) {
-    return what + "“" + path + "”失败：" + std::strerror(errno);
+    return what + "“" + path + "”失败：" + rt::systemReason(errno);
 }
 
 std::vector<std::string> list(const std::string& folder, std::string_view pattern, bool dirs) {
@@ -263,14 +264,14 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     std::string tmpl = joinPath(folder, "." + nameOf(target) + ".tmp-XXXXXX");
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        error_ = std::strerror(errno);
+        error_ = rt::systemReason(errno);
         return;
     }
     temp_ = tmpl;
     applyTargetMode(fd, target);
     f_ = ::fdopen(fd, "wb");
     if (f_ == nullptr) {
-        error_ = std::strerror(errno);
+        error_ = rt::systemReason(errno);
         ::close(fd);
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -286,7 +287,7 @@ void AtomicFile::write(std::string_view bytes) {
     if (f_ == nullptr || failed_ || bytes.empty()) return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
         failed_ = true;
-        error_ = std::strerror(errno);
+        error_ = rt::systemReason(errno);
     }
 }
 
@@ -294,15 +295,15 @@ bool AtomicFile::commit() {
     if (f_ == nullptr) return false;
     bool good = !failed_ && std::fflush(f_) == 0 && !std::ferror(f_);
     if (good && ::fsync(::fileno(f_)) != 0 && errno != EINVAL) good = false;
-    if (!good && error_.empty()) error_ = std::strerror(errno);
+    if (!good && error_.empty()) error_ = rt::systemReason(errno);
     if (std::fclose(f_) != 0 && good) {
         good = false;
-        error_ = std::strerror(errno);
+        error_ = rt::systemReason(errno);
     }
     f_ = nullptr;
     if (!good) return false;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = std::strerror(errno);
+        error_ = rt::systemReason(errno);
         return false;
     }
     committed_ = true;
@@ -378,7 +379,7 @@ bool TextFile::writeLine(std::string_view text) {
     }
     bytes += "\r\n";
     if (std::fwrite(bytes.data(), 1, bytes.size(), fp_) != bytes.size() || std::fflush(fp_) != 0) {
-        error_ = std::string("写入文件失败：") + std::strerror(errno);
+        error_ = std::string("写入文件失败：") + rt::systemReason(errno);
         return false;
     }
     return true;

@@ -35,9 +35,7 @@ std::string hexBytes(std::string_view s, std::size_t at, std::size_t n) {
 }
 
 // Converts the whole input; on failure returns the byte offset of the first bad input.
-std::optional<std::size_t> convert(const char* to, const char* from, std::string_view in, std::string& out,
-                                   bool euroAt80 = false) {
-    Iconv ic(to, from);
+std::optional<std::size_t> convertWith(Iconv& ic, std::string_view in, std::string& out, bool euroAt80) {
     out.clear();
     char* inp = const_cast<char*>(in.data());
     std::size_t inLeft = in.size();
@@ -56,6 +54,7 @@ std::optional<std::size_t> convert(const char* to, const char* from, std::string
                 --inLeft;
                 continue;
             }
+            iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
             return static_cast<std::size_t>(inp - in.data());
         }
     }
@@ -64,6 +63,12 @@ std::optional<std::size_t> convert(const char* to, const char* from, std::string
     iconv(ic.cd, nullptr, nullptr, &outp, &outLeft);
     out.append(buf.data(), buf.size() - outLeft);
     return std::nullopt;
+}
+
+std::optional<std::size_t> convert(const char* to, const char* from, std::string_view in, std::string& out,
+                                   bool euroAt80 = false) {
+    Iconv ic(to, from);
+    return convertWith(ic, in, out, euroAt80);
 }
 
 char32_t decodeAt(std::string_view s, std::size_t i, std::size_t len) {
@@ -163,6 +168,23 @@ std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error
     if (isAscii(bytes)) return std::string(bytes);
     auto bad = convert("UTF-8", "GB18030", bytes, out, true);
     if (bad) {
+        if (error) *error = fromGbkMessage(bytes, *bad);
+        return std::nullopt;
+    }
+    return out;
+}
+
+struct Reader::Impl {
+    Iconv ic{"UTF-8", "GB18030"};
+};
+
+Reader::Reader() : impl_(std::make_unique<Impl>()) {}
+Reader::~Reader() = default;
+
+std::optional<std::string> Reader::fromGbk(std::string_view bytes, std::string* error) {
+    if (isAscii(bytes)) return std::string(bytes);
+    std::string out;
+    if (auto bad = convertWith(impl_->ic, bytes, out, true)) {
         if (error) *error = fromGbkMessage(bytes, *bad);
         return std::nullopt;
     }

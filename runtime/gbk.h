@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,21 @@ std::string fromGbk(std::string_view bytes);
 // Checked variants: nullopt on failure, with the message in *error when given.
 std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error = nullptr);
 std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error = nullptr);
+
+// GBK texts converted one after another with one conversion state (a file read line by line).
+class Reader {
+public:
+    Reader();
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // As tryFromGbk.
+    std::optional<std::string> fromGbk(std::string_view bytes, std::string* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // For files other programs read: GBK, or when a character GBK lacks is present, all of the text
 // as GB18030 (its superset) has it; nullopt for invalid UTF-8.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "runtime/syserror.h"
+
 extern char** environ;
 
 namespace rt {
@@ -41,7 +43,7 @@ long startProgram(const std::string& program, const std::vector<std::string>& ar
     int rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return failed(std::strerror(rc));
+    if (rc != 0) return failed(rt::systemReason(rc));
     // collects the exit of this one process when it ends
     std::thread([pid] {
         int status = 0;

@@ -56,19 +56,23 @@ bool upload_window::folderAccepted() {
         refuse("请确定生成上报文件位置!");
         return false;
     }
-    const std::string folder = rt::str::trim(sle_dir.text());
-    if (!rt::files::isAbsolute(folder) || !chooser_->listPath(folder)) {
+    if (!chooser_->listPath(resolved(rt::str::trim(sle_dir.text())))) {
         refuse("非法路径!");
         return false;
     }
     return true;
 }
 
+// A relative folder lies below the application folder, the current directory of the original.
+std::string upload_window::resolved(const std::string& folder) {
+    return rt::files::isAbsolute(folder) ? folder : rt::app().appFolder + folder;
+}
+
 std::string upload_window::completedFolder() {
     std::string folder = rt::str::trim(sle_dir.text());
     if (folder.empty() || folder.back() != '/') folder += '/';
     sle_dir.setText(folder);
-    return folder;
+    return resolved(folder);
 }
 
 tjbb_window* upload_window::reportWindow() {

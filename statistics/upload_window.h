@@ -50,6 +50,7 @@ protected:
     bool folderAccepted();
     // Completes sle_dir with a final "/" and gives it trimmed.
     std::string completedFolder();
+    static std::string resolved(const std::string& folder);
     // The report window the upload reads; nullptr (after a message) when it was closed.
     tjbb_window* reportWindow();
     // "错误" messages of the upload.

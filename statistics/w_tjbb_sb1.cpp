@@ -117,15 +117,26 @@ void w_tjbb_sb1::cb_ok_clicked() {
         dw_1.setDataObject(e.dataobject);
         dw_1.setTransObject(rt::app().sqlca);
         if (dw_1.retrieve(pattern) < 0) return fail(dw_1.lastError());
-        if (dw_1.saveAs(path, rt::dw::SaveAsType::DBase3, true) != 1) return fail(path + ": " + dw_1.lastError());
+        if (dw_1.saveAs(path, rt::dw::SaveAsType::DBase3, true) != 1)
+            return fail(path + ": " + dw_1.lastError());
     }
 
     const std::string archive = folder + st_arj.text();
     show("正在打包，生成上报文件", archive);
-    const std::vector<std::string> members = uploadFiles(folder);
+    // Each table goes with its memo file; its code-page note stays out and is removed with it.
+    std::vector<std::string> members, companions;
+    for (const std::string& table : uploadFiles(folder)) {
+        members.push_back(table);
+        const std::string stem = fs::path(table).stem().string();
+        const std::string memo = rt::files::findFileNoCase(folder, stem + ".dbt");
+        if (!memo.empty()) members.push_back(memo);
+        const std::string cpg = rt::files::findFileNoCase(folder, stem + ".cpg");
+        if (!cpg.empty()) companions.push_back(cpg);
+    }
     const rt::formats::Result packed = rt::formats::packArj(archive, members);
     if (!packed.ok || !rt::files::fileExists(archive)) return fail(archive + ": " + packed.error);
     for (const std::string& m : members) rt::files::fileDelete(m);
+    for (const std::string& c : companions) rt::files::fileDelete(c);
     if (prompt) prompt->closeWindow();
     rt::ui::messageBox("提示", "打包完成!");
 }

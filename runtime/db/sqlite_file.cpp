@@ -14,6 +14,7 @@
 #include "runtime/db/sqltext.h"
 #include "runtime/files.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ void removeQuietly(const std::string& path) {
     fs::remove(sqliteJournal(path), ec);
 }
 
-std::string systemError() { return std::strerror(errno); }
+std::string systemError() { return rt::systemReason(errno); }
 
 // Copies the bytes of `from` into the open descriptor; flushes them to disk.
 bool copyBytes(const std::string& from, int fd, long long& written, std::string& error) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "runtime/dw/expr.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 
 namespace rt::dw {
 
@@ -240,6 +242,94 @@ std::optional<Value> coerce(const Value& v, const ColumnType& type) {
             return v.as(Type::Boolean);
     }
     return std::nullopt;
+}
+
+namespace {
+
+std::string digits(int n) { return std::to_string(n) + " 位"; }
+
+// The decimal a value stands for, and whether it came from text (so its decimals count).
+std::optional<Decimal> asDecimal(const Value& v, bool& fromText) {
+    fromText = v.type() == Type::String;
+    if (fromText) return Decimal::parse(str::trim(v.toString()));
+    if (v.type() == Type::Boolean) return Decimal::fromInt(v.toInteger());
+    if (v.isNumeric()) return v.toDecimal();
+    return std::nullopt;
+}
+
+// The count of digits before the point, and after it without trailing zeros.
+void digitCounts(const Decimal& d, int& whole, int& fraction) {
+    std::string t = d.toString();
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.erase(0, 1);
+    const auto dot = t.find('.');
+    std::string w = t.substr(0, dot), f = dot == std::string::npos ? "" : t.substr(dot + 1);
+    while (!w.empty() && w[0] == '0') w.erase(0, 1);
+    while (!f.empty() && f.back() == '0') f.pop_back();
+    whole = static_cast<int>(w.size());
+    fraction = static_cast<int>(f.size());
+}
+
+}  // namespace
+
+std::string fitProblem(const Value& v, const ColumnType& type) {
+    if (v.isNull()) return "";
+    if (type.isText()) {
+        const int max = type.maxBytes();
+        if (max <= 0) return "";
+        const std::size_t len = gbk::byteLength(v.toString());
+        if (len <= static_cast<std::size_t>(max)) return "";
+        return "最多 " + std::to_string(max) + " 个字节（一个汉字算 2 个字节），这里有 " +
+               std::to_string(len) + " 个字节";
+    }
+    switch (type.kind) {
+        case ColumnType::Numeric: {
+            bool fromText = false;
+            auto d = asDecimal(v, fromText);
+            if (!d) return "应为数字";
+            int whole = 0, fraction = 0;
+            digitCounts(fromText ? *d : d->rescaled(type.scale), whole, fraction);
+            if (fraction > type.scale)
+                return type.scale == 0 ? "只能是整数" : "最多 " + digits(type.scale) + "小数";
+            if (whole > type.precision - type.scale)
+                return type.scale == 0 ? "最多 " + digits(type.precision) + "整数"
+                                       : "整数部分最多 " + digits(type.precision - type.scale) +
+                                             "，小数最多 " + digits(type.scale);
+            return "";
+        }
+        case ColumnType::Integer:
+        case ColumnType::Long: {
+            bool fromText = false;
+            auto d = asDecimal(v, fromText);
+            if (!d) return "应为整数";
+            if (d->rescaled(0).compare(*d) != 0) return "只能是整数";
+            const Decimal limit =
+                type.kind == ColumnType::Integer ? Decimal::fromInt(2147483647) : Decimal::fromInt(INT64_MAX);
+            const Decimal lowest = -limit - Decimal::fromInt(1);
+            if (d->compare(limit) > 0 || d->compare(lowest) < 0)
+                return "应在 " + lowest.toString() + " 到 " + limit.toString() + " 之间";
+            return "";
+        }
+        case ColumnType::Number:
+            return coerce(v, type) ? "" : "应为数字";
+        case ColumnType::Date:
+            return coerce(v, type) ? "" : "应为日期（如 2024-03-01）";
+        case ColumnType::DateTime:
+            return coerce(v, type) ? "" : "应为日期和时间（如 2024-03-01 08:30:00）";
+        default:
+            return "";
+    }
+}
+
+std::optional<Value> coerceFitting(const Value& v, const ColumnType& type, std::string* problem) {
+    std::string why = fitProblem(v, type);
+    std::optional<Value> c;
+    if (why.empty()) {
+        c = coerce(v, type);
+        if (!c) why = "类型不符";
+    }
+    if (problem) *problem = why;
+    if (!why.empty()) return std::nullopt;
+    return c;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1054,7 +1144,7 @@ std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder
         if (ext == ".yaml" || ext == ".yml") files.push_back(e.path());
     }
     if (ec) {
-        errors.push_back("数据对象目录 " + folder + " 无法读取：" + ec.message());
+        errors.push_back("数据对象目录 " + folder + " 无法读取：" + rt::systemReason(ec));
         errors_ = errors;
         return errors;
     }

@@ -77,6 +77,15 @@ struct ColumnType {
 // a number for a numeric column, an impossible date); null stays null of the column's type.
 std::optional<Value> coerce(const Value& v, const ColumnType& type);
 
+// Why a value does not fit the column's type, in words naming the limit ("最多 140 个字节（一个
+// 汉字算 2 个字节），这里有 150 个字节"); "" when it fits. A text is held to the length in GBK
+// bytes; a number to the digits of its precision and scale (a text with more decimals than the
+// scale does not fit; a number the program computed is rounded to the scale); a date to the
+// calendar.
+std::string fitProblem(const Value& v, const ColumnType& type);
+// coerce() of a value that fits; nullopt with the reason in *problem otherwise.
+std::optional<Value> coerceFitting(const Value& v, const ColumnType& type, std::string* problem = nullptr);
+
 struct CodeItem {
     std::string display, code;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <numeric>
 
 #include "runtime/app.h"
@@ -389,8 +390,12 @@ int DataWindow::setItem(long row, int column, const Value& v) {
     Row* r = rowPtr(row, Buffer::Primary);
     if (!r) return -1;
     int index = column - 1;
-    auto c = coerce(v, def_->columns[static_cast<size_t>(index)].type);
-    if (!c) return -1;
+    std::string problem;
+    auto c = coerceFitting(v, def_->columns[static_cast<size_t>(index)].type, &problem);
+    if (!c) {
+        lastError_ = misfitText(column, v, problem);
+        return -1;
+    }
     if (r->original.empty() && (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified))
         r->original = r->values;
     r->values[static_cast<size_t>(index)] = std::move(*c);
@@ -428,6 +433,28 @@ std::string DataWindow::lookupDisplay(int column, const Value& code) const {
         return s;
     }
     return s;
+}
+
+std::string DataWindow::fieldLabel(int column) const {
+    if (column < 1 || column > columnCount()) return "";
+    const auto& c = def_->columns[static_cast<size_t>(column - 1)];
+    auto chinese = [](const std::string& t) { return !gbk::isAscii(t); };
+    if (chinese(c.caption)) return c.caption;
+    const int t = def_->textIndex(c.name + "_t");
+    if (t >= 0) {
+        std::string label = str::trim(def_->texts[static_cast<size_t>(t)].text);
+        for (const char* end : {"：", ":", "*"})
+            while (label.size() >= std::strlen(end) && label.ends_with(end))
+                label.resize(label.size() - std::strlen(end));
+        if (chinese(label)) return label;
+    }
+    return "第 " + std::to_string(column) + " 项";
+}
+
+std::string DataWindow::misfitText(int column, const Value& v, const std::string& problem) const {
+    std::string shown = v.isNull() ? "" : v.toString();
+    if (gbk::byteLength(shown) > 40) shown = gbk::leftBytes(shown, 36) + "……";
+    return "“" + fieldLabel(column) + "”的值“" + shown + "”不符合要求：" + problem;
 }
 
 std::string DataWindow::getItemDisplay(long row, int column) const {

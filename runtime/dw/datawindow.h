@@ -56,6 +56,7 @@ public:
 };
 
 class DataWindow;
+class LineSource;  // the lines an import reads
 
 // Buffers that a primary and its ShareData secondaries hold in common.
 struct SharedBuffers {
@@ -163,11 +164,18 @@ public:
     Value getItemDateTime(long row, std::string_view column, Buffer b = Buffer::Primary,
                           bool original = false) const;
     Value getItemDateTime(long row, int column, Buffer b = Buffer::Primary, bool original = false) const;
-    // 1, or -1 (no such row or column, or a value that does not fit the column's type).
+    // 1, or -1 (no such row or column, or a value that does not fit the column's type: a text
+    // longer than its GBK bytes, a number beyond its precision or scale, an impossible date;
+    // then lastError() names the field and the limit).
     int setItem(long row, std::string_view column, const Value& v);
     int setItem(long row, int column, const Value& v);
     // The text a view shows for a cell: a drop-down's display value for its code.
     std::string getItemDisplay(long row, int column) const;
+    // The name a person knows a column by: its caption, or the text of its label "<column>_t",
+    // else "第 N 项"; never the column's own name.
+    std::string fieldLabel(int column) const;
+    // "“成果名称”的值“…”不符合要求：最多 140 个字节…" for a value that does not fit the column.
+    std::string misfitText(int column, const Value& v, const std::string& problem) const;
     std::string lookupDisplay(int column, const Value& code) const;
 
     // Status: column 0 is the row itself.
@@ -325,12 +333,13 @@ private:
     void definitionReplaced();
     void clampCurrent();
     int moveRows(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst, bool copy);
-    bool checkLengths(std::string& error) const;
+    bool checkValues(std::string& error) const;
     void reportDbError(int code, const std::string& text, const std::string& sql, Buffer b, long row);
     // true when there is a connected transaction; otherwise the failure is set and reported.
     bool requireConnection(const std::string& sql);
     // `source` names the file in the reasons ("" for a string).
     long importRows(const std::string& utf8Text, const std::string& source);
+    long importLines(LineSource& lines, const std::string& source);
     void retrieveChildren();
     // The rows the definition holds, appended to the primary buffer (filtered and sorted).
     void appendDefinitionRows();

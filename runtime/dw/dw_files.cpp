@@ -1,7 +1,6 @@
 // ImportFile of tab-separated text and SaveAs.
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
@@ -10,42 +9,113 @@
 
 namespace rt::dw {
 
+// The lines of a text, one after another, without their line ends.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // false at the end.
+    virtual bool next(std::string& line) = 0;
+};
+
+class TextLines : public LineSource {
+public:
+    explicit TextLines(const std::string& text) : text_(text) {}
+    bool next(std::string& line) override {
+        if (pos_ >= text_.size()) return false;
+        const size_t eol = text_.find('\n', pos_);
+        line.assign(text_, pos_, eol == std::string::npos ? std::string::npos : eol - pos_);
+        pos_ = eol == std::string::npos ? text_.size() : eol + 1;
+        return true;
+    }
+
+private:
+    const std::string& text_;
+    size_t pos_ = 0;
+};
+
+// A file read line by line, each line turned into UTF-8 as it is read.
+class FileLines : public LineSource {
+public:
+    FileLines(std::ifstream& in, bool utf8, size_t skip) : in_(in), utf8_(utf8) { in_.seekg(skip); }
+    bool next(std::string& line) override {
+        if (!std::getline(in_, raw_)) return false;
+        if (utf8_) {
+            line.swap(raw_);
+            return true;
+        }
+        auto u = reader_.fromGbk(raw_, &error);
+        if (!u) return false;
+        line = std::move(*u);
+        return true;
+    }
+    std::string error;  // a line that is not GBK
+
+private:
+    std::ifstream& in_;
+    bool utf8_;
+    std::string raw_;
+    gbk::Reader reader_;
+};
+
 long DataWindow::importFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         lastError_ = "无法打开文件 " + path;
         return -5;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string name = files::nameOf(path);
+    // The text's form, as decodeMemberText decides it, from one pass over the lines: UTF-8 after
+    // a byte-order mark, or when every line is valid UTF-8 and one is not ASCII; else GBK.
+    char bom[3] = {0, 0, 0};
+    in.read(bom, 3);
+    const bool marked = in.gcount() == 3 && std::string_view(bom, 3) == "\xef\xbb\xbf";
+    in.clear();
+    in.seekg(marked ? 3 : 0);
+    bool ascii = true, valid = true;
+    for (std::string line; std::getline(in, line);) {
+        if (ascii && gbk::isAscii(line)) continue;
+        ascii = false;
+        if (!gbk::isValidUtf8(line)) {
+            valid = false;
+            if (!marked) break;
+            lastError_ = "文件 " + name + " 以 UTF-8 标记开头，但内容不是有效的 UTF-8 文本";
+            return -7;
+        }
+    }
     if (in.bad()) {
         lastError_ = "读取文件 " + path + " 失败";
         return -7;
     }
-    const std::string name = files::nameOf(path);
-    std::string err;
-    auto text = formats::decodeMemberText(ss.str(), &err);
-    if (!text) {
-        lastError_ = "文件 " + name + " " + err;
+    in.clear();
+    FileLines lines(in, marked || (!ascii && valid), marked ? 3 : 0);
+    const long n = importLines(lines, name);
+    if (n == -7 || (!lines.error.empty() && n >= 0)) {
+        lastError_ = "文件 " + name + " 不是 GBK 文本：" + lines.error;
         return -7;
     }
-    return importRows(*text, name);
+    if (in.bad()) {
+        lastError_ = "读取文件 " + path + " 失败";
+        return -7;
+    }
+    return n;
 }
 
 long DataWindow::importString(const std::string& utf8Text) { return importRows(utf8Text, ""); }
 
 long DataWindow::importRows(const std::string& text, const std::string& source) {
+    TextLines lines(text);
+    return importLines(lines, source);
+}
+
+long DataWindow::importLines(LineSource& lines, const std::string& source) {
     if (!hasDefinition()) return -3;
     const std::string where = source.empty() ? std::string() : "文件 " + source + " ";
     const auto& cols = def_->columns;
     const size_t nc = cols.size();
     std::vector<std::unique_ptr<Row>> rows;
-    size_t pos = 0;
     long lineNo = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-        pos = eol == std::string::npos ? text.size() : eol + 1;
+    std::string line;
+    while (lines.next(line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++lineNo;
         if (line.empty()) continue;
@@ -69,10 +139,11 @@ long DataWindow::importRows(const std::string& text, const std::string& source) 
                 r->values.push_back(Value::null(t.valueType()));
                 continue;
             }
-            auto v = coerce(Value(field), t);
-            if (!v || (t.maxBytes() > 0 && gbk::byteLength(field) > static_cast<size_t>(t.maxBytes()))) {
-                lastError_ = where + "第 " + std::to_string(lineNo) + " 行第 " + std::to_string(c + 1) +
-                             " 列（" + cols[c].name + "）的值 “" + field + "” 与列类型 " + t.text() + " 不符";
+            std::string problem;
+            auto v = coerceFitting(Value(field), t, &problem);
+            if (!v) {
+                lastError_ = where + "第 " + std::to_string(lineNo) + " 行" +
+                             misfitText(static_cast<int>(c) + 1, Value(field), problem);
                 return -4;
             }
             r->values.push_back(std::move(*v));
@@ -80,6 +151,7 @@ long DataWindow::importRows(const std::string& text, const std::string& source) 
         r->modified.assign(nc, 1);
         rows.push_back(std::move(r));
     }
+    if (auto* file = dynamic_cast<FileLines*>(&lines); file && !file->error.empty()) return -7;
     if (rows.empty()) {
         lastError_ = where + "中没有数据";
         if (source.empty()) lastError_ = "没有数据";

@@ -251,7 +251,7 @@ std::string plainName(const std::string& dbName) {
 
 }  // namespace
 
-bool DataWindow::checkLengths(std::string& error) const {
+bool DataWindow::checkValues(std::string& error) const {
     const auto& u = def_->update;
     std::vector<int> written;
     for (const auto& k : u.keys) written.push_back(colIndex(k));
@@ -262,23 +262,16 @@ bool DataWindow::checkLengths(std::string& error) const {
             const Row& row = *rows[r];
             if (row.status != RowStatus::NewModified && row.status != RowStatus::DataModified) continue;
             for (int i : written) {
-                const auto& col = def_->columns[static_cast<size_t>(i)];
-                int max = col.type.maxBytes();
-                if (max <= 0) continue;
+                if (i < 0) continue;
                 if (row.status == RowStatus::DataModified &&
                     (row.modified.empty() || !row.modified[static_cast<size_t>(i)]))
                     continue;
                 const Value& v = row.values[static_cast<size_t>(i)];
-                if (v.isNull()) continue;
-                std::size_t len = gbk::byteLength(v.toString());
-                if (len > static_cast<std::size_t>(max)) {
-                    // The person's words: the field and its limit, never a column name or type.
-                    std::string what = col.caption.empty() ? "一项内容" : "“" + col.caption + "”";
-                    error = std::string(b == Buffer::Filter ? "过滤缓冲区" : "") + "第 " +
-                            std::to_string(r + 1) + " 行" + what + "的内容长度为 " + std::to_string(len) +
-                            " 字节，超过了 " + std::to_string(max) + " 字节的上限，数据没有保存。";
-                    return false;
-                }
+                const std::string problem = fitProblem(v, def_->columns[static_cast<size_t>(i)].type);
+                if (problem.empty()) continue;
+                error = std::string(b == Buffer::Filter ? "过滤掉的" : "") + "第 " + std::to_string(r + 1) +
+                        " 行" + misfitText(i + 1, v, problem) + "，数据没有保存。";
+                return false;
             }
         }
     }
@@ -297,7 +290,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
     if (!requireConnection("")) return -1;
     if (updateStart && updateStart() == 1) return -1;
     std::string lenError;
-    if (!checkLengths(lenError)) {
+    if (!checkValues(lenError)) {
         trans_->SQLCode = db::kError;
         trans_->SQLErrText = lenError;
         reportDbError(db::kError, lenError, "", Buffer::Primary, 0);

@@ -7,23 +7,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 
 namespace rt::formats {
 
 namespace fs = std::filesystem;
-using files::AtomicFile;
 using detail::TempDir;
+using files::AtomicFile;
 
 namespace {
 
@@ -54,9 +57,12 @@ struct WriteDeleter {
 using ReadPtr = std::unique_ptr<archive, ReadDeleter>;
 using WritePtr = std::unique_ptr<archive, WriteDeleter>;
 
+// The reason of a failure of libarchive, in Chinese: the system's, or a damaged or foreign format.
 std::string errorOf(archive* a) {
-    const char* s = archive_error_string(a);
-    return s != nullptr ? s : "未知错误";
+    const int e = archive_errno(a);
+    // libarchive tells a format fault as EILSEQ, a misuse as EINVAL, anything else unclassified as -1.
+    if (e <= 0 || e == EILSEQ || e == EINVAL) return "内容不完整或格式不对";
+    return rt::systemReason(e);
 }
 
 std::string inQuotes(const std::string& s) { return "“" + s + "”"; }
@@ -175,12 +181,57 @@ Result moveStaged(const std::vector<std::string>& names, const fs::path& staging
         if (fs::is_directory(fs::symlink_status(dst, ec)))
             return Result::failure("无法写入解压文件：" + dst.string() + "（同名文件夹已存在）");
         if (::rename((staging / n).c_str(), dst.c_str()) != 0)
-            return Result::failure("无法写入解压文件：" + dst.string() + "（" + std::strerror(errno) + "）");
+            return Result::failure("无法写入解压文件：" + dst.string() + "（" + rt::systemReason(errno) +
+                                   "）");
     }
     return Result::success();
 }
 
-Result unpackZip(const std::string& path, const fs::path& target, const fs::path& staging) {
+// Which entries an unpack takes, under which names, and how large they may be.
+struct Choice {
+    std::vector<std::string> names;  // lower-case bare names; empty: every entry
+    const UnpackOptions* options = nullptr;
+    bool wants(const std::string& bare) const {
+        return names.empty() || std::find(names.begin(), names.end(), lower(bare)) != names.end();
+    }
+};
+
+std::string sizeText(long long bytes) {
+    const long long mb = 1024LL * 1024;
+    if (bytes >= mb) return std::to_string((bytes + mb - 1) / mb) + " MB";
+    return std::to_string(bytes) + " 字节";
+}
+
+Result tooLarge(const std::string& name, long long size, long long limit) {
+    return Result::failure("压缩文件中的成员" + inQuotes(name) + "解压后" +
+                           (size > 0 ? "有 " + sizeText(size) + "，" : "") + "超过了 " + sizeText(limit) +
+                           " 的上限，已拒绝解压。");
+}
+
+// Refuses a choice that an archive's listing shows cannot be taken: a name held twice, a member
+// above the limit, a member name that leaves the folder.
+Result checkChoice(const std::vector<Member>& members, const Choice& choice, bool everyEntrySized) {
+    std::map<std::string, std::string> seen;
+    for (const auto& m : members) {
+        if (unsafeMemberName(m.name))
+            return Result::failure("压缩文件中的成员" + inQuotes(m.name) +
+                                   "带有绝对路径或“..”，已拒绝解压。");
+        if (m.directory) continue;
+        const std::string bare = bareName(m.name);
+        const long long limit = choice.options ? choice.options->maxMemberBytes : 0;
+        if (limit > 0 && m.size > limit && (everyEntrySized || choice.wants(bare)))
+            return tooLarge(m.name, m.size, limit);
+        if (choice.names.empty() || !choice.wants(bare)) continue;
+        auto [it, fresh] = seen.emplace(lower(bare), m.name);
+        if (!fresh)
+            return Result::failure("压缩文件中有两个名为" + inQuotes(bare) + "的成员（" + it->second + "、" +
+                                   m.name + "），无法确定导入哪一个，已拒绝解压。");
+    }
+    return Result::success();
+}
+
+Result unpackZip(const std::string& path, const fs::path& target, const fs::path& staging,
+                 const Choice& choice = {}) {
     Utf8Locale locale;
     std::string error;
     ReadPtr a = openZip(path, &error);
@@ -197,10 +248,18 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
             return Result::failure("压缩文件中的成员" + inQuotes(name) + "带有绝对路径或“..”，已拒绝解压。");
         if (archive_entry_filetype(e) != AE_IFREG) continue;
         std::string bare = bareName(name);
-        if (bare.empty() || bare == "." || bare == "..") continue;
+        if (bare.empty() || bare == "." || bare == ".." || !choice.wants(bare)) {
+            archive_read_data_skip(a.get());
+            continue;
+        }
+        const UnpackOptions* opt = choice.options;
+        const long long limit = opt ? opt->maxMemberBytes : 0;
+        const long long declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+        if (limit > 0 && declared > limit) return tooLarge(name, declared, limit);
         fs::path out = staging / bare;
         int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) return Result::failure("无法写入解压文件：" + bare + "（" + std::strerror(errno) + "）");
+        if (fd < 0)
+            return Result::failure("无法写入解压文件：" + bare + "（" + rt::systemReason(errno) + "）");
         const void* buf = nullptr;
         size_t len = 0;
         la_int64_t offset = 0;
@@ -212,9 +271,14 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
                 ::close(fd);
                 return Result::failure("压缩文件已损坏：" + path + "（" + errorOf(a.get()) + "）");
             }
+            if (limit > 0 && offset + static_cast<long long>(len) > limit) {
+                ::close(fd);
+                return tooLarge(name, 0, limit);
+            }
+            if (opt && opt->progress) opt->progress(bare, offset + static_cast<long long>(len), declared);
             if (offset != written && ::lseek(fd, offset, SEEK_SET) < 0) {
                 ::close(fd);
-                return Result::failure("无法写入解压文件：" + bare + "（" + std::strerror(errno) + "）");
+                return Result::failure("无法写入解压文件：" + bare + "（" + rt::systemReason(errno) + "）");
             }
             const char* p = static_cast<const char*>(buf);
             size_t left = len;
@@ -222,7 +286,7 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
                 ssize_t n = ::write(fd, p, left);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
-                    std::string why = std::strerror(errno);
+                    std::string why = rt::systemReason(errno);
                     ::close(fd);
                     return Result::failure("无法写入解压文件：" + bare + "（" + why + "）");
                 }
@@ -232,18 +296,21 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
             written = offset + static_cast<off_t>(len);
         }
         if (::ftruncate(fd, written) != 0 || ::close(fd) != 0)
-            return Result::failure("无法写入解压文件：" + bare + "（" + std::strerror(errno) + "）");
+            return Result::failure("无法写入解压文件：" + bare + "（" + rt::systemReason(errno) + "）");
         std::erase(staged, bare);
         staged.push_back(bare);
     }
     return moveStaged(staged, staging, target);
 }
 
-Result unpackArj(const std::string& path, const fs::path& target, const fs::path& staging) {
+Result unpackArj(const std::string& path, const fs::path& target, const fs::path& staging,
+                 const Choice& choice = {}) {
     std::vector<Member> members;
     std::string error;
     if (!readArjMembers(path, members, error)) return Result::failure(error);
     if (auto r = checkNames(members); !r) return r;
+    // arj takes every entry out: each is held to the limit.
+    if (auto r = checkChoice(members, choice, true); !r) return r;
     auto run = detail::runProgram(
         "arj", {"arj", "e", "-y", "-i", fs::absolute(path).string(), staging.string() + "/"});
     if (run.exitStatus != 0) return Result::failure("解压失败：" + path + "（" + arjProblem(run) + "）");
@@ -254,11 +321,12 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
         if (!de.is_regular_file() || de.is_symlink()) continue;
         std::string raw = de.path().filename().string();
         std::string name = raw;
+        if (!choice.wants(gbk::isAscii(raw) ? raw : gbk::tryFromGbk(raw).value_or(raw))) continue;
         if (!gbk::isAscii(raw)) {
             auto u = gbk::tryFromGbk(raw);
             if (u && *u != raw) {
                 if (::rename((staging / raw).c_str(), (staging / *u).c_str()) != 0)
-                    return Result::failure("无法写入解压文件：" + *u + "（" + std::strerror(errno) + "）");
+                    return Result::failure("无法写入解压文件：" + *u + "（" + rt::systemReason(errno) + "）");
                 name = *u;
             }
         }
@@ -382,7 +450,7 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
         fs::path link = staging / *g;
         fs::create_hard_link(src, link, ec);
         if (ec) fs::copy_file(src, link, fs::copy_options::overwrite_existing, ec);
-        if (ec) return Result::failure("无法读取要压缩的文件：" + f + "（" + ec.message() + "）");
+        if (ec) return Result::failure("无法读取要压缩的文件：" + f + "（" + rt::systemReason(ec) + "）");
         args.push_back(link.string());
     }
     auto run = detail::runProgram("arj", args);
@@ -394,21 +462,45 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
         ::close(fd);
     }
     if (::rename(made.c_str(), target.c_str()) != 0)
-        return Result::failure("无法写入压缩文件：" + target.string() + "（" + std::strerror(errno) + "）");
+        return Result::failure("无法写入压缩文件：" + target.string() + "（" + rt::systemReason(errno) +
+                               "）");
     return Result::success();
 }
 
-Result unpack(const std::string& archivePath, const std::string& targetFolder) {
+namespace {
+
+// The chosen members (every one for an empty choice) through a staging folder into the target.
+Result unpackChosen(const std::string& archivePath, const std::string& targetFolder, const Choice& choice) {
     std::error_code ec;
     if (!fs::is_regular_file(archivePath, ec)) return Result::failure("找不到压缩文件：" + archivePath);
+    if (!choice.names.empty() && !isArj(archivePath)) {
+        std::string error;
+        auto members = listMembers(archivePath, &error);
+        if (!error.empty()) return Result::failure(error);
+        if (auto r = checkChoice(members, choice, false); !r) return r;
+    }
     fs::path target(targetFolder);
     fs::create_directories(target, ec);
     if (!fs::is_directory(target, ec)) return Result::failure("无法创建解压文件夹：" + targetFolder);
     TempDir staging(target);
     if (!staging.ok())
         return Result::failure("无法写入解压文件夹：" + targetFolder + "（" + staging.error() + "）");
-    if (isArj(archivePath)) return unpackArj(archivePath, target, staging.path());
-    return unpackZip(archivePath, target, staging.path());
+    if (isArj(archivePath)) return unpackArj(archivePath, target, staging.path(), choice);
+    return unpackZip(archivePath, target, staging.path(), choice);
+}
+
+}  // namespace
+
+Result unpack(const std::string& archivePath, const std::string& targetFolder) {
+    return unpackChosen(archivePath, targetFolder, Choice{});
+}
+
+Result unpackNamed(const std::string& archivePath, const std::string& targetFolder,
+                   const std::vector<std::string>& names, const UnpackOptions& options) {
+    Choice choice;
+    for (const auto& n : names) choice.names.push_back(lower(n));
+    choice.options = &options;
+    return unpackChosen(archivePath, targetFolder, choice);
 }
 
 std::vector<Member> listMembers(const std::string& archivePath, std::string* error) {

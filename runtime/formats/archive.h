@@ -1,6 +1,7 @@
 // Zip and ARJ archives: packing members under their bare names, unpacking flat into a folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
 // target, so a damaged archive leaves the target as it was. Non-ASCII member names stored
 // without the UTF-8 flag are read as GBK.
 Result unpack(const std::string& archivePath, const std::string& targetFolder);
+
+// How a choice of members is taken out of an archive.
+struct UnpackOptions {
+    // A member whose unpacked size passes this is refused before anything of it is written.
+    long long maxMemberBytes = 1024LL * 1024 * 1024;
+    // Hears the bytes written of the member being unpacked, and its size (0 when not known).
+    std::function<void(const std::string& member, long long done, long long size)> progress;
+};
+
+// Extracts only the members whose bare names equal one of `names` (letter case ignored),
+// without their folder part, into targetFolder; every other entry is left in the archive
+// unread. A name held twice (in any folders), a member larger than the limit, or any member
+// with an absolute name or ".." refuses the archive, and then nothing is written.
+Result unpackNamed(const std::string& archivePath, const std::string& targetFolder,
+                   const std::vector<std::string>& names, const UnpackOptions& options = {});
 
 struct Member {
     std::string name;  // as stored, UTF-8, with its folder part

@@ -8,9 +8,10 @@
 #include <filesystem>
 
 #include "runtime/formats/detail.h"
-#include "runtime/gbk.h"
 #include "runtime/formats/writers.h"
+#include "runtime/gbk.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 
 namespace rt::formats {
 
@@ -98,7 +99,8 @@ public:
     }
     std::string finish() {
         std::uint32_t next = static_cast<std::uint32_t>(bytes_.size() / kBlock);
-        for (int i = 0; i < 4; ++i) bytes_[static_cast<std::size_t>(i)] = static_cast<char>((next >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes_[static_cast<std::size_t>(i)] = static_cast<char>((next >> (8 * i)) & 0xFF);
         bytes_[16] = 0x03;
         return bytes_;
     }
@@ -207,7 +209,8 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
                     std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
                     if (!whole.empty()) text = memoFile.add(std::move(whole));
                 } else {
-                    text = gbk::toGbkOrGb18030(gbk::leftBytes(cellText(v, col), static_cast<std::size_t>(f.width)))
+                    text = gbk::toGbkOrGb18030(
+                               gbk::leftBytes(cellText(v, col), static_cast<std::size_t>(f.width)))
                                .value_or(std::string());
                 }
             }
@@ -233,22 +236,22 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
             return fail(error, "无法写入文件：" + path);
         }
         std::string ext = target.extension().string();
-        bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(), [](unsigned char ch) {
-            return !std::islower(ch);
-        });
+        bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(),
+                                                 [](unsigned char ch) { return !std::islower(ch); });
         memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
         fs::path madeMemo = tmp.path() / "t.dbt";
         if (detail::writeFile(madeMemo.string(), memoFile.finish(), error) != 1) return -1;
         std::error_code ec;
         fs::rename(madeMemo, memoTarget, ec);
-        if (ec) return fail(error, "无法写入文件：" + memoTarget.string() + "（" + ec.message() + "）");
+        if (ec)
+            return fail(error, "无法写入文件：" + memoTarget.string() + "（" + rt::systemReason(ec) + "）");
     }
 
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) ::chmod(made.c_str(), st.st_mode & 07777);
     std::error_code ec;
     fs::rename(made, target, ec);
-    if (ec) return fail(error, "无法写入文件：" + path + "（" + ec.message() + "）");
+    if (ec) return fail(error, "无法写入文件：" + path + "（" + rt::systemReason(ec) + "）");
 
     fs::path cpg = target;
     cpg.replace_extension(".cpg");

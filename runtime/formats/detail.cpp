@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "runtime/files.h"
-
+#include "runtime/syserror.h"
 
 extern char** environ;
 
@@ -65,7 +65,7 @@ void forEachCell(const Table& t, bool withHeadings,
 TempDir::TempDir(const fs::path& dir) {
     std::string tmpl = (dir / ".vorn-tmp-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) {
-        error_ = std::strerror(errno);
+        error_ = rt::systemReason(errno);
         return;
     }
     path_ = tmpl;
@@ -81,7 +81,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     ProcessResult result;
     int pipefd[2];
     if (::pipe2(pipefd, O_CLOEXEC) != 0) {
-        result.output = std::strerror(errno);
+        result.output = rt::systemReason(errno);
         return result;
     }
     posix_spawn_file_actions_t actions;
@@ -100,7 +100,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     ::close(pipefd[1]);
     if (rc != 0) {
         ::close(pipefd[0]);
-        result.output = std::strerror(rc);
+        result.output = rt::systemReason(rc);
         return result;
     }
     char buf[4096];

@@ -23,28 +23,66 @@ std::optional<std::string> decodeMemberText(std::string_view bytes, std::string*
     return text;
 }
 
+namespace {
+constexpr char kEscape = '\x1b';
+// The bytes written after the escape character.
+bool escaped(char c) {
+    return c == '\n' || c == '\r' || c == '\t' || c == kEscape || c == kReturn || c == kLineFeed || c == kTab;
+}
+}  // namespace
+
+bool needsEncoding(std::string_view value) {
+    for (char c : value)
+        if (escaped(c)) return true;
+    return false;
+}
+
 std::string encodeField(std::string_view value) {
-    std::string out(value);
-    for (char& c : out) {
-        if (c == '\n')
-            c = kLineFeed;
-        else if (c == '\r')
-            c = kReturn;
-        else if (c == '\t')
-            c = kTab;
+    if (!needsEncoding(value)) return std::string(value);
+    std::string out;
+    out.reserve(value.size() + 8);
+    for (char c : value) {
+        if (!escaped(c)) {
+            out += c;
+        } else if (c == kEscape) {
+            out += kEscape;
+            out += kEscape;
+        } else {
+            out += kEscape;
+            out += static_cast<char>(c + 0x40);
+        }
     }
     return out;
 }
 
 std::string decodeField(std::string_view field) {
-    std::string out(field);
-    for (char& c : out) {
-        if (c == kLineFeed)
-            c = '\n';
-        else if (c == kReturn)
-            c = '\r';
-        else if (c == kTab)
-            c = '\t';
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == kEscape && i + 1 < field.size()) {
+            const char n = field[i + 1];
+            if (n == kEscape) {
+                out += kEscape;
+                ++i;
+                continue;
+            }
+            const char plain = static_cast<char>(n - 0x40);
+            if (escaped(plain) && plain != kEscape) {
+                out += plain;
+                ++i;
+                continue;
+            }
+            out += c;
+        } else if (c == kLineFeed) {
+            out += '\n';
+        } else if (c == kReturn) {
+            out += '\r';
+        } else if (c == kTab) {
+            out += '\t';
+        } else {
+            out += c;
+        }
     }
     return out;
 }

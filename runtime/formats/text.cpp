@@ -19,8 +19,8 @@ bool needsQuotes(const std::string& s, char sep) {
     return false;
 }
 
-// Unquoted tab-separated text keeps each row on one line: line breaks and tabs in a value are
-// written as control characters that our import turns back.
+// Unquoted tab-separated text keeps each row on one line: line breaks, tabs and the escape
+// character in a value are escaped, and our import turns them back.
 std::string field(const std::string& s, char sep, bool quote) {
     if (!quote) return sep == '\t' ? encodeField(s) : s;
     if (!needsQuotes(s, sep)) return s;

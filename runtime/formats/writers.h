@@ -10,7 +10,7 @@
 namespace rt::formats {
 
 // Tab-separated text, CRLF, GBK, no quoting; a heading line of column names when asked. A line
-// break or tab inside a value is written as a control character (see encodeField).
+// break or tab inside a value is escaped (see encodeField).
 int writeText(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
 // Comma-separated, fields quoted where they hold a comma, quote, line break or edge blank.
 int writeCsv(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);

@@ -115,19 +115,13 @@ void DataWindowControl::replaceText(const std::string& s) {
     notify(Prop::Text);
 }
 
-std::optional<Value> DataWindowControl::editValue(int column, const std::string& text) const {
+std::optional<Value> DataWindowControl::editValue(int column, const std::string& text,
+                                                  std::string* problem) const {
     const dw::ColumnDef& def = definition().columns[static_cast<std::size_t>(column - 1)];
-    // An empty text is null.
-    std::optional<Value> value;
-    if (text.empty() && !def.type.isText())
-        value = Value::null(def.type.valueType());
-    else
-        value = dw::coerce(Value(text), def.type);
-    // A text longer than the column (in GBK bytes) does not fit either.
-    if (value && def.type.maxBytes() > 0 &&
-        gbk::byteLength(text) > static_cast<std::size_t>(def.type.maxBytes()))
-        value.reset();
-    return value;
+    // An empty text is null; a text longer than the column (in GBK bytes), a number beyond its
+    // digits and an impossible date do not fit.
+    if (text.empty() && !def.type.isText()) return Value::null(def.type.valueType());
+    return dw::coerceFitting(Value(text), def.type, problem);
 }
 
 EditOutcome DataWindowControl::acceptEdit() {
@@ -153,11 +147,13 @@ EditOutcome DataWindowControl::acceptEdit() {
         return EditOutcome::Accepted;
     }
 
-    std::optional<Value> value = editValue(column, text);
+    std::string problem;
+    std::optional<Value> value = editValue(column, text, &problem);
     auto refuse = [&](bool showMessage, bool mayMove) {
         if (showMessage)
             messageBox("数据窗口错误",
-                       "输入的数据不符合“" + (def.caption.empty() ? col : def.caption) + "”的要求：" + text,
+                       problem.empty() ? "输入的数据不符合“" + fieldLabel(column) + "”的要求：" + text
+                                       : misfitText(column, Value(text), problem) + "。",
                        Icon::Exclamation, Buttons::Ok, 1);
         if (mayMove) {
             cancelEdit();

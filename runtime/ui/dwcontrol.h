@@ -117,7 +117,7 @@ private:
     // Opens the edit on the current item with its shown text; false when there is none.
     bool openEdit();
     // The value the edit text stands for in `column`; nullopt when it does not fit.
-    std::optional<Value> editValue(int column, const std::string& text) const;
+    std::optional<Value> editValue(int column, const std::string& text, std::string* problem = nullptr) const;
 
     std::string editText_;
     bool editing_ = false;

@@ -12,6 +12,7 @@
 #include "runtime/app.h"
 #include "runtime/dw/dataobject.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 #include "runtime/ui/dwcontrol.h"
 
 namespace rt::ui {
@@ -706,7 +707,7 @@ std::vector<std::string> checkDefinitions(const std::string& dir) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
         if (e.path().extension() == ".yaml") files.push_back(e.path());
-    if (ec) errors.push_back("窗口定义目录 " + dir + "：" + ec.message());
+    if (ec) errors.push_back("窗口定义目录 " + dir + "：" + rt::systemReason(ec));
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
         const std::string origin = "windows/" + f.filename().string();

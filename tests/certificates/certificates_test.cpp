@@ -1,6 +1,5 @@
 // The certificate window on a record of the workspace: its lists, the unit and person choice,
 // the Word certificates and their bookmarks, the zoom and the print orientation.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,29 +18,10 @@ namespace {
 using certificates::w_cgzs_print;
 using rt::Value;
 
-struct Populated {
-    Populated() {
-        static void* sjcl = [] {
-            auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-            return dlopen((self / "libvorn11_sjcl.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
-        }();
-        EXPECT_NE(sjcl, nullptr) << dlerror();
-        vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-            std::string error;
-            ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-        });
-    }
-};
-
-class Certificates : public ::testing::Test, private Populated {
+class Certificates : public vorn::test::AppTest {
 protected:
-    vorn::test::AppFolder folder;
-    vorn::test::TestUi ui;
+    Certificates() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {}
 
-    void exec(const std::string& sql) {
-        ASSERT_NE(rt::app().sqlca.execute(sql, {}), rt::db::kError)
-            << sql << ": " << rt::app().sqlca.SQLErrText;
-    }
     // A record with `units` further completing units and the persons given (name, rank, unit).
     void record(int units, const std::vector<std::tuple<std::string, int, std::string>>& persons) {
         exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('110000', '2', ' 发证机构 ')");
@@ -58,15 +38,9 @@ protected:
                 std::to_string(rank) + ", '" + name + "', " + (unit.empty() ? "NULL" : "'" + unit + "'") +
                 ")");
     }
-    w_cgzs_print& open() {
-        rt::ui::runScript([] { rt::ui::open("w_sjcl"); });
-        rt::ui::runScript([] { rt::ui::open("w_cgzs_print"); });
-        auto* w = rt::ui::find<w_cgzs_print>("w_cgzs_print");
-        if (!w) throw std::runtime_error("w_cgzs_print did not open");
-        return *w;
-    }
-    void click(rt::ui::Control& c) {
-        rt::ui::runScript([&] { c.userClick(); });
+    static w_cgzs_print& open() {
+        vorn::test::act([] { rt::ui::open("w_sjcl"); });
+        return vorn::test::openWindow<w_cgzs_print>("w_cgzs_print");
     }
     std::string bookmark(const std::string& file, const std::string& name) {
         rt::formats::Docx d;

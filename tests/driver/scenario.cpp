@@ -448,13 +448,13 @@ rt::db::Transaction& Session::database() {
 // Verbs.
 
 void Session::sql(const YAML::Node& v) {
-    std::string statement = text(v, "sql");
+    std::string statement = expand(text(v, "sql"), app_, work_);
     rt::db::Transaction& db = database();
     if (db.execute(statement) == rt::db::kError) fail("the database refused it: " + db.SQLErrText);
 }
 
 void Session::checkSql(const YAML::Node& v) {
-    std::string query = needText(v, "query");
+    std::string query = expand(needText(v, "query"), app_, work_);
     rt::db::Transaction& db = database();
     auto cursor = db.open(query);
     if (!cursor) fail("the database refused the query: " + db.SQLErrText);

@@ -1,11 +1,7 @@
 #include "tests/exchange/import_fixture.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
 #include <stdexcept>
 
-#include "maintenance/database.h"
 #include "maintenance/schema.h"
 #include "runtime/ui/registry.h"
 #include "tests/support/db_rows.h"
@@ -98,53 +94,23 @@ Members agencyPackage(bool withPatents) {
     return m;
 }
 
-ImportTest::ImportTest() {
-    // The numbering rule and the renumbering prompt live in the data-processing library.
-    static void* sjcl = [] {
-        auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        return dlopen((self / "libvorn11_sjcl.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
-    }();
-    if (!sjcl) throw std::runtime_error(dlerror());
-    vorn::test::AppFolder::Options o;
-    o.connect = false;
-    o.initialise = false;
-    o.createDatabase = false;
-    folder = std::make_unique<vorn::test::AppFolder>(o);
-    std::string error;
-    if (!maintenance::createDatabase(folder->dbFile(), &error)) throw std::runtime_error(error);
-    auto& a = rt::app();
-    if (a.sqlca.connected()) a.sqlca.disconnect();
-    a.appFolder = folder->path();
-    a.sqlca.DBMS = "SQLite";
-    a.sqlca.Database = "vorn11.db";
-    a.sqlca.baseFolder = folder->path();
-    a.sqlca.AutoCommit = true;
-    if (a.sqlca.connect() != 0) throw std::runtime_error(a.sqlca.SQLErrText);
-    a.registeredLevel = rt::Value();
-    a.registrationDateFlag = rt::Value();
+ImportTest::ImportTest()
+    : folder(std::make_unique<vorn::test::AppFolder>(vorn::test::AppFolder::Options{
+          .database = vorn::test::Database::Starter, .dataProcessing = true})) {
     // The renumbering prompt runs on its own when it is asked to.
     ui.onModal("w_jsxh_prompt", [](rt::ui::Window& w) {
         if (w.isOpen()) rt::ui::runScript([&] { w.closeWindow(); });
     });
 }
 
-ImportTest::~ImportTest() {
-    rt::ui::closeAll();
-    rt::app().sqlca.disconnect();
-}
-
-void ImportTest::exec(const std::string& sql, const rt::db::Params& p) {
-    ASSERT_NE(rt::app().sqlca.execute(sql, p), rt::db::kError) << sql << ": " << rt::app().sqlca.SQLErrText;
-}
-
 void ImportTest::registerAgency() {
-    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    vorn::test::registerAs("A01", "1", "省科技厅");
     exec("INSERT INTO xsjg (unit_code, unit_no, unit_name) VALUES ('B02', 1, '市科技局')");
     rt::app().registeredLevel = rt::Value("1");
 }
 
 void ImportTest::registerCompletingUnit() {
-    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('U01', '2', '市农业科学研究所')");
+    vorn::test::registerAs("U01", "2", "市农业科学研究所");
     rt::app().registeredLevel = rt::Value("2");
 }
 
@@ -155,14 +121,8 @@ std::string ImportTest::writePackage(const std::string& name, const Members& m) 
 }
 
 exchange::w_sjdr_copy& ImportTest::window() {
-    if (!rt::ui::find("w_sjdr_copy")) rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
-    auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
-    if (!w) throw std::runtime_error("w_sjdr_copy did not open");
-    return *w;
-}
-
-void ImportTest::click(rt::ui::Control& c) {
-    rt::ui::runScript([&] { c.userClick(); });
+    if (auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy")) return *w;
+    return vorn::test::openWindow<exchange::w_sjdr_copy>("w_sjdr_copy");
 }
 
 void ImportTest::chooseOwnAgency() {

@@ -12,7 +12,6 @@
 
 #include "exchange/w_sjdr_copy.h"
 #include "runtime/app.h"
-#include "tests/support/appfolder.h"
 #include "tests/support/files.h"
 #include "tests/support/testui.h"
 
@@ -33,8 +32,7 @@ Members agencyPackage(bool withPatents = true);
 class ImportTest : public ::testing::Test {
 protected:
     ImportTest();
-    ~ImportTest() override;
-    void exec(const std::string& sql, const rt::db::Params& p = {});
+    static void exec(const std::string& sql, const rt::db::Params& p = {}) { vorn::test::exec(sql, p); }
     static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // The registered agency A01 (level 1) with the subordinate unit B02, or a completing unit.
     void registerAgency();
@@ -42,7 +40,7 @@ protected:
     std::string writePackage(const std::string& name, const Members& m);
 
     exchange::w_sjdr_copy& window();
-    void click(rt::ui::Control& c);
+    static void click(rt::ui::Control& c) { vorn::test::click(c); }
     // The agency chooser, when it comes, takes its first row (the own agency).
     void chooseOwnAgency();
     // Picks the package (accepted and unpacked) and loads it, the chooser taking its first row

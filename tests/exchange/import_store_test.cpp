@@ -2,6 +2,8 @@
 // experts, owning units, conversions, patents and the renumbering request.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "runtime/ini.h"
 #include "runtime/ui/registry.h"
 #include "tests/exchange/import_fixture.h"
@@ -111,12 +113,23 @@ TEST_F(StoreTest, TheSamePackageAgainIsFoundRemovedOrReplaces) {
         rt::ui::runScript([&] { list.closeWindow(); });
     });
     click(w.cb_pc);
-    EXPECT_TRUE(shown == "县域科技创新政策研究;市科技信息研究所" ||
-                shown == "稻瘟病菌致病机理研究;市农业科学研究所" ||
-                shown == "高产抗病小麦新品种选育;市农业科学研究所")
-        << shown;
+    // 按成果名称 (the default) lists the stored records of the name.
+    const std::map<std::string, std::string> units = {{"县域科技创新政策研究", "市科技信息研究所"},
+                                                      {"稻瘟病菌致病机理研究", "市农业科学研究所"},
+                                                      {"高产抗病小麦新品种选育", "市农业科学研究所"}};
+    ASSERT_TRUE(units.count(shown)) << shown;
+    const std::string first = shown;
     EXPECT_FALSE(w.cb_save.enabled());
     EXPECT_TRUE(w.cb_del.enabled());
+    // 按名称和单位 lists those of the name and the unit.
+    ui.expectModal("w_vorn_pc1", [&shown](rt::ui::Window& list) {
+        shown = list.stringParm().toString();
+        rt::ui::runScript([&] { list.closeWindow(); });
+    });
+    click(w.rb_xd);
+    click(w.cb_pc);
+    EXPECT_EQ(shown, first + ";" + units.at(first));
+    EXPECT_FALSE(w.cb_save.enabled());
 
     // Removing the duplicates leaves nothing to store.
     ui.expectMessage("提示信息", "请进行存储!!!");

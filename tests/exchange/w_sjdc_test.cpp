@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "exchange/export_batch.h"
 #include "exchange/package_members.h"
@@ -221,6 +222,54 @@ TEST_F(FirstExport, AFailedLogEntryRollsTheWholeRunBack) {
     EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"0"});
     EXPECT_EQ(unzipNames(out + "cgsbAB1.zip"), std::vector<std::string>{"old.TXT"});  // the old one stays
     EXPECT_EQ(filesIn(out), std::vector<std::string>{"cgsbAB1.zip"});
+}
+
+TEST_F(FirstExport, APackageThatCannotBePutInPlaceLeavesTheLogAndTheFlags) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    const std::string out = a.dir("out");
+    // A folder of the package's name, holding a file of the user's, stands in the way.
+    std::filesystem::create_directories(out + "cgsbAB1.zip");
+    std::ofstream(out + "cgsbAB1.zip/keep.txt") << "keep";
+    auto& w = openExport();
+    click(w.rb_3);
+    w.sle_1.setText(out);
+    ui.expectAnyMessage();
+    click(w.cb_dc);
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    const std::string& shown = ui.lastMessage()->text;
+    EXPECT_EQ(shown.rfind("科技成果数据导出失败！\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("同名的文件夹已存在"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Is a directory"), std::string::npos) << shown;
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(std::filesystem::exists(out + "cgsbAB1.zip/keep.txt"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(out)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"cgsbAB1.zip"});
+}
+
+// The drive and folder lists, when shown, cover no control a person must reach.
+TEST_F(FirstExport, TheFolderListsCoverNothingOnEitherPage) {
+    Installation a;
+    storeAgency("AB1", "1");
+    auto& w = openExport();
+    auto overlap = [](const rt::ui::Control& p, const rt::ui::Control& q) {
+        return p.x() < q.x() + q.width() && q.x() < p.x() + p.width() && p.y() < q.y() + q.height() &&
+               q.y() < p.y() + p.height();
+    };
+    for (auto* page : {&w.tabpage_1, &w.tabpage_2}) {
+        const std::string suffix = page == &w.tabpage_1 ? "" : "_1";
+        for (const char* list : {"lb_1", "lb_2"}) {
+            const auto* l = w.findControl(list + suffix);
+            ASSERT_NE(l, nullptr) << list << suffix;
+            for (const auto& c : page->controls()) {
+                if (c.get() == l || !c->visible() || c->kind() == rt::ui::ControlKind::GroupBox) continue;
+                EXPECT_FALSE(overlap(*l, *c)) << list << suffix << " / " << c->name();
+            }
+        }
+    }
 }
 
 TEST_F(FirstExport, RefusalsTouchNothing) {

@@ -32,15 +32,10 @@ void pressTab() {
 
 TEST(GridTyping, ACodeStaysInViewAndTheTextAfterTabLandsInTheNextCell) {
     guitest::qapp();
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-    });
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{
+        {.database = vorn::test::Database::Starter, .registration = vorn::test::Registration::Agency}};
     gui::QtUi ui;
     rt::ui::setUi(&ui);
-    rt::app().sqlca.execute(
-        "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
     rt::app().registeredLevel = rt::Value("1");
     rt::ui::Window* w = rt::ui::runScript([] { return rt::ui::openWithParm("w_glrz", rt::Value("1")); });
     ASSERT_NE(w, nullptr);

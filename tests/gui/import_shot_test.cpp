@@ -40,13 +40,7 @@ TEST(ImportShot, ALoadedPackage) {
     const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
     if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
     guitest::qapp();
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        t.backend()->begin();
-        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-        t.backend()->commit();
-    });
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
     const char* names[] = {"高产抗病小麦新品种选育", "稻瘟病菌致病机理研究",   "县域科技创新政策研究",
                            "设施蔬菜水肥一体化技术", "畜禽粪污资源化利用模式", "丘陵山区小型农机研制"};
     const char* units[] = {"市农业科学研究所", "市农业科学研究所", "市科技信息研究所",

@@ -29,19 +29,7 @@ const char* kAbstract =
 
 // A database with the starter data and two records, one of each kind.
 struct Fixture {
-    Fixture() : folder(init()) { fill(); }
-    static vorn::test::AppFolder::Options init() {
-        vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-            std::string error;
-            t.backend()->begin();
-            ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-            ASSERT_TRUE(maintenance::loadStarterData(*t.backend(),
-                                                     maintenance::starterFolder(rt::defaultDataDir()), error))
-                << error;
-            t.backend()->commit();
-        });
-        return {};
-    }
+    Fixture() : folder(vorn::test::Database::Starter) { fill(); }
     void fill();
     vorn::test::AppFolder folder;
 };

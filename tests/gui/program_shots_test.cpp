@@ -52,23 +52,13 @@ private:
     int n_ = 0;
 };
 
-void useSchema() {
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        t.backend()->begin();
-        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-        t.backend()->commit();
-    });
-}
-
 // Every registered window class, opened with no parameter: all-<class>.png.
 TEST(ProgramShots, EveryRegisteredWindow) {
     const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
     if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
     const std::string dir = env;
     guitest::qapp();
-    useSchema();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
     gui::QtUi ui;
     rt::ui::setUi(&ui);
     ModalWatcher watcher(ui, dir, "all-");
@@ -94,8 +84,7 @@ TEST(ProgramShots, LoginFrameAndFirstWindows) {
     if (!rt::ui::isRegistered("w_login")) GTEST_SKIP() << "no login window";
     const std::string dir = env;
     guitest::qapp();
-    useSchema();
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
     gui::QtUi ui;
     rt::ui::setUi(&ui);
     ModalWatcher watcher(ui, dir, "program-");

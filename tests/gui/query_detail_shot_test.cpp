@@ -24,7 +24,7 @@ void fill(rt::db::Transaction& db) {
         "'秘密', 2), "
         "('item_123', 'A', '新技术', 1), ('item_123', 'B', '新工艺', 2), ('item_201', '1', '独立完成', 1), "
         "('item_210', '1', '研究报告', 1)");
-    db.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('440', '1', '广东省科学技术厅')");
+    vorn::test::registerAs("440", "1", "广东省科学技术厅");
     db.execute(
         "INSERT INTO vorn (item_4, item_dqdm, item_3, item_cglb, item_1, item_14, item_125, item_124_1, "
         "item_121, "
@@ -77,13 +77,7 @@ TEST(QueryDetailShot, SectionsOfBothKinds) {
     if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
     const std::string dir(env);
     guitest::qapp();
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        t.backend()->begin();
-        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-        t.backend()->commit();
-    });
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
     fill(rt::app().sqlca);
     // The views are dialogs; here they stay open while they are pictured.
     rt::ui::registerWindow("w_query_detail", [] { return modeless<query::w_query_detail>(); });

@@ -20,15 +20,9 @@ TEST(QueryShot, TwelveRecordsFiltered) {
     const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
     if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
     guitest::qapp();
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        t.backend()->begin();
-        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-        t.backend()->commit();
-    });
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
     rt::db::Transaction& db = rt::app().sqlca;
-    db.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('440', '1', '广东省科学技术厅')");
+    vorn::test::registerAs("440", "1", "广东省科学技术厅");
     const char* names[] = {"新型水稻育种技术", "城市交通规划研究", "量子点发光机理",   "高效节能永磁同步电机",
                            "区域经济发展战略", "纳米材料表面效应", "污水生物处理工艺", "科技政策评估方法",
                            "超导薄膜制备工艺", "智能电网调度系统", "农村金融服务研究", "蛋白质折叠理论"};

@@ -24,7 +24,7 @@ namespace {
 
 void storeYear() {
     rt::db::Transaction& db = rt::app().sqlca;
-    db.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('440', '1', '广东省科学技术厅')");
+    vorn::test::registerAs("440", "1", "广东省科学技术厅");
     db.execute(
         "INSERT INTO vorn_report_result (xh, year, bh, tjtj, xmmc, hj, dlkyjg, dzyx, qy, kyzzqy, yljg, qt, "
         "glbmdm) "
@@ -32,19 +32,10 @@ void storeYear() {
         "WHERE zbtx = '1'");
 }
 
-void populated() {
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-    });
-}
-
 // A print table of the statistics printed to a file is a landscape PDF with its rows.
 TEST(StatisticsPrint, PrintFileIsALandscapePdf) {
     guitest::qapp();
-    populated();
-    vorn::test::AppFolder folder;
-    vorn::test::setDatabaseInitializer(nullptr);
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     storeYear();
     rt::ini::setProfileString(folder.iniFile(), "TjReport", "Year", "2024");
     // The window runs on the scripted Ui; only the print goes through the Qt front end.
@@ -87,9 +78,7 @@ TEST(StatisticsShot, TableAndPreview) {
     const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
     if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
     guitest::qapp();
-    populated();
-    vorn::test::AppFolder folder;
-    vorn::test::setDatabaseInitializer(nullptr);
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     storeYear();
     rt::ini::setProfileString(folder.iniFile(), "TjReport", "Year", "2024");
     gui::QtUi ui;

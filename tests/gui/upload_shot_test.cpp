@@ -23,17 +23,15 @@ TEST(UploadShot, CheckReportAndFolderTree) {
     const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
     if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
     guitest::qapp();
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-    });
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     rt::db::Transaction& db = rt::app().sqlca;
-    db.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('440', '1', '广东省科学技术厅')");
+    vorn::test::registerAs("440", "1", "广东省科学技术厅");
     db.execute(
         "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_120, item_3, item_9, item_1) VALUES "
-        "('2024000001', '440', '1', '粤科鉴字〔2024〕101号', '高效节能永磁同步电机及其控制系统', '华南理工大学', '1'),"
-        "('2024000002', '440', '2', '粤科鉴字〔2024〕102号', '区域科技创新政策评估', '广东省科技情报研究所', NULL)");
+        "('2024000001', '440', '1', '粤科鉴字〔2024〕101号', '高效节能永磁同步电机及其控制系统', "
+        "'华南理工大学', '1'),"
+        "('2024000002', '440', '2', '粤科鉴字〔2024〕102号', '区域科技创新政策评估', '广东省科技情报研究所', "
+        "NULL)");
     for (const char* d : {"上报/2024", "上报/2025", "备份", "文档"})
         std::filesystem::create_directories(folder.file(std::string("home/") + d));
     const char* home = std::getenv("HOME");

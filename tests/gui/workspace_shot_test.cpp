@@ -19,15 +19,9 @@ TEST(WorkspaceShot, ThirtyRecords) {
     const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
     if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
     guitest::qapp();
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        t.backend()->begin();
-        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-        t.backend()->commit();
-    });
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
     rt::db::Transaction& db = rt::app().sqlca;
-    db.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('440', '1', '广东省科学技术厅')");
+    vorn::test::registerAs("440", "1", "广东省科学技术厅");
     const char* names[] = {
         "高效节能永磁同步电机及其控制系统", "水稻抗病新品种选育",   "城市污水深度处理工艺研究",
         "新型锂电池正极材料制备技术",       "海洋渔业资源评估方法", "智能电网故障诊断系统"};

@@ -1,57 +1,49 @@
-// A populated installation with the shared connection on it, a scripted Ui, and helpers for
-// records and files.
+// A populated installation with the data-processing library loaded (the counters offered by
+// name live there), a scripted Ui, and helpers for records and files.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "runtime/app.h"
-#include "tests/support/appfolder.h"
+#include "maintenance/w_pwinput.h"
+#include "runtime/ui/registry.h"
+#include "tests/support/db_rows.h"
+#include "tests/support/files.h"
 #include "tests/support/testui.h"
 
 namespace maint3 {
 
-// Loads the data-processing library (the counters offered by name live there) and makes every
-// new test database a populated one.
-struct Populated {
-    Populated();
-};
+using vorn::test::readFile;
+using vorn::test::writeFile;
 
-class MaintTest : public ::testing::Test {
+class MaintTest : public vorn::test::AppTest {
 protected:
-    Populated populated;
-    vorn::test::AppFolder folder;
-    vorn::test::TestUi ui;
+    MaintTest() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {}
 
-    static rt::db::Transaction& sqlca() { return rt::app().sqlca; }
-    long count(const std::string& table, const std::string& where = "");
-    void exec(const std::string& sql, const rt::db::Params& params = {});
-    std::vector<std::string> rows(const std::string& sql);
+    static long count(const std::string& table, const std::string& where = "") {
+        return vorn::test::countRows(sqlca(), table, where);
+    }
+    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // A record of vorn with one row in each child table and in the export log.
     void addRecord(const std::string& item_4, const std::string& dqdm, const std::string& name = "成果",
                    const std::string& unit = "单位", const std::string& kind = "1");
     // A sub-folder of the test folder, created; no trailing "/".
-    std::string dir(const std::string& name);
+    std::string dir(const std::string& name) {
+        const std::string p = folder.dir(name);
+        return p.substr(0, p.size() - 1);
+    }
     // The window of a class, opened as the prompt opens it.
     template <class W>
-    W& openGuarded(const std::string& className);
+    W& openGuarded(const std::string& className) {
+        maintenance::grantOpening(className);
+        rt::ui::open(className);
+        W* w = rt::ui::find<W>(className);
+        if (!w) throw std::runtime_error(className + " did not open");
+        return *w;
+    }
 };
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-
 }  // namespace maint3
-
-#include "maintenance/w_pwinput.h"
-#include "runtime/ui/registry.h"
-
-template <class W>
-W& maint3::MaintTest::openGuarded(const std::string& className) {
-    maintenance::grantOpening(className);
-    rt::ui::open(className);
-    W* w = rt::ui::find<W>(className);
-    if (!w) throw std::runtime_error(className + " did not open");
-    return *w;
-}

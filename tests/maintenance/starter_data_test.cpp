@@ -18,6 +18,7 @@
 #include "runtime/app.h"
 #include "runtime/dw/dataobject.h"
 #include "tests/maintenance/new_database.h"
+#include "tests/support/test_data.h"
 
 namespace fs = std::filesystem;
 

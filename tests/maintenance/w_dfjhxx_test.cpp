@@ -155,7 +155,10 @@ TEST_F(DfjhxxTest, FailedSaveKeepsTheStoredClasses) {
     auto& w = openWindow();
     chooseSource(w, "03");
     w.cb_add.userClick();
-    w.dw_1.setItem(3, "xxmc", std::string(101, 'x'));
+    // A name longer than its column does not reach the list; the database refuses the new row.
+    EXPECT_EQ(w.dw_1.setItem(3, "xxmc", std::string(101, 'x')), -1);
+    w.dw_1.setItem(3, "xxmc", std::string("C"));
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON dfjhxx BEGIN SELECT RAISE(ABORT, '拒绝写入'); END");
     ui.expectMessage("系统信息", "数据存盘失败!", 1, Icon::Exclamation);
     w.cb_save.userClick();
     EXPECT_TRUE(w.unsaved());

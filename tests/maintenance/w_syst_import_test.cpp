@@ -332,7 +332,8 @@ TEST_F(SystImportTest, ImportRefusals) {
     };
     for (const Refused& c :
          {Refused{"", "无法打开文件"}, Refused{"\r\n\r\n", nullptr},
-          Refused{"\xd5\xe2\tname\t0\t1\t\r\n", "文件 ztflb.txt 第 1 行第 1 列（xxdm）"},
+          Refused{"\xd5\xe2\tname\t0\t1\t\r\n",
+                  "文件 ztflb.txt 第 1 行“代码”的值“AAAAAAAAAAAAA这”不符合要求：最多 12 个字节"},
           Refused{"A\tname\t0\t1\t\r\n\r\nB\tname\t0\t1\r\n", "文件 ztflb.txt 第 3 行有 4 个字段，应为 5 个"},
           Refused{"A\tname\t0\t1\t\t\r\n", "文件 ztflb.txt 第 1 行有 6 个字段，应为 5 个"}}) {
         SCOPED_TRACE(c.reason ? c.reason : "empty");

@@ -399,11 +399,7 @@ TEST_F(InitWindowTest, HelpShowsTheStoredTextAndKeepsThePreviousOneForAMissingKe
 }
 
 TEST(InitWindowOnTestFolder, TheTestSupportFolderPopulatedWithTheSchemaInitialises) {
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        ASSERT_TRUE(populateDatabase(t, &error)) << error;
-    });
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     vorn::test::TestUi ui;
     ASSERT_EQ(storePassword(rt::app().sqlca, "pw"), 0);
     ASSERT_NE(rt::app().sqlca.execute("INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')"),
@@ -417,5 +413,4 @@ TEST(InitWindowOnTestFolder, TheTestSupportFolderPopulatedWithTheSchemaInitialis
     rt::Value n(-1L);
     rt::app().sqlca.selectInto("SELECT count(*) FROM vorn", {&n});
     EXPECT_EQ(n.toInteger(), 0);
-    vorn::test::setDatabaseInitializer(nullptr);
 }

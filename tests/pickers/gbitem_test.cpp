@@ -13,20 +13,11 @@ namespace {
 
 using pickers::w_sele_gbitem;
 using rt::ui::DataWindowControl;
+using vorn::test::drag;
 
-struct Schema {
-    Schema() {
-        vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-            std::string error;
-            ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-        });
-    }
-};
-
-class Gbitem : public ::testing::Test, private Schema {
+class Gbitem : public ::testing::Test {
 protected:
     Gbitem() {
-        rt::app().sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
         ui.onModal("w_jsxh_prompt", [](rt::ui::Window& p) { p.closeWindow(); });
         rt::ui::runScript([] { rt::ui::open("w_query"); });
         items = rt::ui::find<rt::ui::QueryView>("w_query")->allColumnItems();
@@ -40,19 +31,12 @@ protected:
         for (long r = 1; r <= dw.rowCount(); ++r) out.push_back(dw.getItemString(r, name).toString());
         return out;
     }
-    static void drag(DataWindowControl& from, long row, DataWindowControl& to) {
-        rt::ui::runScript([&] {
-            from.userMouse(rt::ui::Mouse::Down);
-            from.userClickItem(row, 1);
-            from.userMouse(rt::ui::Mouse::Move);
-        });
-        rt::ui::runScript([&] { to.userDrop(1, 1); });
-    }
     std::vector<std::string> stored() {
         return vorn::test::queryRows(rt::app().sqlca, "SELECT zddm, zbmc, xh FROM vorn_gbxm ORDER BY xh");
     }
 
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{
+        {.database = vorn::test::Database::Starter, .registration = vorn::test::Registration::Agency}};
     vorn::test::TestUi ui;
     std::vector<std::string> items;
 };
@@ -97,9 +81,11 @@ TEST_F(Gbitem, StoredChoiceComesBackChosen) {
     EXPECT_EQ(rows[1].substr(rows[1].size() - 3), "002");
     EXPECT_EQ(rows[2].substr(0, first.size() + 1), first + "\t");
 
-    rt::app().sqlca.execute("INSERT INTO vorn_gbxm (zddm, zbmc, xh) VALUES ('no_such_field', '旧字段', '004')");
+    rt::app().sqlca.execute(
+        "INSERT INTO vorn_gbxm (zddm, zbmc, xh) VALUES ('no_such_field', '旧字段', '004')");
     run([&](w_sele_gbitem& w) {
-        EXPECT_EQ(column(w.dw_selected, "zddm"), (std::vector<std::string>{"item_180", third, first, "no_such_field"}));
+        EXPECT_EQ(column(w.dw_selected, "zddm"),
+                  (std::vector<std::string>{"item_180", third, first, "no_such_field"}));
         EXPECT_EQ(w.dw_1.rowCount(), static_cast<long>(items.size() + 4 - 3));
         const auto codes = column(w.dw_1, "zddm");
         for (const std::string& c : {std::string("item_180"), first, third})

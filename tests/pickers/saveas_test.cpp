@@ -11,6 +11,7 @@
 #include "runtime/ui/registry.h"
 #include "tests/support/appfolder.h"
 #include "tests/support/db_rows.h"
+#include "tests/support/files.h"
 #include "tests/support/testui.h"
 
 namespace {
@@ -18,37 +19,17 @@ namespace {
 using pickers::w_selitem_saveas;
 using rt::Value;
 
-struct Schema {
-    Schema() {
-        vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-            std::string error;
-            ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-        });
-    }
-};
+using vorn::test::havePython;
+std::string run(const std::string& cmd) { return vorn::test::commandOutput(cmd); }
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-bool havePython(const char* module) {
-    return std::filesystem::exists("/usr/bin/python3") &&
-           std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' 2>/dev/null").c_str()) == 0;
-}
-
-class SaveAs : public ::testing::Test, private Schema {
+class SaveAs : public ::testing::Test {
 protected:
     SaveAs() {
         auto& db = rt::app().sqlca;
         db.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
         db.execute(
-            "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_8, item_125, item_21, item_sjdr) VALUES "
+            "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_8, item_125, item_21, item_sjdr) "
+            "VALUES "
             "('2003000001', 'A01', '1', '新型水稻育种技术', '1999/12/01-2003/06/30', '01;03;', '4', '0'),"
             "('2003000002', 'A01', '1', '高效节能电机', NULL, '   ', '7', '0')");
         ui.onModal("w_jsxh_prompt", [](rt::ui::Window& p) { p.closeWindow(); });
@@ -63,7 +44,8 @@ protected:
         items = rt::ui::find<rt::ui::QueryView>("w_query")->allColumnItems();
     }
     void session(std::function<void(w_selitem_saveas&)> steps) {
-        ui.expectModal("w_selitem_saveas", [&](rt::ui::Window& w) { steps(dynamic_cast<w_selitem_saveas&>(w)); });
+        ui.expectModal("w_selitem_saveas",
+                       [&](rt::ui::Window& w) { steps(dynamic_cast<w_selitem_saveas&>(w)); });
         rt::ui::openModal("w_selitem_saveas");
     }
     // Moves the candidates of these columns, in this order, into the chosen list.
@@ -82,12 +64,13 @@ protected:
             }
     }
     std::string name(const char* key, const char* code) {
-        auto r = vorn::test::queryRows(rt::app().sqlca, std::string("SELECT xxmc FROM cdxx_zd WHERE zddm = '") +
-                                                            key + "' AND xxdm = '" + code + "'");
+        auto r =
+            vorn::test::queryRows(rt::app().sqlca, std::string("SELECT xxmc FROM cdxx_zd WHERE zddm = '") +
+                                                       key + "' AND xxdm = '" + code + "'");
         return r.empty() ? "" : r.front();
     }
 
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     vorn::test::TestUi ui;
     std::vector<std::string> items;
 };
@@ -151,8 +134,9 @@ TEST_F(SaveAs, WritesTheChosenFieldsWithNamesForCodes) {
         rt::ui::runScript([&] { w.cb_1.userClick(); });
         EXPECT_EQ(w.sle_filename.text(), folder.file("成果列表.txt"));
         const std::string text = rt::gbk::fromGbk(folder.read("成果列表.txt"));
-        EXPECT_NE(text.find("新型水稻育种技术\t1999/12/01-2003/06/30\t" + industry + "\t" + name("item_21_l", "4")),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("新型水稻育种技术\t1999/12/01-2003/06/30\t" + industry + "\t" + name("item_21_l", "4")),
+            std::string::npos)
             << text;
         EXPECT_NE(text.find("高效节能电机\t\t\t7"), std::string::npos) << text;
 
@@ -165,13 +149,19 @@ TEST_F(SaveAs, WritesTheChosenFieldsWithNamesForCodes) {
         rt::ui::runScript([&] { w.cb_2.userClick(); });
     });
     if (havePython("xlrd")) {
-        const std::string out = run("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import xlrd,sys; s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); print(s.nrows, s.ncols); print(s.cell_value(1,0))\" '" +
-                                    folder.file("成果列表.xls") + "'");
+        const std::string out =
+            run("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import xlrd,sys; "
+                "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); print(s.nrows, s.ncols); "
+                "print(s.cell_value(1,0))\" '" +
+                folder.file("成果列表.xls") + "'");
         EXPECT_EQ(out, "3 4\n新型水稻育种技术\n");
     }
     if (havePython("dbfread")) {
-        const std::string out = run("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import dbfread,sys; d=dbfread.DBF(sys.argv[1], encoding='gbk'); r=list(d); print(len(r), [f.name for f in d.fields]); print(r[0]['ITEM_125'] if 'ITEM_125' in r[0] else r[0]['item_125'])\" '" +
-                                    folder.file("成果列表.dbf") + "'");
+        const std::string out =
+            run("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import dbfread,sys; d=dbfread.DBF(sys.argv[1], "
+                "encoding='gbk'); r=list(d); print(len(r), [f.name for f in d.fields]); "
+                "print(r[0]['ITEM_125'] if 'ITEM_125' in r[0] else r[0]['item_125'])\" '" +
+                folder.file("成果列表.dbf") + "'");
         EXPECT_EQ(out, "2 ['item_3', 'item_8', 'item_125', 'item_21']\n" + industry + "\n");
     }
 }

@@ -1,31 +1,24 @@
+#include "pickers/sort_chooser.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "maintenance/database.h"
-#include "pickers/sort_chooser.h"
-#include "runtime/ui/interfaces.h"
 #include "runtime/app.h"
+#include "runtime/ui/interfaces.h"
 #include "runtime/ui/registry.h"
 #include "tests/support/appfolder.h"
 #include "tests/support/testui.h"
 
 namespace {
 
+using vorn::test::drag;
 using w_sjcl_sort = pickers::sort_chooser;
 using rt::ui::DataWindowControl;
 using rt::ui::Key;
 
-struct Schema {
-    Schema() {
-        vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-            std::string error;
-            ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-        });
-    }
-};
-
-class SortChooser : public ::testing::Test, private Schema {
+class SortChooser : public ::testing::Test {
 protected:
     ~SortChooser() override { rt::ui::setKeyDown(Key::Shift, false); }
     // Opens the chooser modally; the steps run inside, and must close it. The handed-back text.
@@ -35,7 +28,8 @@ protected:
     }
     static std::vector<std::string> shown(DataWindowControl& dw) {
         std::vector<std::string> out;
-        for (long r = 1; r <= dw.rowCount(); ++r) out.push_back(dw.getItemString(r, "col_dispname").toString());
+        for (long r = 1; r <= dw.rowCount(); ++r)
+            out.push_back(dw.getItemString(r, "col_dispname").toString());
         return out;
     }
     static std::vector<long> highlighted(DataWindowControl& dw) { return pickers::f_return_selected(dw); }
@@ -48,24 +42,15 @@ protected:
         });
         rt::ui::setKeyDown(Key::Shift, false);
     }
-    // Presses on a row, moves (the drag begins) and releases over the other list.
-    static void drag(DataWindowControl& from, long row, DataWindowControl& to) {
-        rt::ui::runScript([&] {
-            from.userMouse(rt::ui::Mouse::Down);
-            from.userClickItem(row, 1);
-            from.userMouse(rt::ui::Mouse::Move);
-        });
-        rt::ui::runScript([&] { to.userDrop(1, 1); });
-    }
 
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     vorn::test::TestUi ui;
 };
 
 TEST_F(SortChooser, OpensWithTheFiveCandidatesAndRefusesAnEmptyChoice) {
     const std::string result = run("w_sjcl_sort", [&](w_sjcl_sort& w) {
-        EXPECT_EQ(shown(w.dw_1),
-                  (std::vector<std::string>{"单位代码", "地方部门登记号", "成果名称", "成果第一完成单位", "是否已上报"}));
+        EXPECT_EQ(shown(w.dw_1), (std::vector<std::string>{"单位代码", "地方部门登记号", "成果名称",
+                                                           "成果第一完成单位", "是否已上报"}));
         EXPECT_EQ(w.dw_selected.rowCount(), 0);
         ui.expectMessage("错误!", "请选择要排序的项目! ");
         rt::ui::runScript([&] { w.cb_1.userClick(); });
@@ -132,8 +117,8 @@ TEST_F(SortChooser, ResetBringsBackTheFirstStateAndDeleteRemovesNothing) {
         rt::ui::runScript([&] { w.dw_1.userKey(Key::Delete); });
         EXPECT_EQ(w.dw_1.rowCount(), 4);
         rt::ui::runScript([&] { w.cb_3.userClick(); });
-        EXPECT_EQ(shown(w.dw_1),
-                  (std::vector<std::string>{"单位代码", "地方部门登记号", "成果名称", "成果第一完成单位", "是否已上报"}));
+        EXPECT_EQ(shown(w.dw_1), (std::vector<std::string>{"单位代码", "地方部门登记号", "成果名称",
+                                                           "成果第一完成单位", "是否已上报"}));
         EXPECT_EQ(w.dw_1.getItemString(5, "col_sort").toString(), "A");
         EXPECT_EQ(w.dw_selected.rowCount(), 0);
         rt::ui::runScript([&] { w.cb_2.userClick(); });
@@ -147,7 +132,8 @@ TEST_F(SortChooser, ADragCarriesTheRunItStartedIn) {
         click(w.dw_1, 2);
         click(w.dw_1, 4, true);
         drag(w.dw_1, 3, w.dw_selected);
-        EXPECT_EQ(shown(w.dw_selected), (std::vector<std::string>{"地方部门登记号", "成果名称", "成果第一完成单位"}));
+        EXPECT_EQ(shown(w.dw_selected),
+                  (std::vector<std::string>{"地方部门登记号", "成果名称", "成果第一完成单位"}));
         EXPECT_FALSE(w.click_pending);
         click(w.dw_1, 2);
         EXPECT_EQ(highlighted(w.dw_1), (std::vector<long>{2}));
@@ -164,7 +150,8 @@ TEST_F(SortChooser, DiscardAndSaveByTypeName) {
         struct Case {
             const char *type, *headings;
             int result;
-        } cases[] = {{"excel!", "true", 1}, {"Text!", "yes", 1}, {"dBASE3!", "false", 1}, {"HTML!", "true", 0}};
+        } cases[] = {
+            {"excel!", "true", 1}, {"Text!", "yes", 1}, {"dBASE3!", "false", 1}, {"HTML!", "true", 0}};
         for (const Case& c : cases) {
             const std::string file = folder.file(std::string("out_") + c.type);
             EXPECT_EQ(w.wf_saveas_bytype(file, c.type, c.headings, w.dw_1), c.result) << c.type;
@@ -182,7 +169,8 @@ namespace {
 
 // The query's sort chooser offers every column of the result list, the last one too.
 TEST_F(SortChooser, QueryColumnsAreTheCandidates) {
-    rt::app().sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    rt::app().sqlca.execute(
+        "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
     ui.onModal("w_jsxh_prompt", [](rt::ui::Window& p) { p.closeWindow(); });
     rt::ui::runScript([] { rt::ui::open("w_query"); });
     auto* q = rt::ui::find<rt::ui::QueryView>("w_query");

@@ -14,16 +14,7 @@ namespace {
 
 using pickers::w_sjdr_upyear;
 
-struct Schema {
-    Schema() {
-        vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-            std::string error;
-            ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-        });
-    }
-};
-
-class UpYear : public ::testing::Test, private Schema {
+class UpYear : public ::testing::Test {
 protected:
     UpYear() {
         rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
@@ -43,7 +34,7 @@ protected:
         });
     }
 
-    vorn::test::AppFolder folder;
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
     vorn::test::TestUi ui;
 };
 

@@ -1,46 +1,20 @@
 #include "tests/query/query_fixture.h"
 
-#include "maintenance/database.h"
 #include "query/expression.h"
 #include "runtime/ui/registry.h"
+#include "tests/support/db_rows.h"
 
 namespace querytest {
 
-SchemaFirst::SchemaFirst() {
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        t.backend()->begin();
-        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-        t.backend()->commit();
-    });
-}
-
-QueryTest::QueryTest() {
-    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
-    rt::app().registrationDateFlag = rt::Value();
+QueryTest::QueryTest()
+    : FolderTest(
+          {.database = vorn::test::Database::Schema, .registration = vorn::test::Registration::Agency}) {
     // Nothing to renumber at opening; the delete's prompt closes at once.
     ui.onModal("w_jsxh_prompt", [](rt::ui::Window& p) { p.closeWindow(); });
 }
 
-void QueryTest::exec(const std::string& sql, const rt::db::Params& p) {
-    ASSERT_GE(rt::app().sqlca.execute(sql, p), 0) << sql << ": " << rt::app().sqlca.SQLErrText;
-}
-
 std::vector<std::string> QueryTest::rows(const std::string& sql, const rt::db::Params& p) {
-    std::vector<std::string> out;
-    auto c = rt::app().sqlca.open(sql, p);
-    EXPECT_TRUE(c) << sql << ": " << rt::app().sqlca.SQLErrText;
-    if (!c) return out;
-    std::vector<rt::Value> row;
-    while (c->fetch(row) == 0) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) line += "|";
-            line += row[i].isNull() ? "~" : row[i].toString();
-        }
-        out.push_back(line);
-    }
-    return out;
+    return vorn::test::queryRows(rt::app().sqlca, sql, p, "|", "~");
 }
 
 std::string QueryTest::value(const std::string& sql, const rt::db::Params& p) {
@@ -75,9 +49,7 @@ void QueryTest::twelveRecords() {
 
 query::w_query& QueryTest::openQuery(const char* level) {
     rt::app().registeredLevel = rt::Value(level);
-    rt::ui::runScript([] { rt::ui::open("w_query"); });
-    w_ = rt::ui::find<query::w_query>("w_query");
-    EXPECT_TRUE(w_);
+    w_ = &vorn::test::openWindow<query::w_query>("w_query");
     return *w_;
 }
 
@@ -88,10 +60,6 @@ void QueryTest::retrieve(const std::string& start, const std::string& end) {
         w().year_itemchanged();
         w().cb_find->userClick();
     });
-}
-
-void QueryTest::click(rt::ui::Control& c) {
-    rt::ui::runScript([&] { c.userClick(); });
 }
 
 void QueryTest::condition(const std::string& column, const std::string& op, const std::string& value) {

@@ -10,7 +10,6 @@
 
 #include "query/w_query.h"
 #include "runtime/app.h"
-#include "tests/support/appfolder.h"
 #include "tests/support/testui.h"
 
 namespace querytest {
@@ -25,14 +24,9 @@ public:
     }
 };
 
-struct SchemaFirst {
-    SchemaFirst();
-};
-
-class QueryTest : public ::testing::Test, private SchemaFirst {
+class QueryTest : public vorn::test::FolderTest {
 protected:
     QueryTest();
-    void exec(const std::string& sql, const rt::db::Params& p = {});
     // Every row of a query as texts joined by "|" (null as "~").
     std::vector<std::string> rows(const std::string& sql, const rt::db::Params& p = {});
     std::string value(const std::string& sql, const rt::db::Params& p = {});
@@ -45,12 +39,10 @@ protected:
     query::w_query& openQuery(const char* level = "1");
     // Chooses the years in the pickers (as the user does) and retrieves.
     void retrieve(const std::string& start, const std::string& end);
-    void click(rt::ui::Control& c);
     // Chooses a builder column by its name, then an operator, and types a value.
     void condition(const std::string& column, const std::string& op, const std::string& value);
     query::w_query& w() { return *w_; }
 
-    vorn::test::AppFolder folder;
     HookUi ui;
 
 private:

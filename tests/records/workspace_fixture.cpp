@@ -7,14 +7,12 @@
 
 namespace recordstest {
 
-WorkspaceTest::WorkspaceTest() {
-    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '2', '华南理工研究所')");
+WorkspaceTest::WorkspaceTest()
+    : WindowTest({.database = vorn::test::Database::Schema, .registration = vorn::test::Registration::Unit}) {
 }
 
 records::w_sjcl& WorkspaceTest::openWorkspace() {
-    rt::ui::runScript([] { rt::ui::open("w_sjcl"); });
-    ws_ = rt::ui::find<records::w_sjcl>("w_sjcl");
-    EXPECT_TRUE(ws_);
+    ws_ = &vorn::test::openWindow<records::w_sjcl>("w_sjcl");
     return *ws_;
 }
 

@@ -10,9 +10,7 @@
 
 #include "registration/w_glrz.h"
 #include "runtime/app.h"
-#include "runtime/db/connection.h"
-#include "runtime/ui/registry.h"
-#include "tests/support/appfolder.h"
+#include "tests/support/files.h"
 #include "tests/support/testui.h"
 
 namespace regtest {
@@ -24,33 +22,25 @@ inline constexpr const char* kFailed = "数据存盘失败!";
 
 inline rt::db::Transaction& sqlca() { return rt::app().sqlca; }
 
-// Loads libvorn11_sjcl.so from the test program's folder (its functions register by name).
-void loadSjcl();
-
-struct Populated {
-    Populated();
-};
-
-class RegistrationTest : public ::testing::Test, private Populated {
+class RegistrationTest : public vorn::test::AppTest {
 protected:
-    vorn::test::AppFolder folder;
-    vorn::test::TestUi ui;
+    RegistrationTest() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {}
 
-    void exec(const std::string& sql, const rt::db::Params& p = {}) {
-        ASSERT_NE(sqlca().execute(sql, p), rt::db::kError) << sql << ": " << sqlca().SQLErrText;
-    }
     // Rows of a query as tab-joined lines, nulls as "<null>".
-    std::vector<std::string> rows(const std::string& sql);
+    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // A stored registration row.
-    void storeAgency(const std::string& code, const std::string& level);
+    static void storeAgency(const std::string& code, const std::string& level) {
+        vorn::test::registerAs(code, level, "本单位");
+    }
     void storeUnit(int no, const std::string& code, const std::string& name = "单位");
     // An achievement record registered under `dqdm`.
     void storeRecord(const std::string& item4, const std::string& dqdm);
 
     // Opens w_glrz (with a parameter unless null) and returns it.
-    registration::w_glrz& openWindow(const rt::Value& parm = rt::Value());
-    // The user clicks a button / selects a page, as a script.
-    static void click(rt::ui::Control& c);
+    static registration::w_glrz& openWindow(const rt::Value& parm = rt::Value()) {
+        return vorn::test::openWindow<registration::w_glrz>("w_glrz", parm);
+    }
+    // The user selects a page, as a script.
     static void selectPage(registration::w_glrz& w, int index);
 };
 

@@ -1,12 +1,11 @@
-// A fresh application folder (vorn11.ini, vorn11.db with the whole schema) in a temporary
-// directory, and the shared connection connected to it.
+// The shell tests: an application folder with the whole schema and the shared connection on it,
+// the scripted Ui, and stand-ins for the shell's own windows.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,14 +19,11 @@
 #include "shell/w_login.h"
 #include "shell/w_main.h"
 #include "shell/w_wait.h"
+#include "tests/support/db_rows.h"
+#include "tests/support/files.h"
+#include "tests/support/testui.h"
 
 namespace shelltest {
-
-inline std::string makeTempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vorn_shell_XXXXXX").string();
-    char* p = mkdtemp(tmpl.data());
-    return p ? std::string(p) + "/" : std::string();
-}
 
 inline void writeIni(const std::string& folder, const std::string& body) {
     std::ofstream(folder + "vorn11.ini") << body;
@@ -35,74 +31,35 @@ inline void writeIni(const std::string& folder, const std::string& body) {
 
 inline const char* kSqliteIni = "[profile vorn11]\ndbms=SQLite\ndatabase=vorn11.db\n";
 
-// Creates vorn11.db in `folder` with every table of the schema (copied from one made once).
+// Creates vorn11.db in `folder` with every table of the schema.
 inline void createSchema(const std::string& folder) {
-    static std::string templ;
-    if (templ.empty()) {
-        std::string dir = makeTempFolder();
-        std::string err;
-        auto b = rt::db::openSqlite(dir + maintenance::kDatabaseFile, true, err);
-        ASSERT_TRUE(b) << err;
-        auto o = b->execute("BEGIN", rt::db::Params{});
-        for (const auto& t : maintenance::tables())
-            for (const auto& sql : maintenance::createStatements(t)) {
-                o = b->execute(sql, rt::db::Params{});
-                ASSERT_EQ(o.code, 0) << sql << ": " << o.errorText;
-            }
-        b->execute("COMMIT", rt::db::Params{});
-        templ = dir + maintenance::kDatabaseFile;
-    }
-    std::filesystem::copy_file(templ, folder + maintenance::kDatabaseFile);
+    vorn::test::createDatabaseFile(folder + maintenance::kDatabaseFile, vorn::test::Database::Schema);
 }
 
 inline rt::db::Transaction& sqlca() { return rt::app().sqlca; }
 
+// A fresh application folder with the whole schema, the shared connection on it.
 class DbFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = makeTempFolder();
-        ASSERT_FALSE(folder.empty());
-        writeIni(folder, kSqliteIni);
-        createSchema(folder);
-        auto& tr = sqlca();
-        tr.DBMS = "SQLite";
-        tr.Database = "vorn11.db";
-        tr.baseFolder = folder;
-        tr.AutoCommit = true;
-        ASSERT_EQ(tr.connect(), 0) << tr.SQLErrText;
-        rt::app().appFolder = folder;
+        app_ = std::make_unique<vorn::test::AppFolder>(vorn::test::Database::Schema);
+        folder = app_->path();
         rt::app().dataDir = rt::defaultDataDir();
     }
-    void TearDown() override {
-        if (sqlca().connected()) sqlca().disconnect();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    void exec(const std::string& sql, const rt::db::Params& p = {}) {
-        ASSERT_NE(sqlca().execute(sql, p), rt::db::kError) << sql << ": " << sqlca().SQLErrText;
-    }
-    long count(const std::string& table, const std::string& where = "1=1") {
-        rt::Value n;
-        sqlca().selectInto("SELECT count(*) FROM " + table + " WHERE " + where, {&n});
-        return static_cast<long>(n.toInteger());
+    void TearDown() override { app_.reset(); }
+    static void exec(const std::string& sql, const rt::db::Params& p = {}) { vorn::test::exec(sql, p); }
+    static long count(const std::string& table, const std::string& where = "1=1") {
+        return vorn::test::countRows(sqlca(), table, where);
     }
 
-    std::string folder;
+    std::string folder;  // ends in "/"
+
+private:
+    std::unique_ptr<vorn::test::AppFolder> app_;
 };
 
 // The scripted Ui of a test: installed while it lives; anything unexpected fails the test.
-class ScriptUi : public rt::ui::ScriptedUi {
-public:
-    ScriptUi() {
-        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-        rt::ui::setUi(this);
-    }
-    ~ScriptUi() override {
-        rt::ui::closeAll();
-        verify();
-        rt::ui::setUi(nullptr);
-    }
-};
+using ScriptUi = vorn::test::TestUi;
 
 // A stand-in window that records the parameter it was opened with.
 struct Opened {
@@ -138,10 +95,6 @@ class StandInGuard : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { restoreShellWindows(); }
 };
 
-// Runs a user action as a script (posted events run when it returns).
-template <class F>
-void act(F&& f) {
-    rt::ui::runScript(std::forward<F>(f));
-}
+using vorn::test::act;
 
 }  // namespace shelltest

@@ -16,15 +16,13 @@ namespace {
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = makeTempFolder();
-        ASSERT_FALSE(folder.empty());
+        folder = temp.path();
         registerStandIn("w_login");
         Opened::parms.clear();
         if (sqlca().connected()) sqlca().disconnect();
     }
     void TearDown() override {
         if (sqlca().connected()) sqlca().disconnect();
-        std::filesystem::remove_all(folder);
     }
     // Starts the application object from `start` (the current directory it sees).
     bool start(std::optional<std::string> startFolder) {
@@ -32,6 +30,7 @@ protected:
         app.currentDirectory = [startFolder] { return startFolder; };
         return app.open();
     }
+    vorn::test::TempDir temp;
     std::string folder;  // ends in "/"
 };
 

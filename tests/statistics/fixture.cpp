@@ -1,47 +1,6 @@
 #include "tests/statistics/fixture.h"
 
-#include "maintenance/database.h"
-#include "runtime/ui/registry.h"
-#include "tests/support/db_rows.h"
-
 namespace statstest {
-
-Populated::Populated() {
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        ASSERT_TRUE(maintenance::populateDatabase(t, &error)) << error;
-    });
-}
-
-StatisticsTest::StatisticsTest() {
-    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
-}
-
-void StatisticsTest::exec(const std::string& sql, const rt::db::Params& p) {
-    ASSERT_GE(rt::app().sqlca.execute(sql, p), 0) << sql << ": " << rt::app().sqlca.SQLErrText;
-}
-
-std::vector<std::string> StatisticsTest::rows(const std::string& sql) {
-    return vorn::test::queryRows(rt::app().sqlca, sql);
-}
-
-statistics::w_tjbb& StatisticsTest::openTjbb() {
-    rt::ui::runScript([] { rt::ui::open("w_tjbb"); });
-    auto* w = rt::ui::find<statistics::w_tjbb>("w_tjbb");
-    EXPECT_TRUE(w);
-    return *w;
-}
-
-statistics::w_tjbb_c& StatisticsTest::openTjbbC() {
-    rt::ui::runScript([] { rt::ui::open("w_tjbb_c"); });
-    auto* w = rt::ui::find<statistics::w_tjbb_c>("w_tjbb_c");
-    EXPECT_TRUE(w);
-    return *w;
-}
-
-void StatisticsTest::click(rt::ui::Control& c) {
-    rt::ui::runScript([&] { c.userClick(); });
-}
 
 void StatisticsTest::storeRows(const std::string& year, const std::string& set, int value) {
     exec(

@@ -25,8 +25,9 @@ if recs: print('|'.join(str(v) for v in list(recs[0].values())[:4]))
 class Upload : public UploadTest {
 protected:
     Upload() {
-        exec("INSERT INTO vorn_report_result (xh, year, bh, tjtj, xmmc, hj, glbmdm) "
-             "SELECT xh, '2024', bh, tjtj, xmmc, 3, 'A01' FROM vorn_report WHERE zbtx = '1'");
+        exec(
+            "INSERT INTO vorn_report_result (xh, year, bh, tjtj, xmmc, hj, glbmdm) "
+            "SELECT xh, '2024', bh, tjtj, xmmc, 3, 'A01' FROM vorn_report WHERE zbtx = '1'");
         rt::ini::setProfileString(folder.iniFile(), "TjReport", "Year", "2024");
         fs::create_directories(folder.file("out"));
     }
@@ -46,7 +47,7 @@ TEST_F(Upload, RefusedFoldersWriteNothing) {
     } cases[] = {
         {"", "请确定生成上报文件位置!"},
         {folder.file("missing"), "非法路径!"},
-        {"out", "非法路径!"},
+        {"没有的目录", "非法路径!"},  // relative: below the application folder
     };
     for (const Case& c : cases) {
         typeFolder(w.sle_dir, c.typed);
@@ -71,7 +72,10 @@ TEST_F(Upload, WritesTheYearsTableAsDbase) {
     if (!havePython("dbfread")) GTEST_SKIP() << "python3-dbfread missing";
     const std::string read = python(kRead, {file});
     EXPECT_EQ(read.substr(0, read.find('\n')), "165");
-    EXPECT_NE(read.find("xh bh xmmc hj dlkyjg dzyx qy kyzzqy yljg qt year glbmdm\n1|CJB01|成果总数（项）|3.0"), std::string::npos) << read;
+    EXPECT_NE(
+        read.find("xh bh xmmc hj dlkyjg dzyx qy kyzzqy yljg qt year glbmdm\n1|CJB01|成果总数（项）|3.0"),
+        std::string::npos)
+        << read;
 
     // A second press replaces the file with what the year holds now.
     exec("DELETE FROM vorn_report_result WHERE xh > 1");
@@ -96,10 +100,13 @@ TEST_F(Upload, NoCodeNamesTheFileWithoutOneAndAClosedReportIsRefused) {
 class EarlierUpload : public Upload {
 protected:
     EarlierUpload() {
-        exec("INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_9) "
-             "VALUES ('2024000001', 'A01', '1', '水稻新品种选育', '省农科院'), "
-             "('2023000001', 'A01', '1', '上一年度', '省农科院')");
-        exec("INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', 'A01', 1, '张三')");
+        exec(
+            "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_9) "
+            "VALUES ('2024000001', 'A01', '1', '水稻新品种选育', '省农科院'), "
+            "('2023000001', 'A01', '1', '上一年度', '省农科院')");
+        exec(
+            "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', 'A01', 1, "
+            "'张三')");
     }
 };
 
@@ -123,6 +130,8 @@ TEST_F(EarlierUpload, FolderNameOfAtMostTenBytes) {
 }
 
 TEST_F(EarlierUpload, FiveFilesPackedIntoTheArchive) {
+    // An abstract longer than a character field: the record table has a memo file.
+    exec("UPDATE vorn SET item_13_1 = replace(hex(zeroblob(100)), '00', '选育')");
     report();
     auto& w = open<statistics::w_tjbb_sb1>("w_tjbb_sb1");
     EXPECT_EQ(w.st_arj.text(), "TJBBA01.ARJ");
@@ -139,12 +148,14 @@ TEST_F(EarlierUpload, FiveFilesPackedIntoTheArchive) {
     std::vector<std::string> names;
     for (const auto& m : rt::formats::listMembers(archive)) names.push_back(rt::formats::bareName(m.name));
     std::sort(names.begin(), names.end());
+    // The record table goes with its memo file.
     EXPECT_EQ(names, (std::vector<std::string>{"SHZDWA01.DBF", "SJDWYA01.DBF", "STJBBA01.DBF", "SVORNA01.DBF",
-                                               "SWCRA01.DBF", "sother.dbf"}));
-    // The packed files are gone, the others stay.
-    EXPECT_FALSE(fs::exists(out + "/SVORNA01.DBF"));
-    EXPECT_FALSE(fs::exists(out + "/sother.dbf"));
-    EXPECT_TRUE(fs::exists(out + "/keep.txt"));
+                                               "SVORNA01.DBT", "SWCRA01.DBF", "sother.dbf"}));
+    // The packed files and their code-page notes are gone, the others stay.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"TJBBA01.ARJ", "keep.txt"}));
 
     if (!havePython("dbfread")) GTEST_SKIP() << "python3-dbfread missing";
     const std::string back = folder.file("back");
@@ -155,6 +166,20 @@ TEST_F(EarlierUpload, FiveFilesPackedIntoTheArchive) {
     EXPECT_NE(persons.find("2024000001|A01|1|张三"), std::string::npos) << persons;
     const std::string table = python(kRead, {back + "/STJBBA01.DBF"});
     EXPECT_EQ(table.substr(0, table.find('\n')), "165");
+}
+
+// A relative folder lies below the application folder.
+TEST_F(EarlierUpload, ARelativeFolderIsBelowTheApplicationFolder) {
+    report();
+    auto& w = open<statistics::w_tjbb_sb1>("w_tjbb_sb1");
+    fs::create_directories(rt::app().appFolder + "上报");
+    typeFolder(w.sle_dir, "上报");
+    ui.expectMessage("提示", "打包完成!");
+    click(w.cb_ok);
+    EXPECT_TRUE(fs::exists(rt::app().appFolder + "上报/TJBBA01.ARJ"));
+    typeFolder(w.sle_dir, "没有的目录");
+    ui.expectMessage("错误", "非法路径!");
+    click(w.cb_ok);
 }
 
 }  // namespace

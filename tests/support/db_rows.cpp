@@ -4,9 +4,10 @@
 
 namespace vorn::test {
 
-std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sql) {
+std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sql, const rt::db::Params& p,
+                                   const std::string& sep, const std::string& null) {
     std::vector<std::string> out;
-    auto c = t.open(sql);
+    auto c = t.open(sql, p);
     if (!c) {
         ADD_FAILURE() << sql << ": " << t.SQLErrText;
         return out;
@@ -15,8 +16,8 @@ std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sq
     while (c->fetch(row) == rt::db::kOk) {
         std::string line;
         for (size_t i = 0; i < row.size(); ++i) {
-            if (i) line += "\t";
-            line += row[i].isNull() ? "<null>" : row[i].toString();
+            if (i) line += sep;
+            line += row[i].isNull() ? null : row[i].toString();
         }
         out.push_back(line);
     }

@@ -8,8 +8,11 @@
 
 namespace vorn::test {
 
-// The rows of `sql` as tab-joined lines, nulls as "<null>"; a failing query is a test failure.
-std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sql);
+// The rows of `sql` as lines of the columns joined by `sep`, nulls as `null`; a failing query is
+// a test failure.
+std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sql,
+                                   const rt::db::Params& p = {}, const std::string& sep = "\t",
+                                   const std::string& null = "<null>");
 // count(*) of a table with an optional condition; -1 when the query fails.
 long countRows(rt::db::Transaction& t, const std::string& table, const std::string& where = "");
 

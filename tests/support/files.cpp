@@ -3,7 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,7 +16,21 @@
 #include "runtime/gbk.h"
 #include "tests/support/db_rows.h"
 
+namespace fs = std::filesystem;
+
 namespace vorn::test {
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "vorn11-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = tmpl + "/";
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -25,6 +43,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
     f << bytes;
 }
+
+bool exists(const std::string& path) { return fs::exists(path); }
 
 void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
     archive* a = archive_write_new();
@@ -47,9 +67,60 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
     archive_write_free(a);
 }
 
+std::string commandOutput(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<std::string> unzipNames(const std::string& zip) {
+    std::vector<std::string> names;
+    std::string out = commandOutput("unzip -Z1 '" + zip + "' 2>&1"), line;
+    for (char c : out) {
+        if (c == '\n') {
+            names.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    return names;
+}
+
+std::string unzipMember(const std::string& zip, const std::string& member) {
+    return commandOutput("unzip -p '" + zip + "' '" + member + "'");
+}
+
 std::string gbkLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) out += rt::gbk::toGbk(l) + "\r\n";
+    return out;
+}
+
+std::string utf8(const std::string& gbk) { return rt::gbk::fromGbk(gbk); }
+
+bool havePython(const std::string& module) {
+    return fs::exists("/usr/bin/python3") &&
+           std::system(("/usr/bin/python3 -c 'import " + module + "' 2>/dev/null").c_str()) == 0;
+}
+
+std::string python(const std::string& script, const std::vector<std::string>& args) {
+    char name[] = "/tmp/vorn_py_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return "";
+    std::FILE* f = fdopen(fd, "w");
+    std::fputs(script.c_str(), f);
+    std::fclose(f);
+    std::string cmd = "PYTHONIOENCODING=utf-8 /usr/bin/python3 ";
+    cmd += name;
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    std::string out = commandOutput(cmd);
+    std::remove(name);
     return out;
 }
 

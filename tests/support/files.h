@@ -1,5 +1,5 @@
-// File and query helpers of the tests: whole files, zip archives as given, GBK lines, and the
-// rows of a query as text.
+// File helpers of the tests: temporary folders, whole files, zip archives as given and as
+// `unzip` reads them, GBK lines, a command's output, and the rows of a query as text.
 #pragma once
 
 #include <string>
@@ -8,12 +8,38 @@
 
 namespace vorn::test {
 
+// A fresh temporary folder (ends in "/"), removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
 // Writes a zip archive holding the members (stored name, bytes) as given, unsafe names included.
 void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
+// What `unzip -Z1` lists: the member names in stored order.
+std::vector<std::string> unzipNames(const std::string& zip);
+// A member's bytes as `unzip -p` gives them.
+std::string unzipMember(const std::string& zip, const std::string& member);
 // The lines in GBK, each ended by CRLF.
 std::string gbkLines(const std::vector<std::string>& lines);
+// GBK bytes as UTF-8.
+std::string utf8(const std::string& gbk);
+// What a shell command writes to its standard output.
+std::string commandOutput(const std::string& cmd);
+// Whether python3 can import the module, and the output of a python3 script run with the
+// arguments ("" when python3 is missing).
+bool havePython(const std::string& module);
+std::string python(const std::string& script, const std::vector<std::string>& args);
 // The rows of a query on the shared connection as tab-joined lines, nulls as "<null>"; a failed
 // query fails the test.
 std::vector<std::string> queryRows(const std::string& sql);

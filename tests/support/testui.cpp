@@ -18,4 +18,15 @@ TestUi::~TestUi() {
     rt::ui::setUi(before_);
 }
 
+void exec(const std::string& sql, const rt::db::Params& p) {
+    auto& sqlca = rt::app().sqlca;
+    ASSERT_NE(sqlca.execute(sql, p), rt::db::kError) << sql << ": " << sqlca.SQLErrText;
+}
+
+rt::Value value(const std::string& sql, const rt::db::Params& p) {
+    rt::Value v;
+    rt::app().sqlca.selectInto(sql, p, {&v});
+    return v;
+}
+
 }  // namespace vorn::test

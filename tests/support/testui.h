@@ -1,8 +1,18 @@
-// The scripted Ui of a test: installed while it lives, its failures are test failures.
+// The scripted Ui of a test, and the test on a fresh application folder that drives windows
+// through it as a person does: statements on the shared connection, opening a window,
+// clicking, answering its messages (ui.expectMessage ...).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/app.h"
+#include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 #include "tests/support/appfolder.h"
 
@@ -19,10 +29,63 @@ private:
     rt::ui::Ui* before_;
 };
 
-// A test with a fresh application folder and a scripted Ui.
-class WindowTest : public ::testing::Test {
+// A user action as a script: posted events run when it returns.
+template <class F>
+decltype(auto) act(F&& f) {
+    return rt::ui::runScript(std::forward<F>(f));
+}
+
+// Clicks a control as a user action.
+inline void click(rt::ui::Control& c) {
+    act([&] { c.userClick(); });
+}
+
+// Opens a window by class name (with a parameter unless it is null) as a user action; the
+// window, or an exception when it did not open.
+template <class W = rt::ui::Window>
+W& openWindow(const std::string& name, const rt::Value& parm = rt::Value()) {
+    act([&] { parm.isNull() ? rt::ui::open(name) : rt::ui::openWithParm(name, parm); });
+    auto* w = rt::ui::find<W>(name);
+    if (!w) throw std::runtime_error(name + " did not open");
+    return *w;
+}
+
+// Presses on a row of a list, moves (the drag begins) and releases over the other list.
+inline void drag(rt::ui::DataWindowControl& from, long row, rt::ui::DataWindowControl& to) {
+    act([&] {
+        from.userMouse(rt::ui::Mouse::Down);
+        from.userClickItem(row, 1);
+        from.userMouse(rt::ui::Mouse::Move);
+    });
+    act([&] { to.userDrop(1, 1); });
+}
+
+// A statement on the shared connection; an error fails the test.
+void exec(const std::string& sql, const rt::db::Params& p = {});
+// The first column of the first row of a query on the shared connection (null without rows).
+rt::Value value(const std::string& sql, const rt::db::Params& p = {});
+
+// A test with a fresh application folder (the options say what it holds) and helpers on it.
+class FolderTest : public ::testing::Test {
 protected:
+    FolderTest() = default;
+    explicit FolderTest(AppFolder::Options o) : folder(std::move(o)) {}
+    explicit FolderTest(Database d) : folder(d) {}
+
+    static rt::db::Transaction& sqlca() { return rt::app().sqlca; }
+    static void exec(const std::string& sql, const rt::db::Params& p = {}) { vorn::test::exec(sql, p); }
+    static rt::Value value(const std::string& sql, const rt::db::Params& p = {}) {
+        return vorn::test::value(sql, p);
+    }
+    static void click(rt::ui::Control& c) { vorn::test::click(c); }
+
     AppFolder folder;
+};
+
+// The same with the scripted Ui installed.
+class AppTest : public FolderTest {
+protected:
+    using FolderTest::FolderTest;
     TestUi ui;
 };
 

@@ -1,22 +1,11 @@
 #include "tests/units/units_fixture.h"
 
-#include "maintenance/database.h"
-#include "runtime/ui/registry.h"
 #include "tests/support/db_rows.h"
 
 namespace unitstest {
 
-SchemaFirst::SchemaFirst() {
-    vorn::test::setDatabaseInitializer([](rt::db::Transaction& t) {
-        std::string error;
-        t.backend()->begin();
-        ASSERT_TRUE(maintenance::createSchema(*t.backend(), error)) << error;
-        t.backend()->commit();
-    });
-}
-
-UnitsTest::UnitsTest() {
-    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+UnitsTest::UnitsTest()
+    : AppTest({.database = vorn::test::Database::Schema, .registration = vorn::test::Registration::Agency}) {
     exec(
         "INSERT INTO vorn_bitian (dwname, xh, colname, caption) VALUES ('d_unitdetail', 1, 'item_9', "
         "'单位名称')");
@@ -25,20 +14,8 @@ UnitsTest::UnitsTest() {
         "'姓名')");
 }
 
-void UnitsTest::exec(const std::string& sql, const rt::db::Params& p) {
-    ASSERT_GE(sqlca().execute(sql, p), 0) << sql << ": " << sqlca().SQLErrText;
-}
-
 std::vector<std::string> UnitsTest::rows(const std::string& sql) {
-    std::vector<std::string> out;
-    for (std::string line : vorn::test::queryRows(sqlca(), sql)) {
-        for (auto& c : line)
-            if (c == '\t') c = '|';
-        std::string::size_type at;
-        while ((at = line.find("<null>")) != std::string::npos) line.replace(at, 6, "~");
-        out.push_back(line);
-    }
-    return out;
+    return vorn::test::queryRows(sqlca(), sql, {}, "|", "~");
 }
 
 void UnitsTest::unit(const std::string& code, const std::string& name, const std::string& up) {
@@ -61,8 +38,6 @@ void UnitsTest::type(rt::ui::DataWindowControl& dw, long row, const std::string&
         if (dw.editing()) dw.acceptEdit();
     });
 }
-
-void UnitsTest::click(rt::ui::Control& c) { c.userClick(); }
 
 void UnitsTest::failWrites(const std::string& table) {
     for (const char* when : {"INSERT", "UPDATE", "DELETE"})

@@ -58,3 +58,42 @@ write('utf8/cgsbB02.zip', agency(vorn_enc='utf-8'))
 write('nopatents/cgsbB02.zip', agency(patents_member=False))
 data = open(os.path.join(here, 'cgsbB02.zip'), 'rb').read()
 open(os.path.join(here, 'truncated/cgsbB02.zip'), 'wb').write(data[:len(data) // 2])
+
+# Eight members and one damaged entry that nothing reads: its packed bytes are spoiled.
+write('damaged_extra/cgsbB02.zip', agency(extra=('readme.txt', ('说明' * 4000).encode('gbk'))))
+path = os.path.join(here, 'damaged_extra/cgsbB02.zip')
+with zipfile.ZipFile(path) as z:
+    info = z.getinfo('readme.txt')
+data = bytearray(open(path, 'rb').read())
+start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+for i in range(start + 10, start + info.compress_size - 10):
+    data[i] ^= 0x5A
+open(path, 'wb').write(bytes(data))
+
+# The record member twice, in two folders: three records in one, one in the other.
+twice = agency()
+twice[0] = ('a/vornB02.TXT', twice[0][1])
+twice.append(('b/vornB02.TXT', member('vorn', records[:1])))
+write('twice/cgsbB02.zip', twice)
+
+# An awards member that says it unpacks to 3.75 GiB (its sizes in both headers say so).
+write('huge/cgsbB02.zip', agency())
+path = os.path.join(here, 'huge/cgsbB02.zip')
+with zipfile.ZipFile(path) as z:
+    info = z.getinfo('hjqkB02.TXT')
+data = bytearray(open(path, 'rb').read())
+huge = (0xF0000000).to_bytes(4, 'little')
+data[info.header_offset + 22:info.header_offset + 26] = huge
+at = data.find(b'hjqkB02.TXT', len(data) - 2000) - 46
+assert data[at:at + 4] == b'PK\x01\x02'
+data[at + 24:at + 28] = huge
+open(path, 'wb').write(bytes(data))
+
+# Amounts and counts that do not fit their columns' digits, one package each.
+for folder, column, value in (('misfit_whole', 'item_141', '12345678.90'), ('misfit_count', 'item_150', '123456'),
+                              ('misfit_scale', 'item_151', '1.239')):
+    spoiled = [dict(r) for r in records]
+    spoiled[1][column] = value
+    members = agency()
+    members[0] = ('vornB02.TXT', member('vorn', spoiled))
+    write(folder + '/cgsbB02.zip', members)

@@ -6,6 +6,7 @@
 
 #include "runtime/dw/dataobject.h"
 #include "runtime/dw/datawindow.h"
+#include "tests/support/test_data.h"
 
 using namespace rt::dw;
 

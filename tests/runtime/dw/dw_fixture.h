@@ -9,6 +9,7 @@
 
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
+#include "tests/support/test_data.h"
 
 namespace dwtest {
 

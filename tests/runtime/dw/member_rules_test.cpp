@@ -79,7 +79,13 @@ TEST_F(MemberRules, MembersThatAreRefusedImportNothing) {
         {"a mark before bytes that are not UTF-8", "\xef\xbb\xbf" + rt::gbk::toGbk("2022X\t1\t甲" + kTail),
          -7, "文件 m.txt 以 UTF-8 标记开头"},
         {"a value longer than its column", rt::gbk::toGbk("2022X\t1\t五个汉字啊" + kTail), -4,
-         "文件 m.txt 第 1 行第 3 列（name）"},
+         "文件 m.txt 第 1 行“名称”的值“五个汉字啊”不符合要求：最多 8 个字节（一个汉字算 2 个字节），这里有 "
+         "10 个字节"},
+        {"an amount with more decimals than its scale", "2022X\t1\ta\t1.239\t\t\t\t\r\n", -4,
+         "文件 m.txt 第 1 行“金额”的值“1.239”不符合要求：最多 2 位小数"},
+        {"an impossible date", "2022X\t1\ta\t\t2024-02-30\t\t\t\r\n", -4,
+         "文件 m.txt 第 1 行“日期”的值“2024-02-30”不符合要求：应为日期"},
+        {"a line that is not GBK", "2022X\t1\t\x81\x20" + kTail, -7, "文件 m.txt 不是 GBK 文本"},
     };
     for (const auto& c : cases) {
         dw.reset();

@@ -187,7 +187,19 @@ TEST_F(UpdateTest, TooLongGbkTextFailsAndLeavesBufferAndTableAsTheyWere) {
     std::string before = table();
     dw.deleteRow(3);
     dw.setItem(1, "seq", Value(7));
-    dw.setItem(2, "name", Value("五个汉字啊"));  // 10 GBK bytes in char(8)
+    // SetItem refuses the text; a row copied in by position brings it all the same.
+    EXPECT_EQ(dw.setItem(2, "name", Value("五个汉字啊")), -1);  // 10 GBK bytes in char(8)
+    DataStore wide;
+    ASSERT_EQ(
+        wide.create(
+            "style: grid\ncolumns:\n  - {name: reg_no, type: char(10)}\n  - {name: seq, type: integer}\n"
+            "  - {name: name, type: char(40)}\n"),
+        1);
+    wide.insertRow(0);
+    wide.setItem(1, "reg_no", Value("2020A"));
+    wide.setItem(1, "seq", Value(9));
+    wide.setItem(1, "name", Value("五个汉字啊"));
+    ASSERT_EQ(wide.rowsCopy(1, 1, Buffer::Primary, dw, 3, Buffer::Primary), 1);
     long r = dw.insertRow(0);
     dw.setItem(r, "reg_no", Value("2020A"));
     dw.setItem(r, "seq", Value(8));
@@ -197,10 +209,9 @@ TEST_F(UpdateTest, TooLongGbkTextFailsAndLeavesBufferAndTableAsTheyWere) {
         return 1;
     };
     EXPECT_EQ(dw.update(), -1);
-    // the field and its limit in the user's words, no column name or type
-    EXPECT_NE(reported.find("“名称”"), std::string::npos) << reported;
-    EXPECT_NE(reported.find("10 字节"), std::string::npos) << reported;
-    EXPECT_NE(reported.find("8 字节的上限"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("第 3 行“名称”"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("最多 8 个字节"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("10 个字节"), std::string::npos) << reported;
     EXPECT_EQ(reported.find("char("), std::string::npos) << reported;
     EXPECT_EQ(reported.find("name"), std::string::npos) << reported;
     EXPECT_EQ(tr.SQLCode, -1);
@@ -209,12 +220,13 @@ TEST_F(UpdateTest, TooLongGbkTextFailsAndLeavesBufferAndTableAsTheyWere) {
     EXPECT_EQ(dw.modifiedCount(), 3);
     EXPECT_EQ(dw.getItemStatus(1, 0), RowStatus::DataModified);
     EXPECT_EQ(dw.getItemStatus(r, 0), RowStatus::NewModified);
-    EXPECT_EQ(dw.getItemString(2, "name").toString(), "五个汉字啊");
+    EXPECT_EQ(dw.getItemString(3, "name").toString(), "五个汉字啊");
 
     // once fixed, the same buffer updates
-    dw.setItem(2, "name", Value("四个汉字"));
+    dw.setItem(3, "name", Value("四个汉字"));
     ASSERT_EQ(dw.update(), 1) << dw.lastError();
-    EXPECT_EQ(table("reg_no = '2020A'"), "2020A/2/四个汉字/20\n2020A/7/甲一/10.5\n2020A/8//null\n");
+    EXPECT_EQ(table("reg_no = '2020A'"),
+              "2020A/2/乙二/20\n2020A/7/甲一/10.5\n2020A/8//null\n2020A/9/四个汉字/null\n");
 }
 
 TEST_F(UpdateTest, DatabaseFailureRollsBackTheWholeUpdate) {

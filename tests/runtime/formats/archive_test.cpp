@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,8 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 }
 
 // A zip whose members carry the given raw names, made directly with libarchive.
-void makeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& members) {
+void makeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& members,
+             bool sized = true) {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     ASSERT_EQ(archive_write_open_filename(a, zip.c_str()), ARCHIVE_OK);
@@ -37,7 +39,7 @@ void makeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::
         archive_entry_set_pathname(e, name.c_str());
         archive_entry_set_filetype(e, AE_IFREG);
         archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+        if (sized) archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
         archive_write_header(a, e);
         archive_write_data(a, data.data(), data.size());
         archive_entry_free(e);
@@ -175,6 +177,55 @@ TEST(Archive, UnsafeOrDamagedArchivesAreRefusedAndWriteNothing) {
         EXPECT_EQ(allFiles(t.path / "out"), (std::set<std::string>{"in", "in/ok.txt"}));
         EXPECT_EQ(allFiles(t.path), (std::set<std::string>{"bad.zip", "out", "out/in", "out/in/ok.txt"}));
         EXPECT_FALSE(fs::exists("/tmp/fmt-abs-x.txt"));
+    }
+}
+
+TEST(Archive, NamedUnpackTakesOnlyTheMembersAndRefusesWhatItCannotTake) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> members;
+        bool sized;
+        const char* refusal;  // nullptr: unpacked
+    };
+    const std::string big(300, 'x');
+    const Case cases[] = {
+        {"members in folders, others left",
+         {{"a/VORN.txt", "v"}, {"readme.txt", big}, {"b/cgwcr.TXT", "p"}},
+         true,
+         nullptr},
+        {"a member twice", {{"a/vorn.TXT", "1"}, {"b/VORN.txt", "2"}}, true, "两个名为“VORN.txt”的成员"},
+        {"a member above the limit", {{"vorn.TXT", big}}, true, "超过了 200 字节 的上限"},
+        {"a member above the limit, size not told", {{"vorn.TXT", big}}, false, "超过了 200 字节 的上限"},
+        {"a large entry that is not a member", {{"vorn.TXT", "v"}, {"other.bin", big + big}}, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder t;
+        fs::path zip = t.path / "p.zip";
+        makeZip(zip, c.members, c.sized);
+        fs::path out = t.path / "out";
+        UnpackOptions o;
+        o.maxMemberBytes = 200;
+        std::vector<std::string> heard;
+        o.progress = [&](const std::string& m, long long done, long long) {
+            heard.push_back(m + ":" + std::to_string(done));
+        };
+        auto r = unpackNamed(zip.string(), out.string(), {"vorn.txt", "CGWCR.txt"}, o);
+        if (c.refusal) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find(c.refusal), std::string::npos) << r.error;
+            EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.error;
+        std::set<std::string> want;
+        for (const auto& [name, data] : c.members)
+            if (bareName(name) != "readme.txt" && bareName(name) != "other.bin") want.insert(bareName(name));
+        EXPECT_EQ(allFiles(out), want);
+        for (const auto& m : want) {
+            EXPECT_EQ(readFile(out / m).size(), 1u);
+            EXPECT_NE(std::find(heard.begin(), heard.end(), m + ":1"), heard.end());
+        }
     }
 }
 

@@ -42,7 +42,7 @@ const char* kGrid = R"(
 style: grid
 columns:
   - {name: no, type: char(10), caption: 登记号, width: 100}
-  - {name: title, type: varchar(200), caption: 成果名称, width: 300}
+  - {name: title, type: varchar(500), caption: 成果名称, width: 300}
   - {name: hidden, type: char(4), caption: 隐藏, visible: false}
   - {name: kind, type: char(1), caption: 类别, width: 80, edit: {ddlb: [{display: 应用, code: "1"}, {display: 软件, code: "2"}]}}
 )";

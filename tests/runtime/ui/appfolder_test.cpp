@@ -13,12 +13,13 @@ namespace {
 TEST(AppFolder, FreshFolderWithProfileDatabaseAndConnection) {
     std::string path;
     int initialised = 0;
-    vorn::test::setDatabaseInitializer([&](rt::db::Transaction& tr) {
+    vorn::test::AppFolder::Options initialising;
+    initialising.initialise = [&](rt::db::Transaction& tr) {
         ++initialised;
         tr.execute("CREATE TABLE probe (a integer)");
-    });
+    };
     {
-        vorn::test::AppFolder folder;
+        vorn::test::AppFolder folder(initialising);
         path = folder.path();
         EXPECT_EQ(path.back(), '/');
         EXPECT_EQ(rt::app().appFolder, path);
@@ -30,7 +31,6 @@ TEST(AppFolder, FreshFolderWithProfileDatabaseAndConnection) {
         EXPECT_EQ(rt::app().sqlca.execute("INSERT INTO probe VALUES (?)", {rt::Value(1)}), 0);
         EXPECT_EQ(folder.read(folder.write("sub/a.txt", "内容").substr(path.size())), "内容");
     }
-    vorn::test::setDatabaseInitializer(nullptr);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(rt::app().sqlca.connected());
 

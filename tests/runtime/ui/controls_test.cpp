@@ -50,7 +50,7 @@ public:
 };
 VORN_REGISTER_WINDOW(w_form);
 
-class Controls : public vorn::test::WindowTest {
+class Controls : public vorn::test::AppTest {
 protected:
     w_form& form() {
         auto* w = dynamic_cast<w_form*>(open("w_form"));

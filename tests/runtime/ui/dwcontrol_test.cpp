@@ -45,7 +45,7 @@ public:
 };
 VORN_REGISTER_WINDOW(w_dwform);
 
-class DwControl : public vorn::test::WindowTest {
+class DwControl : public vorn::test::AppTest {
 protected:
     void SetUp() override {
         w = dynamic_cast<w_dwform*>(open("w_dwform"));
@@ -354,6 +354,23 @@ TEST(KeyState, HeldKeysAreReported) {
     EXPECT_FALSE(keyDown(Key::Ctrl));
     setKeyDown(Key::Shift, false);
     EXPECT_FALSE(keyDown(Key::Shift));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DwControl, AProtectedColumnTakesNoTyping) {
+    w->dw_1.setItem(1, "item_sjdc", rt::Value("0"));
+    w->dw_1.userEditChange(1, 4, "1");
+    EXPECT_FALSE(w->dw_1.editing());
+    EXPECT_EQ(w->dw_1.userEdit(1, 4, "1"), EditOutcome::Rejected);
+    EXPECT_EQ(w->dw_1.getItemString(1, "item_sjdc").toString(), "0");
+    EXPECT_TRUE(w->log.empty());  // no itemchanged
+    // protected by a script, the same
+    w->dw_1.setColumnProtect("item_3", true);
+    EXPECT_EQ(w->dw_1.userEdit(1, 2, "新名称"), EditOutcome::Rejected);
+    EXPECT_EQ(w->dw_1.getItemString(1, "item_3").toString(), "旧名称");
 }
 
 }  // namespace

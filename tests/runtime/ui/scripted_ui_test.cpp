@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/ui/registry.h"
-#include "tests/support/testui.h"
 #include "tests/runtime/ui/sample_windows.h"
+#include "tests/support/testui.h"
 
 using namespace rt::ui;
 using uitest::events;
@@ -14,7 +14,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-class ScriptedUiTest : public vorn::test::WindowTest {
+class ScriptedUiTest : public vorn::test::AppTest {
 protected:
     void SetUp() override { events().clear(); }
     uitest::w_sample& sample() {
@@ -224,7 +224,9 @@ TEST_F(ScriptedUiTest, PointerProgressAndYieldAreRecorded) {
 class w_longwork : public Window {
 public:
     w_longwork()
-        : Window("w_longwork"), cb_start(add<CommandButton>("cb_start")), cb_cancel(add<CommandButton>("cb_cancel")) {
+        : Window("w_longwork"),
+          cb_start(add<CommandButton>("cb_start")),
+          cb_cancel(add<CommandButton>("cb_cancel")) {
         cb_start.clicked = [this] {
             cancelled = false;
             postEvent("ue_posted");

@@ -3,8 +3,8 @@
 
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
-#include "tests/support/testui.h"
 #include "tests/runtime/ui/sample_windows.h"
+#include "tests/support/testui.h"
 
 using namespace rt::ui;
 using uitest::events;
@@ -12,7 +12,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-class WindowModel : public vorn::test::WindowTest {
+class WindowModel : public vorn::test::AppTest {
 protected:
     void SetUp() override {
         events().clear();
