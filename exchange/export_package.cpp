@@ -67,7 +67,7 @@ private:
 };
 
 // True when the text holds a character that GBK has not (GB18030 writes it in four bytes).
-bool beyondGbk(const std::string& utf8) { return !rt::gbk::isAscii(utf8) && !rt::gbk::tryToGbk(utf8); }
+bool beyondGbk(const std::string& utf8) { return !rt::gbk::fitsGbk(utf8); }
 
 // A member's text and its number of lines.
 struct MemberText {

@@ -174,6 +174,13 @@ std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error
     return out;
 }
 
+bool fitsGbk(std::string_view utf8) {
+    if (isAscii(utf8)) return true;
+    static thread_local Iconv ic("GBK", "UTF-8");
+    std::string out;
+    return !convertWith(ic, utf8, out, false);
+}
+
 struct Reader::Impl {
     Iconv ic{"UTF-8", "GB18030"};
 };

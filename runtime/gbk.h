@@ -30,6 +30,10 @@ std::string fromGbk(std::string_view bytes);
 std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error = nullptr);
 std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error = nullptr);
 
+// True when every character of the UTF-8 text has a GBK code (one conversion state per thread,
+// for many short texts).
+bool fitsGbk(std::string_view utf8);
+
 // GBK texts converted one after another with one conversion state (a file read line by line).
 class Reader {
 public:

@@ -36,6 +36,17 @@ TEST(Gbk, TextGbkLacksIsWrittenAsGb18030) {
     EXPECT_EQ(gbk::toGbkOrGb18030("ab\xFF"), std::nullopt);
 }
 
+// The export's test for characters outside GBK, over many texts one after another.
+TEST(Gbk, FitsGbk) {
+    const struct {
+        const char* text;
+        bool fits;
+    } cases[] = {{"", true},     {"abc\t\x1b", true}, {"中文，标点", true},  {"𠀀", false},
+                 {"中😀", false}, {"\xff", false},     {"后面还是中文", true}};
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) EXPECT_EQ(rt::gbk::fitsGbk(c.text), c.fits) << c.text;
+}
+
 TEST(Gbk, CodePoints) {
     const std::string s = "a科😀\xFF";
     std::vector<char32_t> cps;
