@@ -41,6 +41,8 @@ public:
     void setPointer(rt::ui::Pointer p) override;
     rt::ui::Pointer pointer() const override { return pointer_; }
     void yield() override;
+    // Whether the program is inside a yield (long work letting the window take events).
+    bool yielding() const { return yielding_ > 0; }
     void showProgress(const std::string& text, int done, int total) override;
     void hideProgress() override;
     // Pages to the printer, the preview or a PDF file (gui/print.h).
@@ -55,6 +57,8 @@ public:
     WindowView* ensureView(rt::ui::Window& w, bool modal = false);
     // The top-level widget of a window; nullptr when it has no view.
     QWidget* widgetOf(const rt::ui::Window& w) const;
+    // The window whose view holds the widget; nullptr for a widget of no window (a message box).
+    const rt::ui::Window* modelOf(QWidget* w) const;
     // The widget of a control of a shown window.
     QWidget* widgetFor(const rt::ui::Control& c) const;
     // Renders a window into a PNG (for checking the look); false when it has no view.
@@ -84,6 +88,7 @@ private:
     QPointF lastMovePos_;
     rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
     int activating_ = 0;
+    int yielding_ = 0;
     bool quitWhenLastClosed_ = false;
 };
 
