@@ -49,6 +49,32 @@ QtUi::~QtUi() {
 }
 
 namespace {
+// The input a person gives a window: what long work that holds the window drops.
+bool isInput(QEvent::Type t) {
+    switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            return true;
+        default:
+            return false;
+    }
+}
+
 rt::ui::Key heldKey(int k) {
     switch (k) {
         case Qt::Key_Shift:
@@ -66,6 +92,13 @@ rt::ui::Key heldKey(int k) {
 }  // namespace
 
 bool QtUi::eventFilter(QObject* o, QEvent* e) {
+    // While long work yields, the windows it holds get paint only: no input, no close.
+    if (rt::ui::inputHeld() && (isInput(e->type()) || (e->type() == QEvent::Close && e->spontaneous()))) {
+        if (const rt::ui::Window* m = modelOf(qobject_cast<QWidget*>(o)); m && rt::ui::heldByWork(m)) {
+            e->ignore();
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (rt::ui::Key k = heldKey(ke->key()); k != rt::ui::Key::None && !ke->isAutoRepeat())
@@ -302,6 +335,14 @@ WindowView* QtUi::ensureView(rt::ui::Window& w, bool modal) {
     auto* v = new WindowView(w, *this, parentFor(w, modal), modal);
     views_[&w] = v;
     return v;
+}
+
+const rt::ui::Window* QtUi::modelOf(QWidget* w) const {
+    QWidget* top = w ? w->window() : nullptr;
+    if (!top) return nullptr;
+    for (auto& [win, v] : views_)
+        if (v && v->top() == top) return win;
+    return nullptr;
 }
 
 QWidget* QtUi::widgetOf(const rt::ui::Window& w) const {

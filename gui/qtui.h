@@ -55,6 +55,8 @@ public:
     WindowView* ensureView(rt::ui::Window& w, bool modal = false);
     // The top-level widget of a window; nullptr when it has no view.
     QWidget* widgetOf(const rt::ui::Window& w) const;
+    // The window whose view holds the widget; nullptr for a widget of no window (a message box).
+    const rt::ui::Window* modelOf(QWidget* w) const;
     // The widget of a control of a shown window.
     QWidget* widgetFor(const rt::ui::Control& c) const;
     // Renders a window into a PNG (for checking the look); false when it has no view.

@@ -1,12 +1,20 @@
 #include "maintenance/database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "maintenance/dbfile.h"
 #include "maintenance/schema.h"
 #include "runtime/app.h"
+#include "runtime/files.h"
 #include "runtime/strings.h"
 
 namespace maintenance {
@@ -160,6 +168,27 @@ void removeDatabaseFiles(const std::string& path) {
     fs::remove(path + "-journal", ec);
 }
 
+// ".vorn11.db.new-": the name a database under construction has beside its final name.
+std::string newPrefix(const std::string& path) { return "." + rt::files::nameOf(path) + ".new-"; }
+
+// What a creation killed on the way left beside `path`.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string prefix = newPrefix(path);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(rt::files::folderOf(path), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) fs::remove(e.path(), ec);
+    }
+}
+
+// The new name reaches the disk with the folder.
+void syncFolder(const std::string& path) {
+    int fd = ::open(rt::files::folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 std::string starterFolder(const std::string& dataDir) {
@@ -196,6 +225,8 @@ bool loadStarterData(rt::db::Backend& db, const std::string& folder, std::string
     return true;
 }
 
+// The new database is built under a temporary name beside `path` and put in place only when
+// its starter data are committed: a kill on the way leaves no half-made file under the name.
 bool createDatabase(const std::string& path, std::string* error, const std::string& dataDir) {
     std::string err;
     auto fail = [&](const std::string& e) {
@@ -204,32 +235,42 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
     };
     std::error_code ec;
     if (fs::exists(path, ec)) return fail("数据库文件已存在: " + path);
-    auto db = rt::db::openSqlite(path, true, err);
-    if (!db) {
-        removeDatabaseFiles(path);
-        return fail(err);
-    }
-    bool ok = true;
-    rt::db::Outcome o = db->begin();
-    if (o.code == rt::db::kError) {
-        err = o.errorText;
-        ok = false;
-    }
-    if (ok) ok = createSchema(*db, err);
-    if (ok) ok = loadStarterData(*db, starterFolder(dataDir), err);
+    removeStaleTemporaries(path);
+    std::string temp = rt::files::joinPath(rt::files::folderOf(path), newPrefix(path) + "XXXXXX");
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail("无法建立数据库 " + path + ": " + std::strerror(errno));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);  // the mode a file made by SQLite would have
+    ::close(fd);
+    auto db = rt::db::openSqlite(temp, true, err);
+    bool ok = db != nullptr;
     if (ok) {
-        o = db->commit();
+        rt::db::Outcome o = db->begin();
         if (o.code == rt::db::kError) {
             err = o.errorText;
             ok = false;
         }
     }
-    if (!ok) db->rollback();
-    db.reset();
-    if (!ok) {
-        removeDatabaseFiles(path);
-        return fail("无法建立数据库 " + path + ": " + err);
+    if (ok) ok = createSchema(*db, err);
+    if (ok) ok = loadStarterData(*db, starterFolder(dataDir), err);
+    if (ok) {
+        rt::db::Outcome o = db->commit();
+        if (o.code == rt::db::kError) {
+            err = o.errorText;
+            ok = false;
+        }
     }
+    if (!ok && db) db->rollback();
+    db.reset();
+    // Put in place without replacing a file that appeared meanwhile.
+    if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
+        err = errno == EEXIST ? "数据库文件已存在" : std::strerror(errno);
+        ok = false;
+    }
+    removeDatabaseFiles(temp);
+    if (!ok) return fail("无法建立数据库 " + path + ": " + err);
+    syncFolder(path);
     return true;
 }
 
@@ -258,6 +299,19 @@ bool populateDatabase(rt::db::Transaction& sqlca, std::string* error, const std:
     }
     if (!ok && error) *error = err;
     return ok;
+}
+
+bool isSystemDatabase(rt::db::Transaction& sqlca, std::string* why) {
+    for (const auto& [table, columns] : systemTables()) {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+        sql += " FROM " + table + " WHERE 1 = 0";
+        if (!sqlca.open(sql)) {
+            if (why) *why = "不是本系统的数据库（缺少表 " + table + "）";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
@@ -297,7 +351,15 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
 bool ensureDatabase(const std::string& appFolder, std::string* error, const std::string& dataDir) {
     std::string path = appFolder + kDatabaseFile;
     std::error_code ec;
-    if (fs::exists(path, ec)) return true;
+    if (fs::exists(path, ec)) {
+        // A file that is no whole database is not taken for one.
+        std::string why;
+        if (!rt::db::isDatabaseFile(path, why)) {
+            if (error) *error = why;
+            return false;
+        }
+        return true;
+    }
     return createDatabase(path, error, dataDir);
 }
 

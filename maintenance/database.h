@@ -30,6 +30,10 @@ bool createDatabase(const std::string& path, std::string* error = nullptr, const
 bool populateDatabase(rt::db::Transaction& sqlca, std::string* error = nullptr,
                       const std::string& dataDir = {});
 
+// Whether the database reached through `sqlca` is one of this system: it holds every record
+// table with its key columns. False with the reason in `why` (naming the first table missing).
+bool isSystemDatabase(rt::db::Transaction& sqlca, std::string* why = nullptr);
+
 // Brings a database made by an earlier version up to the schema: the tables it lacks are
 // created and the columns it lacks are added (empty), in one unit of work; nothing else is
 // touched. True when nothing was missing or everything was added.

@@ -1,11 +1,13 @@
 #include "maintenance/dbfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "maintenance/schema.h"
 #include "runtime/files.h"
@@ -22,17 +24,11 @@ bool sameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, ec);
 }
 
-// Closes the connection so that the database file is whole on disk: open work is committed,
-// and a journal left by an interrupted write is rolled back by one more open and close.
+// Closes the connection (open work is rolled back, never committed) and settles a journal left
+// beside the file by SQLite's own rule.
 bool closeForCopy(rt::db::Transaction& sqlca, const std::string& file, std::string& error) {
     sqlca.disconnect();
-    std::error_code ec;
-    if (fs::exists(rt::db::sqliteJournal(file), ec) && sqlca.connect() == 0) sqlca.disconnect();
-    if (fs::exists(rt::db::sqliteJournal(file), ec)) {
-        error = "数据库的日志文件 " + rt::db::sqliteJournal(file) + " 尚在，数据库文件不完整";
-        return false;
-    }
-    return true;
+    return rt::db::settleSqliteJournal(file, error);
 }
 
 void reconnect(rt::db::Transaction& sqlca, FileOutcome& out) {
@@ -58,7 +54,8 @@ std::string databaseFile(const rt::db::Transaction& sqlca, std::string& error) {
     return file;
 }
 
-FileOutcome backupDatabase(rt::db::Transaction& sqlca, const std::string& folder) {
+FileOutcome backupDatabase(rt::db::Transaction& sqlca, const std::string& folder,
+                           const std::function<void()>& step) {
     FileOutcome out;
     const std::string live = databaseFile(sqlca, out.error);
     if (live.empty()) return out;
@@ -71,10 +68,33 @@ FileOutcome backupDatabase(rt::db::Transaction& sqlca, const std::string& folder
         out.error = "不能备份到数据库文件自身";
         return out;
     }
-    if (closeForCopy(sqlca, live, out.error))
-        out.done = rt::db::copyClosedSqliteFile(live, target, systemTables(), out.error);
+    sqlca.disconnect();
+    out.done = rt::db::copySqliteFile(live, target, systemTables(), out.error, step);
     reconnect(sqlca, out);
     return out;
+}
+
+namespace {
+std::string incomingName(const std::string& live) {
+    return rt::files::joinPath(rt::files::folderOf(live), "." + rt::files::nameOf(live) + ".restore");
+}
+std::string keptName(const std::string& live) {
+    return rt::files::joinPath(rt::files::folderOf(live), "." + rt::files::nameOf(live) + ".old");
+}
+}  // namespace
+
+void tidyDatabaseFolder(const std::string& live) {
+    std::error_code ec;
+    const std::string kept = keptName(live);
+    if (fs::exists(kept, ec)) {
+        if (!fs::exists(live, ec))
+            std::rename(kept.c_str(), live.c_str());
+        else
+            fs::remove(kept, ec);
+    }
+    fs::remove(incomingName(live), ec);
+    fs::remove(rt::db::sqliteJournal(incomingName(live)), ec);
+    rt::db::removeCopyLeftovers(rt::files::folderOf(live), rt::files::nameOf(live));
 }
 
 FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& source) {
@@ -86,14 +106,16 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
         return out;
     }
     const std::string folder = rt::files::folderOf(live);
-    const std::string name = rt::files::nameOf(live);
-    const std::string incoming = rt::files::joinPath(folder, "." + name + ".restore");
-    const std::string kept = rt::files::joinPath(folder, "." + name + ".old");
+    const std::string incoming = incomingName(live);
+    const std::string kept = keptName(live);
     std::error_code ec;
     fs::remove(incoming, ec);
     fs::remove(rt::db::sqliteJournal(incoming), ec);
     if (!rt::db::backupSqliteFile(source, incoming, systemTables(), out.error)) return out;
 
+    struct stat sb {};
+    const std::optional<mode_t> liveMode =
+        ::stat(live.c_str(), &sb) == 0 ? std::optional<mode_t>(sb.st_mode & 07777) : std::nullopt;
     if (!closeForCopy(sqlca, live, out.error)) {
         fs::remove(incoming, ec);
         reconnect(sqlca, out);
@@ -110,7 +132,8 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
         reconnect(sqlca, out);
         return out;
     }
-    rt::files::setWritable(live);
+    // The restored file keeps the mode the database had, writable by its owner.
+    if (liveMode) ::chmod(live.c_str(), *liveMode | S_IWUSR);
     reconnect(sqlca, out);
     if (!out.connected) {
         // Back to the old database.

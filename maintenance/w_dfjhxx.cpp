@@ -118,15 +118,16 @@ bool w_dfjhxx::cb_save_clicked() {
     }
 
     auto& sqlca = rt::app().sqlca;
-    bool ok = sqlca.begin() == 0 && dw_1.update() == 1;
-    if (ok) {
-        sqlca.execute(kDeleteCodes);
-        sqlca.execute(kInsertCodes);
-        ok = sqlca.commit() == 0;
-    }
+    bool ok = sqlca.begin() == 0;
+    std::string reason = ok ? std::string() : sqlca.SQLErrText;
+    if (ok && !(ok = dw_1.update() == 1)) reason = dw_1.lastError();
+    if (ok && !(ok = sqlca.execute(kDeleteCodes) != rt::db::kError)) reason = sqlca.SQLErrText;
+    if (ok && !(ok = sqlca.execute(kInsertCodes) != rt::db::kError)) reason = sqlca.SQLErrText;
+    if (ok && !(ok = sqlca.commit() == 0)) reason = sqlca.SQLErrText;
     if (!ok) {
         sqlca.rollback();
-        rt::ui::messageBox("系统信息", "数据存盘失败!", Icon::Exclamation);
+        rt::ui::messageBox("系统信息", reason.empty() ? "数据存盘失败!" : "数据存盘失败!\n" + reason,
+                           Icon::Exclamation);
         return false;
     }
     ib_changed_ = false;

@@ -44,7 +44,7 @@ void w_sjbf::cb_3_clicked() {
     if (!folders_->folderTest()) return;
     st_1.show();
     rt::ui::yield();  // the notice is seen before the copy starts
-    const FileOutcome r = backupDatabase(rt::app().sqlca, folders_->folder());
+    const FileOutcome r = backupDatabase(rt::app().sqlca, folders_->folder(), [] { rt::ui::yield(); });
     st_1.hide();
     if (!r.done) rt::ui::messageBox("系统提示信息", "数据库备份失败！\n" + r.error, Icon::StopSign);
     if (!r.connected)

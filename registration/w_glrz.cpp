@@ -210,12 +210,13 @@ void w_glrz::cb_save1_clicked() {
 bool w_glrz::writeInOneUnit(rt::ui::DataWindowControl& dw) {
     rt::db::Transaction& sqlca = rt::app().sqlca;
     bool written = sqlca.begin() != rt::db::kError;
-    if (written) written = dw.update(true, false) == 1;
-    if (written) written = sqlca.commit() != rt::db::kError;
+    std::string reason = written ? std::string() : sqlca.SQLErrText;
+    if (written && !(written = dw.update(true, false) == 1)) reason = dw.lastError();
+    if (written && !(written = sqlca.commit() != rt::db::kError)) reason = sqlca.SQLErrText;
     if (!written) {
         sqlca.rollback();
         saveResult = "N";
-        info("数据存盘失败!");
+        info(reason.empty() ? "数据存盘失败!" : "数据存盘失败!\n" + reason);
         return false;
     }
     dw.resetUpdate();

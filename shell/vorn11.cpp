@@ -1,15 +1,17 @@
 #include "shell/vorn11.h"
 
-#include "maintenance/database.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "maintenance/database.h"
+#include "maintenance/dbfile.h"
 #include "runtime/app.h"
+#include "runtime/db/sqlite_file.h"
 #include "runtime/ini.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -19,7 +21,13 @@ namespace shell {
 
 namespace {
 const char* kProfile = "profile vorn11";
+
+// The database as a person knows it: its file, or the connection's name for another backend.
+std::string databaseName(const rt::db::Transaction& sqlca) {
+    std::string file = rt::db::sqliteFile(sqlca);
+    return file.empty() ? "数据库 " + sqlca.Database : "数据库文件 " + file;
 }
+}  // namespace
 
 vorn11::vorn11() : currentDirectory(&vorn11::processDirectory) {
     rt::App& a = rt::app();
@@ -79,11 +87,33 @@ bool vorn11::open() {
     sqlca.AutoCommit = true;
     sqlca.baseFolder = folder;
 
+    // An empty or unreadable file is never taken for a new, empty database.
+    std::string notWhole;
+    if (const std::string file = rt::db::sqliteFile(sqlca); !file.empty()) {
+        maintenance::tidyDatabaseFolder(file);
+        if (std::filesystem::exists(file)) rt::db::isDatabaseFile(file, notWhole);
+    }
+    if (!notWhole.empty()) {
+        rt::ui::messageBox("Cannot Connect to Database", notWhole, rt::ui::Icon::Information);
+        return false;
+    }
     if (sqlca.connect() != 0) {
+        // The profile that gave no connection is named with its folder.
+        if (::access(ini.c_str(), R_OK) != 0)
+            sqlca.SQLErrText = (errno == ENOENT ? "找不到配置文件 " : "无法读取配置文件 ") + ini + "（目录 " +
+                               folder + "）\n" + sqlca.SQLErrText;
         rt::ui::messageBox("Cannot Connect to Database", sqlca.SQLErrText, rt::ui::Icon::Information);
         return false;
     }
     a.appFolder = folder;
+    // Another program's database is left as it is.
+    if (std::string why; !maintenance::isSystemDatabase(sqlca, &why)) {
+        rt::ui::messageBox("系统提示信息",
+                           databaseName(sqlca) + " " + why + "，系统不能启动，数据库未作任何改动。",
+                           rt::ui::Icon::StopSign);
+        sqlca.disconnect();
+        return false;
+    }
     // A database of an earlier version gets the tables and columns added since.
     if (std::string error; !maintenance::upgradeSchema(sqlca, &error)) {
         rt::ui::messageBox("系统提示信息", "数据库结构更新失败，数据库未作任何改动，系统不能启动。\n" + error,
@@ -91,6 +121,10 @@ bool vorn11::open() {
         sqlca.disconnect();
         return false;
     }
+
+    if (sqlca.backend() && sqlca.backend()->readOnly())
+        rt::ui::messageBox("系统提示信息", databaseName(sqlca) + " 不能写入（只读），数据将无法存盘。",
+                           rt::ui::Icon::Exclamation);
 
     rt::ui::runScript([] { rt::ui::open("w_login"); });
     return true;

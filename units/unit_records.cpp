@@ -85,10 +85,11 @@ bool prefixIsKnownCode(const std::string& prefix) {
     return false;
 }
 
-bool nameTaken(const rt::Value& name) {
+bool nameTaken(const rt::Value& name, const std::string& exceptCode) {
     if (name.isNull()) return false;
     rt::Value found;
-    sqlca().selectInto("SELECT unitcode FROM unit WHERE item_9 = ? LIMIT 1", {name}, {&found});
+    sqlca().selectInto("SELECT unitcode FROM unit WHERE item_9 = ? AND unitcode <> ? LIMIT 1",
+                       {name, rt::Value(exceptCode)}, {&found});
     return !found.isNull();
 }
 

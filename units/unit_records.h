@@ -44,8 +44,9 @@ NewCode nextSecondLevelCode(const std::string& parentCode);
 // first-level unit then takes it as its item_64.
 bool prefixIsKnownCode(const std::string& prefix);
 
-// True when a unit anywhere in the unit table has exactly this name.
-bool nameTaken(const rt::Value& name);
+// True when a unit anywhere in the unit table, other than the unit `exceptCode`, has exactly
+// this name.
+bool nameTaken(const rt::Value& name, const std::string& exceptCode = "");
 // True when an achievement record belongs to a unit whose code begins with `stem`.
 bool ownsAchievements(const std::string& stem);
 

@@ -19,9 +19,9 @@ using Params = std::vector<Value>;
 using NamedParams = std::map<std::string, Value>;
 
 struct Outcome {
-    int code = kOk;          // 0, 100 or -1
-    std::string errorText;   // the database's message for a failure
-    long rowCount = 0;       // rows affected (or fetched)
+    int code = kOk;         // 0, 100 or -1
+    std::string errorText;  // the database's message for a failure
+    long rowCount = 0;      // rows affected (or fetched)
 };
 
 // A forward-only result set.
@@ -43,9 +43,12 @@ public:
     virtual Outcome execute(const std::string& sql, const NamedParams& params) = 0;
     // Opens a cursor; on failure returns nullptr and fills `out`.
     virtual std::unique_ptr<Cursor> query(const std::string& sql, const Params& params, Outcome& out) = 0;
-    virtual std::unique_ptr<Cursor> query(const std::string& sql, const NamedParams& params, Outcome& out) = 0;
+    virtual std::unique_ptr<Cursor> query(const std::string& sql, const NamedParams& params,
+                                          Outcome& out) = 0;
     virtual bool inTransaction() const = 0;
     virtual std::string dbmsName() const = 0;
+    // True when the database can be read but not written (a read-only file or folder).
+    virtual bool readOnly() const { return false; }
     // Unit of work. The defaults issue BEGIN / COMMIT / ROLLBACK; commit and rollback with no
     // transaction open succeed and do nothing.
     virtual Outcome begin();
@@ -73,7 +76,7 @@ public:
     std::string SQLErrText;
     long SQLNRows = 0;
 
-    int connect();     // sets SQLCode/SQLErrText
+    int connect();  // sets SQLCode/SQLErrText
     int disconnect();
     bool connected() const { return backend_ != nullptr; }
 
@@ -82,15 +85,21 @@ public:
     int execute(const std::string& sql, const NamedParams& params);
     // Lets `execute(sql, {a, b})` pick positional parameters (a two-element list would
     // otherwise also match the map's iterator-pair constructor).
-    int execute(const std::string& sql, std::initializer_list<Value> params) { return execute(sql, Params(params)); }
+    int execute(const std::string& sql, std::initializer_list<Value> params) {
+        return execute(sql, Params(params));
+    }
     // Single-row SELECT INTO: targets are set only when a row is found (code 0);
     // 100 leaves them unchanged.
     int selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets);
-    int selectInto(const std::string& sql, std::vector<Value*> targets) { return selectInto(sql, {}, std::move(targets)); }
+    int selectInto(const std::string& sql, std::vector<Value*> targets) {
+        return selectInto(sql, {}, std::move(targets));
+    }
     // A cursor; nullptr on failure (SQLCode -1).
     std::unique_ptr<Cursor> open(const std::string& sql, const Params& params = {});
     std::unique_ptr<Cursor> open(const std::string& sql, const NamedParams& params);
-    std::unique_ptr<Cursor> open(const std::string& sql, std::initializer_list<Value> params) { return open(sql, Params(params)); }
+    std::unique_ptr<Cursor> open(const std::string& sql, std::initializer_list<Value> params) {
+        return open(sql, Params(params));
+    }
 
     // Explicit unit of work on an auto-commit connection: begin, then commit or rollback.
     int begin();

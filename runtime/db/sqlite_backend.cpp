@@ -6,6 +6,7 @@
 // so it compares and sums numerically, while a text column keeps the exact digits. No digit is
 // ever lost to a binary floating-point conversion on the way in.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,37 @@ struct Handle {
     }
 };
 
-std::string message(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+// The database's message, after the reason in Chinese for the failures a person can act on.
+std::string message(sqlite3* db) {
+    if (!db) return "内存不足";
+    const std::string m = sqlite3_errmsg(db);
+    const char* reason = nullptr;
+    switch (sqlite3_errcode(db) & 0xff) {
+        case SQLITE_READONLY:
+            reason = "数据库文件只读，不能写入";
+            break;
+        case SQLITE_CANTOPEN:
+            reason = "无法打开数据库文件或其日志文件";
+            break;
+        case SQLITE_FULL:
+            reason = "磁盘已满";
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            reason = "数据库正被其他程序使用";
+            break;
+        case SQLITE_IOERR:
+            reason = "读写数据库文件出错";
+            break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            reason = "数据库文件已损坏";
+            break;
+        default:
+            break;
+    }
+    return reason ? std::string(reason) + "（" + m + "）" : m;
+}
 
 int bindValue(sqlite3_stmt* st, int idx, const Value& v) {
     if (v.isNull()) return sqlite3_bind_null(st, idx);
@@ -190,6 +221,14 @@ public:
     }
 
     bool inTransaction() const override { return sqlite3_get_autocommit(h_->db) == 0; }
+    // A file SQLite opened read-only, or a folder where no journal can be made.
+    bool readOnly() const override {
+        if (sqlite3_db_readonly(h_->db, "main") == 1) return true;
+        const char* file = sqlite3_db_filename(h_->db, "main");
+        if (!file || !*file) return false;
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        return ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+    }
     std::string dbmsName() const override { return "SQLite"; }
 
     Outcome begin() override {

@@ -56,14 +56,15 @@ void removeQuietly(const std::string& path) {
 
 std::string systemError() { return rt::systemReason(errno); }
 
-// Copies the bytes of `from` into the open descriptor; flushes them to disk.
-bool copyBytes(const std::string& from, int fd, long long& written, std::string& error) {
+// Copies the bytes of `from` into the open descriptor, `step` after each part; flushes them to disk.
+bool copyBytes(const std::string& from, int fd, long long& written, std::string& error,
+               const std::function<void()>& step) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         error = "无法读取 " + from + ": " + systemError();
         return false;
     }
-    std::vector<char> buf(1 << 20);
+    std::vector<char> buf(1 << 16);
     written = 0;
     bool ok = true;
     for (;;) {
@@ -87,6 +88,7 @@ bool copyBytes(const std::string& from, int fd, long long& written, std::string&
             written += m;
         }
         if (!ok) break;
+        if (step) step();
     }
     ::close(in);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
@@ -108,6 +110,39 @@ std::string sqliteFile(const Transaction& t) {
 
 std::string sqliteJournal(const std::string& dbFile) { return dbFile + "-journal"; }
 
+bool isDatabaseFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        error = "数据库文件不存在: " + path;
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "无法读取数据库文件 " + path + ": " + systemError();
+        return false;
+    }
+    struct stat sb {};
+    char head[16] = {};
+    const bool sized = ::fstat(fd, &sb) == 0;
+    const ssize_t got = sized && sb.st_size > 0 ? ::read(fd, head, sizeof head) : 0;
+    const int readErrno = errno;
+    ::close(fd);
+    if (sized && sb.st_size == 0) {
+        error = "数据库文件 " + path + " 是空文件（0 字节），不是完整的数据库";
+        return false;
+    }
+    if (got < 0) {
+        error = "无法读取数据库文件 " + path + ": " + std::strerror(readErrno);
+        return false;
+    }
+    static const char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    if (got != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0) {
+        error = path + " 不是数据库文件";
+        return false;
+    }
+    return true;
+}
+
 bool checkSqliteFile(const std::string& path, const RequiredTables& required, std::string& error) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
@@ -121,7 +156,7 @@ bool checkSqliteFile(const std::string& path, const RequiredTables& required, st
     Db d;
     if (!openDb(d, path, SQLITE_OPEN_READONLY, error)) return false;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(d.db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(d.db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
         error = path + ": " + d.message();
         return false;
     }
@@ -151,27 +186,50 @@ bool checkSqliteFile(const std::string& path, const RequiredTables& required, st
     return true;
 }
 
-bool copyClosedSqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
-                          std::string& error) {
+void removeCopyLeftovers(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".tmp-";
     std::error_code ec;
-    if (fs::exists(sqliteJournal(from), ec)) {
-        error = "数据库的日志文件 " + sqliteJournal(from) + " 尚在，数据库文件不完整";
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind(prefix, 0) == 0 && n.size() == prefix.size() + 6) fs::remove(e.path(), ec);
+    }
+}
+
+bool copySqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
+                    std::string& error, const std::function<void()>& step) {
+    if (!isDatabaseFile(from, error)) return false;
+    Db src;
+    if (!openDb(src, from, SQLITE_OPEN_READWRITE, error)) {
+        error.clear();
+        if (!openDb(src, from, SQLITE_OPEN_READONLY, error)) return false;
+    }
+    sqlite3_busy_timeout(src.db, 5000);
+    // The read lock: no writer changes the file while it is copied.
+    if (sqlite3_exec(src.db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        error = "无法读取数据库 " + from + ": " + src.message();
         return false;
     }
-    std::string tmpl = files::joinPath(files::folderOf(to), "." + files::nameOf(to) + ".tmp-XXXXXX");
+    struct stat live {};
+    const mode_t mode = ::stat(from.c_str(), &live) == 0 ? (live.st_mode & 07777) : 0600;
+
+    const std::string folder = files::folderOf(to);
+    removeCopyLeftovers(folder, files::nameOf(to));
+    std::string tmpl = files::joinPath(folder, "." + files::nameOf(to) + ".tmp-XXXXXX");
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        error = "无法在 " + files::folderOf(to) + " 建立文件: " + systemError();
+        error = "无法在 " + folder + " 建立文件: " + systemError();
         return false;
     }
     const std::string temp = tmpl;
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode);
     long long written = 0;
-    bool ok = copyBytes(from, fd, written, error);
+    bool ok = copyBytes(from, fd, written, error, step);
     if (::close(fd) != 0 && ok) {
         error = "写入备份文件失败: " + systemError();
         ok = false;
     }
+    std::error_code ec;
     if (ok) {
         auto size = fs::file_size(from, ec);
         auto copied = fs::file_size(temp, ec);
@@ -180,12 +238,32 @@ bool copyClosedSqliteFile(const std::string& from, const std::string& to, const 
             ok = false;
         }
     }
+    sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
     if (ok) ok = checkSqliteFile(temp, required, error);
     if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
         error = "无法写入 " + to + ": " + systemError();
         ok = false;
     }
     if (!ok) removeQuietly(temp);
+    return ok;
+}
+
+bool settleSqliteJournal(const std::string& file, std::string& error) {
+    std::error_code ec;
+    const std::string journal = sqliteJournal(file);
+    if (!fs::exists(journal, ec)) return true;
+    Db d;
+    if (!openDb(d, file, SQLITE_OPEN_READWRITE, error)) return false;
+    sqlite3_busy_timeout(d.db, 5000);
+    if (sqlite3_exec(d.db, "BEGIN IMMEDIATE; SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        error = "无法处理数据库的日志文件 " + journal + ": " + d.message();
+        return false;
+    }
+    // Under the write lock a journal still there is one SQLite does not apply.
+    bool ok = !fs::exists(journal, ec) || fs::remove(journal, ec);
+    if (!ok) error = "无法删除数据库的日志文件 " + journal + ": " + ec.message();
+    sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 // that never leave a half-written file in place, and a soundness check of a database file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ std::string sqliteFile(const Transaction& t);
 // database.
 std::string sqliteJournal(const std::string& dbFile);
 
+// Whether `path` can be a whole SQLite database: a readable regular file, not empty, with the
+// SQLite header. False with the reason, naming the file, in `error`.
+bool isDatabaseFile(const std::string& path, std::string& error);
+
 // A table and the columns it must have.
 using RequiredTables = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
@@ -24,12 +29,24 @@ using RequiredTables = std::vector<std::pair<std::string, std::vector<std::strin
 // holding every table of `required` with its columns. False with the reason in `error`.
 bool checkSqliteFile(const std::string& path, const RequiredTables& required, std::string& error);
 
-// Copies `from` byte for byte to `to` (a closed database: no journal beside it). The copy is made
-// under a temporary name in the folder of `to`, flushed to disk, compared in size, checked with
-// checkSqliteFile, and only then renamed over `to` (a read-only `to` is replaced too). On any
-// failure `to` is as it was and the temporary file is gone.
-bool copyClosedSqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
-                          std::string& error);
+// Copies the database `from` byte for byte to `to` through SQLite: SQLite opens it (rolling back
+// what a killed write left in a hot journal, passing over a journal that is not), and its read
+// lock is held while the bytes are copied, so the copy is whole whatever journal stands beside
+// the file. The copy is made under a temporary name in the folder of `to` (what a killed copy
+// left there is removed first) with the mode of `from`, flushed, checked with checkSqliteFile,
+// and only then renamed over `to` (a read-only `to` is replaced too). `step` runs between parts
+// of the copy. On any failure `to` is as it was and the temporary file is gone.
+bool copySqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
+                    std::string& error, const std::function<void()>& step = {});
+
+// Before a file is put in place of the database `file` (closed by the program): SQLite opens it
+// and takes its write lock, rolling back a hot journal; a journal SQLite passes over is removed
+// under that lock, so that it can never be applied to the file that comes. False with the reason
+// when the journal cannot be settled.
+bool settleSqliteJournal(const std::string& file, std::string& error);
+
+// The temporary files a killed copy into `folder` left for `name`.
+void removeCopyLeftovers(const std::string& folder, const std::string& name);
 
 // Copies the database `from` (opened read-only, possibly in use) into the new file `to` through
 // SQLite's online backup: a consistent database even if `from` changes meanwhile. Then checks `to`

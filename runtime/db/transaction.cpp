@@ -59,8 +59,10 @@ int Transaction::connect() {
         }
     } else if (dbms == "ODBC") {
         std::string cs = sqltext::connectStringFromDbParm(DBParm);
-        if (cs.empty()) error = "未指定 ODBC 连接串 (DBParm 中的 ConnectString)";
-        else backend_ = openOdbc(cs, error);
+        if (cs.empty())
+            error = "未指定 ODBC 连接串 (DBParm 中的 ConnectString)";
+        else
+            backend_ = openOdbc(cs, error);
     } else {
         error = "不支持的数据库接口: " + sqltext::trim(DBMS);
     }
@@ -77,8 +79,8 @@ int Transaction::disconnect() {
         record({kError, kNotConnected, 0});
         return SQLCode;
     }
-    // As the embedded DISCONNECT does: work still open is committed.
-    Outcome o = backend_->commit();
+    // Work still open is never committed half-done by a disconnect: it is rolled back.
+    Outcome o = backend_->rollback();
     backend_.reset();
     record(o);
     return SQLCode;

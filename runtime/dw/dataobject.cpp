@@ -540,6 +540,11 @@ public:
             else
                 fail(entry + ".border", "应为 none、box 或 underline");
         }
+        if (n["valign"]) {
+            std::string v = lower(str(n["valign"], entry + ".valign"));
+            if (v != "top" && v != "center") fail(entry + ".valign", "应为 top 或 center");
+            a.top = v == "top";
+        }
         return a;
     }
 
@@ -623,9 +628,9 @@ public:
         std::string entry = entry0;
         if (n.IsMap() && n["name"] && n["name"].IsScalar()) entry += " (" + n["name"].as<std::string>() + ")";
         keys(n, entry,
-             {"name",     "dbname",     "type",     "caption",   "tag",       "edit",  "visible", "protect",
-              "required", "database",   "initial",  "format",    "alignment", "x",     "y",       "width",
-              "height",   "background", "taborder", "font_size", "bold",      "border"});
+             {"name",     "dbname",     "type",     "caption",   "tag",       "edit",   "visible", "protect",
+              "required", "database",   "initial",  "format",    "alignment", "x",      "y",       "width",
+              "height",   "background", "taborder", "font_size", "bold",      "border", "valign"});
         ColumnDef c;
         if (!n["name"]) fail(entry, "缺少 name");
         c.name = str(n["name"], entry + ".name");
@@ -716,7 +721,7 @@ public:
                 std::string e = "computed[" + std::to_string(i) + "]";
                 keys(c[i], e,
                      {"name", "expression", "type", "caption", "format", "visible", "alignment", "x", "y",
-                      "width", "height", "font_size", "bold", "border"});
+                      "width", "height", "font_size", "bold", "border", "valign"});
                 ComputedDef cd;
                 if (!c[i]["name"] || !c[i]["expression"]) fail(e, "需要 name 和 expression");
                 cd.name = str(c[i]["name"], e + ".name");
@@ -741,7 +746,7 @@ public:
                 std::string e = "texts[" + std::to_string(i) + "]";
                 keys(t[i], e,
                      {"name", "text", "visible", "band", "alignment", "x", "y", "width", "height",
-                      "font_size", "bold", "border"});
+                      "font_size", "bold", "border", "valign"});
                 TextDef td;
                 if (!t[i]["name"]) fail(e, "缺少 name");
                 td.name = str(t[i]["name"], e + ".name");
@@ -784,7 +789,7 @@ public:
         if (auto p = root["print"]) {
             keys(p, "print",
                  {"orientation", "preview", "zoom", "copies", "collate", "paper_size", "margin_left",
-                  "margin_right", "margin_top", "margin_bottom", "document_name"});
+                  "margin_right", "margin_top", "margin_bottom", "document_name", "page_numbers"});
             auto& P = d->print;
             if (p["orientation"])
                 P.orientation = static_cast<int>(integer(p["orientation"], "print.orientation"));
@@ -802,6 +807,11 @@ public:
             if (p["margin_bottom"])
                 P.marginBottom = static_cast<int>(integer(p["margin_bottom"], "print.margin_bottom"));
             if (p["document_name"]) P.documentName = str(p["document_name"], "print.document_name");
+            if (p["page_numbers"]) {
+                const std::string v = str(p["page_numbers"], "print.page_numbers");
+                if (v != "always" && v != "several") fail("print.page_numbers", "应为 always 或 several");
+                P.pageNumbersAlways = v == "always";
+            }
         }
         return d;
     }
@@ -858,6 +868,7 @@ void emitLook(YAML::Emitter& out, const Appearance& a) {
     if (a.bold) out << YAML::Key << "bold" << YAML::Value << true;
     if (a.border != Border::None)
         out << YAML::Key << "border" << YAML::Value << (a.border == Border::Box ? "box" : "underline");
+    if (a.top) out << YAML::Key << "valign" << YAML::Value << "top";
 }
 
 // key: a list of maps, each with the object's name, what `fields` adds and its geometry.

@@ -29,7 +29,7 @@
 //   layout: {header_height, detail_height, footer_height, summary_height, rows_per_page, font,
 //            font_size, background}
 //   print: {orientation: 0 | 1 | 2, preview, zoom, copies, collate, paper_size, margin_left,
-//           margin_right, margin_top, margin_bottom, document_name}
+//           margin_right, margin_top, margin_bottom, document_name, page_numbers: always | several}
 #pragma once
 
 #include <map>
@@ -117,6 +117,7 @@ struct Appearance {
     int fontSize = 0;
     bool bold = false;
     Border border = Border::None;
+    bool top = false;  // lines of a taller box start at its top (else they stand centred)
 };
 
 struct ColumnDef {
@@ -185,6 +186,8 @@ struct PrintDef {
     std::string documentName;
     int paperSize = 0;
     int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+    // The footer "第 n 页 共 m 页" on every page, or (false) only when there is more than one.
+    bool pageNumbersAlways = true;
 };
 
 struct LayoutDef {

@@ -50,7 +50,8 @@ std::vector<Field> visibleFields(const dw::DataObject& def) {
         std::string caption = c.caption.empty() ? c.name : c.caption;
         if (int t = def.textIndex(c.name + "_t"); grid && t >= 0)
             caption = def.texts[static_cast<size_t>(t)].text;
-        out.push_back({caption, static_cast<int>(i + 1), -1, c.geometry.width * kMmPerUnit, c.alignment, &c.edit});
+        out.push_back(
+            {caption, static_cast<int>(i + 1), -1, c.geometry.width * kMmPerUnit, c.alignment, &c.edit});
     }
     for (size_t i = 0; i < def.computed.size(); ++i) {
         const auto& c = def.computed[i];
@@ -169,8 +170,9 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
                              dw.definition().columnIndex(t.name.substr(0, t.name.size() - 2)) >= 0;
         if (!heading) titles.push_back(&t);
     }
-    std::stable_sort(titles.begin(), titles.end(),
-                     [](const dw::TextDef* a, const dw::TextDef* b) { return a->geometry.y < b->geometry.y; });
+    std::stable_sort(titles.begin(), titles.end(), [](const dw::TextDef* a, const dw::TextDef* b) {
+        return a->geometry.y < b->geometry.y;
+    });
     pg.heading = [&, headLines] {
         for (const dw::TextDef* t : titles) {
             const double ts = t->look.fontSize > 0 ? t->look.fontSize : size * 1.3;
@@ -268,7 +270,6 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
     }
 }
 
-
 // ---- a freeform object as designed: every object at its place, band by band
 
 // A visible object of the definition with what it prints.
@@ -277,9 +278,9 @@ struct Placed {
     std::string band;
     const dw::Appearance* look = nullptr;
     Align align = Align::Left;
-    std::string text;                  // a text object's text
-    int column = 0;                    // 1-based column, 0 for none
-    int computed = -1;                 // computed field index
+    std::string text;   // a text object's text
+    int column = 0;     // 1-based column, 0 for none
+    int computed = -1;  // computed field index
     const dw::EditStyle* edit = nullptr;
 };
 
@@ -296,12 +297,14 @@ std::vector<Placed> placedObjects(const dw::DataObject& def) {
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const auto& c = def.columns[i];
         if (c.visible && sized(c.geometry))
-            out.push_back({c.geometry, "detail", &c.look, align(c.alignment), "", static_cast<int>(i + 1), -1, &c.edit});
+            out.push_back({c.geometry, "detail", &c.look, align(c.alignment), "", static_cast<int>(i + 1), -1,
+                           &c.edit});
     }
     for (size_t i = 0; i < def.computed.size(); ++i) {
         const auto& c = def.computed[i];
         if (c.visible && sized(c.geometry))
-            out.push_back({c.geometry, "detail", &c.look, align(c.alignment), "", 0, static_cast<int>(i), nullptr});
+            out.push_back(
+                {c.geometry, "detail", &c.look, align(c.alignment), "", 0, static_cast<int>(i), nullptr});
     }
     for (const auto& t : def.texts)
         if (t.visible && sized(t.geometry))
@@ -350,15 +353,20 @@ Fit fitText(const std::string& text, double w, double h, double size) {
     return f;
 }
 
-void boxText(Pager& pg, double x, double y, double w, const Fit& f, bool bold, Align al, dw::Border border) {
+void boxText(Pager& pg, double x, double y, double w, const Fit& f, bool bold, Align al, dw::Border border,
+             bool top = false) {
     const double pad = boxPad(w), inner = std::max(w - 2 * pad, 1.0), h = f.height;
     if (f.lines.size() == 1) {
-        if (!f.lines[0].empty()) pg.add(Text{x + pad, y, inner, h, f.lines[0], f.size, bold, al});
+        if (!f.lines[0].empty())
+            pg.add(top && h > 2 * f.lineHeight ? Text{x + pad, y + std::min(1.0, h / 4), inner, f.lineHeight,
+                                                      f.lines[0], f.size, bold, al}
+                                               : Text{x + pad, y, inner, h, f.lines[0], f.size, bold, al});
     } else {
-        const double top = y + std::max(0.0, (h - static_cast<double>(f.lines.size()) * f.lineHeight) / 2);
+        const double spare = std::max(0.0, (h - static_cast<double>(f.lines.size()) * f.lineHeight) / 2);
+        const double first = y + (top ? std::min(spare, 1.0) : spare);
         for (size_t k = 0; k < f.lines.size(); ++k)
-            pg.add(Text{x + pad, top + static_cast<double>(k) * f.lineHeight, inner, f.lineHeight, f.lines[k],
-                        f.size, bold, al});
+            pg.add(Text{x + pad, first + static_cast<double>(k) * f.lineHeight, inner, f.lineHeight,
+                        f.lines[k], f.size, bold, al});
     }
     if (border == dw::Border::Box) pg.add(Rect{x, y, w, h, 0.2, -1});
     if (border == dw::Border::Underline) pg.add(Line{x, y + h, x + w, y + h, 0.2});
@@ -441,13 +449,18 @@ private:
         double height = 0;
     };
 
-    double sizeOf(const Placed& p) const { return (p.look->fontSize > 0 ? p.look->fontSize : baseSize_) * fontScale_; }
+    double sizeOf(const Placed& p) const {
+        return (p.look->fontSize > 0 ? p.look->fontSize : baseSize_) * fontScale_;
+    }
 
     // The band's objects with their texts fitted; an object made taller pushes down what lies
     // wholly below it.
     Band layoutRow(const std::string& band, long row) const {
         Band b;
-        const int designed = band == "detail" ? detailH_ : band == "header" ? headH_ : band == "footer" ? footH_ : sumH_;
+        const int designed = band == "detail"   ? detailH_
+                             : band == "header" ? headH_
+                             : band == "footer" ? footH_
+                                                : sumH_;
         for (const Placed& p : objs_) {
             if (p.band != band) continue;
             Piece pc{&p, p.text, {}, 0};
@@ -473,8 +486,8 @@ private:
             for (size_t j = 0; j < i; ++j) {
                 const Piece& above = b.pieces[j];
                 if (above.obj->g.y + above.obj->g.height <= pc.obj->g.y)
-                    shift = std::max(shift, above.y - above.obj->g.y * k_ + above.fit.height -
-                                                above.obj->g.height * k_);
+                    shift = std::max(
+                        shift, above.y - above.obj->g.y * k_ + above.fit.height - above.obj->g.height * k_);
             }
             pc.y = pc.obj->g.y * k_ + shift;
             grown = std::max(grown, shift + pc.fit.height - pc.obj->g.height * k_);
@@ -499,7 +512,7 @@ private:
                 }
                 continue;
             }
-            boxText(pg_, x, y, w, pc.fit, p.look->bold, p.align, p.look->border);
+            boxText(pg_, x, y, w, pc.fit, p.look->bold, p.align, p.look->border, p.look->top);
         }
     }
 
@@ -522,6 +535,7 @@ PrintSettings PrintSettings::from(const dw::PrintDef& def) {
     s.fileName = printFileName(def.fileName);
     s.printer = def.printer;
     s.documentName = def.documentName;
+    s.pageNumbersAlways = def.pageNumbersAlways;
     s.zoom = def.zoom;
     auto mm = [](int units, double dflt) { return units > 0 ? units * kMmPerUnit : dflt; };
     s.margins.left = mm(def.marginLeft, s.margins.left);
@@ -575,11 +589,12 @@ void finish(Document& doc, const PrintSettings& s) {
     doc.composedPages = total;
     const double fh = kFooterSize * kMmPerPoint * 1.5;
     for (Page& p : doc.pages)
-        p.items.push_back(Text{doc.margins.left,
-                               doc.height - doc.margins.bottom + (doc.margins.bottom - fh) / 2,
-                               doc.width - doc.margins.left - doc.margins.right, fh,
-                               "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页",
-                               kFooterSize, false, Align::Center});
+        if (s.pageNumbersAlways || total > 1)
+            p.items.push_back(
+                Text{doc.margins.left, doc.height - doc.margins.bottom + (doc.margins.bottom - fh) / 2,
+                     doc.width - doc.margins.left - doc.margins.right, fh,
+                     "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页",
+                     kFooterSize, false, Align::Center});
 
     auto range = parsePageRange(s.pageRange, total);
     if (!range) range = parsePageRange("", total);
@@ -628,6 +643,9 @@ const bool kPagesInstalled = [] {
 Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
     PrintSettings body;
     Document doc = newDocument(s, s.documentName.empty() ? dw.dataObject() : s.documentName, body);
+    // A table prints at the font size its layout names.
+    const dw::LayoutDef& layout = dw.definition().layout;
+    if (layout.fontSize > 0 && dw.definition().style != dw::Style::Freeform) body.fontSize = layout.fontSize;
     Pager pg(doc, body);
     composeRows(dw, pg, body);
     finish(doc, s);

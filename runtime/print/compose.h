@@ -27,6 +27,7 @@ struct PrintSettings {
     int zoom = 100;
     Margins margins;
     double fontSize = 10.5;
+    bool pageNumbersAlways = true;  // false: no page footer on a single page
 
     // From a data object's print properties (orientation 1 landscape, else portrait; margins
     // in the definition's units, 0 keeps the default).

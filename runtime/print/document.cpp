@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string_view>
 
 namespace rt::print {
 
@@ -59,6 +60,14 @@ void wrapParagraph(std::string_view p, double width, double size, std::vector<st
             end = lastSpace;
             next = lastSpace + 1;
         }
+        // A closing mark does not begin a line: it stays at the end of this one.
+        if (end == i) {
+            size_t markLen = 0;
+            const char32_t mark = decode(p, i, markLen);
+            if (std::u32string_view(U"，。、；：？！）》」』”’,.;:?!)").find(mark) !=
+                std::u32string_view::npos)
+                end = next = i + markLen;
+        }
         std::string_view line = p.substr(start, end - start);
         while (line.size() > 1 && line.back() == ' ') line.remove_suffix(1);
         out.emplace_back(line);
@@ -80,7 +89,8 @@ std::vector<std::string> wrapText(std::string_view text, double width, double si
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
-        std::string_view p = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view p =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
         if (p.empty())
             out.emplace_back();

@@ -115,7 +115,9 @@ bool Control::shown() const {
 
 bool Control::focusable() const { return shown() && enabled_; }
 
-bool Control::acceptsInput() const { return shown() && enabled_ && (!window_ || window_->enabled()); }
+bool Control::acceptsInput() const {
+    return shown() && enabled_ && (!window_ || window_->enabled()) && !heldByWork(window_);
+}
 
 bool Control::runStandardEvent(const std::string& event) {
     std::function<void()>* f = nullptr;
@@ -169,7 +171,7 @@ void Control::userDoubleClick() {
 }
 
 bool Control::userKey(Key k) {
-    if (!key) return false;
+    if (!key || heldByWork(window_)) return false;
     ScriptScope s;
     return key(k) != 0;
 }

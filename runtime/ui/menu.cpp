@@ -67,7 +67,7 @@ MenuItem& MenuItem::item(const std::string& path) const {
 bool MenuItem::userClick() {
     for (const MenuItem* p = this; p; p = p->parent_)
         if (!p->visible_ || !p->enabled_) return false;
-    if (isSeparator() || !clicked) return false;
+    if (isSeparator() || !clicked || inputHeld()) return false;
     ScriptScope s;
     auto handler = clicked;
     handler();

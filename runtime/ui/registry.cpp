@@ -27,6 +27,8 @@ struct State {
     int depth = 0;  // scripts running at the current loop level
     int hold = 0;   // scripts and modal runs running at all
     bool draining = false;
+    long workMark = 0;       // the first window id opened by the outermost script of this level
+    std::vector<long> held;  // the yields running, innermost last: their work's mark; 0 a modal run
 };
 
 // Never destroyed: windows of unloaded libraries must not be destroyed at exit.
@@ -89,6 +91,7 @@ std::vector<std::string> registeredClasses() {
 // Scripts.
 
 ScriptScope::ScriptScope() : uncaught_(std::uncaught_exceptions()) {
+    if (st().depth == 0) st().workMark = Window::nextSerialNumber();
     ++st().depth;
     ++st().hold;
 }
@@ -122,7 +125,7 @@ void processPosted() {
 
 int postedCount() { return static_cast<int>(st().queue.size()); }
 
-ModalLoopScope::ModalLoopScope() : savedDepth_(st().depth) {
+ModalLoopScope::ModalLoopScope() : savedDepth_(st().depth), savedMark_(st().workMark) {
     State& s = st();
     s.depth = 0;
     ++s.hold;
@@ -134,19 +137,38 @@ ModalLoopScope::ModalLoopScope() : savedDepth_(st().depth) {
     } catch (...) {
         s.depth = savedDepth_;
         s.draining = savedDraining_;
+        s.workMark = savedMark_;
         --s.hold;
         throw;
     }
 }
 
+namespace {
+struct HoldScope {
+    explicit HoldScope(long mark) { st().held.push_back(mark); }
+    ~HoldScope() { st().held.pop_back(); }
+};
+}  // namespace
+
+bool inputHeld() {
+    const auto& h = st().held;
+    return !h.empty() && h.back() != 0;
+}
+
+bool heldByWork(const Window* w) { return inputHeld() && w && w->serial() < st().held.back(); }
+
 void yield() {
+    // Outside any script no work runs: nothing to hold.
+    const long mark = st().depth > 0 ? st().workMark : 0;
     ModalLoopScope loop;  // delivers what was posted
+    HoldScope hold(mark);
     ui().yield();
 }
 
 ModalLoopScope::~ModalLoopScope() {
     State& s = st();
     s.depth = savedDepth_;
+    s.workMark = savedMark_;
     s.draining = savedDraining_;
     --s.hold;
     flushGraveyard();
@@ -219,6 +241,7 @@ Window* openImpl(const std::string& className, Mode mode, bool& ranModal) {
         Registry::activate(w);
         {
             ModalLoopScope loop;
+            HoldScope free(0);  // the modal window and what it opens take input
             try {
                 if (w->isOpen()) ui().runModal(*w);
             } catch (...) {

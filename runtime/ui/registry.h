@@ -89,6 +89,14 @@ void post(Window* owner, std::function<void()> fn);
 void processPosted();
 int postedCount();
 
+// Long work that yields takes no input but its own: while a yield runs, a window that was open
+// before the script doing the work began (its own window, the frame, any other) takes no click,
+// key, activation or close; the windows the work opened (its cancel button, its progress window)
+// take input as usual. Paint and the work's own posted events are delivered.
+bool heldByWork(const Window* w);
+// True while a yield of long work runs (a modal run inside it lifts the hold for its time).
+bool inputHeld();
+
 // Used by a Ui implementation around a modal run: posted events and scripts inside the run
 // behave as at the top level (the opener's script is suspended meanwhile).
 class ModalLoopScope {
@@ -101,6 +109,7 @@ public:
 private:
     int savedDepth_;
     bool savedDraining_;
+    long savedMark_;
 };
 
 // Closes every window (without closequery), clears the queue. For tests and program end.

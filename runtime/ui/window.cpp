@@ -19,6 +19,13 @@ Window::Window(std::string className, WindowType type)
 
 Window::~Window() = default;
 
+long Window::nextSerialNumber() { return nextSerial.load(); }
+
+void Window::userClose() {
+    if (heldByWork(this)) return;
+    closeWindow();
+}
+
 void Window::notify(Prop what) {
     if (observer_) observer_->windowChanged(*this, what);
 }
@@ -152,7 +159,7 @@ Control* Window::focusNext(bool backwards) {
 }
 
 void Window::userActivate() {
-    if (!isOpen()) return;
+    if (!isOpen() || heldByWork(this)) return;
     Registry::activate(this);
 }
 
@@ -170,7 +177,7 @@ void Window::userMouseMove() {
 }
 
 bool Window::userKey(Key k) {
-    if (!isOpen() || !enabled_) return false;
+    if (!isOpen() || !enabled_ || heldByWork(this)) return false;
     ScriptScope s;
     long me = serial_;
     auto stillOpen = [&] { return isValid(this) && serial_ == me; };

@@ -117,7 +117,7 @@ public:
     Control* focusNext(bool backwards = false);
 
     // User actions (front end and tests).
-    void userClose() { closeWindow(); }
+    void userClose();
     void userActivate();
     void userResize(int w, int h);
     void userMouseMove();
@@ -131,6 +131,8 @@ public:
 
     // An id unique in the run, for checking that a window is still the same instance.
     long serial() const { return serial_; }
+    // The id the next window constructed will get.
+    static long nextSerialNumber();
 
 private:
     friend struct Registry;

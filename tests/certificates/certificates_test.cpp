@@ -2,53 +2,14 @@
 // the Word certificates and their bookmarks, the zoom and the print orientation.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "certificates/w_cgzs_print.h"
-#include "maintenance/database.h"
-#include "runtime/app.h"
-#include "runtime/formats/docx.h"
 #include "runtime/print/compose.h"
-#include "runtime/ui/registry.h"
-#include "tests/support/appfolder.h"
-#include "tests/support/testui.h"
+#include "tests/certificates/certificates_fixture.h"
+#include "tests/runtime/formats/formats_fixture.h"
 
 namespace {
 
-using certificates::w_cgzs_print;
-using rt::Value;
-
-class Certificates : public vorn::test::AppTest {
-protected:
-    Certificates() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {}
-
-    // A record with `units` further completing units and the persons given (name, rank, unit).
-    void record(int units, const std::vector<std::tuple<std::string, int, std::string>>& persons) {
-        exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('110000', '2', ' 发证机构 ')");
-        exec(
-            "INSERT INTO vorn (item_4, item_dqdm, item_3, item_9, item_120, item_121, item_cglb) VALUES "
-            "('2024000001', '110', '成果甲', '第一单位', '京001', '2024-11-30', '1')");
-        for (int i = 1; i <= units; ++i)
-            exec("INSERT INTO cgwcdw (item_4, item_dqdm, item_176, item_170) VALUES ('2024000001', '110', " +
-                 std::to_string(i) + ", '单位" + std::to_string(i) + "')");
-        for (auto& [name, rank, unit] : persons)
-            exec(
-                "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180, item_185) VALUES ('2024000001', "
-                "'110', " +
-                std::to_string(rank) + ", '" + name + "', " + (unit.empty() ? "NULL" : "'" + unit + "'") +
-                ")");
-    }
-    static w_cgzs_print& open() {
-        vorn::test::act([] { rt::ui::open("w_sjcl"); });
-        return vorn::test::openWindow<w_cgzs_print>("w_cgzs_print");
-    }
-    std::string bookmark(const std::string& file, const std::string& name) {
-        rt::formats::Docx d;
-        EXPECT_TRUE(d.load(folder.file(file))) << file;
-        EXPECT_TRUE(d.hasBookmark(name)) << name;
-        return d.bookmarkText(name);
-    }
-};
+using certtest::Certificates;
+using certtest::w_cgzs_print;
 
 // Every bookmark the window writes stands in the shipped template of its certificate.
 TEST_F(Certificates, TheTemplatesHoldEveryBookmarkTheWindowFills) {
@@ -113,6 +74,10 @@ TEST_F(Certificates, SixUnitsCanBeChosenAtOnce) {
     click(w.cbx_1);
     EXPECT_EQ(w.sle_wcdw.text(), "");
     EXPECT_EQ(w.lb_wcdw.totalSelected(), 0);
+    // Items selected in the open list and not yet taken reach neither the preview nor Word.
+    click(w.p_1);
+    rt::ui::runScript([&] { w.lb_wcdw.userSelect(3); });
+    EXPECT_EQ(w.dw_1.getItemString(1, "jhwcdw1").toString(), "第一单位");
     click(w.cb_word);
     EXPECT_EQ(bookmark(certificates::kUnitDocument, "jhwcdw1"), "第一单位");
     EXPECT_EQ(bookmark(certificates::kUnitDocument, "jhwcdw2"), "");
@@ -147,6 +112,11 @@ TEST_F(Certificates, ZoomAndOrientationOfThePrint) {
     w.sle_factor.setText("abc");
     click(w.cb_print);
     EXPECT_EQ(w.dw_1.printSettings().zoom, 150);
+    // The printer setup ends with the preview on and the field's zoom applied.
+    w.sle_factor.setText("120");
+    click(w.cb_setup);
+    EXPECT_EQ(w.dw_1.printSettings().zoom, 120);
+    EXPECT_TRUE(w.dw_1.printSettings().preview);
     ASSERT_EQ(ui.prints().size(), 1u);
     auto unit = rt::print::documentOf(ui.prints()[0].document);
     ASSERT_TRUE(unit);
@@ -158,6 +128,35 @@ TEST_F(Certificates, ZoomAndOrientationOfThePrint) {
     ASSERT_TRUE(person);
     EXPECT_EQ(person->orientation, rt::print::Orientation::Portrait);
     EXPECT_NE(ui.prints()[1].text.find("张三"), std::string::npos) << ui.prints()[1].text;
+}
+
+}  // namespace
+
+namespace {
+
+// Both certificates as python-docx reads them: the paragraphs and table cells show the texts.
+TEST_F(Certificates, PythonDocxReadsBothCertificates) {
+    if (!fmtest::havePython("docx")) GTEST_SKIP() << "python3-docx missing";
+    record(2, {{"张三", 1, "甲"}, {"李四", 2, "乙"}});
+    certtest::w_cgzs_print& w = open();
+    click(w.cbx_1);
+    click(w.cb_word);
+    click(w.rb_2);
+    rt::ui::runScript([&] { w.ddlb_wcr.userSelect(2); });
+    click(w.cb_word);
+    const char* reader = R"(import sys, docx
+d = docx.Document(sys.argv[1])
+texts = [p.text for p in d.paragraphs] + [c.text for t in d.tables for r in t.rows for c in r.cells]
+print('|'.join(t for t in texts if t.strip()))
+)";
+    const std::string unit = fmtest::python(reader, folder.file(certificates::kUnitDocument));
+    for (const char* want : {"科技成果完成单位证书", "成果名称：成果甲", "登记号：京001", "第一单位", "单位1",
+                             "单位2", "发证机构（盖章）", "2024年11月30日"})
+        EXPECT_NE(unit.find(want), std::string::npos) << want << "\n" << unit;
+    const std::string person = fmtest::python(reader, folder.file(certificates::kPersonDocument));
+    for (const char* want :
+         {"科技成果完成人证书", "李四同志：", "《成果甲》", "乙", "第 2 位（共 2 人）", "2024年11月30日"})
+        EXPECT_NE(person.find(want), std::string::npos) << want << "\n" << person;
 }
 
 }  // namespace

@@ -132,6 +132,9 @@ std::string makeTempFolder(const char* prefix) {
 }
 
 // One scenario file played on the program.
+// Input to a window that long work holds meanwhile.
+struct HeldByWork {};
+
 class Session {
 public:
     Session(std::string file, const Options& o) : file_(std::move(file)), options_(o) {
@@ -370,12 +373,16 @@ void Session::step(const YAML::Node& s) {
         {"check_docx", &Session::checkDocx},
         {"restart", &Session::restart},
     };
-    if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
-    if (verb == "menu") return menu(text(v, "menu"));
-    if (verb == "close") return close(text(v, "close"));
-    auto it = verbs.find(verb);
-    if (it == verbs.end()) fail("no verb \"" + verb + "\"");
-    (this->*(it->second))(v);
+    try {
+        if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
+        if (verb == "menu") return menu(text(v, "menu"));
+        if (verb == "close") return close(text(v, "close"));
+        auto it = verbs.find(verb);
+        if (it == verbs.end()) fail("no verb \"" + verb + "\"");
+        (this->*(it->second))(v);
+    } catch (const HeldByWork&) {
+        // dropped: long work runs and takes no input but its own
+    }
 }
 
 // Lookups.
@@ -395,9 +402,11 @@ Control& Session::control(const std::string& path) const {
     return *c;
 }
 
-// A control a person can act on now.
+// A control a person can act on now. While long work yields, input to the windows it holds is
+// dropped, as the screen drops it: the step does nothing.
 Control& Session::inputControl(const std::string& path) const {
     Control& c = control(path);
+    if (rt::ui::heldByWork(c.window())) throw HeldByWork{};
     if (!c.shown()) fail(path + " is not shown");
     if (!c.enabled()) fail(path + " is disabled");
     if (!c.acceptsInput()) fail(path + " does not take input (its window is disabled)");
@@ -534,6 +543,7 @@ void Session::open(const YAML::Node& v) {
 }
 
 void Session::menu(const std::string& path) {
+    if (rt::ui::inputHeld()) throw HeldByWork{};
     Window* frame = nullptr;
     for (Window* w : rt::ui::openWindows())
         if (w->isOpen() && w->menu()) frame = w;
@@ -560,6 +570,7 @@ void Session::menu(const std::string& path) {
 
 void Session::close(const std::string& cls) {
     Window& w = window(cls);
+    if (rt::ui::heldByWork(&w)) throw HeldByWork{};
     rt::ui::runScript([&] { w.userClose(); });
 }
 

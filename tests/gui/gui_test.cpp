@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -530,19 +531,46 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
 }
 
-// Long work that yields hears a person's click on another button.
-TEST_F(GuiTest, YieldLetsAClickThroughDuringLongWork) {
+// The cancel window a long work opens for itself.
+class w_gui_cancel : public rt::ui::Window {
+public:
+    w_gui_cancel() : Window("w_gui_cancel"), cb_1(add<rt::ui::CommandButton>("cb_1")) {
+        setTitle("请稍候");
+        setGeometry(0, 0, 200, 80);
+        cb_1.setText("取消");
+        cb_1.setGeometry(50, 20, 100, 30);
+    }
+    rt::ui::CommandButton& cb_1;
+};
+VORN_REGISTER_WINDOW(w_gui_cancel);
+
+// Long work that yields hears a person's click on the cancel window it opened, and none on the
+// windows open before it (another button of its own window).
+TEST_F(GuiTest, YieldLetsOnlyTheWorksOwnWindowsTakeInput) {
     w_gui_sample& w = openSample();
-    bool cancelled = false;
+    bool cancelled = false, other = false;
     int steps = 0;
-    w.pb_exit.clicked = [&] { cancelled = true; };
+    w.pb_exit.clicked = [&] { other = true; };
     w.cb_ok.clicked = [&] {
-        QTimer::singleShot(0, [&] { QTest::mouseClick(ui->widgetFor(w.pb_exit), Qt::LeftButton); });
-        for (steps = 0; steps < 10000 && !cancelled; ++steps) rt::ui::yield();
+        auto* c = dynamic_cast<w_gui_cancel*>(rt::ui::open("w_gui_cancel"));
+        ASSERT_NE(c, nullptr);
+        c->cb_1.clicked = [&] { cancelled = true; };
+        QTimer::singleShot(0, [&, c] {
+            QTest::mouseClick(ui->widgetFor(w.pb_exit), Qt::LeftButton);
+            QTest::mouseClick(ui->widgetFor(c->cb_1), Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        for (steps = 0; !cancelled && clock.elapsed() < 10000; ++steps) rt::ui::yield();
+        rt::ui::close("w_gui_cancel");
     };
     QTest::mouseClick(ui->widgetFor(w.cb_ok), Qt::LeftButton);
     EXPECT_TRUE(cancelled);
-    EXPECT_LT(steps, 10000);
+    EXPECT_FALSE(other);
+    EXPECT_TRUE(rt::ui::isValid(&w));
+    // Afterwards the window takes input again.
+    QTest::mouseClick(ui->widgetFor(w.pb_exit), Qt::LeftButton);
+    EXPECT_TRUE(other);
 }
 
 // The dual lists' pattern: the press sets a flag, the first pointer move begins the drag.

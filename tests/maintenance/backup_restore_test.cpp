@@ -86,6 +86,22 @@ TEST_F(BackupRestoreTest, BackupIsByteIdenticalAndReplacesAReadOnlyCopy) {
     EXPECT_EQ(rt::files::listFiles(target), std::vector<std::string>{"vorn11.db"});
 }
 
+// The backup copy has the database's own file mode, and a restore keeps it.
+TEST_F(BackupRestoreTest, CopiesKeepTheDatabasesFileMode) {
+    addRecord("2024000001", "310");
+    auto mode = [](const std::string& f) { return fs::status(f).permissions() & fs::perms::all; };
+    const auto privateMode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(db(), privateMode);
+    const std::string target = dir("bak");
+    ASSERT_EQ(backup(target), "数据库备份完成");
+    EXPECT_EQ(mode(target + "/vorn11.db"), privateMode);
+    fs::permissions(target + "/vorn11.db",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    restore(target + "/vorn11.db", "数据库恢复完成！");
+    EXPECT_EQ(mode(db()), privateMode);
+    EXPECT_TRUE(writable());
+}
+
 TEST_F(BackupRestoreTest, BackupRefusals) {
     addRecord("2024000001", "310");
     const std::string before = readFile(db());

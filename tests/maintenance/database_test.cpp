@@ -70,6 +70,20 @@ TEST_F(TempFolder, EnsureDatabaseCreatesOnlyWhenMissing) {
     EXPECT_EQ(n.toInteger(), 1) << "an existing database is kept";
 }
 
+// An empty file with a journal beside it (what a killed creation once left) or a text file is
+// no database: refused by name and left as it is, never filled with empty tables.
+TEST_F(TempFolder, EnsureDatabaseRefusesAFileThatIsNoWholeDatabase) {
+    for (const std::string bytes : {std::string(), std::string("not a database")}) {
+        SCOPED_TRACE(bytes);
+        write(dir_ / "vorn11.db", bytes);
+        write(dir_ / "vorn11.db-journal", std::string(512, 'j'));
+        std::string err;
+        EXPECT_FALSE(ensureDatabase(folder_, &err));
+        EXPECT_NE(err.find(folder_ + "vorn11.db"), std::string::npos) << err;
+        EXPECT_EQ(read(dir_ / "vorn11.db"), bytes);
+    }
+}
+
 TEST_F(TempFolder, CreateRefusesAnExistingFileAndLeavesItAlone) {
     write(dir_ / "vorn11.db", "not a database");
     std::string err;

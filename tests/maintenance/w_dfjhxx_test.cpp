@@ -159,8 +159,13 @@ TEST_F(DfjhxxTest, FailedSaveKeepsTheStoredClasses) {
     EXPECT_EQ(w.dw_1.setItem(3, "xxmc", std::string(101, 'x')), -1);
     w.dw_1.setItem(3, "xxmc", std::string("C"));
     exec("CREATE TRIGGER refuse BEFORE INSERT ON dfjhxx BEGIN SELECT RAISE(ABORT, '拒绝写入'); END");
-    ui.expectMessage("系统信息", "数据存盘失败!", 1, Icon::Exclamation);
+    ui.expectAnyMessage();
     w.cb_save.userClick();
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->title, "系统信息");
+    EXPECT_EQ(ui.lastMessage()->text.rfind("数据存盘失败!\n", 0), 0u) << ui.lastMessage()->text;
+    EXPECT_NE(ui.lastMessage()->text.find("拒绝写入"), std::string::npos) << ui.lastMessage()->text;
+    EXPECT_EQ(ui.lastMessage()->icon, Icon::Exclamation);
     EXPECT_TRUE(w.unsaved());
     EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tB"}));
     EXPECT_FALSE(sqlca().inTransaction());

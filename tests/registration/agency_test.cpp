@@ -232,7 +232,7 @@ TEST_F(Agency, AFailedWriteKeepsEverythingAndClosingAsksAgain) {
         w.dw_1.userEdit(1, "unit_name", "本单位");
         w.dw_1.userEdit(1, "unit_code", "A01");
     });
-    ui.expectMessage(kInfo, kFailed);
+    ui.expectMessage(kInfo, std::string(kFailed) + "\nrefused");
     click(w.cb_save1);
     EXPECT_EQ(w.saveResult, "N");
     EXPECT_TRUE(rt::app().registeredLevel.isNull());
@@ -242,7 +242,7 @@ TEST_F(Agency, AFailedWriteKeepsEverythingAndClosingAsksAgain) {
 
     // Closing asks; Yes tries again, fails again and the window stays.
     ui.expectMessage(kAsk, kAskAgency, 1, rt::ui::Icon::Exclamation, rt::ui::Buttons::YesNo);
-    ui.expectMessage(kInfo, kFailed);
+    ui.expectMessage(kInfo, std::string(kFailed) + "\nrefused");
     click(w.cb_exit1);
     EXPECT_TRUE(rt::ui::isValid("w_glrz"));
 

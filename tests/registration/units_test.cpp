@@ -248,7 +248,7 @@ TEST_F(Units, AFailedWriteLeavesTheDatabaseAsItWasAndKeepsTheWindowOpen) {
     rt::ui::runScript([&] { w.dw_2.userEdit(1, "unit_name", "改名"); });
     addUnit(w, "B99");
     ui.expectMessage(kAsk, kAskClose, 1);
-    ui.expectMessage(kInfo, kFailed);
+    ui.expectMessage(kInfo, std::string(kFailed) + "\nrefused");
     click(w.cb_exit2);
     EXPECT_TRUE(rt::ui::isValid("w_glrz"));
     EXPECT_EQ(w.saveResult, "N");

@@ -1,8 +1,13 @@
 #include "shell/vorn11.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
@@ -107,6 +112,118 @@ TEST_F(StartUp, UnreadableCurrentDirectoryRefusesToStart) {
     EXPECT_FALSE(start(std::nullopt));
     EXPECT_FALSE(sqlca().connected());
     EXPECT_TRUE(rt::ui::openWindows().empty());
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST_F(StartUp, AMissingProfileIsNamedWithItsFolder) {
+    ScriptUi ui;
+    ui.expectAnyMessage();
+    EXPECT_FALSE(start(folder));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_NE(ui.messages()[0].text.find("找不到配置文件 " + folder + "vorn11.ini（目录 " + folder + "）"),
+              std::string::npos)
+        << ui.messages()[0].text;
+}
+
+// A file under the database's name that is no whole database is refused, named, and left as it
+// is: an empty one with a journal beside it (what a killed creation left), a text file.
+TEST_F(StartUp, AFileThatIsNoWholeDatabaseIsRefusedByName) {
+    writeIni(folder, kSqliteIni);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {{"an empty file", "", "是空文件（0 字节）"},
+                 {"a text file", "这不是数据库\n", "不是数据库文件"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(folder + "vorn11.db", c.bytes);
+        writeBytes(folder + "vorn11.db-journal", std::string(512, '\x5a'));
+        ScriptUi ui;
+        ui.expectAnyMessage();
+        EXPECT_FALSE(start(folder));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].title, "Cannot Connect to Database");
+        EXPECT_NE(ui.messages()[0].text.find(folder + "vorn11.db"), std::string::npos)
+            << ui.messages()[0].text;
+        EXPECT_NE(ui.messages()[0].text.find(c.says), std::string::npos) << ui.messages()[0].text;
+        EXPECT_EQ(bytesOf(folder + "vorn11.db"), c.bytes);
+        EXPECT_FALSE(sqlca().connected());
+        EXPECT_TRUE(rt::ui::openWindows().empty());
+    }
+}
+
+// Another program's SQLite file is refused with the restore's words and not changed by a byte.
+TEST_F(StartUp, AnotherProgramsDatabaseIsLeftAsItWas) {
+    writeIni(folder, kSqliteIni);
+    {
+        std::string err;
+        auto b = rt::db::openSqlite(folder + "vorn11.db", true, err);
+        ASSERT_TRUE(b) << err;
+        b->execute("CREATE TABLE notes (id integer, body text)", rt::db::Params{});
+        b->execute("INSERT INTO notes VALUES (1, 'x')", rt::db::Params{});
+    }
+    const std::string before = bytesOf(folder + "vorn11.db");
+    ScriptUi ui;
+    ui.expectAnyMessage();
+    EXPECT_FALSE(start(folder));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_NE(ui.messages()[0].text.find("不是本系统的数据库"), std::string::npos) << ui.messages()[0].text;
+    EXPECT_NE(ui.messages()[0].text.find(folder + "vorn11.db"), std::string::npos) << ui.messages()[0].text;
+    EXPECT_TRUE(bytesOf(folder + "vorn11.db") == before);
+    EXPECT_FALSE(sqlca().connected());
+    EXPECT_TRUE(rt::ui::openWindows().empty());
+}
+
+// A database that cannot be written is said at start, naming the file; the login opens all the
+// same. (Run as another user than root, for whom no file is read-only.)
+TEST_F(StartUp, AReadOnlyDatabaseIsSaidAtStart) {
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    ::chmod(folder.c_str(), 0755);
+    ::chmod((folder + "vorn11.db").c_str(), 0444);
+    ::chmod((folder + "vorn11.ini").c_str(), 0644);
+    auto check = [&]() -> std::string {
+        ScriptUi ui;
+        ui.expectAnyMessage();
+        if (!start(folder)) return "the start failed";
+        if (ui.messages().size() != 1u) return "no message";
+        const std::string& text = ui.messages()[0].text;
+        if (text.find(folder + "vorn11.db") == std::string::npos ||
+            text.find("不能写入") == std::string::npos)
+            return text;
+        return rt::ui::isValid("w_login") ? "" : "no login window";
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(check(), "");
+        return;
+    }
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        std::string why = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "cannot leave root";
+        if (::write(out[1], why.data(), why.size()) < 0) ::_exit(2);
+        ::_exit(why.empty() ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string why;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) why.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << why;
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST_F(DbTest, ErrorTextClearedBySuccess) {
 TEST_F(DbTest, SelectIntoFoundSetsTargets) {
     Value name, amount, born;
     ASSERT_EQ(tr.selectInto("SELECT name, amount, born FROM unit WHERE code = ?", {Value("000001")},
-                            {&name, &amount, &born}), 0);
+                            {&name, &amount, &born}),
+              0);
     EXPECT_EQ(name.toString(), "北京大学");
     EXPECT_DOUBLE_EQ(amount.toNumber(), 10.5);
     EXPECT_EQ(born.toString(), "1998-05-04");
@@ -60,8 +61,9 @@ TEST_F(DbTest, SelectIntoFoundSetsTargets) {
 
 TEST_F(DbTest, SelectIntoNotFoundKeepsTargets) {
     Value name("旧值"), amount = Value(Decimal(123, 1));
-    ASSERT_EQ(tr.selectInto("SELECT name, amount FROM unit WHERE code = ?", {Value("nosuch")}, {&name, &amount}),
-              100);
+    ASSERT_EQ(
+        tr.selectInto("SELECT name, amount FROM unit WHERE code = ?", {Value("nosuch")}, {&name, &amount}),
+        100);
     EXPECT_TRUE(name.same(Value("旧值")));
     EXPECT_TRUE(amount.same(Value(Decimal(123, 1))));
 }
@@ -107,7 +109,8 @@ TEST_F(DbTest, BoundTextWithQuotesAndChinese) {
 
 TEST_F(DbTest, NamedParametersReusedAndExtraIgnored) {
     NamedParams p{{"code", Value("000007")}, {"name", Value("中国科学院")}, {"unused", Value(1)}};
-    ASSERT_EQ(tr.execute("INSERT INTO unit (code, name) VALUES (:code, :name || :code)", p), 0) << tr.SQLErrText;
+    ASSERT_EQ(tr.execute("INSERT INTO unit (code, name) VALUES (:code, :name || :code)", p), 0)
+        << tr.SQLErrText;
     Value name;
     tr.selectInto("SELECT name FROM unit WHERE code = '000007'", {&name});
     EXPECT_EQ(name.toString(), "中国科学院000007");
@@ -127,7 +130,8 @@ TEST_F(DbTest, PositionalParameterCountMustMatch) {
 
 TEST_F(DbTest, NullBindingStoresNull) {
     ASSERT_EQ(tr.execute("INSERT INTO unit (code, name, amount) VALUES (?, ?, ?)",
-                         {Value("000005"), Value(), Value::null(Type::Decimal)}), 0);
+                         {Value("000005"), Value(), Value::null(Type::Decimal)}),
+              0);
     EXPECT_EQ(count("code = '000005' AND name IS NULL AND amount IS NULL"), 1);
     // A null parameter compares with nothing, as in SQL.
     EXPECT_EQ(tr.execute("DELETE FROM unit WHERE name = ?", {Value()}), 100);
@@ -267,13 +271,19 @@ TEST_F(DbTest, ManualCommitModeOpensTransactionPerStatement) {
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(DbTest, DisconnectCommitsOpenWork) {
-    tr.begin();
-    tr.execute("DELETE FROM unit WHERE code = '000001'");
-    ASSERT_EQ(tr.disconnect(), 0);
-    EXPECT_FALSE(tr.connected());
-    ASSERT_EQ(tr.connect(), 0);
-    EXPECT_EQ(count(), 1);
+// A unit of work left open is never committed half-done by a disconnect, in either mode.
+TEST_F(DbTest, DisconnectRollsBackOpenWork) {
+    for (bool autoCommit : {true, false}) {
+        tr.AutoCommit = autoCommit;
+        if (autoCommit) tr.begin();
+        tr.execute("DELETE FROM unit WHERE code = '000001'");
+        ASSERT_TRUE(tr.inTransaction());
+        ASSERT_EQ(tr.disconnect(), 0);
+        EXPECT_FALSE(tr.connected());
+        tr.AutoCommit = true;
+        ASSERT_EQ(tr.connect(), 0);
+        EXPECT_EQ(count(), 2) << (autoCommit ? "begin on auto-commit" : "manual commit");
+    }
 }
 
 TEST_F(DbTest, StatementsWithoutConnectionFail) {

@@ -23,6 +23,8 @@ using rt::Date;
 using rt::Decimal;
 using rt::Value;
 
+using fmtest::havePython;
+using fmtest::python;
 using fmtest::readFile;
 using fmtest::run;
 using fmtest::TempFolder;
@@ -42,17 +44,6 @@ std::string iconvTo(const char* to, const char* from, const std::string& in) {
 }
 std::string gbk(const std::string& utf8) { return iconvTo("GBK", "UTF-8", utf8); }
 std::string utf8(const std::string& g) { return iconvTo("UTF-8", "GBK", g); }
-
-bool havePython(const char* module) {
-    return fs::exists("/usr/bin/python3") &&
-           std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' 2>/dev/null").c_str()) == 0;
-}
-
-std::string python(const std::string& script, const fs::path& file) {
-    fs::path py = file.parent_path() / "read.py";
-    std::ofstream(py) << script;
-    return run("PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + py.string() + "' '" + file.string() + "' 2>&1");
-}
 
 // Chinese text, a comma and quotes, nulls, a decimal, a date, an integer.
 MemoryTable fixture() {
@@ -353,13 +344,10 @@ TEST(Writers, DbaseFieldNamesAreCutToTenBytesAndMadeDistinct) {
         const char* column;
         const char* field;
     } cases[] = {
-        {"item_sjdc_x", "item_sjdc_"},
-        {"item_sjdc_y", "item_sjd_1"},
-        {"ITEM_SJDC_Z", "ITEM_SJD_2"},
-        {"成果名称与简介", "成果名称与"},      // 14 bytes: five characters
-        {"a成果名称与简介", "a成果名称"},      // the sixth character would be split
-        {"成果名称与简介二", "成果名称_1"},
-        {"short", "short"},
+        {"item_sjdc_x", "item_sjdc_"},      {"item_sjdc_y", "item_sjd_1"},
+        {"ITEM_SJDC_Z", "ITEM_SJD_2"},      {"成果名称与简介", "成果名称与"},  // 14 bytes: five characters
+        {"a成果名称与简介", "a成果名称"},  // the sixth character would be split
+        {"成果名称与简介二", "成果名称_1"}, {"short", "short"},
     };
     std::vector<ColumnInfo> cols;
     for (const auto& c : cases) cols.push_back(*ColumnInfo::make(c.column, "char(2)"));
@@ -391,7 +379,8 @@ TEST(Writers, DbaseLongTextGoesIntoAMemoFile) {
     for (int i = 0; i < 300; ++i) abstract += "摘";  // 600 bytes, two memo blocks
     std::string exact(254, 'y');
     MemoryTable t({*ColumnInfo::make("item_4", "char(10)"), *ColumnInfo::make("item_zy", "long varchar"),
-                   *ColumnInfo::make("item_3", "varchar(400)"), *ColumnInfo::make("item_bz", "varchar(2000)")});
+                   *ColumnInfo::make("item_3", "varchar(400)"),
+                   *ColumnInfo::make("item_bz", "varchar(2000)")});
     t.addRow({"2024001", abstract, "短名称", exact});
     t.addRow({"2024002", Value(), std::string(255, 'z'), "b"});
     t.addRow({"2024003", "短摘要", "", Value()});

@@ -83,6 +83,9 @@ TEST(Measure, WrapKeepsLineBreaksAndWidths) {
         // Wider than the line by itself: cut anyway, never an endless loop.
         {"abcdefgh", 1, {"ab", "cd", "ef", "gh"}},
         {"一", 0.2, {"一"}},
+        // A closing mark stays at the end of the line it follows.
+        {"一二三，四五。", 3, {"一二三，", "四五。"}},
+        {"一二三四五六）七", 3, {"一二三", "四五六）", "七"}},
     };
     for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.widthEms * em, 10), c.lines) << c.text;
 }

@@ -143,8 +143,9 @@ TEST(Positioned, LongTextShrinksALittleThenItsBoxGrowsAndPushesDownWhatIsBelow) 
 
 TEST(Positioned, ATextLongerThanAPageFlowsOverThePagesInstead) {
     rt::dw::DataWindow dw;
-    load(dw, "style: freeform\ncolumns:\n  - {name: helptext, type: long varchar, caption: 帮助信息, x: 0, y: 0, "
-             "width: 600, height: 800}\n");
+    load(dw,
+         "style: freeform\ncolumns:\n  - {name: helptext, type: long varchar, caption: 帮助信息, x: 0, y: 0, "
+         "width: 600, height: 800}\n");
     std::string text;
     for (int i = 1; i <= 120; ++i) text += "第" + std::to_string(i) + "段：科技成果登记与上报说明。\n";
     dw.setItem(dw.insertRow(0), "helptext", Value(text + "结束"));
@@ -311,6 +312,52 @@ TEST(PreviewPaging, PageButtonsFollowThePrintedPages) {
     EXPECT_EQ(dw.previewPage(), 0);
     EXPECT_EQ(dw.lastRowOnPage(), 5);
     EXPECT_EQ(dw.scrollNextPage(), 1);
+}
+
+// The printed forms of the registration form: a long text starts at its box's top, a single
+// page goes without page numbers while one that runs over keeps them, and a table prints at
+// its layout's font size.
+TEST(Positioned, TopAlignedBoxesPageNumbersOnlyForSeveralPagesAndTheTablesFontSize) {
+    const char* form = R"(
+style: freeform
+layout: {detail_height: 400}
+print: {page_numbers: several}
+columns:
+  - {name: abstract, type: long varchar, x: 0, y: 0, width: 600, height: 300, border: box, valign: top}
+  - {name: note, type: char(40), x: 0, y: 310, width: 600, height: 80, border: box}
+)";
+    rt::dw::DataWindow dw;
+    load(dw, form);
+    long r = dw.insertRow(0);
+    dw.setItem(r, "abstract", Value("本成果研制了热泵干燥装置。"));
+    dw.setItem(r, "note", Value("居中的说明"));
+    Document doc = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const Text* top = find(doc.pages[0], "本成果研制了热泵干燥装置。");
+    const Text* centred = find(doc.pages[0], "居中的说明");
+    ASSERT_TRUE(top && centred);
+    const double k = 25.4 / 96;
+    EXPECT_LT(top->y + top->height, doc.margins.top + 300 * k / 4);
+    EXPECT_NEAR(centred->y, doc.margins.top + 310 * k, 1e-6);  // a box's own height, centred by the renderer
+    EXPECT_NEAR(centred->height, 80 * k, 1e-6);
+    EXPECT_EQ(doc.plainText().find("第 1 页"), std::string::npos);
+    // Longer than a page: the pages are numbered.
+    dw.setItem(r, "abstract", Value(std::string(20000, 'x')));
+    doc = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
+    ASSERT_GT(doc.pages.size(), 1u);
+    EXPECT_NE(doc.plainText().find("第 1 页 共 "), std::string::npos);
+
+    rt::dw::DataWindow grid;
+    load(grid, R"(
+style: grid
+layout: {font_size: 9}
+columns:
+  - {name: name, type: char(20), caption: 姓名, width: 100}
+)");
+    grid.setItem(grid.insertRow(0), "name", Value("王建国"));
+    const Text* cell = find(composeDataWindow(grid, PrintSettings{}).pages[0], "王建国");
+    ASSERT_TRUE(cell);
+    EXPECT_DOUBLE_EQ(cell->size, 9);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "runtime/ui/menu.h"
 #include "runtime/ui/registry.h"
 #include "tests/runtime/ui/sample_windows.h"
 #include "tests/support/testui.h"
@@ -220,29 +221,51 @@ TEST_F(ScriptedUiTest, PointerProgressAndYieldAreRecorded) {
     EXPECT_EQ(ui.progressLog()[0].total, 10);
 }
 
-// A retrieval-like loop that yields after each step and stops when its cancel button was pressed.
+// The cancel window a long work opens for itself.
+class w_longwork_cancel : public Window {
+public:
+    w_longwork_cancel() : Window("w_longwork_cancel"), cb_1(add<CommandButton>("cb_1")) {}
+    CommandButton& cb_1;
+};
+VORN_REGISTER_WINDOW(w_longwork_cancel);
+
+// A long work yielding between its steps, with its cancel in a window of its own; a second
+// window with a menu stands for the frame. Every handler logs what reached it.
 class w_longwork : public Window {
 public:
     w_longwork()
         : Window("w_longwork"),
           cb_start(add<CommandButton>("cb_start")),
-          cb_cancel(add<CommandButton>("cb_cancel")) {
+          cb_other(add<CommandButton>("cb_other")),
+          sle_1(add<SingleLineEdit>("sle_1")) {
         cb_start.clicked = [this] {
             cancelled = false;
             postEvent("ue_posted");
+            auto* c = dynamic_cast<w_longwork_cancel*>(rt::ui::open("w_longwork_cancel"));
+            c->cb_1.clicked = [this] {
+                cancelled = true;
+                log.push_back("cancel");
+            };
             for (steps = 0; steps < 100 && !cancelled; ++steps) {
                 log.push_back("step" + std::to_string(steps + 1));
                 rt::ui::yield();
             }
+            rt::ui::close("w_longwork_cancel");
             log.push_back("done");
         };
-        cb_cancel.clicked = [this] {
-            cancelled = true;
-            log.push_back("cancel");
-        };
+        cb_other.clicked = [this] { log.push_back("other"); };
         on("ue_posted", [this] { log.push_back("posted"); });
     }
-    CommandButton &cb_start, &cb_cancel;
+    int key(Key) override {
+        log.push_back("key");
+        return 1;
+    }
+    int closeQuery() override {
+        log.push_back("closequery");
+        return 0;
+    }
+    CommandButton &cb_start, &cb_other;
+    SingleLineEdit& sle_1;
     bool cancelled = false;
     int steps = 0;
     Log log;
@@ -252,13 +275,50 @@ VORN_REGISTER_WINDOW(w_longwork);
 TEST_F(ScriptedUiTest, YieldDeliversPostedEventsAndRunsTheHookAtTheKthYield) {
     auto* w = dynamic_cast<w_longwork*>(open("w_longwork"));
     ASSERT_NE(w, nullptr);
-    ui.atYield(3, [w] { w->cb_cancel.userClick(); });
+    ui.atYield(3, [] { rt::ui::find<w_longwork_cancel>("w_longwork_cancel")->cb_1.userClick(); });
     w->cb_start.userClick();
     // the posted event runs at the first yield, not after the loop; the click at the third
     EXPECT_EQ(w->log, (Log{"step1", "posted", "step2", "step3", "cancel", "done"}));
     EXPECT_EQ(w->steps, 3);
     EXPECT_EQ(ui.yieldCount(), 3);
     EXPECT_FALSE(ui.pending());
+}
+
+// While long work yields, the windows open before it take no click, typing, key, activation or
+// close, and a menu takes no choice; the work's own cancel window does. Afterwards everything
+// takes input again.
+TEST_F(ScriptedUiTest, LongWorkTakesNoInputButItsOwn) {
+    auto* frame = open("w_sample");
+    auto* w = dynamic_cast<w_longwork*>(open("w_longwork"));
+    ASSERT_NE(w, nullptr);
+    bool menuChosen = false;
+    frame->setMenu(std::make_unique<Menu>("m_test"));
+    auto& item = frame->menu()->add("m_item", "项目");
+    item.clicked = [&] { menuChosen = true; };
+    ui.atYield(1, [&] {
+        EXPECT_TRUE(heldByWork(w));
+        EXPECT_TRUE(heldByWork(frame));
+        w->cb_start.userClick();
+        w->cb_other.userClick();
+        w->sle_1.userType("x");
+        w->userKey(Key::Enter);
+        w->userClose();
+        frame->userActivate();
+        EXPECT_FALSE(item.userClick());
+        auto* c = rt::ui::find<w_longwork_cancel>("w_longwork_cancel");
+        EXPECT_FALSE(heldByWork(c));
+        c->cb_1.userClick();
+    });
+    w->cb_start.userClick();
+    EXPECT_EQ(w->log, (Log{"step1", "posted", "cancel", "done"}));
+    EXPECT_TRUE(isValid(w));
+    EXPECT_EQ(w->sle_1.text(), "");
+    EXPECT_FALSE(menuChosen);
+    EXPECT_FALSE(inputHeld());
+    w->cb_other.userClick();
+    EXPECT_TRUE(item.userClick());
+    EXPECT_TRUE(menuChosen);
+    EXPECT_EQ(w->log.back(), "other");
 }
 
 TEST_F(ScriptedUiTest, AYieldHookNeverReachedIsReported) {

@@ -1,0 +1,174 @@
+#include "printing/paged_form.h"
+
+#include "common/sjcl_workspace.h"
+#include "runtime/app.h"
+#include "runtime/print/compose.h"
+#include "runtime/print/printer.h"
+#include "runtime/ui/interfaces.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
+
+namespace printing {
+
+namespace {
+
+void info(const std::string& title, const std::string& text) {
+    rt::ui::messageBox(title, text, rt::ui::Icon::Information);
+}
+
+// A range field as a page number: an empty text or one that is no whole number counts 0.
+long pageNumber(const std::string& text) { return rt::print::wholeNumber(text).value_or(0); }
+
+}  // namespace
+
+paged_form::paged_form(const std::string& className, Form form)
+    : DefinedWindow(className),
+      cbx_blank(bind<rt::ui::CheckBox>("cbx_blank")),
+      cb_preview(bind<rt::ui::CommandButton>("cb_preview")),
+      cb_prior1(bind<rt::ui::CommandButton>("cb_prior1")),
+      cb_next(bind<rt::ui::CommandButton>("cb_next")),
+      cb_first(bind<rt::ui::CommandButton>("cb_first")),
+      cb_end(bind<rt::ui::CommandButton>("cb_end")),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      sle_factor(bind<rt::ui::SingleLineEdit>("sle_factor")),
+      st_3(bind<rt::ui::StaticText>("st_3")),
+      cb_cancel_preview(bind<rt::ui::CommandButton>("cb_cancel_preview")),
+      sle_range2(bind<rt::ui::SingleLineEdit>("sle_range2")),
+      st_2(bind<rt::ui::StaticText>("st_2")),
+      cb_2(bind<rt::ui::CommandButton>("cb_2")),
+      cb_cancel(bind<rt::ui::CommandButton>("cb_cancel")),
+      sle_range1(bind<rt::ui::SingleLineEdit>("sle_range1")),
+      rb_range(bind<rt::ui::RadioButton>("rb_range")),
+      rb_all(bind<rt::ui::RadioButton>("rb_all")),
+      cb_print(bind<rt::ui::CommandButton>("cb_print")),
+      gb_1(bind<rt::ui::GroupBox>("gb_1")),
+      dw_1(bind<rt::ui::DataWindowControl>("dw_1")),
+      form_(form) {
+    on("ue_showpages", [this] { loadPage(ii_curpage); });
+    cbx_blank.clicked = [this] { postEvent("ue_showpages"); };
+    cb_preview.clicked = [this] { dw_1.setPrintPreview(true); };
+    cb_cancel_preview.clicked = [this] { dw_1.setPrintPreview(false); };
+    cb_first.clicked = [this] { cb_first_clicked(); };
+    cb_prior1.clicked = [this] { cb_prior1_clicked(); };
+    cb_next.clicked = [this] { cb_next_clicked(); };
+    cb_end.clicked = [this] { cb_end_clicked(); };
+    // The zoom goes only through the typed setter: a text that is no number changes nothing.
+    sle_factor.modified = [this] { rt::print::setZoomText(dw_1, sle_factor.text()); };
+    sle_range1.modified = [this] {
+        rb_all.setChecked(false);
+        rb_range.setChecked(true);
+    };
+    sle_range2.getfocus = [this] {
+        rb_range.setChecked(true);
+        rb_all.setChecked(false);
+    };
+    rb_range.clicked = [this] { sle_range1.setFocus(); };
+    cb_2.clicked = [] { rt::print::printSetup(); };
+    cb_cancel.clicked = [this] { closeWindow(); };
+    cb_print.clicked = [this] { cb_print_clicked(); };
+    dw_1.retrieveRow = [this](long row) {
+        rowRetrieved(row);
+        return 0;
+    };
+}
+
+void paged_form::open() {
+    is_pagesuffix.clear();
+    ii_pages = form_.kind1Pages;
+    auto* ws = rt::ui::find<rt::ui::RecordWorkspace>("w_sjcl");
+    rt::ui::Window* workspace = common::workspaceWindow();
+    is_cglb = ws ? ws->kind_code : std::string();
+    if (!is_cglb.empty() && is_cglb != "1") {
+        is_pagesuffix = "_jcll";
+        ii_pages = form_.otherPages;
+    }
+    ii_curpage = 1;
+    dw_1.setDataObject(pageObject(1));
+    dw_1.setTransObject(rt::app().sqlca);
+    dw_1.setPrintPreview(true);
+    const long row = ws ? ws->counter_row : 0;
+    auto* list =
+        workspace ? dynamic_cast<rt::ui::DataWindowControl*>(workspace->findControl("dw_sjcl")) : nullptr;
+    if (row < 1 || !list || row > list->rowCount()) {
+        cbx_blank.setChecked(true);
+        dw_1.insertRow(0);
+        fillBlank(1);
+    } else {
+        auto text = [&](const char* column) {
+            const rt::Value v = list->getItemString(row, column);
+            return v.isNull() ? std::string() : v.toString();
+        };
+        is_item_4 = text("item_4");
+        is_item_dqdm = text("item_dqdm");
+        dw_1.retrieve(is_item_4, is_item_dqdm);
+    }
+    gb_1.setText("共" + std::to_string(ii_pages) + "页, " + gb_1.text());
+}
+
+void paged_form::seniorRank(rt::dw::DataWindow& dw, long row, const char* column) {
+    const rt::Value v = dw.getItemString(row, column);
+    const std::string code = v.isNull() ? std::string() : v.toString();
+    if (code == "a" || code == "b" || code == "c") dw.setItem(row, column, rt::Value("1" + code));
+}
+
+std::string paged_form::shownObject() const { return dw_1.dataObject(); }
+
+void paged_form::loadPage(int p) {
+    dw_1.setDataObject(pageObject(p));
+    dw_1.setTransObject(rt::app().sqlca);
+    dw_1.setPrintPreview(true);
+    rt::print::setZoomText(dw_1, sle_factor.text());
+    if (cbx_blank.checked()) {
+        dw_1.insertRow(0);
+        fillBlank(p);
+    } else {
+        dw_1.retrieve(is_item_4, is_item_dqdm);
+    }
+}
+
+void paged_form::cb_first_clicked() {
+    ii_curpage = 1;
+    postEvent("ue_showpages");
+}
+
+void paged_form::cb_end_clicked() {
+    ii_curpage = ii_pages;
+    postEvent("ue_showpages");
+}
+
+void paged_form::cb_prior1_clicked() {
+    if (ii_curpage < 2) return info("提示", "已到第一页！");
+    --ii_curpage;
+    postEvent("ue_showpages");
+}
+
+void paged_form::cb_next_clicked() {
+    if (ii_curpage >= ii_pages) return info("提示", "已到最后一页！");
+    ++ii_curpage;
+    if (!form_.nextTriggered) return postEvent("ue_showpages");
+    cb_next.setEnabled(false);
+    triggerEvent("ue_showpages");
+    cb_next.setEnabled(true);
+}
+
+void paged_form::cb_print_clicked() {
+    long first = 1, last = ii_pages;
+    if (rb_range.checked()) {
+        first = pageNumber(sle_range1.text());
+        last = pageNumber(sle_range2.text());
+        if (first == 0) first = last;
+        if (last == 0) last = first;
+    }
+    if (first < 1 || last > ii_pages || last < first)
+        return info("输入范围错误！", "输入范围超出了实际范围，或者起始范围大于终止范围!");
+    for (long p = first; p <= last; ++p) {
+        loadPage(static_cast<int>(p));
+        // A page the printer does not take ends the run there.
+        if (rt::print::printDataWindow(dw_1) != 1)
+            return info("系统提示", "第" + std::to_string(p) +
+                                        "页打印失败，打印已停止！\n打印机没有接受这一页，其后的页没有打印。");
+    }
+    info("系统提示", "打印完成！");
+}
+
+}  // namespace printing
