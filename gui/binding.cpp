@@ -129,6 +129,14 @@ Binding::~Binding() {
 void Binding::detach() {
     if (c_ && c_->observer() == this) c_->setObserver(nullptr);
     c_ = nullptr;
+    // Nothing of the widgets reaches a binding whose window has closed: they stay until the
+    // event loop deletes them, and may still be activated, focused or signalled meanwhile.
+    if (w_) {
+        widgetMap().remove(w_);
+        QObject::disconnect(w_, nullptr, this, nullptr);
+        for (QObject* o : w_->findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
+    }
+    QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
 void Binding::setWidget(QWidget* w) {
@@ -136,6 +144,14 @@ void Binding::setWidget(QWidget* w) {
     widgetMap().insert(w, this);
     connect(w, &QObject::destroyed, this, [w] { widgetMap().remove(w); });
 }
+
+void Binding::later(std::function<void()> fn, int ms) {
+    QTimer::singleShot(ms, this, [this, fn = std::move(fn)] {
+        if (attached()) fn();
+    });
+}
+
+bool Binding::eventFilter(QObject* o, QEvent* e) { return attached() && filterEvent(o, e); }
 
 Binding* Binding::of(QWidget* w) {
     auto& m = widgetMap();
@@ -163,6 +179,7 @@ void Binding::syncAll() {
     for (Prop p : {Prop::Geometry, Prop::Visible, Prop::Enabled, Prop::Text, Prop::Checked, Prop::Color,
                    Prop::Items, Prop::Selection, Prop::Picture, Prop::State, Prop::Data})
         sync(p), syncCommon(p);
+    settled();
 }
 
 void Binding::syncCommon(Prop what) {
@@ -315,7 +332,7 @@ public:
             l->setAlignment(a);
         }
     }
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool filterEvent(QObject* o, QEvent* e) override {
         if (o == w_ && e->type() == QEvent::MouseButtonRelease) act([this] { c_->userClick(); });
         if (o == w_ && e->type() == QEvent::MouseButtonDblClick) act([this] { c_->userDoubleClick(); });
         return false;
@@ -713,7 +730,7 @@ public:
         }
         l->setCursor(p.clicked ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool filterEvent(QObject* o, QEvent* e) override {
         if (o == w_ && e->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             act([this] { c_->userClick(); });

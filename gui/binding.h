@@ -23,6 +23,8 @@ public:
 
     // The control; nullptr once the window closed.
     rt::ui::Control* control() const { return c_; }
+    // Whether the binding still serves the control of an open window.
+    bool attached() const { return c_ && w_; }
     QWidget* widget() const { return w_; }
     WindowView& view() const { return view_; }
 
@@ -51,6 +53,9 @@ protected:
     void setWidget(QWidget* w);
     // Kind-specific part of a model change (text, items, selection...).
     virtual void sync(rt::ui::Prop what) = 0;
+    // The widget is to show the model as it is now (after syncAll): changes kept for later
+    // are shown at once.
+    virtual void settled() {}
     // Runs a person's action on the model as a script, guarded; then resyncs the widget.
     void act(const std::function<void()>& fn);
     bool updating() const { return updating_ > 0; }
@@ -64,12 +69,17 @@ protected:
     virtual bool routesEnter() const { return true; }
     // Whether the control consumes arrow keys itself (lists, combos).
     virtual bool ownsArrows() const { return false; }
+    // Runs `fn` from the event loop after `ms`, unless the window has closed by then.
+    void later(std::function<void()> fn, int ms = 0);
+    // The events of the widgets the binding watches (installed as their filter), while attached.
+    virtual bool filterEvent(QObject*, QEvent*) { return false; }
 
     rt::ui::Control* c_;
     WindowView& view_;
     QPointer<QWidget> w_;
 
 private:
+    bool eventFilter(QObject* o, QEvent* e) final;
     void syncCommon(rt::ui::Prop what);
     int updating_ = 0;
     bool pending_ = false;

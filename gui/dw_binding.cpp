@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,6 +25,7 @@
 
 #include "gui/binding.h"
 #include "gui/print.h"
+#include "gui/qtui.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
 #include "runtime/print/compose.h"
@@ -75,6 +77,13 @@ QString editValue(DataWindowControl& dw, long row, int col) {
     return q(dw.getItem(row, col).toString());
 }
 
+// The model's caret counts characters (code points) from 1; Qt's counts UTF-16 units from 0.
+int utf16Position(const QString& t, int charPos) {
+    int i = 0;
+    for (int n = 1; i < t.size() && n < charPos; ++n) i += t[i].isHighSurrogate() && i + 1 < t.size() ? 2 : 1;
+    return i;
+}
+
 void runGuarded(const std::function<void()>& fn) {
     guarded([&] { rt::ui::runScript(fn); });
 }
@@ -83,14 +92,16 @@ void runGuarded(const std::function<void()>& fn) {
 
 // ---- the table model ----
 
-DwTableModel::DwTableModel(DataWindowControl& dw, QObject* parent) : QAbstractTableModel(parent), dw_(dw) {
+DwTableModel::DwTableModel(DataWindowControl& dw, QObject* parent) : QAbstractTableModel(parent), dw_(&dw) {
     buildColumns();
 }
 
 void DwTableModel::buildColumns() {
     cols_.clear();
-    if (!dw_.hasDefinition()) return;
-    const auto& def = dw_.definition();
+    rows_ = dw_ ? static_cast<int>(dw_->rowCount()) : 0;
+    markedRow_ = dw_ ? dw_->getRow() : 0;
+    if (!dw_ || !dw_->hasDefinition()) return;
+    const auto& def = dw_->definition();
     std::vector<std::pair<int, int>> order;  // x, column
     for (std::size_t i = 0; i < def.columns.size(); ++i)
         if (def.columns[i].visible) order.emplace_back(def.columns[i].geometry.x, static_cast<int>(i + 1));
@@ -100,9 +111,7 @@ void DwTableModel::buildColumns() {
         if (def.computed[i].visible) cols_.push_back(-static_cast<int>(i));
 }
 
-int DwTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(dw_.rowCount());
-}
+int DwTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 int DwTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(cols_.size());
 }
@@ -119,48 +128,53 @@ int DwTableModel::viewColumn(int columnNumber) const {
 
 const ColumnDef* DwTableModel::columnDef(int viewColumn) const {
     int c = columnNumber(viewColumn);
-    return c > 0 ? &dw_.definition().columns[static_cast<std::size_t>(c - 1)] : nullptr;
+    return c > 0 && dw_ ? &dw_->definition().columns[static_cast<std::size_t>(c - 1)] : nullptr;
 }
 
+// The columns the tab sequence visits are those the person may edit (not protected, and in the
+// tab order when the object gives one).
 bool DwTableModel::editable(const QModelIndex& index) const {
-    const ColumnDef* c = columnDef(index.column());
-    return c && !c->protect && dw_.enabled();
+    const int c = columnNumber(index.column());
+    if (c <= 0 || !dw_ || !dw_->enabled() || !inBuffer(index.row() + 1)) return false;
+    const auto seq = dw_->tabColumns();
+    return std::find(seq.begin(), seq.end(), c) != seq.end();
 }
 
 QVariant DwTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
+    if (!index.isValid() || !inBuffer(index.row() + 1)) return {};
+    DataWindowControl& dw = *dw_;
     const long row = index.row() + 1;
     const int vc = index.column();
     const int col = columnNumber(vc);
     const ColumnDef* c = columnDef(vc);
     switch (role) {
         case Qt::DisplayRole:
-            if (!c) return q(dw_.computedValue(row, -cols_[vc]).toString());
+            if (!c) return q(dw.computedValue(row, -cols_[vc]).toString());
             if (c->edit.kind == EditStyle::CheckBox) return q(c->edit.text);
             if (c->edit.password)
-                return QString(static_cast<int>(dw_.getItem(row, col).toString().size()), '*');
-            return q(dw_.getItemDisplay(row, col));
+                return QString(static_cast<int>(dw.getItem(row, col).toString().size()), '*');
+            return q(dw.getItemDisplay(row, col));
         case Qt::EditRole:
-            return c ? editValue(dw_, row, col) : QVariant();
+            return c ? editValue(dw, row, col) : QVariant();
         case Qt::CheckStateRole:
             if (c && c->edit.kind == EditStyle::CheckBox)
-                return dw_.getItem(row, col).toString() == c->edit.on ? Qt::Checked : Qt::Unchecked;
+                return dw.getItem(row, col).toString() == c->edit.on ? Qt::Checked : Qt::Unchecked;
             return {};
         case Qt::TextAlignmentRole: {
-            rt::dw::Alignment a = c ? c->alignment : dw_.definition().computed[-cols_[vc]].alignment;
+            rt::dw::Alignment a = c ? c->alignment : dw.definition().computed[-cols_[vc]].alignment;
             int h = a == rt::dw::Alignment::Right    ? Qt::AlignRight
                     : a == rt::dw::Alignment::Center ? Qt::AlignHCenter
                                                      : Qt::AlignLeft;
             return QVariant(h | Qt::AlignVCenter);
         }
         case Qt::BackgroundRole:
-            if (dw_.isSelected(row)) return QApplication::palette().brush(QPalette::Highlight);
+            if (dw.isSelected(row)) return QApplication::palette().brush(QPalette::Highlight);
             if (c && c->background >= 0)
                 return QColor((c->background >> 16) & 0xff, (c->background >> 8) & 0xff,
                               c->background & 0xff);
             return {};
         case Qt::ForegroundRole:
-            if (dw_.isSelected(row)) return QApplication::palette().brush(QPalette::HighlightedText);
+            if (dw.isSelected(row)) return QApplication::palette().brush(QPalette::HighlightedText);
             return {};
         default:
             return {};
@@ -168,20 +182,21 @@ QVariant DwTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DwTableModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (role != Qt::DisplayRole) return {};
+    if (role != Qt::DisplayRole || !dw_) return {};
+    DataWindowControl& dw = *dw_;
     if (o == Qt::Vertical) {
         // The current row is marked.
-        bool current = section + 1 == dw_.getRow();
+        bool current = section + 1 == dw.getRow();
         return current ? QString("▶ %1").arg(section + 1) : QString::number(section + 1);
     }
     if (section < 0 || section >= static_cast<int>(cols_.size())) return {};
     if (const ColumnDef* c = columnDef(section)) {
         // A heading text object named "<column>_t" replaces the caption, as the layouts name them.
-        int t = dw_.definition().textIndex(c->name + "_t");
-        if (t >= 0) return q(dw_.definition().texts[static_cast<std::size_t>(t)].text);
+        int t = dw.definition().textIndex(c->name + "_t");
+        if (t >= 0) return q(dw.definition().texts[static_cast<std::size_t>(t)].text);
         return q(c->caption.empty() ? c->name : c->caption);
     }
-    const auto& cd = dw_.definition().computed[static_cast<std::size_t>(-cols_[section])];
+    const auto& cd = dw.definition().computed[static_cast<std::size_t>(-cols_[section])];
     return q(cd.caption.empty() ? cd.name : cd.caption);
 }
 
@@ -200,6 +215,7 @@ Qt::ItemFlags DwTableModel::flags(const QModelIndex& index) const {
 bool DwTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const ColumnDef* c = columnDef(index.column());
     if (!c || !editable(index)) return false;
+    DataWindowControl& dw = *dw_;
     const long row = index.row() + 1;
     const int col = columnNumber(index.column());
     std::string text;
@@ -209,12 +225,19 @@ bool DwTableModel::setData(const QModelIndex& index, const QVariant& value, int 
         text = s(value.toString());
     else
         return false;
-    bool pending = dw_.editing() && dw_.getRow() == row && dw_.getColumn() == col;
-    if (!pending && text == dw_.getItem(row, col).toString()) return true;  // nothing typed
+    bool pending = dw.editing() && dw.getRow() == row && dw.getColumn() == col;
+    if (!pending && text == dw.getItem(row, col).toString()) return true;  // nothing typed
     rt::ui::EditOutcome out = rt::ui::EditOutcome::Accepted;
-    runGuarded([&] { out = dw_.userEdit(row, col, text); });
+    runGuarded([&] { out = dw.userEdit(row, col, text); });
     lastRefused_ = out == rt::ui::EditOutcome::Rejected;
     return out == rt::ui::EditOutcome::Accepted;
+}
+
+void DwTableModel::detach() {
+    beginResetModel();
+    dw_ = nullptr;
+    buildColumns();
+    endResetModel();
 }
 
 void DwTableModel::resetAll() {
@@ -223,6 +246,8 @@ void DwTableModel::resetAll() {
     endResetModel();
 }
 
+bool DwTableModel::rowsInStep() const { return !dw_ || rows_ == dw_->rowCount(); }
+
 void DwTableModel::refreshValues() {
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -230,48 +255,63 @@ void DwTableModel::refreshValues() {
 }
 
 void DwTableModel::refreshHeader() {
-    if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    const long now = dw_ ? dw_->getRow() : 0;
+    if (now == markedRow_) return;
+    for (long r : {markedRow_, now})
+        if (r >= 1 && r <= rows_)
+            emit headerDataChanged(Qt::Vertical, static_cast<int>(r - 1), static_cast<int>(r - 1));
+    markedRow_ = now;
 }
 
 namespace {
 
-// Editors of grid cells by edit style; typing reaches the control as editchanged.
+// Editors of grid cells by edit style; typing reaches the control as editchanged. The binding
+// watches each editor (a double-click on it is a double-click on the row).
 class DwDelegate : public QStyledItemDelegate {
 public:
-    DwDelegate(DataWindowControl& dw, DwTableModel& model, QObject* parent)
-        : QStyledItemDelegate(parent), dw_(dw), model_(model) {}
+    DwDelegate(DwTableModel& model, QObject* watcher, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), watcher_(watcher) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
         const ColumnDef* c = model_.columnDef(index.column());
-        if (!c) return nullptr;
+        DataWindowControl* dw = model_.control();
+        if (!c || !dw) return nullptr;
         const long row = index.row() + 1;
         const int col = model_.columnNumber(index.column());
+        QWidget* editor = nullptr;
         if (isDropDown(*c)) {
             auto* cb = new QComboBox(parent);
-            for (auto& [disp, code] : choices(dw_, *c)) cb->addItem(disp, code);
+            for (auto& [disp, code] : choices(*dw, *c)) cb->addItem(disp, code);
             cb->setEditable(c->edit.allowEdit);
             QObject::connect(cb, &QComboBox::activated, cb, [this, cb, row, col](int i) {
                 std::string code = s(cb->itemData(i).toString());
-                runGuarded([&] { dw_.userEditChange(row, col, code); });
+                if (DataWindowControl* dw = model_.control())
+                    runGuarded([&] { dw->userEditChange(row, col, code); });
             });
-            editor_ = cb;
-            return cb;
+            editor = cb;
+        } else {
+            auto* e = new QLineEdit(parent);
+            if (c->edit.password) e->setEchoMode(QLineEdit::Password);
+            if (c->edit.limit > 0) e->setMaxLength(c->edit.limit);
+            QObject::connect(e, &QLineEdit::textEdited, e, [this, row, col](const QString& t) {
+                std::string text = s(t);
+                if (DataWindowControl* dw = model_.control())
+                    runGuarded([&] { dw->userEditChange(row, col, text); });
+            });
+            editor = e;
         }
-        auto* e = new QLineEdit(parent);
-        if (c->edit.password) e->setEchoMode(QLineEdit::Password);
-        if (c->edit.limit > 0) e->setMaxLength(c->edit.limit);
-        QObject::connect(e, &QLineEdit::textEdited, e, [this, row, col](const QString& t) {
-            std::string text = s(t);
-            runGuarded([&] { dw_.userEditChange(row, col, text); });
-        });
-        editor_ = e;
-        return e;
+        editor->installEventFilter(watcher_);
+        for (QWidget* inner : editor->findChildren<QWidget*>()) inner->installEventFilter(watcher_);
+        editor_ = editor;
+        return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        DataWindowControl* dw = model_.control();
+        if (!dw) return;
         const long row = index.row() + 1;
         const int col = model_.columnNumber(index.column());
-        QString v = editValue(dw_, row, col);
+        QString v = editValue(*dw, row, col);
         if (auto* cb = qobject_cast<QComboBox*>(editor)) {
             int i = cb->findData(v);
             cb->setCurrentIndex(i);
@@ -294,8 +334,8 @@ public:
     QWidget* currentEditor() const { return editor_; }
 
 private:
-    DataWindowControl& dw_;
     DwTableModel& model_;
+    QObject* watcher_;
     mutable QPointer<QWidget> editor_;
 };
 
@@ -319,7 +359,6 @@ public:
             horizontalScrollBar()->setValue(scrolled);
     }
 };
-
 
 // A printed page of a DataWindow in print preview: white paper on grey, at the zoom.
 class PreviewPage : public QWidget {
@@ -375,6 +414,8 @@ public:
         auto* lay = new QVBoxLayout(box);
         lay->setContentsMargins(0, 0, 0, 0);
         setWidget(box);
+        flushTimer_.setSingleShot(true);
+        connect(&flushTimer_, &QTimer::timeout, this, [this] { flushLater(); });
         rebuild();
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // Leaving the control ends the edit of its current item, as AcceptText does.
@@ -385,6 +426,9 @@ public:
     ~DwBinding() override { DwBinding::detach(); }
     void detach() override {
         if (c_) dw().removeListener(this);
+        flushTimer_.stop();
+        // The views drop their rows and editors; nothing of the table reaches the control again.
+        if (model_) model_->detach();
         Binding::detach();
     }
     DataWindowControl& dw() const { return static_cast<DataWindowControl&>(*c_); }
@@ -396,6 +440,7 @@ public:
         long row = 0;
         int col = 0;
         if (table_) {
+            flush();
             QModelIndex idx = table_->indexAt(table_->viewport()->mapFromGlobal(globalPos));
             row = idx.isValid() ? idx.row() + 1 : 0;
             col = idx.isValid() ? model_->columnNumber(idx.column()) : 0;
@@ -411,6 +456,7 @@ public:
             showPreview();
             return;
         }
+        flush();
         if (!table_ || !model_ || topRow < 1 || topRow > model_->rowCount()) return;
         table_->scrollTo(model_->index(static_cast<int>(topRow - 1), 0), QAbstractItemView::PositionAtTop);
     }
@@ -480,7 +526,8 @@ public:
         rt::print::PrintSettings ps = rt::print::PrintSettings::from(dw().printSettings());
         ps.pageRange.clear();
         ps.pageRangeInclude = 0;
-        preview_->display(rt::print::composeDataWindow(dw(), ps), dw().previewPage(), dw().printSettings().zoom);
+        preview_->display(rt::print::composeDataWindow(dw(), ps), dw().previewPage(),
+                          dw().printSettings().zoom);
     }
 
     // ---- grid
@@ -489,7 +536,7 @@ public:
         table_ = t;
         content_ = t;
         model_ = new DwTableModel(dw(), t);
-        delegate_ = new DwDelegate(dw(), *model_, t);
+        delegate_ = new DwDelegate(*model_, this, t);
         t->setModel(model_);
         t->setItemDelegate(delegate_);
         t->setSelectionMode(QAbstractItemView::NoSelection);  // the buffer's selection is drawn
@@ -499,6 +546,7 @@ public:
         t->horizontalHeader()->setHighlightSections(false);
         t->setAlternatingRowColors(false);
         t->viewport()->installEventFilter(this);
+        t->verticalHeader()->viewport()->installEventFilter(this);
         applyColumnWidths();
     }
     void applyColumnWidths() {
@@ -521,53 +569,131 @@ public:
         if (vc < 0) vc = 0;
         return model_->index(static_cast<int>(dw().getRow() - 1), vc);
     }
-    void syncGridCurrent() {
+    // The table's current cell follows the control's; a new current cell (or new rows) is
+    // scrolled into view.
+    void syncGridCurrent(bool scroll) {
         if (!table_) return;
         QModelIndex cur = currentIndex();
         auto* t = static_cast<GridTable*>(table_);
         if (t->currentIndex() != cur) {
             QSignalBlocker b(t->selectionModel());
             t->selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+            scroll = true;
         }
-        if (cur.isValid()) t->scrollTo(cur);
+        if (cur.isValid() && scroll) t->scrollTo(cur);
         model_->refreshHeader();
         t->viewport()->update();
     }
+
+    // ---- bringing the grid in line with the buffer
+    // A script's changes of values, of the current item and of the selection are shown once per
+    // turn of the event loop (during long work, when the work yields, at most every
+    // kRefreshInterval ms), not once per item: each refresh lays out and paints the table.
+    static constexpr int kRefreshInterval = 1000;
+    void schedule(bool current) {
+        valuesDirty_ = true;
+        currentDirty_ = currentDirty_ || current;
+        if (!flushTimer_.isActive()) flushTimer_.start(0);
+    }
+    void flushLater() {
+        QtUi* ui = qtUi();
+        if (ui && ui->yielding() && sinceFlush_.isValid() && sinceFlush_.elapsed() < kRefreshInterval) {
+            flushTimer_.start(static_cast<int>(kRefreshInterval - sinceFlush_.elapsed()));
+            return;
+        }
+        flush();
+    }
+    void flush() {
+        flushTimer_.stop();
+        if (!attached() || !model_ || !table_) return;
+        Updating u(*this);
+        bool scroll = currentDirty_;
+        if (!model_->rowsInStep()) {
+            model_->resetAll();
+            applyColumnWidths();
+            scroll = true;
+        } else if (valuesDirty_) {
+            model_->refreshValues();
+        }
+        if (valuesDirty_ || scroll) syncGridCurrent(scroll);
+        // An open editor shows a value a script set (not while the person types).
+        auto* d = static_cast<DwDelegate*>(delegate_);
+        if (QWidget* ed = d ? d->currentEditor() : nullptr; ed && valuesDirty_ && !dw().editing())
+            d->setEditorData(ed, currentIndex());
+        valuesDirty_ = currentDirty_ = false;
+        sinceFlush_.restart();
+    }
+    void settled() override { flush(); }
+    // The text a script gives the current item's edit (SetText, ReplaceText) shows in the editor.
+    void showEditText() {
+        auto* d = static_cast<DwDelegate*>(delegate_);
+        auto* e = qobject_cast<QLineEdit*>(d ? d->currentEditor() : nullptr);
+        if (!e || !dw().editing() || table_->currentIndex() != currentIndex()) return;
+        const QString t = q(dw().editText());
+        if (e->text() != t) e->setText(t);
+        const int from = utf16Position(t, dw().position());
+        if (dw().selectedLength() > 0)
+            e->setSelection(from, utf16Position(t, dw().position() + dw().selectedLength()) - from);
+        else
+            e->setCursorPosition(from);
+    }
+
     // Opens the editor of the current cell when the control has the keyboard focus.
     void editCurrent() {
         auto* t = static_cast<GridTable*>(table_);
         if (!t || !t->hasFocus()) return;
+        flush();
         QModelIndex cur = currentIndex();
         if (cur.isValid() && (model_->flags(cur) & Qt::ItemIsEditable) && !t->editing()) t->edit(cur);
     }
-    bool eventFilter(QObject* o, QEvent* e) override {
+    // A press or a double-click of the left button on the grid, at `at` in the viewport.
+    bool gridMouse(QEvent* e, QPoint at, bool onHeading) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton) return false;
+        flush();
+        QModelIndex idx = table_->indexAt(at);
+        long row = idx.isValid() ? idx.row() + 1 : 0;
+        int col = idx.isValid() && !onHeading ? model_->columnNumber(idx.column()) : 0;
+        if (onHeading) {
+            int r = table_->rowAt(at.y());
+            row = r >= 0 ? r + 1 : 0;
+        }
+        table_->setFocus(Qt::MouseFocusReason);
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            act([&] { dw().userDoubleClickItem(row, col); });
+            return true;
+        }
+        act([&] { dw().userClickItem(row, col); });
+        if (c_ && dw().dragAuto && row > 0) act([&] { dw().userDragStart(row); });
+        // A click on a check box toggles it.
+        if (idx.isValid() && !onHeading && (model_->flags(idx) & Qt::ItemIsUserCheckable) &&
+            dw().getRow() == row && dw().getColumn() == col) {
+            bool on = model_->data(idx, Qt::CheckStateRole).toInt() == Qt::Checked;
+            model_->setData(idx, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        later([this] { editCurrent(); });
+        return true;
+    }
+    bool filterEvent(QObject* o, QEvent* e) override {
+        const bool press = e->type() == QEvent::MouseButtonPress,
+                   dbl = e->type() == QEvent::MouseButtonDblClick;
         if (table_ && o == table_->viewport()) {
             if (e->type() == QEvent::Resize) {
                 int rowH = std::max(1, table_->verticalHeader()->defaultSectionSize());
                 dw().setRowsPerPage(std::max(1, table_->viewport()->height() / rowH));
             }
-            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
-                auto* me = static_cast<QMouseEvent*>(e);
-                if (me->button() != Qt::LeftButton) return false;
-                QModelIndex idx = table_->indexAt(me->position().toPoint());
-                long row = idx.isValid() ? idx.row() + 1 : 0;
-                int col = idx.isValid() ? model_->columnNumber(idx.column()) : 0;
-                table_->setFocus(Qt::MouseFocusReason);
-                if (e->type() == QEvent::MouseButtonDblClick) {
-                    act([&] { dw().userDoubleClickItem(row, col); });
-                    return true;
-                }
-                act([&] { dw().userClickItem(row, col); });
-                if (c_ && dw().dragAuto && row > 0) act([&] { dw().userDragStart(row); });
-                // A click on a check box toggles it.
-                if (idx.isValid() && (model_->flags(idx) & Qt::ItemIsUserCheckable) && dw().getRow() == row &&
-                    dw().getColumn() == col) {
-                    bool on = model_->data(idx, Qt::CheckStateRole).toInt() == Qt::Checked;
-                    model_->setData(idx, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-                }
-                QTimer::singleShot(0, this, [this] { editCurrent(); });
-                return true;
-            }
+            if (press || dbl) return gridMouse(e, static_cast<QMouseEvent*>(e)->position().toPoint(), false);
+        }
+        if (table_ && o == table_->verticalHeader()->viewport() && (press || dbl)) {
+            // The row's heading: the row, no column.
+            const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+            return gridMouse(e, QPoint(0, at.y()), true);
+        }
+        // The second click of a double-click lands on the cell's editor that the first one opened.
+        if (table_ && dbl && o != table_ && table_->viewport()->isAncestorOf(qobject_cast<QWidget*>(o))) {
+            const QPoint at =
+                table_->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+            return gridMouse(e, at, false);
         }
         if (e->type() == QEvent::FocusIn) {
             // The focus coming back with the window (a dialog closed) goes to the current item;
@@ -721,8 +847,8 @@ public:
         for (auto& [col, f] : fields_)
             if (col == dw().getColumn() && !f->hasFocus()) {
                 // Later, when the current column is still this one and the control has the focus.
-                QTimer::singleShot(0, f, [this, f, col = col] {
-                    if (c_ && w_ && dw().getColumn() == col && w_->isAncestorOf(QApplication::focusWidget()))
+                later([this, f = QPointer<QWidget>(f), col = col] {
+                    if (f && dw().getColumn() == col && w_->isAncestorOf(QApplication::focusWidget()))
                         f->setFocus(Qt::TabFocusReason);
                 });
             }
@@ -745,15 +871,16 @@ public:
             return;
         }
         if (model_) {
-            if (what == Prop::Items || what == Prop::State) model_->resetAll(), applyColumnWidths();
-            if (what == Prop::Data || what == Prop::Selection) model_->refreshValues();
-            if (what == Prop::Items || what == Prop::Selection || what == Prop::State || what == Prop::Data)
-                syncGridCurrent();
-            if (what == Prop::Data) {
-                auto* d = static_cast<DwDelegate*>(delegate_);
-                if (QWidget* ed = d ? d->currentEditor() : nullptr; ed && !dw().editing())
-                    d->setEditorData(ed, currentIndex());
+            // New rows or columns: the views learn of them at once (a view must never ask for a
+            // row the model no longer has); the rest follows in the next refresh.
+            if (what == Prop::Items || what == Prop::State) {
+                model_->resetAll();
+                applyColumnWidths();
+                schedule(true);
             }
+            if (what == Prop::Data) schedule(false);
+            if (what == Prop::Selection) schedule(true);
+            if (what == Prop::Text) showEditText();
         } else if (what == Prop::Items || what == Prop::Data || what == Prop::Selection ||
                    what == Prop::State) {
             syncForm();
@@ -811,7 +938,7 @@ public:
             // The editor the key left is gone: the table takes the keys for the next cell when
             // the control keeps the focus.
             if (consumed && win->focused() == c_ && !table_->hasFocus()) table_->setFocus(Qt::TabFocusReason);
-            QTimer::singleShot(0, this, [this] { editCurrent(); });
+            later([this] { editCurrent(); });
         }
         return consumed;
     }
@@ -824,6 +951,9 @@ private:
     QStyledItemDelegate* delegate_ = nullptr;
     std::vector<std::pair<int, QWidget*>> fields_;
     std::string signature_;
+    QTimer flushTimer_;
+    QElapsedTimer sinceFlush_;
+    bool valuesDirty_ = false, currentDirty_ = false;
 };
 
 const bool registered = [] {

@@ -32,17 +32,28 @@ public:
     bool editable(const QModelIndex& index) const;
     const rt::dw::ColumnDef* columnDef(int viewColumn) const;
 
+    // The control; nullptr once its window closed.
+    rt::ui::DataWindowControl* control() const { return dw_; }
+    // The window closed: the model is empty from now on.
+    void detach();
+
     // The buffer changed as a whole (rows, definition) or in its values.
     void resetAll();
     void refreshValues();
+    // The current row's mark moved.
     void refreshHeader();
+    // Whether the rows shown are the buffer's (a retrieval adds rows without a notice).
+    bool rowsInStep() const;
     // The last edit was refused and the cell keeps the typed text.
     bool lastRefused() const { return lastRefused_; }
 
 private:
     void buildColumns();
-    rt::ui::DataWindowControl& dw_;
+    bool inBuffer(long row) const { return dw_ && row >= 1 && row <= dw_->rowCount(); }
+    rt::ui::DataWindowControl* dw_;
     std::vector<int> cols_;  // > 0 column number; <= 0: -(computed index)
+    int rows_ = 0;           // the rows the views know of
+    long markedRow_ = 0;     // the row whose heading shows the current-row mark
     bool lastRefused_ = false;
 };
 

@@ -273,7 +273,11 @@ void QtUi::setPointer(rt::ui::Pointer p) {
     }
 }
 
-void QtUi::yield() { QApplication::processEvents(QEventLoop::AllEvents, 50); }
+void QtUi::yield() {
+    ++yielding_;
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    --yielding_;
+}
 
 void QtUi::showProgress(const std::string& text, int done, int total) {
     if (!progress_) {
@@ -289,7 +293,9 @@ void QtUi::showProgress(const std::string& text, int done, int total) {
     progress_->setRange(0, std::max(total, 0));
     progress_->setValue(std::clamp(done, 0, std::max(total, 0)));
     progress_->show();
+    ++yielding_;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --yielding_;
 }
 
 void QtUi::hideProgress() {

@@ -41,6 +41,8 @@ public:
     void setPointer(rt::ui::Pointer p) override;
     rt::ui::Pointer pointer() const override { return pointer_; }
     void yield() override;
+    // Whether the program is inside a yield (long work letting the window take events).
+    bool yielding() const { return yielding_ > 0; }
     void showProgress(const std::string& text, int done, int total) override;
     void hideProgress() override;
     // Pages to the printer, the preview or a PDF file (gui/print.h).
@@ -86,6 +88,7 @@ private:
     QPointF lastMovePos_;
     rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
     int activating_ = 0;
+    int yielding_ = 0;
     bool quitWhenLastClosed_ = false;
 };
 

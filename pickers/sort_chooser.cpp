@@ -58,8 +58,7 @@ w_selitem_sort::w_selitem_sort() : sort_chooser("w_selitem_sort", {}) {}
 // Every column of the query's result list, the last one included.
 std::vector<std::pair<std::string, std::string>> w_selitem_sort::candidates() const {
     std::vector<std::pair<std::string, std::string>> out;
-    const rt::ui::QueryView* q = rt::ui::find<rt::ui::QueryView>("w_query");
-    if (!q) q = rt::ui::activeQueryView();
+    const rt::ui::QueryView* q = rt::ui::activeQueryView();
     if (!q) return out;
     for (const std::string& item : q->columnItems()) {
         const rt::ui::ColumnItem c = rt::ui::splitColumnItem(item);

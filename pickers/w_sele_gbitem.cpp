@@ -48,8 +48,7 @@ void w_sele_gbitem::open() {
         dw_1.setItem(r, "zddm", Value(code));
         dw_1.setItem(r, "xh", Value(number3(r)));
     };
-    const rt::ui::QueryView* q = rt::ui::find<rt::ui::QueryView>("w_query");
-    if (!q) q = rt::ui::activeQueryView();
+    const rt::ui::QueryView* q = rt::ui::activeQueryView();
     if (q)
         for (const std::string& item : q->allColumnItems()) {
             const rt::ui::ColumnItem c = rt::ui::splitColumnItem(item);

@@ -28,10 +28,7 @@ const std::set<std::string> kCodeLists = {"item_161", "item_32_1", "hzzhfs", "it
                                           "item_125", "item_51",   "yyxg",   "zytj",     "zhzfzc",
                                           "dwzhzczc", "gjkjjhfl",  "gjkjjh_135", "wyytyyy"};
 
-rt::ui::QueryView* queryView() {
-    if (auto* q = rt::ui::find<rt::ui::QueryView>("w_query")) return q;
-    return rt::ui::activeQueryView();
-}
+rt::ui::QueryView* queryView() { return rt::ui::activeQueryView(); }
 
 // The column name of a chosen field's item: the text after its first "/".
 std::string fieldName(const Value& item) {

@@ -189,8 +189,8 @@ QueryWindow::QueryWindow(const std::string& className, QueryConfig config)
     on("user_locrec", [this] { user_locrec(); });
 
     if (cb_find) cb_find->clicked = [this] { cb_find_clicked(); };
-    dw_yy.itemchanged = [this](long, const std::string&, const std::string&) {
-        year_itemchanged();
+    dw_yy.itemchanged = [this](long, const std::string&, const std::string& data) {
+        year_itemchanged(data);
         return 0;
     };
     if (dw_yy1) dw_yy1->itemchanged = dw_yy.itemchanged;
@@ -218,7 +218,7 @@ QueryWindow::QueryWindow(const std::string& className, QueryConfig config)
     cb_sort.clicked = [this] { cb_sort_clicked(); };
     cb_saveas.clicked = [] { rt::fn::openIfRegistered("w_selitem_saveas"); };
     cb_selefd.clicked = [] { rt::fn::openIfRegistered("w_sele_gbitem"); };
-    cb_gbtxt.clicked = [] { rt::fn::openIfRegistered("w_gen_gbtxtnew"); };
+    cb_gbtxt.clicked = [this] { rt::fn::openIfRegistered(config_.bulletinWindow); };
     cb_tj.clicked = [] { rt::fn::openIfRegistered("w_query_tj"); };
     if (cb_5) cb_5->clicked = [] { rt::fn::openIfRegistered("w_achievesum"); };
     if (cb_2) cb_2->clicked = [] { rt::fn::openIfRegistered("w_query_sjdc"); };
@@ -281,13 +281,9 @@ void QueryWindow::user_open() {
     dw_1.setTransObject(a.sqlca);
     dw_2.setTransObject(a.sqlca);
     dw_3.setTransObject(a.sqlca);
+    if (config_.oneYear) list_year(startYear());
     user_locrec();
-    const std::string first = wf_build_column_list(dw_2, ddlb_colname);
-    if (first.empty())
-        ddlb_colname.setText("");
-    else
-        ddlb_colname.selectItem(1);
-    ddlb_colname_selectionchanged();
+    fill_field_chooser();
     wf_build_column_list(dw_3, ddlb_colname_all);
     if (config_.agencyOnlyButtons) {
         const bool agency = text(a.registeredLevel) == "1";
@@ -321,9 +317,25 @@ std::string QueryWindow::wf_build_column_list(DataWindowControl& source, rt::ui:
     return item;
 }
 
+void QueryWindow::fill_field_chooser() {
+    const std::string first = wf_build_column_list(dw_2, ddlb_colname);
+    if (first.empty())
+        ddlb_colname.setText("");
+    else
+        ddlb_colname.selectItem(1);
+    ddlb_colname_selectionchanged();
+}
+
 void QueryWindow::ddlb_zblb_selectionchanged(int index) {
     if (index >= 1 && index <= static_cast<int>(config_.views.size()))
         set_views(config_.views[static_cast<size_t>(index - 1)]);
+    if (config_.oneYear) {
+        list_year(startYear());
+        user_locrec();
+        dw_2.setTransObject(rt::app().sqlca);
+        fill_field_chooser();
+        return;
+    }
     dw_1.setTransObject(rt::app().sqlca);
     wf_build_column_list(dw_3, ddlb_colname_all);
     dw_1.reset();
@@ -353,29 +365,38 @@ void QueryWindow::cb_find_clicked() {
     dw_1.setTransObject(rt::app().sqlca);
     const Value low = yearBound(start, "000000"), high = yearBound(end, "999999");
     const bool allKinds = dw_1.definition().arguments.size() < 3;
-    long n = allKinds ? dw_1.retrieve(low, high) : dw_1.retrieve(low, high, Value(is_zblb));
-    retrieve_finished();
-    if (n < 0) {
-        // Rows of a failed retrieval are not a result.
-        const std::string reason = dw_1.lastError().empty() ? sqlca().SQLErrText : dw_1.lastError();
-        dw_1.reset();
-        rt::ui::messageBox(kTitle, reason.empty() ? "检索数据失败！" : "检索数据失败！\n" + reason,
-                           Icon::Information);
-        n = 0;
-    }
+    const long n = checked(allKinds ? dw_1.retrieve(low, high) : dw_1.retrieve(low, high, Value(is_zblb)));
     for (long row = 1; row <= n; ++row) dw_1.setItem(row, "item_sjdr", Value("1"));
     cb_reset_clicked();
     dw_2.setTransObject(rt::app().sqlca);
-    const std::string first = wf_build_column_list(dw_2, ddlb_colname);
-    if (first.empty())
-        ddlb_colname.setText("");
-    else
-        ddlb_colname.selectItem(1);
-    ddlb_colname_selectionchanged();
+    fill_field_chooser();
     if (cb_find) cb_find->setEnabled(false);
 }
 
-void QueryWindow::year_itemchanged() {
+long QueryWindow::checked(long retrieved) {
+    retrieve_finished();
+    if (retrieved >= 0) return retrieved;
+    // Rows of a failed retrieval are not a result.
+    const std::string reason = dw_1.lastError().empty() ? sqlca().SQLErrText : dw_1.lastError();
+    dw_1.reset();
+    rt::ui::messageBox(kTitle, reason.empty() ? "检索数据失败！" : "检索数据失败！\n" + reason,
+                       Icon::Information);
+    return 0;
+}
+
+// The records of one data year and the window's kind; the row count is the rows listed.
+void QueryWindow::list_year(const std::string& year) {
+    dw_1.setTransObject(rt::app().sqlca);
+    checked(dw_1.retrieve(Value(year + "%"), Value(is_zblb)));
+    il_rowcount = dw_1.rowCount();
+}
+
+void QueryWindow::year_itemchanged(const std::string& entered) {
+    if (config_.oneYear) {
+        list_year(entered.empty() ? startYear() : entered);
+        user_locrec();
+        return;
+    }
     dw_1.reset();
     il_rowcount = 0;
     user_locrec();
@@ -470,7 +491,7 @@ void QueryWindow::dw_1_doubleclicked(long row) {
         is_zblb = parm.section_title;
     else
         parm.section_title = is_zblb;
-    rt::fn::openIfRegisteredWithObject("w_query_detail", parm);
+    rt::fn::openIfRegisteredWithObject(config_.detailWindow, parm);
 }
 
 void QueryWindow::cb_help_clicked() { common::open_help(className()); }
@@ -496,9 +517,10 @@ void QueryWindow::ddlb_colname_selectionchanged() {
         picked = code == "null" ? std::string() : code;
         listed = false;
     };
+    const bool old = config_.oldFieldChooser;
     if (oneOf(column, {"item_12", "item_12_1"})) {
-        pick("d_cdxx_ztflh", "中图分类号");
-    } else if (oneOf(column, {"item_15", "item_15_1"})) {
+        pick("d_cdxx_ztflh", old ? "学科分类（中图分类号）" : "中图分类号");
+    } else if (!old && oneOf(column, {"item_15", "item_15_1"})) {
         pick("d_cdxx_xkfl", "学科分类号");
     } else if (column == "item_64") {
         // the first completing unit's affiliated ministry: every row of its code table
@@ -506,14 +528,14 @@ void QueryWindow::ddlb_colname_selectionchanged() {
     } else if (column == "item_63") {
         // ... and its region
         addLookup(items, "SELECT xxdm, xxmc FROM cdxx_dqdm ORDER BY xxdm", {}, true, false);
-    } else if (column == "item_41_1") {
+    } else if (!old && column == "item_41_1") {
         addLookup(items, "SELECT item_41_1, xxmc FROM dfjhxx ORDER BY item_41_1", {}, true, false);
-    } else if (column == "item_dqdm" || column == "outcomebelong") {
+    } else if (column == "item_dqdm" || (!old && column == "outcomebelong")) {
         Value code, name;
         sqlca().selectInto("SELECT unit_code, unit_name FROM gljg LIMIT 1", {&code, &name});
         items.push_back(valueListItem(text(code), text(name)));
         if (column == "item_dqdm")
-            addLookup(items, "SELECT unit_code, unit_name FROM xsjg ORDER BY unit_no", {}, false, true);
+            addLookup(items, "SELECT unit_code, unit_name FROM xsjg ORDER BY unit_no", {}, old, !old);
         else
             addLookup(items, "SELECT unitcode, item_9 FROM unit ORDER BY unitcode", {}, false, true);
     } else {

@@ -31,6 +31,13 @@ struct QueryConfig {
     bool registrationDateSwitch = true;  // the renumbering dates undated records
     bool numberRows = false;             // the retrieval numbers the rows in jlh itself
     bool marksOnFilter = true;           // applying the expression marks the rows in view
+    // The windows opened by a double-click on a row and by cb_gbtxt.
+    std::string detailWindow = "w_query_detail";
+    std::string bulletinWindow = "w_gen_gbtxtnew";
+    // One data year, listed at once on opening and on each change of year or kind.
+    bool oneYear = false;
+    // The field chooser of the old window: one tree picker, the other columns by name.
+    bool oldFieldChooser = false;
 };
 
 class QueryWindow : public rt::ui::DefinedWindow, public rt::ui::QueryView {
@@ -115,7 +122,7 @@ public:
     std::string wf_build_column_list(rt::ui::DataWindowControl& source, rt::ui::DropDownListBox& target);
     void ddlb_zblb_selectionchanged(int index);
     void cb_find_clicked();
-    void year_itemchanged();
+    void year_itemchanged(const std::string& entered = {});
     void ddlb_colname_selectionchanged();
     void cb_addbds_clicked();
     void insert_fragment(const std::string& literal);
@@ -162,6 +169,9 @@ private:
     bool marked(long row) const;
     long first_marked() const;
     void set_views(const KindView& v);
+    long checked(long retrieved);
+    void list_year(const std::string& year);
+    void fill_field_chooser();
 
     QueryConfig config_;
     std::string applied_;

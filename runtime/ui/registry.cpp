@@ -203,6 +203,13 @@ Window* activeWindow() {
     return a.empty() ? nullptr : a.back();
 }
 
+std::vector<Window*> activationOrder() {
+    std::vector<Window*> out;
+    for (Window* w : st().activation)
+        if (w->isOpen()) out.push_back(w);
+    return out;
+}
+
 void Registry::activate(Window* w) {
     State& s = st();
     if (!w || !w->isOpen()) return;

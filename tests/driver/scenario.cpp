@@ -497,7 +497,8 @@ void Session::checkSql(const YAML::Node& v) {
 void Session::ini(const YAML::Node& v, bool checkOnly) {
     std::string section = needText(v, "section"), key = needText(v, "key");
     std::string want = needText(v, "value");
-    const std::string file = app_ + "vorn11.ini";
+    const std::string name = v["file"] ? needText(v, "file") : "vorn11.ini";
+    const std::string file = app_ + name;
     if (!checkOnly) {
         if (!rt::ini::setProfileString(file, section, key, want)) fail("cannot write " + file);
         return;
@@ -505,7 +506,7 @@ void Session::ini(const YAML::Node& v, bool checkOnly) {
     const char* missing = "\x01missing";
     std::string seen = rt::ini::profileString(file, section, key, missing);
     if (seen == missing) seen = "~";
-    if (seen != want) fail("vorn11.ini has \"" + seen + "\" where \"" + want + "\" was expected");
+    if (seen != want) fail(name + " has \"" + seen + "\" where \"" + want + "\" was expected");
 }
 
 void Session::copy(const YAML::Node& v) {
