@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include "gui/qtui.h"
 #include "gui/style.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/windef.h"
 
 namespace gui {
 
@@ -132,12 +134,16 @@ void WindowView::show() {
                          ? over->geometry()
                          : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1280, 1024));
-        QSize sz = top_->size();
+        // The frame, title bar and borders included, stays inside the screen's free area.
+        using D = rt::ui::Desktop;
+        QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
         QPoint pos = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
         if (QScreen* scr = QApplication::primaryScreen()) {
-            QRect avail = scr->availableGeometry();
-            pos.setX(std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.right() - sz.width())));
-            pos.setY(std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.bottom() - sz.height())));
+            const QRect avail = scr->availableGeometry();
+            pos.setX(std::clamp(pos.x(), avail.left(),
+                                std::max(avail.left(), avail.left() + avail.width() - sz.width())));
+            pos.setY(std::clamp(pos.y(), avail.top(),
+                                std::max(avail.top(), avail.top() + avail.height() - sz.height())));
         }
         top_->move(pos);
     }
@@ -215,8 +221,18 @@ void WindowView::buildMenu() {
         if (it->isSeparator() || (it->toolbarItemText.empty() && it->toolbarItemName.empty())) continue;
         QAction* a = toolbar_->addAction(loadIcon(it->toolbarItemName), q(it->toolbarItemText));
         const rt::ui::MenuItem* item = it.get();
-        connect(a, &QAction::triggered, this, [item] {
-            guarded([&] { rt::ui::runScript([&] { const_cast<rt::ui::MenuItem*>(item)->userClick(); }); });
+        connect(a, &QAction::triggered, this, [this, a, item] {
+            // The button of an item with a drop-down does what its sub-item of the same name does,
+            // or else drops the item's menu down under itself.
+            const rt::ui::MenuItem* target = toolbarTarget(*item);
+            QAction* menuAction = actionFor(*item);
+            if (target == item && !item->items().empty() && menuAction && menuAction->menu()) {
+                QWidget* button = toolbar_ ? toolbar_->widgetForAction(a) : nullptr;
+                QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
+                menuAction->menu()->popup(at);
+                return;
+            }
+            guarded([&] { rt::ui::runScript([&] { const_cast<rt::ui::MenuItem*>(target)->userClick(); }); });
         });
         toolActions_[item] = a;
     }
@@ -265,10 +281,21 @@ void WindowView::syncItem(const rt::ui::MenuItem& item) {
         a->setStatusTip(q(item.microHelp));
     }
     if (QAction* t = toolbarActionFor(item)) {
-        t->setVisible(item.visible() && item.toolbarItemVisible());
-        t->setEnabled(item.enabled());
+        const rt::ui::MenuItem& target = *toolbarTarget(item);
+        t->setVisible(item.visible() && item.toolbarItemVisible() && target.visible());
+        t->setEnabled(item.enabled() && target.enabled());
         t->setText(q(item.toolbarItemText));
     }
+    // A sub-item that a toolbar button stands for shows and hides the button with it.
+    if (const rt::ui::MenuItem* parent = item.parent();
+        parent && toolbarActionFor(*parent) && toolbarTarget(*parent) == &item)
+        syncItem(*parent);
+}
+
+const rt::ui::MenuItem* WindowView::toolbarTarget(const rt::ui::MenuItem& item) {
+    for (const auto& c : item.items())
+        if (!c->isSeparator() && c->items().empty() && c->text() == item.toolbarItemText) return c.get();
+    return &item;
 }
 
 void WindowView::itemChanged(rt::ui::MenuItem& item) {

@@ -41,6 +41,9 @@ public:
     // The action of a menu item (menu bar), nullptr when none.
     QAction* actionFor(const rt::ui::MenuItem& item) const;
     QAction* toolbarActionFor(const rt::ui::MenuItem& item) const;
+    // What the toolbar button of `item` runs: its sub-item whose text is the button's text, or
+    // the item itself.
+    static const rt::ui::MenuItem* toolbarTarget(const rt::ui::MenuItem& item);
 
     void windowChanged(rt::ui::Window& w, rt::ui::Prop what) override;
     void windowClosed(rt::ui::Window& w) override;

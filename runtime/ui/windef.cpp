@@ -621,7 +621,10 @@ WindowDef parseWindowDef(const std::string& yaml, const std::string& origin, con
         d.file = origin;
         d.type = windowType(r, root);
         const Reader::Rect g = r.rect(root, "窗口", 0, 0, true);
-        if (g.w > 1366 || g.h > 768) r.fail("窗口", "大于屏幕 1366×768");
+        if (!Desktop::fits(g.x + g.w, g.y + g.h))
+            r.fail("窗口", "连同边框（" + std::to_string(Desktop::frameWidth(g.x + g.w)) + "×" +
+                               std::to_string(Desktop::frameHeight(g.y + g.h)) + "）大于可用的屏幕 " +
+                               std::to_string(Desktop::width) + "×" + std::to_string(Desktop::height));
         d.apply.push_back([g](Window& w) { w.setGeometry(g.x, g.y, g.w, g.h); });
         if (root["title"]) {
             std::string t = r.str(root["title"], "title");

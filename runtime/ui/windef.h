@@ -49,6 +49,17 @@ struct MenuDef {
     std::function<std::unique_ptr<Menu>()> build;
 };
 
+// The desktop every window fits in with its frame: a 1366×768 screen less a 40-pixel panel. The
+// frame's margins are taken generously (a 30-pixel title bar, 3-pixel borders), so a window's own
+// size is at most 1360×692.
+struct Desktop {
+    static constexpr int width = 1366, height = 768 - 40;
+    static constexpr int titleBar = 30, border = 3;
+    static constexpr int frameWidth(int w) { return w + 2 * border; }
+    static constexpr int frameHeight(int h) { return h + titleBar + 2 * border; }
+    static constexpr bool fits(int w, int h) { return frameWidth(w) <= width && frameHeight(h) <= height; }
+};
+
 // Reads and checks a definition; `origin` names it in messages. Raises DefinitionError.
 WindowDef parseWindowDef(const std::string& yaml, const std::string& origin, const std::string& name);
 MenuDef parseMenuDef(const std::string& yaml, const std::string& origin, const std::string& name);

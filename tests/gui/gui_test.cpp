@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -37,8 +38,10 @@
 #include "gui/window_view.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/windef.h"
 #include "tests/gui/qapp.h"
 #include "tests/gui/sample_window.h"
+#include "tests/support/appfolder.h"
 
 namespace {
 
@@ -275,13 +278,73 @@ TEST_F(GuiTest, FrameMenuFollowsTheModel) {
     ex.setToolbarItemVisible(false);
     EXPECT_FALSE(v->toolbarActionFor(ex)->isVisible());
     EXPECT_TRUE(v->actionFor(ex)->isVisible());
-    v->toolbarActionFor(f->menu()->item("m_glrz"))->trigger();
     v->actionFor(ex)->trigger();
     EXPECT_EQ(f->log, (std::vector<std::string>{"m_5", "m_exit"}));
     // A window opened over the frame is a top-level of its own above it.
     w_gui_sample& w = openSample();
     EXPECT_EQ(ui->widgetOf(w)->parentWidget(), mw);
     EXPECT_TRUE(ui->widgetOf(w)->isWindow());
+}
+
+// A toolbar button of an item with a drop-down runs the sub-item of its own name, or drops the
+// item's menu down; it is shown and enabled with that sub-item and with its own item.
+TEST_F(GuiTest, ToolbarButtonsDoWhatTheirMenuItemsDo) {
+    auto* f = dynamic_cast<w_gui_frame*>(rt::ui::open("w_gui_frame"));
+    ASSERT_NE(f, nullptr);
+    gui::WindowView* v = ui->view(*f);
+    rt::ui::MenuItem& glrz = f->menu()->item("m_glrz");
+    rt::ui::MenuItem& m6 = f->menu()->item("m_glrz.m_6");
+    rt::ui::MenuItem& sjcl = f->menu()->item("m_sjcl");
+    QAction* reg = v->toolbarActionFor(glrz);
+    QAction* data = v->toolbarActionFor(sjcl);
+    ASSERT_NE(reg, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(reg->text(), QString("用户注册"));
+    EXPECT_EQ(data->text(), QString("数据处理"));
+
+    reg->trigger();
+    EXPECT_EQ(f->log, (std::vector<std::string>{"m_6"}));
+    QMenu* drop = v->actionFor(sjcl)->menu();
+    ASSERT_NE(drop, nullptr);
+    data->trigger();
+    EXPECT_TRUE(drop->isVisible());
+    drop->actions().at(1)->trigger();
+    drop->hide();
+    EXPECT_EQ(f->log, (std::vector<std::string>{"m_6", "m_sjcl_unit"}));
+
+    struct Case {
+        const char* what;
+        rt::ui::MenuItem& item;
+        std::function<void(bool)> set;
+        QAction* button;
+    } cases[] = {
+        {"item hidden", glrz, [&](bool on) { glrz.setVisible(on); }, reg},
+        {"button hidden", glrz, [&](bool on) { glrz.setToolbarItemVisible(on); }, reg},
+        {"sub-item of the same name hidden", m6, [&](bool on) { m6.setVisible(on); }, reg},
+        {"drop-down item hidden", sjcl, [&](bool on) { sjcl.setVisible(on); }, data},
+        {"drop-down button hidden", sjcl, [&](bool on) { sjcl.setToolbarItemVisible(on); }, data},
+    };
+    for (const auto& c : cases) {
+        c.set(false);
+        EXPECT_FALSE(c.button->isVisible()) << c.what;
+        c.set(true);
+        EXPECT_TRUE(c.button->isVisible()) << c.what;
+    }
+    m6.setEnabled(false);
+    EXPECT_FALSE(reg->isEnabled());
+    reg->trigger();
+    m6.setEnabled(true);
+    EXPECT_TRUE(reg->isEnabled());
+    EXPECT_EQ(f->log, (std::vector<std::string>{"m_6", "m_sjcl_unit"}));
+}
+
+// The frame's own menu pairs each toolbar button with the menu item of its name.
+TEST_F(GuiTest, MainMenuToolbarButtonsNameTheirMenuItems) {
+    vorn::test::AppFolder folder;
+    auto m = rt::ui::loadMenu("m_main");
+    EXPECT_EQ(gui::WindowView::toolbarTarget(m->item("m_glrz")), &m->item("m_glrz.m_6"));
+    EXPECT_EQ(gui::WindowView::toolbarTarget(m->item("m_sjcl")), &m->item("m_sjcl"));
+    EXPECT_EQ(gui::WindowView::toolbarTarget(m->item("m_exit")), &m->item("m_exit"));
 }
 
 TEST_F(GuiTest, MessageBoxShowsChineseButtonsAndReturnsTheChosenNumber) {

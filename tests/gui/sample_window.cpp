@@ -223,6 +223,10 @@ w_gui_frame::w_gui_frame() : Window("w_gui_frame", WindowType::MdiFrame) {
     m6.clicked = [this] { log.push_back("m_6"); };
     glrz.add("m_-1", "-");
     glrz.add("m_5", "导入用户注册信息").clicked = [this] { log.push_back("m_5"); };
+    MenuItem& sjcl = m->add("m_sjcl", "数据处理");
+    sjcl.toolbarItemText = "数据处理";
+    sjcl.add("m_sjcl_outcome", "科技成果").clicked = [this] { log.push_back("m_sjcl_outcome"); };
+    sjcl.add("m_sjcl_unit", "单位信息").clicked = [this] { log.push_back("m_sjcl_unit"); };
     MenuItem& ex = m->add("m_exit", "退出");
     ex.toolbarItemText = "退出";
     ex.clicked = [this] { log.push_back("m_exit"); };

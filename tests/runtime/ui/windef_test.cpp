@@ -1,11 +1,16 @@
 // Window definitions: every file in windows/ loads, every registered window builds from its
 // file and binds its members, and a malformed file is refused with the file and the entry named.
+#include "runtime/ui/windef.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "runtime/app.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/registry.h"
-#include "runtime/ui/windef.h"
 #include "tests/support/appfolder.h"
 
 extern "C" int vorn11_library_present();
@@ -46,6 +51,44 @@ TEST(WindowDefinitions, EveryRegisteredWindowBuildsAndBinds) {
     }
 }
 
+// Each window, frame included, inside a 1366×768 screen less a 40-pixel panel.
+void expectFits(const Window& w, const std::string& what) {
+    EXPECT_LE(w.x() + w.width() + 2 * 3, 1366) << what;
+    EXPECT_LE(w.y() + w.height() + 30 + 2 * 3, 728) << what;
+}
+
+TEST(WindowDefinitions, EveryWindowWithItsFrameFitsTheDesktop) {
+    EXPECT_TRUE(Desktop::fits(1360, 692));
+    EXPECT_FALSE(Desktop::fits(1361, 692));
+    EXPECT_FALSE(Desktop::fits(1360, 693));
+    vorn::test::AppFolder folder;
+    int windows = 0;
+    for (const auto& e : std::filesystem::directory_iterator(rt::defaultDataDir() + "windows/")) {
+        if (e.path().extension() != ".yaml") continue;
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find("\ntype: menu") != std::string::npos) continue;
+        const std::string name = e.path().stem().string();
+        try {
+            Window w(name, WindowType::Main);
+            build(w, windowDefinition(name));
+            expectFits(w, name);
+            ++windows;
+        } catch (const std::exception& ex) {
+            ADD_FAILURE() << name << ": " << ex.what();
+        }
+    }
+    EXPECT_GT(windows, 50);
+    for (const std::string& cls : registeredClasses()) {
+        try {
+            expectFits(*construct(cls), cls);
+        } catch (const std::exception& ex) {
+            ADD_FAILURE() << cls << ": " << ex.what();
+        }
+    }
+}
+
 const char* kHead = "title: 测试\ntype: response\nwidth: 400\nheight: 300\n";
 
 TEST(WindowDefinitions, MalformedEntriesNameTheFileAndTheEntry) {
@@ -59,6 +102,9 @@ TEST(WindowDefinitions, MalformedEntriesNameTheFileAndTheEntry) {
         {"unknown window key", "colour: red\n", {"未知的键 “colour”"}},
         {"unknown window type", "title: x\ntype: dialog\nwidth: 10\nheight: 10\n", {"type", "dialog"}},
         {"window larger than the screen", "type: main\nwidth: 1400\nheight: 300\n", {"1366"}},
+        {"frame wider than the desktop", "type: main\nwidth: 1361\nheight: 300\n", {"1367×336", "1366×728"}},
+        {"frame taller than the desktop", "type: main\nwidth: 400\nheight: 693\n", {"406×729", "1366×728"}},
+        {"frame pushed off the desktop", "type: main\ny: 40\nwidth: 400\nheight: 660\n", {"1366×728"}},
         {"unknown control key",
          "controls:\n  - {kind: commandbutton, name: cb_1, x: 1, y: 1, width: 9, height: 9, colour: red}\n",
          {"cb_1", "未知的键 “colour”"}},
