@@ -46,6 +46,8 @@ void w_select_bl::open() {
         dw_1.setSort("xxdm A");
         dw_1.sort();
     } else if (e.table == "d_cdxx_sort") {
+        // The ranks are the object's own rows: brought back whole, nothing read.
+        dw_1.retrieve();
         if (auto* tj = rt::ui::find<w_query_tj>("w_query_tj")) tj->dw_bl.reset();
     } else {
         dw_1.retrieve(e.column);
