@@ -185,6 +185,7 @@ private:
     void copy(const YAML::Node& v);
     void checkFile(const YAML::Node& v);
     void open(const YAML::Node& v);
+    void retrieve(const YAML::Node& v);
     void menu(const std::string& path);
     void close(const std::string& cls);
     void click(const YAML::Node& v);
@@ -377,6 +378,7 @@ void Session::step(const YAML::Node& s) {
         {"copy", &Session::copy},
         {"check_file", &Session::checkFile},
         {"open", &Session::open},
+        {"retrieve", &Session::retrieve},
         {"click", &Session::click},
         {"dblclick", &Session::dblclick},
         {"type", &Session::type},
@@ -590,6 +592,20 @@ void Session::open(const YAML::Node& v) {
             rt::ui::openWithParm(cls, rt::Value(text(v["parm"], "parm")));
         else
             rt::ui::open(cls);
+    });
+    if (front_) front_->settle();
+}
+
+// The program's own retrieval of a DataWindow that no control of a window starts.
+void Session::retrieve(const YAML::Node& v) {
+    rt::ui::DataWindowControl& dw = dataWindow(needText(v, "control"));
+    std::vector<rt::Value> args;
+    if (v["args"])
+        for (const YAML::Node& a : v["args"]) args.emplace_back(text(a, "args"));
+    rt::ui::runScript([&] {
+        if (v["object"]) dw.setDataObject(text(v["object"], "object"));
+        dw.setTransObject(rt::app().sqlca);
+        dw.retrieveWith(args);
     });
     if (front_) front_->settle();
 }
