@@ -22,10 +22,6 @@ const char* kWaiting = "工作区未导出科技成果条数: ";
 
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
-// The statement of the log view by batch: the registration number's year fills nf.
-const char* kBatchHead =
-    "SELECT dcpc, substr(item_4, 1, 4), sj, item_4, item_3, item_dqdm, item_120, sfdc FROM dcqkk";
-
 // Records with characters outside GBK leave only when the user goes on.
 bool askOutsideGbk(const std::vector<std::string>& holders) {
     return rt::ui::messageBox(kInfo, outsideGbkQuestion(holders), Icon::Question, Buttons::OkCancel, 2) == 1;
@@ -98,10 +94,10 @@ w_sjdc::w_sjdc()
     };
     folders2_ = std::make_unique<maintenance::FolderList>(*this, o2);
 
-    logLayout_ = sjdcLogLayout();
+    logLayout_ = logLayout(recordsLog());
     BatchPageNames names;
     names.layout = logLayout_;
-    names.selectHead = kBatchHead;
+    names.selectHead = logSelectHead(recordsLog());
     batches_ = std::make_unique<BatchPage>(
         BatchPageControls{ddlb_1, ddlb_2, lb_pc, lb_3, sle_pc, p_1, dw_2, rb_7, sle_5, st_status_1}, names);
 
@@ -299,7 +295,7 @@ void w_sjdc::cb_dc_clicked() {
 
     std::string error;
     const std::string year = exportYear();
-    const std::string batch = nextBatch(sqlca, "dcqkk", year, &error);
+    const std::string batch = nextBatch(sqlca, recordsLog().table, year, &error);
     if (batch.empty()) return failed(error);
 
     std::vector<RecordKey> keys;
@@ -307,8 +303,10 @@ void w_sjdc::cb_dc_clicked() {
     for (long r = 1; r <= dw_1.rowCount(); ++r) {
         if (text(dw_1.getItemString(r, "item_sjdc")) != "1") continue;
         keys.push_back({text(dw_1.getItemString(r, "item_4")), text(dw_1.getItemString(r, "item_dqdm"))});
-        entries.push_back({keys.back().item4, text(dw_1.getItemString(r, "item_3")), keys.back().dqdm,
-                           text(dw_1.getItemString(r, "item_120"))});
+        entries.push_back({keys.back().item4,
+                           text(dw_1.getItemString(r, "item_3")),
+                           keys.back().dqdm,
+                           {text(dw_1.getItemString(r, "item_120"))}});
     }
     if (keys.empty()) {
         rt::ui::messageBox("提示信息", "没有记录被选择导出", Icon::Information);
@@ -344,12 +342,12 @@ void w_sjdc::cb_dc_clicked() {
         };
         if (sqlca.begin() != rt::db::kOk) return rollback(sqlca.SQLErrText);
         std::string failedAt;
-        if (insertLogEntries(sqlca, "dcqkk", batch, year, entries, &failedAt) == rt::db::kError)
+        if (insertLogEntries(sqlca, recordsLog(), batch, year, entries, &failedAt) == rt::db::kError)
             return rollback("导出日志 " + failedAt + "：" + sqlca.SQLErrText);
         if (agency) {
             std::vector<std::pair<std::string, std::string>> reported;
             for (const auto& k : keys) reported.emplace_back(k.item4, k.dqdm);
-            if (markReported(sqlca, reported) == rt::db::kError) return rollback(sqlca.SQLErrText);
+            if (markReported(sqlca, "vorn", reported) == rt::db::kError) return rollback(sqlca.SQLErrText);
         }
         if (!writer.commit()) return rollback(writer.error());
         if (sqlca.commit() != rt::db::kOk) return rollback(sqlca.SQLErrText);

@@ -16,6 +16,7 @@
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/formats/docx.h"
+#include "runtime/gbk.h"
 #include "runtime/ini.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/document.h"
@@ -184,6 +185,7 @@ private:
     void copy(const YAML::Node& v);
     void checkFile(const YAML::Node& v);
     void open(const YAML::Node& v);
+    void retrieve(const YAML::Node& v);
     void menu(const std::string& path);
     void close(const std::string& cls);
     void click(const YAML::Node& v);
@@ -376,6 +378,7 @@ void Session::step(const YAML::Node& s) {
         {"copy", &Session::copy},
         {"check_file", &Session::checkFile},
         {"open", &Session::open},
+        {"retrieve", &Session::retrieve},
         {"click", &Session::click},
         {"dblclick", &Session::dblclick},
         {"type", &Session::type},
@@ -552,6 +555,33 @@ void Session::checkFile(const YAML::Node& v) {
         if (!b) fail("cannot read " + other);
         if (!a || *a != *b) fail(path + " differs from " + other);
     }
+    // gbk: the text reads as GBK; lines: so many lines, each ending in CR LF; contains: a part
+    // of the text (read as GBK when gbk is true).
+    if (v["gbk"] || v["lines"] || v["contains"]) {
+        auto bytes = rt::files::readBytes(path);
+        if (!bytes) fail("cannot read " + path);
+        std::string content = *bytes;
+        if (v["gbk"] && flag(v["gbk"], "gbk")) {
+            std::string error;
+            auto utf8 = rt::gbk::tryFromGbk(content, &error);
+            if (!utf8) fail(path + " is not GBK text: " + error);
+            content = *utf8;
+        }
+        if (v["lines"]) {
+            const long want = std::stol(text(v["lines"], "lines"));
+            long lf = 0, crlf = 0;
+            for (std::size_t i = 0; i < content.size(); ++i)
+                if (content[i] == '\n') {
+                    ++lf;
+                    crlf += i > 0 && content[i - 1] == '\r';
+                }
+            if (lf != crlf) fail(path + ": " + std::to_string(lf - crlf) + " lines end without CR");
+            if (!content.empty() && content.back() != '\n') ++lf;
+            if (lf != want) fail(path + " has " + std::to_string(lf) + " lines, not " + std::to_string(want));
+        }
+        if (v["contains"] && content.find(text(v["contains"], "contains")) == std::string::npos)
+            fail(path + " does not contain \"" + text(v["contains"], "contains") + "\"");
+    }
 }
 
 void Session::open(const YAML::Node& v) {
@@ -562,6 +592,20 @@ void Session::open(const YAML::Node& v) {
             rt::ui::openWithParm(cls, rt::Value(text(v["parm"], "parm")));
         else
             rt::ui::open(cls);
+    });
+    if (front_) front_->settle();
+}
+
+// The program's own retrieval of a DataWindow that no control of a window starts.
+void Session::retrieve(const YAML::Node& v) {
+    rt::ui::DataWindowControl& dw = dataWindow(needText(v, "control"));
+    std::vector<rt::Value> args;
+    if (v["args"])
+        for (const YAML::Node& a : v["args"]) args.emplace_back(text(a, "args"));
+    rt::ui::runScript([&] {
+        if (v["object"]) dw.setDataObject(text(v["object"], "object"));
+        dw.setTransObject(rt::app().sqlca);
+        dw.retrieveWith(args);
     });
     if (front_) front_->settle();
 }
