@@ -16,6 +16,7 @@
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/formats/docx.h"
+#include "runtime/gbk.h"
 #include "runtime/ini.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/document.h"
@@ -555,6 +556,33 @@ void Session::checkFile(const YAML::Node& v) {
         auto a = rt::files::readBytes(path), b = rt::files::readBytes(other);
         if (!b) fail("cannot read " + other);
         if (!a || *a != *b) fail(path + " differs from " + other);
+    }
+    // gbk: the text reads as GBK; lines: so many lines, each ending in CR LF; contains: a part
+    // of the text (read as GBK when gbk is true).
+    if (v["gbk"] || v["lines"] || v["contains"]) {
+        auto bytes = rt::files::readBytes(path);
+        if (!bytes) fail("cannot read " + path);
+        std::string content = *bytes;
+        if (v["gbk"] && flag(v["gbk"], "gbk")) {
+            std::string error;
+            auto utf8 = rt::gbk::tryFromGbk(content, &error);
+            if (!utf8) fail(path + " is not GBK text: " + error);
+            content = *utf8;
+        }
+        if (v["lines"]) {
+            const long want = std::stol(text(v["lines"], "lines"));
+            long lf = 0, crlf = 0;
+            for (std::size_t i = 0; i < content.size(); ++i)
+                if (content[i] == '\n') {
+                    ++lf;
+                    crlf += i > 0 && content[i - 1] == '\r';
+                }
+            if (lf != crlf) fail(path + ": " + std::to_string(lf - crlf) + " lines end without CR");
+            if (!content.empty() && content.back() != '\n') ++lf;
+            if (lf != want) fail(path + " has " + std::to_string(lf) + " lines, not " + std::to_string(want));
+        }
+        if (v["contains"] && content.find(text(v["contains"], "contains")) == std::string::npos)
+            fail(path + " does not contain \"" + text(v["contains"], "contains") + "\"");
     }
 }
 
