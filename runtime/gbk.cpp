@@ -262,6 +262,11 @@ int widthAt(std::string_view s, std::size_t i, std::size_t* len) {
 std::size_t byteLength(std::string_view utf8) {
     std::size_t total = 0;
     for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {  // ASCII: one byte each
+            ++total;
+            ++i;
+            continue;
+        }
         std::size_t len;
         total += widthAt(utf8, i, &len);
         i += len;
