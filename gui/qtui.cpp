@@ -325,14 +325,19 @@ WindowView* QtUi::view(const rt::ui::Window& w) const {
 
 QWidget* QtUi::parentFor(const rt::ui::Window& w, bool modal) const {
     if (w.type() == rt::ui::WindowType::MdiFrame) return nullptr;
-    for (auto& [win, v] : views_)
-        if (v->isFrame() && v->top() && win != &w) return v->top();
+    // A modal window lies over the window that opened it, and so does any window opened while
+    // a modal window runs (help opened from a modal form can be read and closed).
     if (modal || w.type() == rt::ui::WindowType::Response) {
         rt::ui::Window* a = rt::ui::activeWindow();
         if (a && a != &w)
-            if (QWidget* t = widgetOf(*a)) return t;
-        return QApplication::activeWindow();
+            if (QWidget* t = widgetOf(*a); t && t->isVisible()) return t;
+        if (QWidget* m = QApplication::activeModalWidget()) return m;
+        if (QWidget* t = QApplication::activeWindow()) return t;
+    } else if (QWidget* m = QApplication::activeModalWidget()) {
+        return m;
     }
+    for (auto& [win, v] : views_)
+        if (v->isFrame() && v->top() && win != &w) return v->top();
     return nullptr;
 }
 
@@ -402,6 +407,19 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     WindowView* v = view(w);
     if (!v || !v->top()) return;
     ++activating_;
+    // A modeless window brought forward while a modal one runs goes over it, where it takes input.
+    if (QWidget* m = QApplication::activeModalWidget(); m && !w.isModal() && !v->isFrame()) {
+        bool inside = false;
+        for (QWidget* t = v->top(); t && !inside; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+            inside = t == m;
+        if (!inside) {
+            const QPoint at = v->top()->pos();
+            const bool shown = v->top()->isVisible();
+            v->top()->setParent(m, v->top()->windowFlags());
+            v->top()->move(at);
+            if (shown) v->top()->show();
+        }
+    }
     if (v->top()->isMinimized()) v->top()->showNormal();
     v->top()->raise();
     v->top()->activateWindow();
@@ -419,7 +437,28 @@ void QtUi::viewClosed(rt::ui::Window& w) {
         WindowView* v = it->second;
         views_.erase(it);
         v->detach();
-        if (v->top()) v->top()->hide();
+        if (QWidget* top = v->top()) {
+            // The window that opened a modal one is on top and active again when it closes.
+            const bool wasActive = QApplication::activeWindow() == top || !QApplication::activeWindow();
+            QWidget* opener = top->parentWidget() ? top->parentWidget()->window() : nullptr;
+            // Windows opened over this one stay open: they go over its opener.
+            for (auto& [other, ov] : views_) {
+                QWidget* ot = ov ? ov->top() : nullptr;
+                if (!ot || ot->parentWidget() != top) continue;
+                const QPoint at = ot->pos();
+                const bool shown = ot->isVisible();
+                ot->setParent(opener, ot->windowFlags());
+                ot->move(at);
+                if (shown) ot->show();
+            }
+            top->hide();
+            if (wasActive && opener && opener->isVisible() && w.isModal()) {
+                ++activating_;
+                opener->raise();
+                opener->activateWindow();
+                --activating_;
+            }
+        }
         v->deleteLater();
     }
     if (quitWhenLastClosed_) {

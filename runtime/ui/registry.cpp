@@ -243,6 +243,9 @@ Window* openImpl(const std::string& className, Mode mode, bool& ranModal) {
     ScriptScope scope;
     w->open();
     if (!w->isOpen()) return nullptr;
+    // Unless its open script chose otherwise, the window opens with the focus in its first field.
+    if (!w->focused()) w->focusNext();
+    if (!w->isOpen()) return nullptr;
     if (w->isModal()) {
         ranModal = true;
         Registry::activate(w);

@@ -924,6 +924,12 @@ bool FrontEnd::shown(Window& w) {
     return top && top->isVisible();
 }
 
+bool FrontEnd::active(Window& w) {
+    d_->pause();
+    QWidget* top = d_->ui.widgetOf(w);
+    return top && top->isVisible() && QApplication::activeWindow() == top;
+}
+
 std::string FrontEnd::title(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     return top ? s(top->windowTitle()) : std::string();

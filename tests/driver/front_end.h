@@ -69,6 +69,8 @@ public:
     std::optional<unsigned> color(rt::ui::Control& c);
     std::vector<std::string> items(rt::ui::Control& c);
     bool shown(rt::ui::Window& w);
+    // The window a person works in: the active one, the keyboard's.
+    bool active(rt::ui::Window& w);
     std::string title(rt::ui::Window& w);
 
 private:

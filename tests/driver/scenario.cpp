@@ -856,6 +856,15 @@ void Session::check(const YAML::Node& v) {
             bool want = flag(v["open"], "open");
             if (isOpen != want) fail("the window " + cls + (isOpen ? " is open" : " is not open"));
         }
+        if (v["active"]) {
+            bool want = flag(v["active"], "active");
+            bool isActive = isOpen && (front_ ? front_->active(*w) : rt::ui::activeWindow() == w);
+            if (isActive != want) {
+                Window* a = rt::ui::activeWindow();
+                fail("the window " + cls + (isActive ? " is active" : " is not active") +
+                     (a && !isActive ? " (the active window is " + a->className() + ")" : ""));
+            }
+        }
         if (v["title"]) {
             if (!isOpen) fail("the window " + cls + " is not open");
             std::string want = needText(v, "title");
