@@ -162,6 +162,16 @@ void QtUi::pointerMoved(QWidget* w) {
 
 // ---- message boxes and dialogs ----
 
+// After a box or dialog, the window it lay over is the active one again.
+void QtUi::giveBack(QWidget* parent) {
+    QWidget* top = parent ? parent->window() : nullptr;
+    if (!top || !top->isVisible() || QApplication::activeWindow() == top) return;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != top) return;
+    ++activating_;
+    top->activateWindow();
+    --activating_;
+}
+
 QWidget* QtUi::dialogParent() const {
     if (QWidget* a = QApplication::activeWindow()) return a;
     if (rt::ui::Window* w = rt::ui::activeWindow())
@@ -220,8 +230,10 @@ int QtUi::messageBox(const std::string& title, const std::string& text, rt::ui::
             if (QWidget* box = QApplication::activeModalWidget()) gui::screenshot(box, path);
         });
     }
-    int r = gui::messageBox(dialogParent(), q(title), q(text), bi, bb, defaultButton);
+    QPointer<QWidget> parent = dialogParent();
+    int r = gui::messageBox(parent, q(title), q(text), bi, bb, defaultButton);
     if (waiting) QApplication::restoreOverrideCursor();
+    giveBack(parent);
     return r;
 }
 
@@ -229,7 +241,9 @@ std::optional<rt::ui::FileChoice> QtUi::fileOpenDialog(const std::string& title,
                                                        const std::string& defaultExt,
                                                        const std::string& filter,
                                                        const std::string& initialFolder) {
-    FileChoice c = fileOpen(dialogParent(), title, defaultExt, filter, initialFolder);
+    QPointer<QWidget> parent = dialogParent();
+    FileChoice c = fileOpen(parent, title, defaultExt, filter, initialFolder);
+    giveBack(parent);
     if (!c.chosen) return std::nullopt;
     return rt::ui::FileChoice{c.path, c.name};
 }
@@ -238,13 +252,17 @@ std::optional<rt::ui::FileChoice> QtUi::fileSaveDialog(const std::string& title,
                                                        const std::string& defaultExt,
                                                        const std::string& filter,
                                                        const std::string& initialFolder) {
-    FileChoice c = fileSave(dialogParent(), title, defaultExt, filter, initialFolder);
+    QPointer<QWidget> parent = dialogParent();
+    FileChoice c = fileSave(parent, title, defaultExt, filter, initialFolder);
+    giveBack(parent);
     if (!c.chosen) return std::nullopt;
     return rt::ui::FileChoice{c.path, c.name};
 }
 
 std::optional<std::string> QtUi::folderDialog(const std::string& title, const std::string& initialFolder) {
-    std::string d = chooseFolder(dialogParent(), title, initialFolder);
+    QPointer<QWidget> parent = dialogParent();
+    std::string d = chooseFolder(parent, title, initialFolder);
+    giveBack(parent);
     if (d.empty()) return std::nullopt;
     return d;
 }
@@ -452,10 +470,18 @@ void QtUi::viewClosed(rt::ui::Window& w) {
                 if (shown) ot->show();
             }
             top->hide();
-            if (wasActive && opener && opener->isVisible() && w.isModal()) {
+            // The window below it in the order of activation takes over: for a modal window or a
+            // window opened over one, its opener.
+            QWidget* next = nullptr;
+            const auto order = rt::ui::activationOrder();
+            for (auto it = order.rbegin(); it != order.rend() && !next; ++it)
+                if (*it != &w)
+                    if (QWidget* t = widgetOf(**it); t && t->isVisible()) next = t;
+            if (!next && opener && opener->isVisible()) next = opener;
+            if (wasActive && next) {
                 ++activating_;
-                opener->raise();
-                opener->activateWindow();
+                next->raise();
+                next->activateWindow();
                 --activating_;
             }
         }

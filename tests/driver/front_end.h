@@ -66,6 +66,8 @@ public:
     bool enabled(rt::ui::Control& c);
     bool visible(rt::ui::Control& c);
     bool checked(rt::ui::Control& c);
+    // The keyboard focus is in the control's widget.
+    bool focused(rt::ui::Control& c);
     std::optional<unsigned> color(rt::ui::Control& c);
     std::vector<std::string> items(rt::ui::Control& c);
     bool shown(rt::ui::Window& w);

@@ -913,6 +913,24 @@ void Session::check(const YAML::Node& v) {
                          needText(v, "shows")),
                 needText(v, "shows"));
     }
+    if (v["focused"]) {
+        // the control has the keyboard; a DataWindow with row and column: in that cell
+        const bool want = flag(v["focused"], "focused");
+        bool seen = front_ ? front_->focused(c) : c.window() && c.window()->focused() == &c;
+        if (dw && (v["row"] || v["column"])) {
+            const long r = row(*dw, v);
+            const int col = column(*dw, v);
+            if (seen && (dw->getRow() != r || dw->getColumn() != col))
+                fail(path + " has the focus in row " + std::to_string(dw->getRow()) + ", column " +
+                     dw->getColumnName() + " where row " + std::to_string(r) + ", column " + dw->columnName(col) +
+                     " was expected");
+        }
+        if (seen != want) {
+            Control* f = c.window() ? c.window()->focused() : nullptr;
+            fail(path + (seen ? " has the focus" : " does not have the focus") +
+                 (f && !seen ? " (" + f->name() + " has it)" : std::string()));
+        }
+    }
     if (v["enabled"])
         compare("enabled", (front_ ? front_->enabled(c) : c.enabled()) ? "true" : "false",
                 flag(v["enabled"], "enabled") ? "true" : "false");
