@@ -36,6 +36,12 @@ QStringList buttonLabels(BoxButtons buttons) {
 
 namespace {
 
+// As wide as a box may be on its screen (a small screen: nearly all of it).
+int boxWidthLimit(const QWidget& box) {
+    const int screen = box.screen() ? box.screen()->availableGeometry().width() : 1366;
+    return screen <= 1024 ? screen - 40 : std::min(screen - 480, 1000);
+}
+
 // Wide enough for the title in the title bar (with the window manager's buttons) and for the
 // longest line, within the screen.
 void fitToText(QMessageBox& box, const QString& title, const QString& text) {
@@ -44,8 +50,7 @@ void fitToText(QMessageBox& box, const QString& title, const QString& text) {
     for (const QString& l : text.split('\n')) line = std::max(line, fm.horizontalAdvance(l));
     const int icon = box.icon() == QMessageBox::NoIcon ? 0 : 60;
     int want = std::max(fm.horizontalAdvance(title) + 140, line + icon + 60);
-    if (QScreen* scr = box.screen()) want = std::min(want, scr->availableGeometry().width() - 480);
-    want = std::min(want, 1000);
+    want = std::min(want, boxWidthLimit(box));
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
