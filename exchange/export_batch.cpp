@@ -51,22 +51,41 @@ std::string nextBatch(rt::db::Transaction& trans, const std::string& logTable, c
     return std::to_string(max + 1);
 }
 
-int insertLogEntries(rt::db::Transaction& trans, const std::string& logTable, const std::string& batch,
+const ExportLog& recordsLog() {
+    static const ExportLog log{"dcqkk", {{"item_120", "char(20)", "地方（部门）登记号", 20}}};
+    return log;
+}
+
+const ExportLog& awardsLog() {
+    static const ExportLog log{"dcqkk_dfjlxx", {}};
+    return log;
+}
+
+int insertLogEntries(rt::db::Transaction& trans, const ExportLog& log, const std::string& batch,
                      const std::string& year, const std::vector<LogEntry>& entries, std::string* failed) {
     const rt::Value today(rt::Date::today());
+    std::string columns = "dcpc, nf, sj, item_4, item_3, item_dqdm", marks = "?, ?, ?, ?, ?, ?";
+    for (const auto& c : log.more) {
+        columns += ", " + c.name;
+        marks += ", ?";
+    }
+    const std::string head = "INSERT INTO " + log.table + " (" + columns + ", sfdc) VALUES ";
+    const std::string row = "(" + marks + ", '0')";
     int rc = rt::db::kOk;
     for (std::size_t at = 0, n = 0; at < entries.size(); at += n) {
         // A statement refused with several rows is tried row by row to name the row.
         n = std::min(rc == rt::db::kError ? std::size_t(1) : std::size_t(100), entries.size() - at);
-        std::string sql =
-            "INSERT INTO " + logTable + " (dcpc, nf, sj, item_4, item_3, item_dqdm, item_120, sfdc) VALUES ";
+        std::string sql = head;
         rt::db::Params p;
         for (std::size_t i = 0; i < n; ++i) {
             const LogEntry& e = entries[at + i];
-            sql += i ? ", (?, ?, ?, ?, ?, ?, ?, '0')" : "(?, ?, ?, ?, ?, ?, ?, '0')";
-            p.insert(p.end(),
-                     {rt::Value(batch), rt::Value(year), today, rt::Value(e.item4), rt::Value(e.item3),
-                      rt::Value(e.dqdm), rt::Value(rt::gbk::leftBytes(e.item120, 20))});
+            sql += i ? ", " + row : row;
+            p.insert(p.end(), {rt::Value(batch), rt::Value(year), today, rt::Value(e.item4),
+                               rt::Value(e.item3), rt::Value(e.dqdm)});
+            for (std::size_t c = 0; c < log.more.size(); ++c) {
+                const std::string v = c < e.more.size() ? e.more[c] : "";
+                p.emplace_back(log.more[c].bytes > 0 ? rt::gbk::leftBytes(v, log.more[c].bytes) : v);
+            }
         }
         const bool single = rc == rt::db::kError;
         rc = trans.execute(sql, p);
@@ -79,7 +98,8 @@ int insertLogEntries(rt::db::Transaction& trans, const std::string& logTable, co
     return rc;
 }
 
-int markReported(rt::db::Transaction& trans, const std::vector<std::pair<std::string, std::string>>& keys) {
+int markReported(rt::db::Transaction& trans, const std::string& table,
+                 const std::vector<std::pair<std::string, std::string>>& keys) {
     constexpr std::size_t kKeys = 400;
     // Grouped by region code, then by registration numbers in one statement.
     std::map<std::string, std::vector<std::string>> byRegion;
@@ -88,7 +108,7 @@ int markReported(rt::db::Transaction& trans, const std::vector<std::pair<std::st
     for (const auto& [dqdm, numbers] : byRegion)
         for (std::size_t at = 0; at < numbers.size(); at += kKeys) {
             const std::size_t n = std::min(kKeys, numbers.size() - at);
-            std::string sql = "UPDATE vorn SET item_sjdc = '1' WHERE item_dqdm = ? AND item_4 IN (";
+            std::string sql = "UPDATE " + table + " SET item_sjdc = '1' WHERE item_dqdm = ? AND item_4 IN (";
             rt::db::Params p{rt::Value(dqdm)};
             for (std::size_t i = 0; i < n; ++i) {
                 sql += i ? ", ?" : "?";

@@ -1,5 +1,5 @@
 // The export log of a first export: the export year, the next batch number of that year and
-// one entry per exported record. The log table is a parameter ("dcqkk", "dcqkk_dfjlxx").
+// one entry per exported record, in the log of the achievement export or of the award export.
 #pragma once
 
 #include <string>
@@ -18,22 +18,39 @@ std::string exportYear();
 std::string nextBatch(rt::db::Transaction& trans, const std::string& logTable, const std::string& year,
                       std::string* error = nullptr);
 
+// An export log: its table and the columns an entry fills after the record's name, each
+// kept to its bytes (the records' log keeps the local number item_120 of 20 bytes).
+struct LogColumn {
+    std::string name, type, caption;
+    int bytes = 0;
+};
+struct ExportLog {
+    std::string table;
+    std::vector<LogColumn> more;
+};
+// dcqkk, the log of the achievement export.
+const ExportLog& recordsLog();
+// dcqkk_dfjlxx, the log of the local award records export.
+const ExportLog& awardsLog();
+
 struct LogEntry {
-    std::string item4, item3, dqdm, item120;
+    std::string item4, item3, dqdm;
+    std::vector<std::string> more;  // the values of the log's further columns, in their order
 };
 
 // Inserts the entries of the batch (dated today, not ticked for a re-export), several to a
-// statement; the log's item_120 keeps at most its 20 bytes. Returns the result code of the
-// first statement that failed, else that of the last; *failed names the first entry of it.
-int insertLogEntries(rt::db::Transaction& trans, const std::string& logTable, const std::string& batch,
+// statement. Returns the result code of the first statement that failed, else that of the
+// last; *failed names the first entry of it.
+int insertLogEntries(rt::db::Transaction& trans, const ExportLog& log, const std::string& batch,
                      const std::string& year, const std::vector<LogEntry>& entries,
                      std::string* failed = nullptr);
-inline int insertLogEntry(rt::db::Transaction& trans, const std::string& logTable, const std::string& batch,
+inline int insertLogEntry(rt::db::Transaction& trans, const ExportLog& log, const std::string& batch,
                           const std::string& year, const LogEntry& e) {
-    return insertLogEntries(trans, logTable, batch, year, {e});
+    return insertLogEntries(trans, log, batch, year, {e});
 }
 
-// Sets the reported flag "1" of the records (registration number, region code).
-int markReported(rt::db::Transaction& trans, const std::vector<std::pair<std::string, std::string>>& keys);
+// Sets the reported flag item_sjdc "1" of the table's records (registration number, region code).
+int markReported(rt::db::Transaction& trans, const std::string& table,
+                 const std::vector<std::pair<std::string, std::string>>& keys);
 
 }  // namespace exchange

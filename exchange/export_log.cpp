@@ -1,6 +1,7 @@
 #include "exchange/export_log.h"
 
 #include "exchange/export_batch.h"
+#include "exchange/export_sort.h"
 #include "runtime/app.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
@@ -11,9 +12,16 @@ namespace {
 const char* kAll = "所有";
 }
 
-std::string sjdcLogLayout() {
-    // Columns in the table's order; on screen by x: tick, batch, year, date, unit code, local
-    // number, name; the registration number far to the right and hidden.
+std::string logLayout(const ExportLog& log) {
+    // Columns in the table's order; on screen by x: tick, batch, year, date, unit code, the
+    // log's further columns, name; the registration number far to the right and hidden.
+    std::string more;
+    int x = 1390;
+    for (const auto& c : log.more) {
+        more += "  - {name: " + c.name + ", type: " + c.type + ", caption: " + c.caption +
+                ", protect: true, x: " + std::to_string(x) + ", width: 150}\n";
+        x += 531;
+    }
     return R"(style: grid
 sort: "dcpc A nf D"
 layout: {header_height: 81, detail_height: 77, footer_height: 1, summary_height: 1}
@@ -22,11 +30,19 @@ columns:
   - {name: nf, type: char(4), caption: 成果年份, tag: 年份, protect: true, x: 554, width: 70}
   - {name: sj, type: date, caption: 导出时间, tag: 时间, protect: true, x: 801, width: 100, format: "yyyy-mm-dd"}
   - {name: item_4, type: char(10), caption: 成果登记号, tag: 成果登记号, protect: true, visible: false, x: 4151, width: 100}
-  - {name: item_3, type: char(140), caption: 成果名称, tag: 成果名称, protect: true, x: 1921, width: 360}
+  - {name: item_3, type: char(140), caption: 成果名称, tag: 成果名称, protect: true, x: )" +
+           std::to_string(x) + R"(, width: 360}
   - {name: item_dqdm, type: char(3), caption: 单位代码, tag: 地方代码, protect: true, x: 1157, width: 70}
-  - {name: item_120, type: char(20), caption: 地方（部门）登记号, protect: true, x: 1390, width: 150}
-  - {name: sfdc, type: char(1), caption: 是否导出, tag: 是否导出, edit: {checkbox: {on: "1", off: "0"}}, x: 14, width: 60, taborder: 10}
+)" + more +
+           R"(  - {name: sfdc, type: char(1), caption: 是否导出, tag: 是否导出, edit: {checkbox: {on: "1", off: "0"}}, x: 14, width: 60, taborder: 10}
 )";
+}
+
+std::string logSelectHead(const ExportLog& log) {
+    // The registration number's year fills nf.
+    std::string s = "SELECT dcpc, substr(item_4, 1, 4), sj, item_4, item_3, item_dqdm";
+    for (const auto& c : log.more) s += ", " + c.name;
+    return s + ", sfdc FROM " + log.table;
 }
 
 std::shared_ptr<rt::dw::DataObject> batchDefinition(const std::string& layout, const std::string& selectHead,
@@ -52,6 +68,10 @@ std::shared_ptr<rt::dw::DataObject> batchDefinition(const std::string& layout, c
 }
 
 BatchPage::BatchPage(BatchPageControls c, BatchPageNames n) : c_(c), n_(std::move(n)) {
+    c_.ddlb_1.selectionchanged = [this](int) { ddlb_1_picked(); };
+    c_.ddlb_2.selectionchanged = [this](int) { ddlb_2_picked(); };
+    c_.p_1.clicked = [this] { p_1_clicked(); };
+    c_.rb_7.clicked = [this] { rb_7_clicked(); };
     auto& dw = c_.dw_2;
     dw.retrieveStart = [this] {
         c_.st_status_1.setText("");
@@ -68,6 +88,13 @@ BatchPage::BatchPage(BatchPageControls c, BatchPageNames n) : c_(c), n_(std::mov
         c_.st_status_1.hide();
         c_.st_status_1.setText("");
     };
+}
+
+void BatchPage::open(rt::ui::DropDownListBox& sortColumns) {
+    rt::dw::DataWindow log;
+    log.setDefinition(rt::dw::DataObject::fromYaml(n_.layout, "log layout"));
+    fillSortColumns(sortColumns, log);
+    c_.p_1.setPictureName(n_.pictureFolder + "butxjt.bmp");
 }
 
 void BatchPage::showCount() { c_.sle_5.setText(n_.countText + std::to_string(c_.dw_2.rowCount())); }

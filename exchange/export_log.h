@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/export_batch.h"
 #include "exchange/export_package.h"
 #include "runtime/dw/dataobject.h"
 #include "runtime/ui/controls.h"
@@ -14,9 +15,12 @@
 
 namespace exchange {
 
-// The log layout of dcqkk: its eight columns with their headings, only sfdc a tick box, the
+// The log layout of an export log: its columns with their headings, only sfdc a tick box, the
 // registration number hidden, sorted by batch (as text) and year descending, no update table.
-std::string sjdcLogLayout();
+std::string logLayout(const ExportLog& log);
+// The batch statement of the log view before its condition: the registration number's year in
+// place of nf.
+std::string logSelectHead(const ExportLog& log);
 
 // The log layout given the statement: selectHead ("SELECT ... FROM t") is followed by the
 // condition on the export year and the batches, each a bound value.
@@ -39,7 +43,7 @@ struct BatchPageControls {
 };
 
 struct BatchPageNames {
-    std::string logTable = "dcqkk";
+    std::string logTable = "dcqkk";      // the log the default batch is read from
     std::string years = "d_dcnf";        // no argument, column nf
     std::string batches = "d_dcpc_anf";  // the year, column dcpc
     std::string all = "d_vorn_dcqk";     // no argument
@@ -52,9 +56,13 @@ struct BatchPageNames {
     std::string pictureFolder;  // where butxjt.bmp and foldmark.bmp are
 };
 
+// The page's handlers are attached to its controls.
 class BatchPage {
 public:
     BatchPage(BatchPageControls c, BatchPageNames n);
+
+    // The window opens: the sort entries of the log layout into the list, the picture closed.
+    void open(rt::ui::DropDownListBox& sortColumns);
 
     void pageShown();      // the page came to the front
     void ddlb_2_picked();  // a batch (or "所有") in the drop-down

@@ -321,44 +321,15 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
 
 bool PackageWriter::commit() {
     if (built_.empty()) return fail("没有生成导出文件");
-    const std::string target = packagePath();
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(target, ec)))
-        return fail("无法写入导出文件：" + target + "\n" + rt::systemReason(EISDIR));
-    if (fs::exists(fs::symlink_status(target, ec))) {
-        older_ = folder_ + "." + names_.stem + ".zip.old";
-        fs::remove(older_, ec);
-        fs::rename(target, older_, ec);
-        if (ec) {
-            older_.clear();
-            return fail("无法替换原有的导出文件：" + target + "\n" + rt::systemReason(ec));
-        }
-    }
-    fs::rename(built_, target, ec);
-    if (ec) {
-        const std::string why = rt::systemReason(ec);
-        withdraw();
-        return fail("无法写入导出文件：" + target + "\n" + why);
-    }
+    std::string why;
+    if (!placement_.place(built_, packagePath(), &why)) return fail(why);
     built_.clear();
-    placed_ = true;
     return true;
 }
 
-void PackageWriter::keep() {
-    std::error_code ec;
-    if (!older_.empty()) fs::remove(older_, ec);
-    older_.clear();
-    placed_ = false;
-}
+void PackageWriter::keep() { placement_.keep(); }
 
-void PackageWriter::withdraw() {
-    std::error_code ec;
-    if (placed_) fs::remove(packagePath(), ec);
-    if (!older_.empty()) fs::rename(older_, packagePath(), ec);
-    older_.clear();
-    placed_ = false;
-}
+void PackageWriter::withdraw() { placement_.withdraw(); }
 
 std::string outsideGbkQuestion(const std::vector<std::string>& holders) {
     constexpr std::size_t kShown = 20;

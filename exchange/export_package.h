@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/export_files.h"
 #include "exchange/package_members.h"
 #include "runtime/db/connection.h"
 
@@ -64,11 +65,10 @@ private:
 
     rt::db::Transaction& trans_;
     PackageNames names_;
-    std::string folder_;   // ends in "/"
-    std::string staging_;  // private folder of the members
-    std::string built_;    // the packed archive under its temporary name
-    std::string older_;    // the older package of the name, kept aside while placed
-    bool placed_ = false;
+    std::string folder_;       // ends in "/"
+    std::string staging_;      // private folder of the members
+    std::string built_;        // the packed archive under its temporary name
+    FilePlacement placement_;  // the package in place, the older one kept aside
     std::string error_;
     std::vector<long> counts_;
     Progress progress_;

@@ -120,17 +120,29 @@ long setRecordKey(rt::dw::DataWindow& dw, const Value& oldItem4, const Value& ol
     return run ? dw.rowCount() + 1 : start;
 }
 
-std::vector<StoredRecord> storedCopies(const Value& name, const Value& unit) {
+namespace {
+std::vector<StoredRecord> storedRecords(const std::string& where, const rt::db::Params& values) {
     std::vector<StoredRecord> out;
-    if (name.isNull() || unit.isNull()) return out;
     auto cur = rt::app().sqlca.open(
-        "SELECT item_4, item_dqdm, item_cglb FROM vorn WHERE trim(item_3) = ? AND trim(item_9) = ? "
-        "ORDER BY item_4, item_dqdm",
-        {Value(rt::str::trim(name.toString())), Value(rt::str::trim(unit.toString()))});
+        "SELECT item_4, item_dqdm, item_cglb FROM vorn WHERE " + where + " ORDER BY item_4, item_dqdm",
+        values);
     if (!cur) return out;
     std::vector<Value> row;
     while (cur->fetch(row) == rt::db::kOk) out.push_back({row[0], row[1], row[2]});
     return out;
+}
+}  // namespace
+
+std::vector<StoredRecord> storedCopies(const Value& name, const Value& unit) {
+    if (name.isNull() || unit.isNull()) return {};
+    return storedRecords("trim(item_3) = ? AND trim(item_9) = ?",
+                         {Value(rt::str::trim(name.toString())), Value(rt::str::trim(unit.toString()))});
+}
+
+std::vector<StoredRecord> storedNamesakes(const Value& name, const Value& year) {
+    if (name.isNull() || year.isNull()) return {};
+    return storedRecords("trim(item_3) = ? AND substr(item_4, 1, 4) = ?",
+                         {Value(rt::str::trim(name.toString())), year});
 }
 
 bool deleteStoredRecord(const StoredRecord& r, std::string& reason) {

@@ -75,6 +75,9 @@ struct StoredRecord {
 };
 // The stored records whose trimmed name and unit equal the given ones; none when either is null.
 std::vector<StoredRecord> storedCopies(const rt::Value& name, const rt::Value& unit);
+// The stored records whose trimmed name equals the given one and whose number starts with the
+// data year, of any region and kind; none when either is null.
+std::vector<StoredRecord> storedNamesakes(const rt::Value& name, const rt::Value& year);
 // Deletes a stored record with its child rows and export-log rows and steps its number counter
 // back, inside the caller's unit of work. False with the reason when a statement failed.
 bool deleteStoredRecord(const StoredRecord& r, std::string& reason);

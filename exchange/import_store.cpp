@@ -243,11 +243,12 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
         run.ownFound = !own.isNull();
         run.own = rt::str::trim(text(own));
     }
+    const bool byLevel = settings.regionRule == RegionRule::ByLevel;
     run.target = settings.mode == "wcdw"
-                     ? (settings.level == "1" ? rt::str::trim(settings.receivingUnit) : ".")
+                     ? (settings.level == "1" || !byLevel ? rt::str::trim(settings.receivingUnit) : ".")
                      : rt::str::trim(settings.mergeAgency);
     run.foreign = run.ownFound && run.own != run.target;
-    if (settings.level == "1" && !registration::registrationDateMark().isNull())
+    if (settings.convertFields && settings.level == "1" && !registration::registrationDateMark().isNull())
         rt::app().registrationDateFlag = Value("Y");
 
     for (DataWindow* dw :
@@ -329,7 +330,7 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
         // New region code and registration number.
         std::string region;
         if (settings.mode == "wcdw")
-            region = settings.level == "1" ? rt::str::trim(settings.receivingUnit) : ".";
+            region = run.target;
         else if (run.ownFound && !settings.mergeAgency.empty() && run.own == settings.mergeAgency)
             region = text(oldDq);
         else
@@ -342,7 +343,7 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
         if (!numbering.next(year, region, number, why)) return fail(out, why);
         records.setItem(i, "item_4", Value(number));
         records.setItem(i, "item_sjdr", Value("1"));
-        records.setItem(i, "item_dqdm", Value(settings.level == "2" ? "." : region));
+        records.setItem(i, "item_dqdm", Value(settings.level == "2" && byLevel ? "." : region));
         {
             std::string& top =
                 tops[year + '\x1f' + item(records, i, "item_cglb") + '\x1f' + item(records, i, "item_dqdm")];

@@ -23,11 +23,18 @@ struct ImportLists {
     rt::dw::DataWindow* experts = nullptr;    // expert (may be absent)
 };
 
+// How the region code a record is stored under is chosen for a completing unit's package.
+enum class RegionRule {
+    ByLevel,   // the receiving unit at registered level "1", "." at any other (stored as "." at "2")
+    UnitCode,  // the receiving unit's code, whatever the level
+};
+
 struct StoreSettings {
     std::string level;          // the registered level
     std::string mode;           // "wcdw" or "cgjg"
     std::string receivingUnit;  // the receiving unit's code (mode "wcdw")
     std::string mergeAgency;    // the agency merged into (mode "cgjg")
+    RegionRule regionRule = RegionRule::ByLevel;
     bool patentsLoaded = false;
     bool awardsLoaded = false;
     // What the store does beyond numbering, re-keying and writing.

@@ -1,5 +1,6 @@
 #include "maintenance/w_vorn_pc1.h"
 
+#include <any>
 #include <functional>
 
 #include "maintenance/record_keys.h"
@@ -24,11 +25,18 @@ w_vorn_pc1::w_vorn_pc1()
 }
 
 void w_vorn_pc1::open() {
-    const std::string parm = stringParm().isNull() ? "" : stringParm().toString();
-    const size_t cut = parm.find(';');
-    const std::string name = parm.substr(0, cut);
-    // Without a unit part the list holds every stored record of the name.
-    const rt::Value unit = cut == std::string::npos ? rt::Value() : rt::Value(parm.substr(cut + 1));
+    std::string name;
+    rt::Value unit;
+    if (const auto* bare = std::any_cast<std::string>(&powerObjectParm())) {
+        // A bare name, semicolons and all: every stored record of the name.
+        name = *bare;
+    } else {
+        const std::string parm = stringParm().isNull() ? "" : stringParm().toString();
+        const size_t cut = parm.find(';');
+        name = parm.substr(0, cut);
+        // Without a unit part the list holds every stored record of the name.
+        if (cut != std::string::npos) unit = rt::Value(parm.substr(cut + 1));
+    }
     dw_1.setTransObject(rt::app().sqlca);
     dw_1.retrieve(name, unit);
 }

@@ -1,6 +1,7 @@
-// The stored records that share an imported record's name and first completing unit, opened by
-// the import's duplicate check; deletes the first of them with its child rows and steps its
-// number counter back, in one unit of work.
+// The stored records that share an imported record's name and first completing unit ("name;unit"),
+// or its name alone (a bare name passed as a string object), opened by the import's duplicate
+// check; deletes the first of them with its child rows and steps its number counter back, in one
+// unit of work.
 #pragma once
 
 #include <string>

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "printing/w_vorn_print.h"
+#include "printing/word_fill.h"
 #include "runtime/app.h"
 #include "runtime/formats/docx.h"
-#include "runtime/functions.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
@@ -14,24 +14,16 @@
 namespace printing {
 
 using rt::Value;
+using word::findname;
+using word::findxxmc;
+using word::text;
+using word::yyyymmdd;
 
 namespace {
-
-std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool endsWithOther(const std::string& s) { return s.size() >= 6 && s.compare(s.size() - 6, 6, "其他") == 0; }
-
-std::string findxxmc(const std::string& key, const std::string& code) {
-    static const auto f = rt::fn::function<Value(const Value&, const Value&)>("findxxmc");
-    return f ? rt::str::trim(text(f(Value(key), Value(code)))) : std::string();
-}
-
-std::string findname(const std::string& key, const std::string& codes) {
-    static const auto f = rt::fn::function<std::string(const Value&, const Value&)>("findname");
-    return f ? f(Value(key), Value(codes)) : std::string();
-}
 
 // The sections of the list objects, as the user is told about rows left out.
 const std::map<std::string, std::string>& listSections() {
@@ -41,13 +33,6 @@ const std::map<std::string, std::string>& listSections() {
         {"d_vorn_djb_zlzk_ysq", "已申请的专利"}, {"d_vorn_djb_zlzk_ysl", "已授权的专利"},
     };
     return m;
-}
-
-// A date as "yyyymmdd".
-std::string yyyymmdd(const Value& d) {
-    std::string iso = d.toDate() ? d.toDate()->toIso() : std::string("00000000");
-    iso.erase(std::remove(iso.begin(), iso.end(), '-'), iso.end());
-    return iso;
 }
 
 bool isList(const std::string& page) { return listSections().count(page) > 0; }
@@ -174,8 +159,7 @@ void w_vorn_print::dw_2_retrieveend() {
         for (int i = 1; i <= count; ++i) {
             const std::string column = dw_2.describe("#" + std::to_string(i) + ".Name");
             const std::string type = dw_2.describe(column + ".ColType");
-            const bool number = startsWith(type, "deci") || startsWith(type, "numb") ||
-                                startsWith(type, "inte") || startsWith(type, "long");
+            const bool number = word::isNumberType(type);
             if (startsWith(type, "char") || number) {
                 if (!fillListColumn(page, column, number)) return;
             } else if (startsWith(type, "date") && !writeDate(column)) {
@@ -249,8 +233,7 @@ bool w_vorn_print::fillSinglePage(const std::string& page) {
                 ok = write(column, v);
             }
             if (!ok) return false;
-        } else if (startsWith(type, "deci") || startsWith(type, "numb") || startsWith(type, "inte") ||
-                   startsWith(type, "long")) {
+        } else if (word::isNumberType(type)) {
             const Value n = dw_2.getItemDecimal(1, column);
             if (n.isNull() || n.toDecimal().mantissa() == 0) continue;
             if (!write(column, n.toString())) return false;

@@ -1,7 +1,6 @@
 #include "statistics/current_set.h"
 
 #include "runtime/app.h"
-#include "runtime/dw/dataobject.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
 #include "statistics/run_frame.h"
@@ -74,21 +73,9 @@ const Col kAmounts[] = {item_151_1, item_153, item_154, item_149, item_152_1, it
                         item_143,   item_144, item_243, item_244, item_145,   item_148, zwzhxyzsr,
                         hzzhsr,     jirgzj,   jszrsr,   jsxksr,   jszjsr,     zscqzrsr, zscqxksr};
 
-std::string recordSql() {
-    std::string s = "SELECT ";
-    for (int i = 0; i < kColumns; ++i) s += std::string(i ? ", " : "") + kNames[i];
-    return s + " FROM vorn WHERE substr(item_4, 1, 4) = ? ORDER BY item_4, item_dqdm";
-}
-
-const char* const kPersonsSql =
-    "SELECT item_4, item_dqdm, item_184, item_182, item_183 FROM cgwcr "
-    "WHERE substr(item_4, 1, 4) = ? ORDER BY item_4, item_dqdm";
-const char* const kPatentsSql =
-    "SELECT item_4, item_dqdm, patent_ty FROM zlqk WHERE substr(item_4, 1, 4) = ? ORDER BY item_4, item_dqdm";
-
 const Decimal kOne = Decimal::fromInt(1);
 
-bool is(const Value& v, const char* text) { return !v.isNull() && v.textRef() == text; }
+bool is(const Value& v, const char* text) { return isText(v, text); }
 bool positive(const Value& v) { return !v.isNull() && v.toDecimal() > Decimal(); }
 std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
 
@@ -97,7 +84,7 @@ class Record {
 public:
     Record(w_tjbb& w, RunFrame& f, std::vector<Value>& v) : w_(w), f_(f), v_(v) {}
 
-    void run(ChildRows& persons, ChildRows& patents, std::string& error) {
+    void run(std::string& error) {
         prepare();
         general();
         funding();
@@ -106,10 +93,10 @@ public:
             transformationLists();
             transformationIncomes();
         }
-        if (!persons.forRecord(
+        if (!f_.persons(
                 v_[item_4], v_[item_dqdm], [this](const auto& p) { person(p); }, error))
             return;
-        if (!patents.forRecord(
+        if (!f_.patents(
                 v_[item_4], v_[item_dqdm], [this](const auto& p) { patent(p); }, error))
             return;
         propertyForms();
@@ -126,12 +113,7 @@ private:
     }
 
     void prepare() {
-        const Value& kind = v_[item_62];
-        unit_ = is(kind, "1")   ? "dlkyjg"
-                : is(kind, "2") ? "dzyx"
-                : is(kind, "3") ? "qy"
-                : is(kind, "4") ? "yljg"
-                                : "qt";
+        unit_ = unitColumn(v_[item_62]);
         if (is(v_[item_cglb], "2") || is(v_[item_cglb], "3")) {
             v_[item_123] = Value("");
             v_[item_51] = Value("");
@@ -177,16 +159,9 @@ private:
     }
 
     void appliedTechnology() {
-        addCode("item_125_1", v_[item_125_1]);
-        addCode("item_2", v_[item_2]);
-        addCode("item_16", v_[item_16]);
-        for (Col c : {item_125, item_124_1}) {
-            if (v_[c].isNull()) continue;
-            v_[c] = Value(rt::str::left(v_[c].textRef(), 2));
-            addCode(kNames[c], v_[c]);
-        }
-        if (v_[item_32].isNull()) v_[item_32] = Value("3");
-        addCode("item_32", v_[item_32]);
+        for (const std::string& condition : appliedConditions(
+                 {&v_[item_125_1], &v_[item_2], &v_[item_16], &v_[item_125], &v_[item_124_1], &v_[item_32]}))
+            add(condition, kOne);
     }
 
     void transformationLists() {
@@ -225,17 +200,7 @@ private:
     }
 
     void person(const std::vector<Value>& p) {
-        addCode("item_184", p[0]);
-        if (!p[1].isNull()) {
-            const std::string y = rt::str::left(p[1].textRef(), 4);
-            const long born = rt::str::isNumber(y) ? static_cast<long>(rt::str::integer(y)) : 0;
-            const auto age = static_cast<short>(currentYear() - born);
-            const char* band = age <= 35 ? "1" : age <= 45 ? "2" : age <= 55 ? "3" : age <= 65 ? "4" : "5";
-            add(std::string("item_182=") + band, kOne);
-        }
-        Value title = p[2];
-        if (is(title, "a") || is(title, "b") || is(title, "c")) title = Value("1");
-        addCode("item_183", title);
+        for (const std::string& condition : personConditions(p)) add(condition, kOne);
     }
 
     void patent(const std::vector<Value>& p) { addCode("patent_ty", p[0]); }
@@ -253,84 +218,20 @@ private:
     std::string unit_;
 };
 
-// The rows derived after the walk.
-void derivedRows(RunFrame& f) {
-    auto sumOf = [&](std::initializer_list<const char*> conditions) {
-        SixValues s;
-        for (const char* c : conditions) {
-            const long r = f.row(c);
-            if (r < 1) continue;
-            const SixValues v = f.wholeRow(r);
-            for (std::size_t i = 0; i < 6; ++i) s.v[i] += v.v[i];
-        }
-        return s;
-    };
-    // Intellectual-property total: patents by kind and records by forms 3 and 9.
-    f.setSix(f.row("item_51=HJ"),
-             sumOf({"patent_ty=1", "patent_ty=2", "patent_ty=3", "item_51=3", "item_51=9"}));
-    // Funding total: the whole-number sum of its eight parts.
-    f.setSix(f.row("item_149"), sumOf({"item_141", "item_148", "item_142", "item_143", "item_144", "item_145",
-                                       "item_243", "item_244"}));
-    // Remainder rows of the breakdowns.
-    auto among = [](std::initializer_list<const char*> codes) {
-        std::vector<std::string> list(codes.begin(), codes.end());
-        return [list](const std::string& code) {
-            for (const std::string& c : list)
-                if (c == code) return true;
-            return false;
-        };
-    };
-    const auto educated = among({"CRY011", "CRY012", "CRY013", "CRY014", "CRY015", "CRY016"});
-    const SixValues persons = f.memberSums(educated);
-    f.remainder(
-        persons, [](const std::string& c) { return c.find("CRY02") != std::string::npos && c != "CRY021"; },
-        "CRY021");
-    f.remainder(
-        persons, [](const std::string& c) { return c.find("CRY03") != std::string::npos && c != "CRY036"; },
-        "CRY036");
-    const long cjb = f.codeRow("CJB01");
-    const SixValues all = cjb > 0 ? f.wholeRow(cjb) : persons;
-    f.remainder(all, among({"CJB011", "CJB012", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017", "CJB018"}),
-                "CJB019");
-    const SixValues applied = f.wholeRow(f.codeRow("CLB01"));
-    f.remainder(applied, among({"CSP01", "CSP02", "CSP03", "CSP04", "CSP05"}), "CSP06");
-    f.remainder(applied, among({"CJD01", "CJD02"}), "CJD03");
-}
-
 }  // namespace
 
 void runCurrentSet(w_tjbb& w) {
-    rt::ui::HourGlass busy;
-    std::string error;
-    bool ok;
-    {
-        RunFrame frame(w);
-        frame.prepare();
-        rt::db::Transaction& t = rt::app().sqlca;
-        ChildRows persons(t, kPersonsSql, frame.year());
-        ChildRows patents(t, kPatentsSql, frame.year());
-        error = persons.opened() ? patents.error : persons.error;
-        // Amounts arrive as exact decimals of their column's type.
-        static const rt::dw::ColumnType amount = *rt::dw::ColumnType::parse("numeric(9,2)");
-        ok = error.empty() && frame.walk(
-                                  recordSql(),
-                                  [&](std::vector<Value>& v) {
-                                      for (Col c : kAmounts)
-                                          if (!v[c].isNull())
-                                              v[c] = rt::dw::coerce(v[c], amount).value_or(Value());
-                                      Record(w, frame, v).run(persons, patents, error);
-                                  },
-                                  error);
-        if (ok) {
-            derivedRows(frame);
-            frame.commit();
-        }
-        // Leaving the frame closes the progress window and, after a failure, puts the rows back.
-    }
-    if (!ok) {
-        rt::ui::messageBox("错误", "统计失败!\n" + error, rt::ui::Icon::Exclamation);
-        return;
-    }
+    const IndicatorSet set{
+        kValueColumns, nullptr, kNames,
+        [&w](RunFrame& f, std::vector<Value>& v, std::string& error) {
+            for (Col c : kAmounts) exactAmount(v[c]);
+            Record(w, f, v).run(error);
+        },
+        [](RunFrame& f) {
+            f.derivedRows({"CJB011", "CJB012", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017", "CJB018"},
+                          "CJB019");
+        }};
+    if (!compute(w, set)) return;
     w.cb_saveas.setEnabled(true);
     w.cb_sh.setEnabled(true);
     w.is_computed = "1";

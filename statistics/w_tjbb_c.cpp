@@ -1,13 +1,12 @@
 #include "statistics/w_tjbb_c.h"
 
-#include "runtime/functions.h"
 #include "runtime/ui/registry.h"
+#include "statistics/earlier_set.h"
 
 namespace statistics {
 
 w_tjbb_c::w_tjbb_c() : tjbb_window(Setup{"w_tjbb_c", "vorn9.ini", "2", 84, false, false}) {
-    // The computation of the earlier indicator set comes with its own issue.
-    cb_tj.clicked = [] { rt::fn::windowAvailable("w_tjbb_c_tj"); };
+    cb_tj.clicked = [this] { runEarlierSet(*this); };
 }
 
 void w_tjbb_c::wf_add_count(long row, const std::string& column, const rt::Decimal& value) {

@@ -9,17 +9,13 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/windef.h"
-#include "units/unit_records.h"
+#include "units/detail_rules.h"
 
 namespace units {
 
 class UnitDetail : public rt::ui::DefinedWindow {
 public:
-    struct Form {
-        std::string levelDigit;              // appended to a long-text column for the dialog
-        std::vector<SlotFamily> families;    // subject classifications, then high-tech fields
-        std::vector<std::string> longTexts;  // in the order of their tests
-    };
+    using Form = DetailRules::Form;
     UnitDetail(const std::string& className, Form form);
     void open() override;
 
@@ -36,15 +32,12 @@ public:
     // True when nothing was pending or the row was stored.
     bool cb_save_clicked();
     void cb_2_clicked();
-    void dw_1_itemfocuschanged(long row);
-    int dw_1_itemchanged(long row, const std::string& column, const std::string& data);
 
-    const Form& form() const { return form_; }
+    const Form& form() const { return rules_.form(); }
 
 private:
-    void pickerFlow(long row, const SlotFamily& family);
-    void textFlow(long row, const std::string& column);
-    Form form_;
+    void markChanged();
+    DetailRules rules_;
 };
 
 }  // namespace units

@@ -21,7 +21,7 @@ bool blankName(const Value& name) { return name.isNull() || rt::str::trim(name.t
 
 UnitList::UnitList(const std::string& className, const Level& level)
     : DefinedWindow(className),
-      row_counter(bind<rt::ui::SingleLineEdit>(level.counter)),
+      row_counter(level.counter ? &bind<rt::ui::SingleLineEdit>(level.counter) : nullptr),
       cb_1(bind<rt::ui::CommandButton>("cb_1")),
       sle_retval(bind<rt::ui::SingleLineEdit>("sle_retval")),
       cb_loca(bind<rt::ui::CommandButton>("cb_loca")),
@@ -38,15 +38,18 @@ UnitList::UnitList(const std::string& className, const Level& level)
     cb_exit.clicked = [this] { cb_exit_clicked(); };
     cb_add.clicked = [this] { cb_add_clicked(); };
     cb_del.clicked = [this] { cb_del_clicked(); };
-    dw_1.editchanged = [this](long, const std::string&, const std::string&) { dw_1_editchanged(); };
+    dw_1.editchanged = [this](long, const std::string& column, const std::string& data) {
+        dw_1_editchanged(column, data);
+    };
     dw_1.clicked = [this](long row, const std::string&) {
         dw_1_clicked(row);
         return 0;
     };
-    dw_1.doubleclicked = [this](long row, const std::string&) {
-        dw_1_doubleclicked(row);
-        return 0;
-    };
+    if (level.detailWindow)
+        dw_1.doubleclicked = [this](long row, const std::string&) {
+            dw_1_doubleclicked(row);
+            return 0;
+        };
     dw_1.rowfocuschanged = [this](long) { dw_1.postEvent("ue_rowfucuschanged"); };
     dw_1.on("ue_rowfucuschanged", [this] { ue_rowfucuschanged(); });
 }
@@ -59,7 +62,9 @@ long UnitList::clampedCurrent() const {
     return r;
 }
 
-void UnitList::writeCounter() { row_counter.setText(rowCounter(current_row, dw_1.rowCount())); }
+void UnitList::writeCounter() {
+    if (row_counter) row_counter->setText(rowCounter(current_row, dw_1.rowCount()));
+}
 
 void UnitList::listShown() {
     current_row = clampedCurrent();
@@ -70,19 +75,28 @@ void UnitList::listShown() {
     dw_1.setRowFocusIndicator(rt::ui::RowFocusIndicator::Hand);
 }
 
-void UnitList::dw_1_editchanged() {
+void UnitList::dw_1_editchanged(const std::string& column, const std::string& text) {
     changed_flag = 1;
     dw_1.acceptText();
+    listEdited(column, text);
     cb_save.setEnabled(true);
     cb_add.setEnabled(false);
 }
 
 void UnitList::dw_1_clicked(long row) {
     // The clicked row itself: the list moves its focus only after this handler.
-    if (changed_flag != 0 || row < 1) return;
-    current_row = row;
+    if (changed_flag != 0) return;
+    if (row >= 1) {
+        unitChosen(row);
+        current_row = row;
+    } else if (manner_.outsideClickRow > 0) {
+        current_row = manner_.outsideClickRow;
+        dw_1.scrollToRow(current_row);
+    } else {
+        return;
+    }
     writeCounter();
-    dw_1.selectRow(0, false);
+    if (!manner_.keepHighlights) dw_1.selectRow(0, false);
     dw_1.setRowFocusIndicator(rt::ui::RowFocusIndicator::Hand);
 }
 
@@ -100,6 +114,7 @@ void UnitList::ue_rowfucuschanged() {
     if (changed_flag == 0) {
         edit_row = r;
         edit_row_name = edit_row > 0 ? dw_1.getItemString(edit_row, "item_9") : Value("");
+        rowAccepted(r);
         writeCounter();
     }
 }
@@ -108,27 +123,36 @@ void UnitList::cb_loca_clicked() {
     const long n = dw_1.rowCount();
     const std::string text = searchText();
     if (text.empty()) return;
+    if (manner_.lockedLocate && changed_flag > 0) {
+        rt::ui::messageBox("系统提示", "当前记录已经修改，但未存盘，请存盘后再移动！");
+        return;
+    }
     long found = 0;
     for (long r = 1; r <= n && found == 0; ++r)
         if (nameMatches(dw_1.getItemString(r, "item_9"), text)) found = r;
     if (found < 1) {
-        rt::ui::messageBox(kTitle, "没有您要查找的单位信息！！！");
+        if (!manner_.silentLocate) rt::ui::messageBox(kTitle, "没有您要查找的单位信息！！！");
         return;
     }
     dw_1.selectRow(0, false);
+    if (manner_.highlightFound) dw_1.selectRow(found, true);
     dw_1.setFocus();
     dw_1.scrollToRow(found);
     dw_1.setRow(found);
     current_row = found;
+    unitChosen(found);
 }
 
 bool UnitList::cb_save_clicked() {
     const long r = dw_1.getRow();
-    if (changed_flag > 0 && r > 0) {
+    if ((changed_flag > 0 || manner_.nameAtEverySave) && r > 0) {
         const Value name = dw_1.getItemString(r, "item_9");
-        if (!name.isNull() && !edit_row_name.isNull() && name.toString() != edit_row_name.toString()) {
+        const bool renamed =
+            !name.isNull() && !edit_row_name.isNull() && name.toString() != edit_row_name.toString();
+        if (!name.isNull() && (renamed || manner_.nameAtEverySave)) {
             edit_row = r;
-            if (nameTaken(name)) {
+            const Value code = dw_1.getItemString(r, "unitcode");
+            if (nameTaken(name, code.isNull() ? "" : code.toString())) {
                 rt::ui::messageBox("系统提示", "所输入的单位名称库中已经存在，请重新修改！");
                 dw_1.setFocus();
                 dw_1.setRow(r);
@@ -137,7 +161,7 @@ bool UnitList::cb_save_clicked() {
             }
             edit_row_name = name;
         }
-        const long n = dw_1.rowCount();
+        const long n = manner_.blankNames ? dw_1.rowCount() : 0;
         for (long i = 1; i <= n; ++i) {
             if (!blankName(dw_1.getItemString(i, "item_9"))) continue;
             rt::ui::messageBox(kTitle, "单位名称不能为空");
@@ -147,7 +171,7 @@ bool UnitList::cb_save_clicked() {
             return false;
         }
     }
-    if (!storeOrReport(dw_1)) return false;
+    if (!storeChanges()) return false;
     changed_flag = 0;
     edit_row_name = edit_row > 0 ? dw_1.getItemString(edit_row, "item_9") : Value("");
     cb_save.setEnabled(false);
@@ -197,7 +221,7 @@ void UnitList::cb_add_clicked() {
         return;
     }
     new_row = dw_1.insertRow(0);
-    dw_1.selectRow(0, false);
+    if (!manner_.keepHighlights) dw_1.selectRow(0, false);
     dw_1.scrollToRow(new_row);
     dw_1.setRow(new_row);
     dw_1.setFocus();
@@ -214,11 +238,15 @@ void UnitList::cb_add_clicked() {
     current_row = clampedCurrent();
     writeCounter();
     dw_1.setFocus();
-    dw_1.selectRow(0, false);
+    if (!manner_.keepHighlights) dw_1.selectRow(0, false);
     dw_1.scrollToRow(current_row);
 }
 
 void UnitList::cb_del_clicked() {
+    const auto confirmed = [this] {
+        return rt::ui::messageBox("系统信息", level_.confirm, Icon::Question, Buttons::YesNo, 2) == 1;
+    };
+    if (manner_.askFirst && !confirmed()) return;
     const long row = dw_1.getRow();
     if (row <= 0) return;
     const std::string stem = rt::str::left(rt::str::trim(dw_1.getItemString(row, "unitcode").toString()),
@@ -231,7 +259,7 @@ void UnitList::cb_del_clicked() {
         rt::ui::messageBox("系统信息", "有成果归属到该单位，必须改变成果的归属后方可删除该单位！！！");
         return;
     }
-    if (rt::ui::messageBox("系统信息", level_.confirm, Icon::Question, Buttons::YesNo, 2) == 1) {
+    if (manner_.askFirst || confirmed()) {
         std::string reason;
         if (removeUnitWith(dw_1, stem, level_.digit == 1, reason)) {
             changed_flag = 0;
@@ -245,6 +273,7 @@ void UnitList::cb_del_clicked() {
             } else {
                 dw_1.setRow(row > n ? n : row);
             }
+            unitChosen(n == 0 ? 0 : dw_1.getRow());
         } else {
             rt::ui::messageBox("系统信息", reason.empty() ? "删除单位失败!" : "删除单位失败!\n" + reason,
                                Icon::Exclamation);

@@ -85,6 +85,14 @@ bool prefixIsKnownCode(const std::string& prefix) {
     return false;
 }
 
+void fillFirstLevelRow(rt::dw::DataWindow& dw, long row, const std::string& code, const std::string& prefix,
+                       bool checkPrefix) {
+    dw.setItem(row, "unitcode", rt::Value(code));
+    dw.setItem(row, "endlevel", rt::Value(1LL));
+    dw.setItem(row, "unitlevel", rt::Value("1"));
+    if (!checkPrefix || prefixIsKnownCode(prefix)) dw.setItem(row, "item_64", rt::Value(prefix));
+}
+
 bool nameTaken(const rt::Value& name, const std::string& exceptCode) {
     if (name.isNull()) return false;
     rt::Value found;

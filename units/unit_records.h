@@ -43,6 +43,10 @@ NewCode nextSecondLevelCode(const std::string& parentCode);
 // True when the prefix is a code of the affiliated ministries or of the regions: the new
 // first-level unit then takes it as its item_64.
 bool prefixIsKnownCode(const std::string& prefix);
+// Fills the columns of a new first-level unit `code` in `row`; item_64 takes the prefix always,
+// or with `checkPrefix` only when it is a known code.
+void fillFirstLevelRow(rt::dw::DataWindow& dw, long row, const std::string& code, const std::string& prefix,
+                       bool checkPrefix);
 
 // True when a unit anywhere in the unit table, other than the unit `exceptCode`, has exactly
 // this name.

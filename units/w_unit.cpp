@@ -36,10 +36,7 @@ NewCode w_unit::newCode() {
 }
 
 void w_unit::fillNewRow(long row, const std::string& code) {
-    dw_1.setItem(row, "unitcode", rt::Value(code));
-    dw_1.setItem(row, "endlevel", rt::Value(1LL));
-    dw_1.setItem(row, "unitlevel", rt::Value("1"));
-    if (prefixIsKnownCode(prefix_)) dw_1.setItem(row, "item_64", rt::Value(prefix_));
+    fillFirstLevelRow(dw_1, row, code, prefix_, true);
 }
 
 void w_unit::setOpenersEnabled(bool on) {

@@ -28,9 +28,29 @@ const w_unit_filltxt::Key* w_unit_filltxt::key() const {
     return nullptr;
 }
 
-UnitDetail* w_unit_filltxt::form(const Key& k) const {
-    auto* f = rt::ui::find<UnitDetail>(k.form);
-    return f && f->dw_1.rowCount() >= 1 ? f : nullptr;
+namespace {
+
+const w_unit_filltxt::CallerRow* caller = nullptr;
+
+}  // namespace
+
+w_unit_filltxt::CallerRow::CallerRow(rt::ui::DataWindowControl& dw, long row)
+    : before_(caller), dw_(dw), row_(row) {
+    caller = this;
+}
+
+w_unit_filltxt::CallerRow::~CallerRow() { caller = before_; }
+
+rt::ui::DataWindowControl* w_unit_filltxt::target(const Key& k, long& row) const {
+    rt::ui::DataWindowControl* dw = nullptr;
+    row = 1;
+    if (caller) {
+        dw = &caller->dw_;
+        row = caller->row_;
+    } else if (auto* f = rt::ui::find<UnitDetail>(k.form)) {
+        dw = &f->dw_1;
+    }
+    return dw && row >= 1 && row <= dw->rowCount() ? dw : nullptr;
 }
 
 void w_unit_filltxt::open() {
@@ -39,16 +59,18 @@ void w_unit_filltxt::open() {
     const Key* k = key();
     if (!k) return;
     st_1.setText(k->prompt);
-    if (UnitDetail* f = form(*k)) {
-        const rt::Value text = f->dw_1.getItemString(1, k->column);
+    long row = 0;
+    if (auto* dw = target(*k, row)) {
+        const rt::Value text = dw->getItemString(row, k->column);
         mle_1.setText(text.isNull() ? "" : text.toString());
     }
 }
 
 void w_unit_filltxt::cb_1_clicked() {
     const Key* k = key();
+    long row = 0;
     if (k && !mle_1.text().empty())
-        if (UnitDetail* f = form(*k)) f->dw_1.setItem(1, k->column, rt::Value(mle_1.text()));
+        if (auto* dw = target(*k, row)) dw->setItem(row, k->column, rt::Value(mle_1.text()));
     closeWindow();
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/formats/docx.h"
+#include "runtime/gbk.h"
 #include "runtime/ini.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/document.h"
@@ -184,6 +185,7 @@ private:
     void copy(const YAML::Node& v);
     void checkFile(const YAML::Node& v);
     void open(const YAML::Node& v);
+    void retrieve(const YAML::Node& v);
     void menu(const std::string& path);
     void close(const std::string& cls);
     void click(const YAML::Node& v);
@@ -205,6 +207,7 @@ private:
     void checkPrint(const YAML::Node& v);
     void checkOpened(const YAML::Node& v);
     void checkDocx(const YAML::Node& v);
+    void checkXls(const YAML::Node& v);
     void restart(const YAML::Node& v);
 
     std::string file_;
@@ -376,6 +379,7 @@ void Session::step(const YAML::Node& s) {
         {"copy", &Session::copy},
         {"check_file", &Session::checkFile},
         {"open", &Session::open},
+        {"retrieve", &Session::retrieve},
         {"click", &Session::click},
         {"dblclick", &Session::dblclick},
         {"type", &Session::type},
@@ -393,6 +397,7 @@ void Session::step(const YAML::Node& s) {
         {"check_print", &Session::checkPrint},
         {"check_opened", &Session::checkOpened},
         {"check_docx", &Session::checkDocx},
+        {"check_xls", &Session::checkXls},
         {"restart", &Session::restart},
     };
     try {
@@ -552,6 +557,33 @@ void Session::checkFile(const YAML::Node& v) {
         if (!b) fail("cannot read " + other);
         if (!a || *a != *b) fail(path + " differs from " + other);
     }
+    // gbk: the text reads as GBK; lines: so many lines, each ending in CR LF; contains: a part
+    // of the text (read as GBK when gbk is true).
+    if (v["gbk"] || v["lines"] || v["contains"]) {
+        auto bytes = rt::files::readBytes(path);
+        if (!bytes) fail("cannot read " + path);
+        std::string content = *bytes;
+        if (v["gbk"] && flag(v["gbk"], "gbk")) {
+            std::string error;
+            auto utf8 = rt::gbk::tryFromGbk(content, &error);
+            if (!utf8) fail(path + " is not GBK text: " + error);
+            content = *utf8;
+        }
+        if (v["lines"]) {
+            const long want = std::stol(text(v["lines"], "lines"));
+            long lf = 0, crlf = 0;
+            for (std::size_t i = 0; i < content.size(); ++i)
+                if (content[i] == '\n') {
+                    ++lf;
+                    crlf += i > 0 && content[i - 1] == '\r';
+                }
+            if (lf != crlf) fail(path + ": " + std::to_string(lf - crlf) + " lines end without CR");
+            if (!content.empty() && content.back() != '\n') ++lf;
+            if (lf != want) fail(path + " has " + std::to_string(lf) + " lines, not " + std::to_string(want));
+        }
+        if (v["contains"] && content.find(text(v["contains"], "contains")) == std::string::npos)
+            fail(path + " does not contain \"" + text(v["contains"], "contains") + "\"");
+    }
 }
 
 void Session::open(const YAML::Node& v) {
@@ -562,6 +594,20 @@ void Session::open(const YAML::Node& v) {
             rt::ui::openWithParm(cls, rt::Value(text(v["parm"], "parm")));
         else
             rt::ui::open(cls);
+    });
+    if (front_) front_->settle();
+}
+
+// The program's own retrieval of a DataWindow that no control of a window starts.
+void Session::retrieve(const YAML::Node& v) {
+    rt::ui::DataWindowControl& dw = dataWindow(needText(v, "control"));
+    std::vector<rt::Value> args;
+    if (v["args"])
+        for (const YAML::Node& a : v["args"]) args.emplace_back(text(a, "args"));
+    rt::ui::runScript([&] {
+        if (v["object"]) dw.setDataObject(text(v["object"], "object"));
+        dw.setTransObject(rt::app().sqlca);
+        dw.retrieveWith(args);
     });
     if (front_) front_->settle();
 }
@@ -1114,6 +1160,63 @@ void Session::checkDocx(const YAML::Node& v) {
     if (seen != want)
         fail("the bookmark " + bookmark + " of " + path + " holds \"" + seen + "\" where \"" + want +
              "\" was expected");
+}
+
+// The rows of the first sheet of an Excel workbook as xlrd reads them: texts as they are,
+// numbers as %g, empty cells as "".
+void Session::checkXls(const YAML::Node& v) {
+    const std::string path = resolve(needText(v, "path"), true);
+    if (!rt::files::fileExists(path)) fail("there is no file " + path);
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    const std::string cmd =
+        "PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    print('\\t'.join(c.value if c.ctype == 1 else ('%g' % c.value if c.ctype == 2 else '') for c in "
+        "s.row(r)))\" " +
+        quoted + " 2>&1";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) fail("cannot run python3");
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    if (::pclose(p) != 0) fail("xlrd cannot read " + path + ": " + out);
+    std::vector<std::vector<std::string>> seen;
+    for (std::size_t from = 0; from < out.size();) {
+        std::size_t nl = out.find('\n', from);
+        if (nl == std::string::npos) nl = out.size();
+        std::vector<std::string> row;
+        const std::string line = out.substr(from, nl - from);
+        for (std::size_t a = 0;;) {
+            const std::size_t tab = line.find('\t', a);
+            row.push_back(line.substr(a, tab == std::string::npos ? std::string::npos : tab - a));
+            if (tab == std::string::npos) break;
+            a = tab + 1;
+        }
+        seen.push_back(row);
+        from = nl + 1;
+    }
+    const YAML::Node rows = need(v, "rows");
+    std::vector<std::vector<std::string>> want;
+    for (const YAML::Node& r : rows) {
+        std::vector<std::string> row;
+        for (const YAML::Node& c : r) row.push_back(c.IsNull() ? std::string() : text(c, "rows"));
+        want.push_back(row);
+    }
+    if (seen != want) {
+        auto show = [](const std::vector<std::vector<std::string>>& t) {
+            std::string s;
+            for (const auto& r : t) {
+                s += "\n      [";
+                for (std::size_t i = 0; i < r.size(); ++i) s += (i ? ", " : "") + r[i];
+                s += "]";
+            }
+            return s;
+        };
+        fail(path + " holds" + show(seen) + "\n    where this was expected" + show(want));
+    }
 }
 
 void Session::restart(const YAML::Node& v) {

@@ -72,11 +72,54 @@ TEST_F(Batches, NextIsTheNumericMaximumOfTheYearPlusOne) {
 
 TEST_F(Batches, TheLogKeepsTwentyBytesOfTheLocalNumber) {
     Installation a;
-    ASSERT_EQ(exchange::insertLogEntry(rt::app().sqlca, "dcqkk", "1", "2024",
-                                       {"2021000001", "名称", "AB1", "京登字第一二三四五六七八号"}),
+    ASSERT_EQ(exchange::insertLogEntry(rt::app().sqlca, exchange::recordsLog(), "1", "2024",
+                                       {"2021000001", "名称", "AB1", {"京登字第一二三四五六七八号"}}),
               rt::db::kOk);
     EXPECT_EQ(rows("SELECT dcpc, nf, item_4, item_120, sfdc, sj IS NOT NULL FROM dcqkk"),
               std::vector<std::string>{"1\t2024\t2021000001\t京登字第一二三四五六\t0\t1"});
+}
+
+TEST_F(Batches, EachLogGetsItsOwnColumnsAndEachTableItsFlags) {
+    Installation a;
+    struct Case {
+        const exchange::ExportLog& log;
+        const char* records;  // the table whose flags are set
+        std::vector<std::string> layout;
+        const char* row;
+    } cases[] = {
+        {exchange::recordsLog(),
+         "vorn",
+         {"dcpc", "nf", "sj", "item_4", "item_3", "item_dqdm", "item_120", "sfdc"},
+         "1\t2024\t2021000001\t名称\tAB1\t京2021\t0"},
+        {exchange::awardsLog(),
+         "dfjlxx",
+         {"dcpc", "nf", "sj", "item_4", "item_3", "item_dqdm", "sfdc"},
+         "1\t2024\t2021000001\t名称\tAB1\t0"},
+    };
+    for (const auto& c : cases) {
+        rt::dw::DataWindow view;
+        view.setDefinition(rt::dw::DataObject::fromYaml(exchange::logLayout(c.log), "log layout"));
+        std::vector<std::string> names;
+        for (int i = 1; i <= view.columnCount(); ++i)
+            names.push_back(view.describe("#" + std::to_string(i) + ".Name"));
+        EXPECT_EQ(names, c.layout) << c.log.table;
+        EXPECT_EQ(view.describe("item_4.Visible"), "0");
+
+        ASSERT_EQ(exchange::insertLogEntry(rt::app().sqlca, c.log, "1", "2024",
+                                           {"2021000001", "名称", "AB1", {"京2021"}}),
+                  rt::db::kOk)
+            << rt::app().sqlca.SQLErrText;
+        std::string cols = "dcpc, nf, item_4, item_3, item_dqdm";
+        for (const auto& m : c.log.more) cols += ", " + m.name;
+        EXPECT_EQ(rows("SELECT " + cols + ", sfdc FROM " + c.log.table), std::vector<std::string>{c.row});
+
+        const std::string t = c.records;
+        exec("INSERT INTO " + t + " (item_4, item_dqdm, item_sjdc) VALUES ('2021000001', 'AB1', '0')");
+        exec("INSERT INTO " + t + " (item_4, item_dqdm, item_sjdc) VALUES ('2021000001', 'AB2', '0')");
+        ASSERT_EQ(exchange::markReported(rt::app().sqlca, t, {{"2021000001", "AB1"}}), rt::db::kOk);
+        EXPECT_EQ(rows("SELECT item_dqdm, item_sjdc FROM " + t + " ORDER BY item_dqdm"),
+                  (std::vector<std::string>{"AB1\t1", "AB2\t0"}));
+    }
 }
 
 TEST(SortColumns, EntriesFromTheColumnsAndSortByTheName) {
@@ -119,8 +162,9 @@ TEST_F(BatchStatement, BindsTheYearAndTheBatches) {
     for (const char* b : {"1", "2", "10"})
         exec("INSERT INTO dcqkk (dcpc, nf, item_4, item_dqdm, sfdc) VALUES (?, '2024', ?, 'AB1', '0')",
              {rt::Value(b), rt::Value(std::string("20210000") + (b[1] ? b : std::string("0") + b))});
-    const char* head =
-        "SELECT dcpc, substr(item_4, 1, 4), sj, item_4, item_3, item_dqdm, item_120, sfdc FROM dcqkk";
+    const std::string head = exchange::logSelectHead(exchange::recordsLog());
+    EXPECT_EQ(head,
+              "SELECT dcpc, substr(item_4, 1, 4), sj, item_4, item_3, item_dqdm, item_120, sfdc FROM dcqkk");
     struct Case {
         const char* year;
         std::vector<std::string> batches;
@@ -135,7 +179,8 @@ TEST_F(BatchStatement, BindsTheYearAndTheBatches) {
     for (const auto& c : cases) {
         rt::dw::DataWindow dw;
         std::vector<rt::Value> args;
-        dw.setDefinition(exchange::batchDefinition(exchange::sjdcLogLayout(), head, c.year, c.batches, args));
+        dw.setDefinition(exchange::batchDefinition(exchange::logLayout(exchange::recordsLog()), head, c.year,
+                                                   c.batches, args));
         dw.setTransObject(rt::app().sqlca);
         ASSERT_GE(dw.retrieveWith(args), 0) << dw.lastError();
         std::vector<std::string> got;

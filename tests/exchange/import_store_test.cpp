@@ -109,7 +109,9 @@ TEST_F(StoreTest, TheSamePackageAgainIsFoundRemovedOrReplaces) {
     auto& w = window();
     std::string shown;
     ui.expectModal("w_vorn_pc1", [&shown](rt::ui::Window& list) {
-        shown = list.stringParm().toString();
+        // A bare name, passed whole.
+        const auto* bare = std::any_cast<std::string>(&list.powerObjectParm());
+        shown = bare ? *bare : "<not a bare name>";
         rt::ui::runScript([&] { list.closeWindow(); });
     });
     click(w.cb_pc);

@@ -1,8 +1,10 @@
 // The deletion of a stored duplicate: the first listed record, its child rows and export log,
 // and its number counter stepped back, in one unit of work.
+#include "maintenance/w_vorn_pc1.h"
+
 #include <gtest/gtest.h>
 
-#include "maintenance/w_vorn_pc1.h"
+#include "runtime/ui/registry.h"
 #include "tests/maintenance/populated_fixture.h"
 
 using maintenance::w_vorn_pc1;
@@ -100,6 +102,19 @@ TEST_F(RecordDeleteTest, NameWithASemicolonIsCutAtTheFirst) {
     addRecord("2024000001", "310", "甲", "乙;丙");
     deleteFirst("甲;乙;丙");
     EXPECT_EQ(count("vorn"), 0);
+}
+
+TEST_F(RecordDeleteTest, ABareNameListsEveryRecordOfTheNameSemicolonsIncluded) {
+    addRecord("2024000001", "310", "甲;乙", "丙");
+    addRecord("2024000002", "310", "甲;乙", "丁");
+    addRecord("2024000003", "310", "甲", "乙");
+    long listed = -1;
+    ui.expectModal("w_vorn_pc1", [&](rt::ui::Window& win) {
+        listed = static_cast<w_vorn_pc1&>(win).dw_1.rowCount();
+        rt::ui::runScript([&] { win.closeWindow(); });
+    });
+    rt::ui::openWithParmObject("w_vorn_pc1", std::any(std::string("甲;乙")));
+    EXPECT_EQ(listed, 2);
 }
 
 TEST_F(RecordDeleteTest, CancelOrAFailureChangesNothing) {

@@ -28,6 +28,13 @@ protected:
     // Fills dw_1 of a window with the definitions, as a computation starts.
     void fillFromDefinitions(statistics::tjbb_window& w);
     std::string cell(statistics::tjbb_window& w, long row, const std::string& column);
+    // A number cell with two decimals, null as 0.00.
+    static std::string num(statistics::tjbb_window& w, long row, const char* column);
+    // Every row of dw_1 as one text.
+    static std::vector<std::string> table(statistics::tjbb_window& w);
+    // A few hundred records of every kind, with persons and patents, in the fields of both
+    // indicator sets (converted research institutes among the enterprises).
+    void makeRecords(int count, const std::string& year, unsigned seed);
 };
 
 }  // namespace statstest

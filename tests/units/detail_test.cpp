@@ -1,7 +1,6 @@
 // The unit detail forms, their pickers and long texts, and the experts window.
 #include <gtest/gtest.h>
 
-#include "pickers/w_selectfl.h"
 #include "runtime/ui/registry.h"
 #include "tests/units/units_fixture.h"
 #include "units/w_unit_detail.h"
@@ -27,22 +26,6 @@ protected:
     void openForm(const char* cls, const std::string& parm, std::function<void(Form&)> steps) {
         ui.expectModal(cls, [steps](Window& w) { steps(dynamic_cast<Form&>(w)); });
         rt::ui::openWithParm(cls, rt::Value(parm));
-    }
-    // The next picker answers `code` (nullopt: cancelled).
-    void answerPicker(std::optional<std::string> code, std::string* title = nullptr) {
-        ui.expectModal("w_selectfl", [code, title](Window& w) {
-            auto& p = dynamic_cast<pickers::w_selectfl&>(w);
-            if (title) *title = p.picker_parm.title;
-            if (code) {
-                p.chosen_code = *code;
-                p.cb_1.userClick();
-            } else {
-                p.cb_2.userClick();
-            }
-        });
-    }
-    static void enter(rt::ui::DataWindowControl& dw, const std::string& column) {
-        dw.userSetCurrent(1, dw.columnNumber(column));
     }
 };
 

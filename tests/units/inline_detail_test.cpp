@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/ui/registry.h"
+#include "shell/w_help.h"
 #include "tests/units/units_fixture.h"
+#include "units/w_unit_filltxt.h"
 #include "units/w_unit_old.h"
 
 namespace unitstest {
@@ -13,19 +15,8 @@ const char* kConfirm = "删除本单位信息将同时其二级单位信息及�
 
 class InlineDetail : public UnitsTest {
 protected:
-    InlineDetail() {
-        unit("A010001000", "省农业科学院");
-        unit("A010001010", "作物所", "A010001000");
-        unit("A010002000", "省林业科学院");
-        expert("A010001000", 1, "张三");
-        expert("A010001010", 1, "李四");
-        expert("A010002000", 1, "王五");
-    }
-    units::w_unit_old& openWindow() {
-        auto* w = dynamic_cast<units::w_unit_old*>(rt::ui::open("w_unit_old"));
-        EXPECT_NE(w, nullptr);
-        return *w;
-    }
+    InlineDetail() { twoUnitsWithExperts(); }
+    units::w_unit_old& openWindow() { return openAs<units::w_unit_old>("w_unit_old"); }
     static std::string detail(units::w_unit_old& w, const char* column) {
         const rt::Value v = w.dw_2.getItemString(1, column);
         return v.isNull() ? "~" : v.toString();
@@ -89,6 +80,123 @@ TEST_F(InlineDetail, SlotsOneAndThreeStoreWithoutTheGap) {
     click(w.cb_save);
     EXPECT_EQ(rows("SELECT item_15, item_15_1 FROM unit WHERE unitcode = 'A010001000'"),
               (std::vector<std::string>{"A;B;|"}));
+}
+
+// With nothing changed the button is off; the save raised by a script still packs the slots.
+TEST_F(InlineDetail, AScriptedSaveWithoutAChangeStillPacksTheSlots) {
+    auto& w = openWindow();
+    EXPECT_FALSE(w.cb_save.enabled());
+    w.dw_2.setItem(1, "sxkfl1", rt::Value("A"));
+    w.dw_2.setItem(1, "sxkfl3", rt::Value("B"));
+    rt::ui::runScript([&] { w.cb_save.clicked(); });
+    EXPECT_EQ(rows("SELECT item_15, item_15_1 FROM unit WHERE unitcode = 'A010001000'"),
+              (std::vector<std::string>{"A;B;|"}));
+}
+
+// A code picked and a long text typed land in the unit the window shows, the one in the list.
+TEST_F(InlineDetail, PickersAndLongTextsWorkOnTheWindowsOwnUnit) {
+    exec("UPDATE unit SET unitintroduce = '旧简介' WHERE unitcode = 'A010002000'");
+    auto& w = openWindow();
+    w.dw_1.userClickItem(2, 2);
+    std::string title;
+    answerPicker(" 120 ", &title);
+    enter(w.dw_2, "xkfl3");
+    EXPECT_EQ(title, "学科分类");
+    EXPECT_EQ(detail(w, "sxkfl3"), "120");
+    EXPECT_EQ(w.dw_2.getColumnName(), "item_61");
+    EXPECT_EQ(w.changed_flag, 1);
+    EXPECT_TRUE(w.cb_save.enabled());
+    answerPicker("05", &title);
+    enter(w.dw_2, "gxjs12");
+    EXPECT_EQ(title, "高新技术领域");
+    ui.expectModal("w_unit_filltxt", [](rt::ui::Window& win) {
+        auto& d = dynamic_cast<units::w_unit_filltxt&>(win);
+        EXPECT_EQ(d.st_1.text(), "请输入单位简介");
+        EXPECT_EQ(d.mle_1.text(), "旧简介");
+        d.mle_1.setText("省属林业科研机构");
+        d.cb_1.userClick();
+    });
+    enter(w.dw_2, "unitintroduce");
+    EXPECT_EQ(detail(w, "unitintroduce"), "省属林业科研机构");
+    EXPECT_EQ(w.dw_2.getColumnName(), "item_61");
+    click(w.cb_save);
+    EXPECT_EQ(rows("SELECT unitcode, item_15, item_124_2, unitintroduce FROM unit ORDER BY unitcode"),
+              (std::vector<std::string>{"A010001000|~|~|~", "A010001010|~|~|~",
+                                        "A010002000|120;|05;|省属林业科研机构"}));
+}
+
+// The two windows of the current unit get code%name; the help shows the window's own text.
+TEST_F(InlineDetail, OpenersPassTheCurrentUnitAndTheHelpShowsItsText) {
+    exec("UPDATE unit SET item_9 = NULL WHERE unitcode = 'A010002000'");
+    exec(
+        "INSERT INTO vorn_help (helpkey, helptitle, helptext) VALUES ('w_unit_old', '单位', "
+        "'单位维护的用法')");
+    auto& w = openWindow();
+    struct Case {
+        long row;
+        rt::ui::CommandButton& button;
+        const char* window;
+        const char* parm;
+    } cases[] = {
+        {1, w.cb_1, "w_unit_2", "A010001000%省农业科学院"},
+        {1, w.cb_2, "w_unitexpert", "A010001000%省农业科学院"},
+        {2, w.cb_2, "w_unitexpert", "A010002000%"},
+    };
+    for (const Case& c : cases) {
+        w.dw_1.userClickItem(c.row, 2);
+        std::string parm;
+        ui.expectModal(c.window, [&parm](rt::ui::Window& win) {
+            parm = win.stringParm().toString();
+            rt::ui::close(win.className());
+        });
+        click(c.button);
+        EXPECT_EQ(parm, c.parm) << c.window;
+    }
+    click(w.cb_3);
+    auto* help = rt::ui::find<shell::w_help>("w_help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->mle_1.text(), "单位维护的用法");
+    click(help->cb_1);
+    // With the last unit gone there is none to pass on.
+    for (int i = 0; i < 2; ++i) {
+        ui.expectMessage("系统信息", kConfirm, 1);
+        click(w.cb_del);
+    }
+    EXPECT_EQ(w.current_row, 0);
+    ui.expectMessage(kTitle, "请选择单位！！！");
+    click(w.cb_1);
+    ui.expectMessage(kTitle, "请选择单位！！！");
+    click(w.cb_2);
+}
+
+// The close button asks only for a change; Yes saves first, and a refused save keeps the window.
+TEST_F(InlineDetail, TheCloseButtonAsksOnlyForAChange) {
+    struct Case {
+        const char* typed;  // nullptr: nothing typed
+        int answer;         // 0: no question
+        bool refused;
+        bool staysOpen;
+        const char* stored;
+    } cases[] = {
+        {nullptr, 0, false, false, "省农业科学院"},
+        {"省农科院", 2, false, false, "省农业科学院"},
+        {"省林业科学院", 1, true, true, "省农业科学院"},
+        {"省农科院", 1, false, false, "省农科院"},
+    };
+    for (const Case& c : cases) {
+        auto& w = openWindow();
+        if (c.typed) type(w.dw_1, 1, "item_9", c.typed);
+        if (c.answer) ui.expectMessage(kTitle, "已做改动,希望存储所做的更新吗?", c.answer);
+        if (c.refused) ui.expectMessage("系统提示", "所输入的单位名称库中已经存在，请重新修改！");
+        click(w.cb_exit);
+        EXPECT_EQ(rt::ui::isValid("w_unit_old"), c.staysOpen) << (c.typed ? c.typed : "");
+        EXPECT_EQ(rows("SELECT item_9 FROM unit WHERE unitcode = 'A010001000'"),
+                  (std::vector<std::string>{c.stored}));
+        if (!c.staysOpen) continue;
+        EXPECT_EQ(w.changed_flag, 1);
+        ui.expectMessage(kTitle, "已做改动,希望存储所做的更新吗?", 2);
+        click(w.cb_exit);
+    }
 }
 
 TEST_F(InlineDetail, AnAddStoresTheNextCodeWithItsLevel) {

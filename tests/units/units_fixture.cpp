@@ -1,5 +1,6 @@
 #include "tests/units/units_fixture.h"
 
+#include "pickers/w_selectfl.h"
 #include "tests/support/db_rows.h"
 
 namespace unitstest {
@@ -24,6 +25,15 @@ void UnitsTest::unit(const std::string& code, const std::string& name, const std
           up.empty() ? rt::Value() : rt::Value(up), rt::Value(up.empty() ? 1 : 0)});
 }
 
+void UnitsTest::twoUnitsWithExperts() {
+    unit("A010001000", "省农业科学院");
+    unit("A010001010", "作物所", "A010001000");
+    unit("A010002000", "省林业科学院");
+    expert("A010001000", 1, "张三");
+    expert("A010001010", 1, "李四");
+    expert("A010002000", 1, "王五");
+}
+
 void UnitsTest::expert(const std::string& code, int no, const std::string& name) {
     exec("INSERT INTO expert (unitcode, item_187, item_180) VALUES (?, ?, ?)",
          {rt::Value(code), rt::Value(no), rt::Value(name)});
@@ -43,6 +53,19 @@ void UnitsTest::failWrites(const std::string& table) {
     for (const char* when : {"INSERT", "UPDATE", "DELETE"})
         exec(std::string("CREATE TRIGGER fail_") + when + "_" + table + " BEFORE " + when + " ON " + table +
              " BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+}
+
+void UnitsTest::answerPicker(std::optional<std::string> code, std::string* title) {
+    ui.expectModal("w_selectfl", [code, title](rt::ui::Window& w) {
+        auto& p = dynamic_cast<pickers::w_selectfl&>(w);
+        if (title) *title = p.picker_parm.title;
+        if (code) {
+            p.chosen_code = *code;
+            p.cb_1.userClick();
+        } else {
+            p.cb_2.userClick();
+        }
+    });
 }
 
 }  // namespace unitstest

@@ -1,0 +1,154 @@
+// The older road of the registration form into Word: the Word program's path found, read from
+// winpath.txt or typed; the record retrieved into dw_1 sent into djb.docx bookmark by column.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "printing/w_dde_excel_filename1.h"
+#include "printing/word_fill.h"
+#include "runtime/app.h"
+#include "runtime/formats/docx.h"
+#include "runtime/ui/registry.h"
+#include "tests/printing/printing_fixture.h"
+
+namespace {
+
+using printing::w_dde_excel_filename1;
+using printingtest::PrintingTest;
+using rt::ui::Window;
+
+class DdeTransfer : public PrintingTest {
+protected:
+    void put(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(folder->file(name)).parent_path());
+        std::ofstream(folder->file(name), std::ios::binary) << bytes;
+    }
+    // Runs the steps inside the dialog, then cancels it.
+    void inDialog(const std::function<void(w_dde_excel_filename1&)>& steps) {
+        ui.expectModal("w_dde_excel_filename1", [&](Window& d) {
+            auto& w = dynamic_cast<w_dde_excel_filename1&>(d);
+            steps(w);
+            if (w.isOpen()) w.cb_cancel.userClick();
+        });
+        rt::ui::openModal("w_dde_excel_filename1");
+    }
+    // What the dialog's opener does: the record into dw_1.
+    void send(w_dde_excel_filename1& w) {
+        w.dw_1.setTransObject(rt::app().sqlca);
+        w.dw_1.retrieve(std::string("2007000001"), std::string("440"));
+    }
+    std::map<std::string, std::string> document() {
+        rt::formats::Docx d;
+        EXPECT_TRUE(d.load(folder->file("djb.docx")).ok);
+        std::map<std::string, std::string> out;
+        for (const auto& b : d.bookmarks()) out[b] = d.bookmarkText(b);
+        return out;
+    }
+};
+
+TEST_F(DdeTransfer, TheWordProgramIsFoundInItsPlacesOrTakenFromWinpathTxt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* shown;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"in the application folder", {{"winword.exe", "x"}, {"word/winword.exe", "x"}}, "winword.exe", true},
+        {"in its word folder", {{"word/winword.exe", "x"}}, "word/winword.exe", true},
+        {"in the office folder",
+         {{"MSOffice office/office/winword.exe", "x"}},
+         "MSOffice office/office/winword.exe",
+         true},
+        {"none, winpath.txt with a line break",
+         {{"winpath.txt", "/opt/w/winword.exe\r\n"}},
+         "/opt/w/winword.exe\r\n",
+         false},
+        {"none, winpath.txt in GBK",
+         {{"winpath.txt", "/opt/\xd7\xd6/winword.exe"}},
+         "/opt/字/winword.exe",
+         false},
+        {"none and no winpath.txt", {}, "", false},
+    };
+    for (const Case& c : cases) {
+        folder.reset();
+        SetUp();
+        for (const auto& [name, bytes] : c.files) put(name, bytes);
+        inDialog([&](w_dde_excel_filename1& w) {
+            EXPECT_EQ(w.sle_path.text(), c.shown) << c.name;
+            EXPECT_EQ(w.sle_path.displayOnly, c.readOnly) << c.name;
+            EXPECT_EQ(w.st_example.visible(), !c.readOnly) << c.name;
+        });
+    }
+}
+
+TEST_F(DdeTransfer, OkNeedsAnExistingFileAndCancelAnswersOneBlank) {
+    put("winpath.txt", "opt/winword.exe\n");
+    put("opt/winword.exe", "x");
+    ui.expectModal("w_dde_excel_filename1", [&](Window& d) {
+        auto& w = dynamic_cast<w_dde_excel_filename1&>(d);
+        ui.expectMessage("没有找到winword.exe", "必须指明正确路径!!!", 1, rt::ui::Icon::StopSign);
+        w.cb_ok.userClick();
+        EXPECT_TRUE(w.isOpen());
+        w.sle_path.userType("opt/winword.exe");
+        w.cb_ok.userClick();
+    });
+    EXPECT_EQ(rt::ui::openModal("w_dde_excel_filename1").stringParm.toString(), "opt/winword.exe");
+    ui.expectModal("w_dde_excel_filename1",
+                   [](Window& d) { dynamic_cast<w_dde_excel_filename1&>(d).cb_cancel.userClick(); });
+    EXPECT_EQ(rt::ui::openModal("w_dde_excel_filename1").stringParm.toString(), " ");
+    ui.expectModal("w_dde_excel_filename1", [](Window& d) { d.userClose(); });
+    EXPECT_EQ(rt::ui::openModal("w_dde_excel_filename1").stringParm.toString(), " ");
+}
+
+TEST_F(DdeTransfer, TheRetrievedRecordFillsTheFormColumnByColumn) {
+    exec(
+        "UPDATE vorn SET item_124_1 = '11;01;05;', item_32_1 = 'D;E;', item_123 = 'AB', item_141 = 12.9,"
+        " item_149 = -3.7, item_45 = NULL, item_121 = '2001-03-05', item_14 = '', item_12 = 'TK173',"
+        " item_2 = '3', item_120 = 'YJ-1' WHERE item_4 = '2007000001'");
+    inDialog([&](w_dde_excel_filename1& w) { send(w); });
+    auto b = document();
+    const std::string today = printing::word::yyyymmdd(rt::Value(rt::Date::today()));
+    const std::map<std::string, std::string> want = {
+        {"item_3", "多级热泵微波联合干燥技术"},
+        {"item_120", "YJ-1"},
+        {"item_1", "公开"},  // a code with a name: the name
+        {"item_cglb", "应用技术"},
+        {"item_2", "国内领先"},
+        {"item_123", "国际标准"},                               // the first letter only
+        {"item_12", "TK173"},                                   // a free text: as it is
+        {"item_14", ""},                                        // an empty text is sent
+        {"item_124_1", "电子信息;生物、医药和医疗器械;农业;"},  // in the order of the code set
+        {"item_32_1", "工业试验前成果;其他原因;"},
+        {"item_141", "12"},
+        {"item_149", "-3"},
+        {"item_45", ""},  // null: nothing sent
+        {"item_121yy", "2001"},
+        {"item_121mm", "03"},
+        {"item_121dd", "05"},
+        {"yy1", today.substr(0, 4)},
+        {"mm1", today.substr(4, 2)},
+        {"dd2", today.substr(6, 2)},
+    };
+    for (const auto& [k, v] : want) EXPECT_EQ(b[k], v) << k;
+
+    // The form is filled in place: a null keeps what the document holds, codes outside the
+    // set give an empty text, a null date leaves the date's parts.
+    exec(
+        "UPDATE vorn SET item_12 = NULL, item_124_1 = '12;13;', item_32_1 = NULL, item_121 = NULL,"
+        " item_3 = '新名称' WHERE item_4 = '2007000001'");
+    inDialog([&](w_dde_excel_filename1& w) { send(w); });
+    b = document();
+    EXPECT_EQ(b["item_3"], "新名称");
+    EXPECT_EQ(b["item_12"], "TK173");
+    EXPECT_EQ(b["item_124_1"], "");
+    EXPECT_EQ(b["item_32_1"], "");
+    EXPECT_EQ(b["item_121yy"], "2001");
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+}  // namespace
