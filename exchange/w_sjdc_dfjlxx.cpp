@@ -234,6 +234,7 @@ void w_sjdc_dfjlxx::cb_dc_clicked() {
     std::vector<std::pair<std::string, std::string>> keys;
     for (const auto& [r, key] : marked) {
         st_status.setText("正在准备要导出的附表数据 ...... " + std::to_string(entries.size() + 1));
+        rt::ui::yield();
         entries.push_back({key.item4, text(dw_1.getItemString(r, "xmmc")), key.dqdm, {}});
         keys.emplace_back(key.item4, key.dqdm);
     }
@@ -258,6 +259,7 @@ void w_sjdc_dfjlxx::cb_dc_clicked() {
     dw_1.filter();
     for (long r = 1; r <= dw_8.rowCount(); ++r) {
         st_status.setText("正在准备要导出的数据 ...... " + std::to_string(r));
+        rt::ui::yield();
         dw_8.setItem(r, "item_sjdr", rt::Value("0"));
         dw_8.setItem(r, "item_sjdc", rt::Value("0"));
     }
@@ -316,6 +318,7 @@ void w_sjdc_dfjlxx::cb_3_clicked() {
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& key : batches_->tickedKeys()) {
         st_status_1.setText("正在准备要导出的数据 ...... " + std::to_string(++taken));
+        rt::ui::yield();
         if (!seen.insert({key.item4, key.dqdm}).second) continue;
         dw_7k.retrieve(key.item4, key.dqdm);
         dw_7k.rowsCopy(1, dw_7k.rowCount(), rt::dw::Buffer::Primary, dw_7, dw_7.rowCount() + 1,

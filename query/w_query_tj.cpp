@@ -8,6 +8,7 @@
 
 #include "common/f_help.h"
 #include "common/f_saveas.h"
+#include "common/paging.h"
 #include "common/structures.h"
 #include "common/w_save_prompt.h"
 #include "query/tj_count.h"
@@ -334,43 +335,7 @@ void w_query_tj::cb_cancel_preview_clicked() {
 void w_query_tj::sle_factor_modified() { rt::print::setZoomText(dw_tj, sle_factor.text()); }
 
 void w_query_tj::page_clicked(CommandButton& button) {
-    if (&button == &cb_first) {
-        dw_tj.setRedraw(false);
-        while (dw_tj.scrollPriorPage() > 1) {
-        }
-        dw_tj.setRedraw(true);
-        cb_first.setEnabled(false);
-        cb_prior.setEnabled(false);
-        cb_next.setEnabled(true);
-        cb_end.setEnabled(true);
-    } else if (&button == &cb_prior) {
-        if (dw_tj.scrollPriorPage() <= 1) {
-            cb_prior.setEnabled(false);
-            cb_first.setEnabled(false);
-        }
-        cb_next.setEnabled(true);
-        cb_end.setEnabled(true);
-    } else if (&button == &cb_next) {
-        dw_tj.scrollNextPage();
-        if (dw_tj.rowCount() == describedNumber(dw_tj, "DataWindow.LastRowOnPage")) {
-            cb_next.setEnabled(false);
-            cb_end.setEnabled(false);
-        }
-        cb_prior.setEnabled(true);
-        cb_first.setEnabled(true);
-    } else {
-        long current = 0, previous = 0;
-        dw_tj.setRedraw(false);
-        do {
-            previous = current;
-            current = dw_tj.scrollNextPage();
-        } while (current != previous && current >= 1);
-        dw_tj.setRedraw(true);
-        cb_end.setEnabled(false);
-        cb_next.setEnabled(false);
-        cb_prior.setEnabled(true);
-        cb_first.setEnabled(true);
-    }
+    common::page_clicked(dw_tj, {cb_first, cb_prior, cb_next, cb_end}, button);
 }
 
 // ---- save, print and help
@@ -386,13 +351,8 @@ void w_query_tj::cb_1_clicked() {
     }
     std::string file = answer->file_name;
     if (!rt::files::isAbsolute(file)) file = rt::app().appFolder + file;
-    rt::ui::Window* prompt = rt::ui::open("w_save_prompt");
-    if (auto* p = dynamic_cast<common::w_save_prompt*>(prompt)) {
-        p->st_prompt.setText("正在存贮");
-        p->st_filename.setText(file);
-    }
-    const int result = wf_saveas_bytype(file, answer->file_type, answer->headings, dw_tj);
-    if (rt::ui::isValid(prompt)) prompt->closeWindow();
+    const int result = common::save_with_prompt(
+        file, [&] { return wf_saveas_bytype(file, answer->file_type, answer->headings, dw_tj); });
     if (result == -1) {
         refuse("错误!", "文件子目录或文件名输入不正确!");
         return;

@@ -276,7 +276,8 @@ std::string fitProblem(const Value& v, const ColumnType& type) {
     if (type.isText()) {
         const int max = type.maxBytes();
         if (max <= 0) return "";
-        const std::size_t len = gbk::byteLength(v.toString());
+        const std::size_t len =
+            v.type() == Type::String ? gbk::byteLength(v.textRef()) : gbk::byteLength(v.toString());
         if (len <= static_cast<std::size_t>(max)) return "";
         return "最多 " + std::to_string(max) + " 个字节（一个汉字算 2 个字节），这里有 " +
                std::to_string(len) + " 个字节";
@@ -1152,7 +1153,9 @@ std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder
     for (const auto& p : files) {
         try {
             auto d = DataObject::fromFile(p.string());
-            if (objects_.count(lower(d->name))) {
+            auto known = objects_.find(lower(d->name));
+            if (known != objects_.end() && known->second->file == d->file) continue;  // read singly before
+            if (known != objects_.end()) {
                 errors.push_back("数据对象 " + p.filename().string() + "：名称 " + d->name + " 重复");
                 continue;
             }
@@ -1205,8 +1208,28 @@ std::vector<std::string> loadLibrary(const std::string& folder) {
 std::shared_ptr<const DataObject> findDataObject(std::string_view name) {
     auto& lib = library();
     if (!lib.loaded()) {
+        if (auto d = lib.find(name)) return d;
         std::string dir = app().dataDir.empty() ? defaultDataDir() : app().dataDir;
         if (!dir.empty() && dir.back() != '/') dir += '/';
+        // An object is first looked for in the file of its name, so that opening a window reads
+        // only the objects it shows; any other name reads the whole folder.
+        const std::string n = lower(str::trim(name));
+        const bool plain = !n.empty() && std::all_of(n.begin(), n.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        std::error_code ec;
+        const std::string file = dir + "dataobjects/" + n + ".yaml";
+        if (plain && std::filesystem::is_regular_file(file, ec)) {
+            try {
+                auto d = DataObject::fromFile(file);
+                if (lower(d->name) == n) {
+                    lib.add(d);
+                    return d;
+                }
+            } catch (const DefinitionError&) {
+                // read with the folder, which reports it
+            }
+        }
         lib.loadFolder(dir + "dataobjects/");
     }
     return lib.find(name);

@@ -60,6 +60,7 @@ protected:
         exec(
             "UPDATE vorn SET item_sjdc = '1', item_sjdr = '1', item_125 = '01;03;', item_121 = '2024-03-05'");
         exec("UPDATE vorn SET item_151 = 123.45, item_45 = 7 WHERE item_4 = '2024000001'");
+        exec("UPDATE vorn SET item_121 = NULL WHERE item_4 = '2024000002'");
     }
     // The query window listing 2024, the record 2024000004 unmarked.
     query::w_query& openQuery(bool unmarkFourth = true) {
@@ -169,7 +170,7 @@ for n in ['cgdwAB1.DBF', 'cgwcrAB1.DBF', 'jdmdAB1.DBF', 'zlqkAB1.DBF', 'hjqkAB1.
     EXPECT_EQ(got, fields +
                        " M\n"
                        "2024000001 节水灌溉技术 北方农业研究院 2024-03-05 123.45 7 0 0 2000 摘要第一段\n"
-                       "2024000002 农业政策研究 南方理工大学 2024-03-05 None None 0 0 6 摘要二\n"
+                       "2024000002 农业政策研究 南方理工大学 None None None 0 0 6 摘要二\n"
                        "2024000003 土壤微生物机理 北方农业研究院 2024-03-05 None None 0 0 6 摘要三\n"
                        "cgdwAB1.DBF 6 2024000001|AB1|1|完成单位1|||||\n"
                        "cgwcrAB1.DBF 6 2024000001|AB1|1|完成人1|||||||\n"

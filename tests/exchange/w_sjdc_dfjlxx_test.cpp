@@ -196,6 +196,22 @@ TEST_F(AwardExport, TheReexportOfABatchWritesTheSameFilesAndTouchesNothing) {
     EXPECT_EQ(unzipNames(again + "jlxxAB1.zip"),
               (std::vector<std::string>{"jlxxAB1.TXT", "jlxxzdxxAB1.TXT"}));
 
+    // The log view sorts on a direction button only, in the direction both pages share.
+    auto names = [&] {
+        std::vector<std::string> v;
+        for (long r = 1; r <= w.dw_2.rowCount(); ++r)
+            v.push_back(w.dw_2.getItemString(r, "item_3").toString());
+        return v;
+    };
+    const auto shown = names();
+    pick(w.ddlb_sortcol_1, "成果名称");
+    EXPECT_EQ(names(), shown);
+    click(w.rb_desc_1);
+    EXPECT_EQ(w.sortDirection(), "d");
+    const auto descending = names();
+    click(w.rb_asc_1);
+    EXPECT_EQ(names(), std::vector<std::string>(descending.rbegin(), descending.rend()));
+
     // Both batches: the record logged twice goes once.
     click(w.p_1);
     rt::ui::runScript([&] { w.lb_pc.userSelect(2); });
