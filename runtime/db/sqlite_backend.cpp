@@ -54,6 +54,22 @@ std::string message(sqlite3* db) {
         case SQLITE_NOTADB:
             reason = "数据库文件已损坏";
             break;
+        case SQLITE_CONSTRAINT:
+            // The database's own words name tables and columns: the person gets the reason only.
+            switch (sqlite3_extended_errcode(db)) {
+                case SQLITE_CONSTRAINT_UNIQUE:
+                case SQLITE_CONSTRAINT_PRIMARYKEY:
+                    return "与已有的记录重复";
+                case SQLITE_CONSTRAINT_NOTNULL:
+                    return "缺少必须填写的内容";
+                case SQLITE_CONSTRAINT_FOREIGNKEY:
+                    return "所关联的记录不存在";
+                case SQLITE_CONSTRAINT_CHECK:
+                    return "数据不符合要求";
+                default:
+                    break;
+            }
+            break;
         default:
             break;
     }

@@ -902,6 +902,15 @@ void Session::check(const YAML::Node& v) {
             bool want = flag(v["open"], "open");
             if (isOpen != want) fail("the window " + cls + (isOpen ? " is open" : " is not open"));
         }
+        if (v["active"]) {
+            bool want = flag(v["active"], "active");
+            bool isActive = isOpen && (front_ ? front_->active(*w) : rt::ui::activeWindow() == w);
+            if (isActive != want) {
+                Window* a = rt::ui::activeWindow();
+                fail("the window " + cls + (isActive ? " is active" : " is not active") +
+                     (a && !isActive ? " (the active window is " + a->className() + ")" : ""));
+            }
+        }
         if (v["title"]) {
             if (!isOpen) fail("the window " + cls + " is not open");
             std::string want = needText(v, "title");
@@ -949,6 +958,24 @@ void Session::check(const YAML::Node& v) {
                              : dw->getItemDisplay(r, col),
                          needText(v, "shows")),
                 needText(v, "shows"));
+    }
+    if (v["focused"]) {
+        // the control has the keyboard; a DataWindow with row and column: in that cell
+        const bool want = flag(v["focused"], "focused");
+        bool seen = front_ ? front_->focused(c) : c.window() && c.window()->focused() == &c;
+        if (dw && (v["row"] || v["column"])) {
+            const long r = row(*dw, v);
+            const int col = column(*dw, v);
+            if (seen && (dw->getRow() != r || dw->getColumn() != col))
+                fail(path + " has the focus in row " + std::to_string(dw->getRow()) + ", column " +
+                     dw->getColumnName() + " where row " + std::to_string(r) + ", column " + dw->columnName(col) +
+                     " was expected");
+        }
+        if (seen != want) {
+            Control* f = c.window() ? c.window()->focused() : nullptr;
+            fail(path + (seen ? " has the focus" : " does not have the focus") +
+                 (f && !seen ? " (" + f->name() + " has it)" : std::string()));
+        }
     }
     if (v["enabled"])
         compare("enabled", (front_ ? front_->enabled(c) : c.enabled()) ? "true" : "false",

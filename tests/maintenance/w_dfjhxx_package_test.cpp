@@ -222,7 +222,7 @@ TEST_F(PackageTest, FailedStoreKeepsTheStoredClasses) {
     const auto before = classes();
     auto& w = openWindow<w_dfjhxxdr>("w_dfjhxxdr");
     choose(w, package(dir.path(), "dfjhxx.zip", {"05\t051\t新类", "05\t051\t同码的另一类"}));
-    importConfirmed(w, "数据导入失败!", "UNIQUE");
+    importConfirmed(w, "数据导入失败!", "与已有的记录重复");
     EXPECT_EQ(classes(), before);
     EXPECT_FALSE(sqlca().inTransaction());
     EXPECT_TRUE(w.cb_dr.enabled());

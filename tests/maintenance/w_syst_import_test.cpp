@@ -401,7 +401,7 @@ TEST_F(SystImportTest, FailedUpdateKeepsTheFormerRows) {
     auto& w = openWindow();
     choose(w, 2,
            package(dir.path(), p, {"999\t新学科\t0\t1\t", "998\t另一学科\t0\t1\t", "999\t重复\t0\t1\t"}));
-    importConfirmed(w, kFailure, "UNIQUE");
+    importConfirmed(w, kFailure, "与已有的记录重复");
     EXPECT_EQ(rows(selectAll(p)), before);
     EXPECT_FALSE(sqlca().inTransaction());
     EXPECT_FALSE(w.sle_2.visible());

@@ -191,6 +191,18 @@ TEST_F(QueryStatistics, CountsEachCodeOfAListAndSortsByCode) {
     EXPECT_FALSE(w.dw_tj.hasDefinition());
 }
 
+TEST_F(QueryStatistics, ARunAfterTheQueryWindowClosedCountsNothingAndSaysSo) {
+    records({{"2008000001", "01;"}});
+    auto& w = openStatistics();
+    rt::ui::close("w_query");
+    chooseRow(w, "item_125");
+    ui.expectMessage("错误", "数据查询窗口已经关闭，不能统计！");
+    click(w.cb_tj);
+    EXPECT_EQ(w.dw_tj.rowCount(), 0);
+    EXPECT_FALSE(w.st_3.visible());
+    EXPECT_TRUE(w.cb_tj.enabled());
+}
+
 TEST_F(QueryStatistics, SumsANumericRowItemInTheOrderOfItsColumns) {
     records({{"2008000001", "01;", "12.5"}, {"2008000002", "03", "~"}});
     auto& w = openStatistics();
@@ -393,6 +405,51 @@ TEST_F(QueryStatistics, PreviewZoomAndPagingSetTheirButtons) {
     click(w.cb_cancel_preview);
     EXPECT_FALSE(w.dw_tj.printSettings().preview);
     EXPECT_TRUE(w.cb_preview.enabled());
+}
+
+}  // namespace
+
+namespace {
+
+// Every code table the starter field table names, and those the run and the chooser use
+// themselves, retrieves as the statistics retrieve it: code first, name second, with at most
+// the one argument it is given.
+class StatisticsCodeTables : public vorn::test::FolderTest {
+protected:
+    StatisticsCodeTables()
+        : FolderTest({.database = vorn::test::Database::Starter,
+                      .registration = vorn::test::Registration::Agency}) {}
+};
+
+TEST_F(StatisticsCodeTables, EachRetrievesWithTheArgumentItIsGiven) {
+    std::vector<std::pair<std::string, std::string>> tables = {
+        {"d_cdxx_name", ""}, {"d_cdxx_sort", ""},     {"d_cdxx_xkfl", "item_15"},
+        {"d_cdxx_dqdm", ""}, {"d_cdxx_dqdm1", ""},    {"d_dwsx_qyjjlx", ""},
+        {"d_ktly_gjjh", ""}, {"d_ktly_gjjh_new", ""}, {"d_tjcdxx", "item_181"}};
+    auto cursor = sqlca().open("SELECT zddm, dmb FROM zdxx WHERE dmb IS NOT NULL ORDER BY xh");
+    ASSERT_TRUE(cursor);
+    std::vector<Value> row;
+    while (cursor->fetch(row) == 0) {
+        std::string column = rt::str::trim(row[0].toString());
+        if (column.size() > 2 && column.compare(column.size() - 2, 2, "_l") == 0)
+            column.resize(column.size() - 2);
+        // The regions are read without argument, by the chooser and by the run alike.
+        tables.emplace_back(row[1].toString(), row[1].toString() == "d_cdxx_dqdm" ? "" : column);
+    }
+    ASSERT_GT(tables.size(), 30u);
+    for (const auto& [name, column] : tables) {
+        SCOPED_TRACE(name + " " + column);
+        rt::dw::DataStore ds;
+        ASSERT_EQ(ds.setDataObject(name), 1);
+        ds.setTransObject(sqlca());
+        EXPECT_EQ(ds.columnName(1), "xxdm");
+        EXPECT_EQ(ds.columnName(2), "xxmc");
+        EXPECT_LE(ds.definition().arguments.size(), 1u);
+        if (!column.empty() || name == "d_cdxx_dqdm1") EXPECT_EQ(ds.definition().arguments.size(), 1u);
+        const long n = column.empty() ? ds.retrieve() : ds.retrieve(column);
+        EXPECT_GE(n, 0) << ds.lastError();
+        if (name != "d_cdxx_name" && name != "d_cdxx_dqdm1") EXPECT_GT(ds.rowCount(), 0);
+    }
 }
 
 }  // namespace
