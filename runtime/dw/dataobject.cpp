@@ -284,6 +284,21 @@ std::string fitProblem(const Value& v, const ColumnType& type) {
     }
     switch (type.kind) {
         case ColumnType::Numeric: {
+            auto wholeTooLong = [&] {
+                return type.scale == 0 ? "最多 " + digits(type.precision) + "整数"
+                                       : "整数部分最多 " + digits(type.precision - type.scale) +
+                                             "，小数最多 " + digits(type.scale);
+            };
+            if (v.type() == Type::Integer || v.type() == Type::Decimal) {
+                // a number held as one: only its whole digits at the column's scale can be too many
+                const Decimal r = v.toDecimal().rescaled(type.scale);
+                std::uint64_t m = r.mantissa() < 0 ? 0 - static_cast<std::uint64_t>(r.mantissa())
+                                                   : static_cast<std::uint64_t>(r.mantissa());
+                for (int k = 0; k < r.scale(); ++k) m /= 10;
+                int whole = 0;
+                for (; m; m /= 10) ++whole;
+                return whole > type.precision - type.scale ? wholeTooLong() : "";
+            }
             bool fromText = false;
             auto d = asDecimal(v, fromText);
             if (!d) return "应为数字";
@@ -291,14 +306,14 @@ std::string fitProblem(const Value& v, const ColumnType& type) {
             digitCounts(fromText ? *d : d->rescaled(type.scale), whole, fraction);
             if (fraction > type.scale)
                 return type.scale == 0 ? "只能是整数" : "最多 " + digits(type.scale) + "小数";
-            if (whole > type.precision - type.scale)
-                return type.scale == 0 ? "最多 " + digits(type.precision) + "整数"
-                                       : "整数部分最多 " + digits(type.precision - type.scale) +
-                                             "，小数最多 " + digits(type.scale);
+            if (whole > type.precision - type.scale) return wholeTooLong();
             return "";
         }
         case ColumnType::Integer:
         case ColumnType::Long: {
+            if (v.type() == Type::Integer &&
+                (type.kind == ColumnType::Long || (v.toInteger() >= INT32_MIN && v.toInteger() <= INT32_MAX)))
+                return "";
             bool fromText = false;
             auto d = asDecimal(v, fromText);
             if (!d) return "应为整数";

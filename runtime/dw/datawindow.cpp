@@ -201,6 +201,10 @@ void DataWindow::notifySelf(const Notice& f) const {
 }
 
 void DataWindow::notifyAll(const Notice& f) const {
+    if (data_->views.size() == 1 && data_->views.front()->listeners_.empty()) {
+        data_->views.front()->clampCurrent();  // no one to tell
+        return;
+    }
     auto views = data_->views;
     for (DataWindow* v : views) {
         v->clampCurrent();
