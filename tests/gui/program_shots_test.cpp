@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -64,6 +65,7 @@ TEST(ProgramShots, EveryRegisteredWindow) {
     ModalWatcher watcher(ui, dir, "all-");
     for (const std::string& cls : rt::ui::registeredClasses()) {
         if (cls.rfind("w_gui_", 0) == 0) continue;
+        if (cls == "w_multi_input") continue;  // runs modally unseen without its parameter object
         try {
             rt::ui::open(cls);
         } catch (const std::exception& e) {
@@ -72,6 +74,11 @@ TEST(ProgramShots, EveryRegisteredWindow) {
         QTest::qWait(200);
         for (rt::ui::Window* w : rt::ui::openWindows())
             ui.screenshot(*w, dir + "/all-" + w->className() + ".png");
+        // On a display with a window manager: the whole screen, the window with its frame.
+        if (const char* screen = std::getenv("VORN11_SCREENSHOT_SCREEN"); screen && *screen) {
+            QTest::qWait(400);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(gui::q(dir + "/screen-" + cls + ".png"));
+        }
         rt::ui::closeAll();
         QApplication::processEvents();
     }
