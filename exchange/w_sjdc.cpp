@@ -105,6 +105,7 @@ w_sjdc::w_sjdc()
     cb_4.clicked = [this] { cb_4_clicked(); };
     rb_3.clicked = [this] { rb_3_clicked(); };
     rb_4.clicked = [this] { rb_4_clicked(); };
+    ddlb_year.repeatFires = true;  // the year shown, picked again after every year was listed
     ddlb_year.selectionchanged = [this](int) { ddlb_year_selectionchanged(); };
     rb_5.clicked = [this] { rb_5_clicked(); };
     rb_6.clicked = [this] { rb_6_clicked(); };
