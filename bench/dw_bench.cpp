@@ -1,6 +1,7 @@
 // DataWindow figures next to the same work done with hand-written sqlite3 calls:
 // retrieve 100,000 rows of a 154-column table, filter them with a three-term expression,
-// sort by two columns, update 10,000 modified rows in one unit of work.
+// sort by two columns, update 10,000 modified rows in one unit of work. The peak memory of each
+// side is measured from the start of its part.
 //
 //   bench_dw_bench [rows]
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak.h"
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
 
@@ -154,6 +156,8 @@ int main(int argc, char** argv) {
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db, "open");
     handRetrieve(db);  // warm the page cache so both sides read from memory
+    bench::resetPeak();
+    const double handBase = bench::memoryKb("VmRSS:") / 1024.0;
     // retrieval: the better of two runs on each side (the machine may be busy)
     Rows hand;
     double handRetrieveMs = 1e18;
@@ -199,6 +203,10 @@ int main(int argc, char** argv) {
     sqlite3_finalize(up);
     sqlite3_close(db);
     hand.clear();
+    hand.shrink_to_fit();
+    const double handPeak = bench::peakMb();
+    bench::resetPeak();
+    const double dwBase = bench::memoryKb("VmRSS:") / 1024.0;
 
     // ---- DataWindow
     rt::db::Transaction tr;
@@ -259,6 +267,12 @@ int main(int argc, char** argv) {
     line("sort (2 columns)", ms(d3s, d3), ms(t2, t3));
     line("update 10,000 rows, one unit", ms(d4s, d4), ms(t3, t4));
     std::printf("rows kept by the filter: %ld\n", filtered);
+    const double dwPeak = bench::peakMb();
+    const double cells = static_cast<double>(rows) * kColumns;
+    std::printf(
+        "peak memory: DataWindow %.1f MB (%.1f bytes a cell), sqlite3 into values %.1f MB (%.1f bytes a "
+        "cell)\n",
+        dwPeak, (dwPeak - dwBase) * 1048576.0 / cells, handPeak, (handPeak - handBase) * 1048576.0 / cells);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -2,8 +2,9 @@
 // units and one patent each) through the import window: unpacked, loaded, checked for
 // duplicates and stored; beside it the same rows inserted with bare sqlite3 in one transaction.
 // The peak memory of the load and of the store is measured from the resident size before them.
+// Last, one member of a million lines (completing persons) is read into its DataWindow alone.
 //
-//   bench_import_bench [records]
+//   bench_import_bench [records] [member lines]
 #include <sqlite3.h>
 
 #include <chrono>
@@ -16,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak.h"
 #include "exchange/w_sjdr_copy.h"
 #include "maintenance/database.h"
 #include "maintenance/schema.h"
 #include "records/counters.h"
 #include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/formats/archive.h"
 #include "runtime/gbk.h"
 #include "runtime/ui/registry.h"
@@ -34,17 +37,6 @@ namespace {
 double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
-
-// VmRSS or VmHWM of this process, in KiB.
-long memoryKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
-    return -1;
-}
-
-// From here on VmHWM is the peak since now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void fail(const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
@@ -218,21 +210,21 @@ int main(int argc, char** argv) {
     auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
     if (!w) fail("no window");
 
-    const long before = memoryKb("VmRSS:");
-    resetPeak();
+    const long before = bench::memoryKb("VmRSS:");
+    bench::resetPeak();
     auto t0 = Clock::now();
     ui.expectFileOpen(package);
     rt::ui::runScript([&] { w->cb_1.userClick(); });
     rt::ui::runScript([&] { w->cb_dr.userClick(); });
     auto t1 = Clock::now();
-    const long loadPeak = memoryKb("VmHWM:") - before;
+    const long loadPeak = bench::memoryKb("VmHWM:") - before;
     if (w->dw_1.rowCount() != n) fail("the load did not take every record: " + w->sle_2.text());
     rt::ui::runScript([&] { w->cb_pc.userClick(); });
     auto t2 = Clock::now();
-    resetPeak();
+    bench::resetPeak();
     rt::ui::runScript([&] { w->cb_save.userClick(); });
     auto t3 = Clock::now();
-    const long storePeak = memoryKb("VmHWM:") - before;
+    const long storePeak = bench::memoryKb("VmHWM:") - before;
     rt::Value stored;
     a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
     if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
@@ -249,6 +241,42 @@ int main(int argc, char** argv) {
                 static_cast<double>(loadPeak) / static_cast<double>(n));
     std::printf("peak memory of store   %8.1f MB\n", storePeak / 1024.0);
     rt::ui::closeAll();
+
+    // One large member, written line by line, read by the import's DataWindow.
+    const long lines = argc > 2 ? std::atol(argv[2]) : 1000000;
+    const std::string big = (dir / "cgwcrB02.TXT").string();
+    {
+        const auto& cols = maintenance::findTable("cgwcr")->columns;
+        std::ofstream out(big, std::ios::binary);
+        char k[16];
+        for (long i = 1; i <= lines; ++i) {
+            std::snprintf(k, sizeof k, "2024%06ld", (i - 1) / 3 % 1000000 + 1);
+            const Fields f{{"item_4", k},
+                           {"item_dqdm", "B02"},
+                           {"item_187", std::to_string((i - 1) % 3 + 1)},
+                           {"item_180", "完成人" + std::to_string(i % 1000)}};
+            std::string line;
+            for (size_t c = 0; c < cols.size(); ++c) {
+                if (c) line += '\t';
+                line += value(f, cols[c].name);
+            }
+            out << rt::gbk::toGbk(line) << "\r\n";
+        }
+    }
+    const double fileMb = static_cast<double>(fs::file_size(big)) / (1024.0 * 1024.0);
+    {
+        rt::dw::DataStore persons("d_sjdr_cgwcr");
+        const long rss = bench::memoryKb("VmRSS:");
+        bench::resetPeak();
+        auto m0 = Clock::now();
+        const long got = persons.importFile(big);
+        auto m1 = Clock::now();
+        const long peak = bench::memoryKb("VmHWM:") - rss;
+        if (got != lines) fail("the member did not load: " + persons.lastError());
+        std::printf("member of %ld lines    %8.1f ms (file %.1f MB)\n", lines, ms(m0, m1), fileMb);
+        std::printf("peak memory of member  %8.1f MB (%.0f bytes per line)\n", peak / 1024.0,
+                    1024.0 * static_cast<double>(peak) / static_cast<double>(lines));
+    }
     fs::remove_all(dir);
     return 0;
 }

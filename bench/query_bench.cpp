@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak.h"
 #include "maintenance/database.h"
 #include "query/w_query.h"
 #include "runtime/app.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     std::printf("%-44s %8.1fms %8.1fms %7.1fx\n", "three-condition filter and mark", ms(t2, t3), ms(p2, p3),
                 ms(t2, t3) / ms(p2, p3));
     if (ms(t2, t3) >= 100) std::printf("the filter took 100 ms or more\n");
+    std::printf("peak memory of the process %.1f MB\n", bench::peakMb());
     rt::ui::closeAll();
     return 0;
 }

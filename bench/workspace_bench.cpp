@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak.h"
 #include "common/w_lr_year_lb.h"
 #include "maintenance/database.h"
 #include "records/w_sjcl.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
     line("page to the end", ms(t2, t3), ms(p0, p1));
     line("add and save one record", ms(t4, t5), ms(p2, p3));
     line("delete one record", ms(t6, t7), ms(p4, p5));
+    std::printf("peak memory of the process %.1f MB\n", bench::peakMb());
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
     sqlite3_close(db);

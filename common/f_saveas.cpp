@@ -23,6 +23,13 @@ int f_saveas_by_type(rt::dw::DataWindow& dw, const str_saveas& answer, std::stri
     return 1;
 }
 
+int f_saveas_bytype(const std::string& fileName, const std::string& typeName, const std::string& headings,
+                    rt::dw::DataWindow& dw) {
+    const auto type = rt::dw::saveAsTypeByName(rt::str::upper(typeName));
+    if (!type) return 0;
+    return dw.saveAs(fileName, *type, rt::str::upper(headings) == "TRUE");
+}
+
 void cancellable_retrieve_start() {
     continue_retrieval = 1;
     rt::ui::open("w_cancel_button");

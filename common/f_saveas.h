@@ -18,6 +18,13 @@ namespace common {
 // in dw.lastError() or *error).
 int f_saveas_by_type(rt::dw::DataWindow& dw, const str_saveas& answer, std::string* error = nullptr);
 
+// wf_saveas_bytype of the windows that save a list: the rows of `dw` written to `fileName` in
+// the save-as type named by `typeName` ("Excel!", "text!", "DBASE3!", ... in any letter case),
+// with headings when `headings` reads "TRUE" in any letter case. The save's result (1 written,
+// -1 failed); 0, and nothing written, for a name that is no save-as type.
+int f_saveas_bytype(const std::string& fileName, const std::string& typeName, const std::string& headings,
+                    rt::dw::DataWindow& dw);
+
 // The retrieval of a result list that the user can stop from w_cancel_button, to be called
 // from the list's retrieve events: the start sets continue_retrieval to 1 and opens the
 // window; each row writes the count and answers 1 (stop after this row) once the flag is 0,

@@ -17,6 +17,17 @@ w_save_prompt::w_save_prompt()
       st_prompt(bind<rt::ui::StaticText>("st_prompt")),
       st_char(bind<rt::ui::StaticText>("st_char")) {}
 
+int save_with_prompt(const std::string& file, const std::function<int()>& save) {
+    rt::ui::Window* prompt = rt::ui::open("w_save_prompt");
+    if (auto* p = dynamic_cast<w_save_prompt*>(prompt)) {
+        p->st_prompt.setText("正在存贮");
+        p->st_filename.setText(file);
+    }
+    const int result = save();
+    if (rt::ui::isValid(prompt)) prompt->closeWindow();
+    return result;
+}
+
 VORN_REGISTER_WINDOW(w_save_prompt);
 
 }  // namespace common

@@ -2,6 +2,9 @@
 // opens it writes both and closes it when its work is done.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "runtime/ui/controls.h"
 #include "runtime/ui/windef.h"
 
@@ -22,5 +25,9 @@ public:
     rt::ui::StaticText& st_prompt;
     rt::ui::StaticText& st_char;
 };
+
+// Runs `save` under the saving notice: "正在存贮" and the file's name; the notice closes when the
+// save returns. The save's result.
+int save_with_prompt(const std::string& file, const std::function<int()>& save);
 
 }  // namespace common

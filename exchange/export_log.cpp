@@ -1,6 +1,7 @@
 #include "exchange/export_log.h"
 
 #include "exchange/export_batch.h"
+#include "exchange/export_sort.h"
 #include "runtime/app.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
@@ -67,6 +68,10 @@ std::shared_ptr<rt::dw::DataObject> batchDefinition(const std::string& layout, c
 }
 
 BatchPage::BatchPage(BatchPageControls c, BatchPageNames n) : c_(c), n_(std::move(n)) {
+    c_.ddlb_1.selectionchanged = [this](int) { ddlb_1_picked(); };
+    c_.ddlb_2.selectionchanged = [this](int) { ddlb_2_picked(); };
+    c_.p_1.clicked = [this] { p_1_clicked(); };
+    c_.rb_7.clicked = [this] { rb_7_clicked(); };
     auto& dw = c_.dw_2;
     dw.retrieveStart = [this] {
         c_.st_status_1.setText("");
@@ -83,6 +88,13 @@ BatchPage::BatchPage(BatchPageControls c, BatchPageNames n) : c_(c), n_(std::mov
         c_.st_status_1.hide();
         c_.st_status_1.setText("");
     };
+}
+
+void BatchPage::open(rt::ui::DropDownListBox& sortColumns) {
+    rt::dw::DataWindow log;
+    log.setDefinition(rt::dw::DataObject::fromYaml(n_.layout, "log layout"));
+    fillSortColumns(sortColumns, log);
+    c_.p_1.setPictureName(n_.pictureFolder + "butxjt.bmp");
 }
 
 void BatchPage::showCount() { c_.sle_5.setText(n_.countText + std::to_string(c_.dw_2.rowCount())); }

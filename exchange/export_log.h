@@ -56,9 +56,13 @@ struct BatchPageNames {
     std::string pictureFolder;  // where butxjt.bmp and foldmark.bmp are
 };
 
+// The page's handlers are attached to its controls.
 class BatchPage {
 public:
     BatchPage(BatchPageControls c, BatchPageNames n);
+
+    // The window opens: the sort entries of the log layout into the list, the picture closed.
+    void open(rt::ui::DropDownListBox& sortColumns);
 
     void pageShown();      // the page came to the front
     void ddlb_2_picked();  // a batch (or "所有") in the drop-down

@@ -27,4 +27,18 @@ void sortByEntry(rt::dw::DataWindow& dw, const std::string& entry, const std::st
     dw.sort();
 }
 
+void attachSort(rt::ui::RadioButton& asc, rt::ui::RadioButton& desc, rt::ui::DropDownListBox& entries,
+                std::string& direction, SortBy sort, bool sortOnChoice) {
+    auto set = [&entries, &direction, sort](const char* d) {
+        return [&entries, &direction, sort, d] {
+            direction = d;
+            sort(entries.text(), direction);
+        };
+    };
+    asc.clicked = set("a");
+    desc.clicked = set("d");
+    if (sortOnChoice)
+        entries.selectionchanged = [&entries, &direction, sort](int) { sort(entries.text(), direction); };
+}
+
 }  // namespace exchange

@@ -2,6 +2,7 @@
 // from a data object's columns, and the sort of a list by such an entry and a direction.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/dw/datawindow.h"
@@ -20,5 +21,11 @@ void fillSortColumns(rt::ui::DropDownListBox& list, const rt::dw::DataWindow& co
 // then a blank and the direction ("a", "d" or ""). A criteria the list refuses leaves the
 // criteria it had; the sort runs in any case.
 void sortByEntry(rt::dw::DataWindow& dw, const std::string& entry, const std::string& direction);
+
+// The sort controls of a list: each direction button sets the window's direction and sorts by
+// the chosen entry; with sortOnChoice a choice of entry sorts in the direction as it stands.
+using SortBy = std::function<void(const std::string& entry, const std::string& direction)>;
+void attachSort(rt::ui::RadioButton& asc, rt::ui::RadioButton& desc, rt::ui::DropDownListBox& entries,
+                std::string& direction, SortBy sort, bool sortOnChoice);
 
 }  // namespace exchange

@@ -166,6 +166,36 @@ bool ImportWindow::unpack(const std::vector<std::string>& members, std::string& 
     return unpacked_ != nullptr;
 }
 
+bool ImportWindow::loadMayStart() {
+    if (rt::str::trim(sle_1.text()).empty()) {
+        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
+        return false;
+    }
+    if (st_drwjjb.text() != "S" || !unpacked_) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
+        return false;
+    }
+    cb_1.setEnabled(false);
+    st_dr.show();
+    return true;
+}
+
+void ImportWindow::loadSucceeded(const std::function<void()>& marks) {
+    rt::ui::messageBox(kInfo, "数据导入成功!请排重后，再进行存储!!!", Icon::Exclamation);
+    cb_dr.setEnabled(false);
+    for (auto* b : {&cb_del, &cb_pc, &cb_tmfg}) b->setEnabled(true);
+    for (auto* b : extraButtons()) b->setEnabled(true);
+    marks();
+    sle_2.setText(kindCountLine(dw_1));
+    dw_1.setFocus();
+    dw_1.setRow(1);
+    dw_1.setColumn("item_3");
+    // The members are gone once loaded: a second load needs the package unpacked again.
+    unpacked_.reset();
+    st_drwjjb.setText("");
+    st_dr.hide();
+}
+
 void ImportWindow::wf_delete_duplicates(rt::dw::DataWindow& adw, const Value& as_item4,
                                         const Value& as_dqdm) {
     st_del1.show();

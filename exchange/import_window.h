@@ -49,8 +49,8 @@ public:
     std::string stagingFolder() const { return unpacked_ ? unpacked_->folder() : ""; }
 
 protected:
-    // The lists a load fills, records first; the child lists of a record; the buttons a store
-    // leaves disabled besides cb_del, cb_save and cb_tmfg.
+    // The lists a load fills, records first; the child lists of a record; the buttons a good load
+    // enables and a store disables besides cb_del and cb_tmfg.
     virtual std::vector<rt::dw::DataWindow*> loadLists();
     virtual std::vector<rt::dw::DataWindow*> childLists();
     virtual std::vector<rt::ui::CommandButton*> extraButtons() { return {}; }
@@ -67,6 +67,12 @@ protected:
     // Takes the members out of the package of sle_1 into a fresh folder of the window's own,
     // the progress line showing how far a large member has come; false with the reason.
     bool unpack(const std::vector<std::string>& members, std::string& reason);
+    // The load's refusals before it reads: a package chosen and its members taken out. When it
+    // may go on, the package choice is disabled and the loading notice shown.
+    bool loadMayStart();
+    // After a good load: the message, the buttons, `marks` on the loaded records, the count line,
+    // the cursor on the first record, and the members gone.
+    void loadSucceeded(const std::function<void()>& marks);
     // The store in one unit of work, the stored namesakes deleted first when `replace`.
     void store(bool replace);
 

@@ -103,60 +103,29 @@ w_sjdc::w_sjdc()
 
     tab_1.selectionchanged = [this](int, int) { tab_1_selectionchanged(); };
     cb_4.clicked = [this] { cb_4_clicked(); };
+    first_ =
+        std::make_unique<FirstPage>(FirstPageControls{dw_1, rb_4, st_3, ddlb_year, st_4, st_7, cb_dc, sle_5},
+                                    FirstPageNames{"d_o_vorn", "d_o_vorn_year", "d_vorn_year"});
     rb_3.clicked = [this] { rb_3_clicked(); };
-    rb_4.clicked = [this] { rb_4_clicked(); };
-    ddlb_year.repeatFires = true;  // the year shown, picked again after every year was listed
-    ddlb_year.selectionchanged = [this](int) { ddlb_year_selectionchanged(); };
-    rb_5.clicked = [this] { rb_5_clicked(); };
+    rb_5.clicked = [this] { first_->clearMarks(); };
     rb_6.clicked = [this] { rb_6_clicked(); };
-    rb_asc.clicked = [this] {
-        sortDirection_ = "a";
-        wf_sort_column(ddlb_sortcol.text(), sortDirection_);
-    };
-    rb_desc.clicked = [this] {
-        sortDirection_ = "d";
-        wf_sort_column(ddlb_sortcol.text(), sortDirection_);
-    };
-    ddlb_sortcol.selectionchanged = [this](int) { wf_sort_column(ddlb_sortcol.text(), sortDirection_); };
+    attachSort(
+        rb_asc, rb_desc, ddlb_sortcol, sortDirection_,
+        [this](const std::string& e, const std::string& d) { wf_sort_column(e, d); }, true);
     cb_dc.clicked = [this] { cb_dc_clicked(); };
     cb_exit.clicked = [this] {
         rt::ui::HourGlass h;
         closeWindow();
     };
-    ddlb_1.selectionchanged = [this](int) { batches_->ddlb_1_picked(); };
-    ddlb_2.selectionchanged = [this](int) { batches_->ddlb_2_picked(); };
-    p_1.clicked = [this] { batches_->p_1_clicked(); };
-    rb_7.clicked = [this] { batches_->rb_7_clicked(); };
-    rb_asc_1.clicked = [this] {
-        sortDirection_ = "a";
-        wf_sort_column_1(ddlb_sortcol_1.text(), sortDirection_);
-    };
-    rb_desc_1.clicked = [this] {
-        sortDirection_ = "d";
-        wf_sort_column_1(ddlb_sortcol_1.text(), sortDirection_);
-    };
+    attachSort(
+        rb_asc_1, rb_desc_1, ddlb_sortcol_1, sortDirection_,
+        [this](const std::string& e, const std::string& d) { wf_sort_column_1(e, d); }, false);
     cb_3.clicked = [this] { cb_3_clicked(); };
     cb_exit2.clicked = [this] {
         rt::ui::HourGlass h;
         closeWindow();
     };
 
-    // Progress of the list's retrievals; the export button waits for the list.
-    dw_1.retrieveStart = [this] {
-        cb_dc.setEnabled(false);
-        st_7.show();
-        st_7.setText("正在库中搜索未导出数据，请等候......");
-        return 0;
-    };
-    dw_1.retrieveRow = [this](long row) {
-        st_7.setText("正在工作: " + std::to_string(row));
-        return 0;
-    };
-    dw_1.retrieveEnd = [this](long) {
-        cb_dc.setEnabled(true);
-        st_7.setText("");
-        st_7.hide();
-    };
     dw_sm.retrieveStart = [this] {
         st_7.show();
         return 0;
@@ -177,22 +146,10 @@ void w_sjdc::open() {
     tab_1.setPageVisible(2, text(rt::app().registeredLevel) == "1");
     folders2_->cb_2.setEnabled(false);
     fillSortColumns(ddlb_sortcol, dw_sort);
-    {
-        rt::dw::DataWindow log;
-        log.setDefinition(rt::dw::DataObject::fromYaml(logLayout_, "log layout"));
-        fillSortColumns(ddlb_sortcol_1, log);
-    }
-    rt::dw::DataWindow years("d_vorn_year");
-    years.setTransObject(sqlca);
-    const long n = years.retrieve();
-    ddlb_year.reset();
-    for (long r = 1; r <= n; ++r) ddlb_year.addItem(text(years.getItemString(r, "year")));
-    dw_1.setTransObject(sqlca);
+    batches_->open(ddlb_sortcol_1);
+    first_->open();
     dw_sm.setTransObject(sqlca);
-    p_1.setPictureName("butxjt.bmp");
 }
-
-void w_sjdc::setCount(const std::string& prefix, long n) { sle_5.setText(prefix + std::to_string(n)); }
 
 void w_sjdc::wf_sort_column(const std::string& item, const std::string& direction) {
     sortByEntry(dw_1, item, direction);
@@ -209,41 +166,19 @@ void w_sjdc::wf_register_data_source(const std::string& database) {
 void w_sjdc::cb_4_clicked() { shell::showHelp("w_sjdc"); }
 
 void w_sjdc::tab_1_selectionchanged() {
-    if (tab_1.selectedTab() == 1) setCount(kWaiting, dw_1.rowCount());
+    if (tab_1.selectedTab() == 1) first_->setCount(kWaiting, dw_1.rowCount());
     if (tab_1.selectedTab() == 2) batches_->pageShown();
 }
 
 void w_sjdc::rb_3_clicked() {
-    st_3.hide();
-    st_4.hide();
-    sle_5.setText("");
-    rt::ui::HourGlass h;
-    ddlb_year.hide();
-    dw_1.setDataObject("d_o_vorn");
-    dw_1.setTransObject(rt::app().sqlca);
-    const long n = dw_1.retrieve();
+    const long n = first_->listAll();
     if (n > 0) {
+        rt::ui::HourGlass h;
         const long m = dw_sm.retrieve();
-        for (long r = 1; r <= n; ++r) dw_1.setItem(r, "item_sjdc", rt::Value("1"));
         std::string count = "工作区未导出成果数：" + std::to_string(n);
         if (m > 0) count += "      其中涉密成果条数: " + std::to_string(m);
         sle_5.setText(count);
     }
-}
-
-void w_sjdc::rb_4_clicked() {
-    for (rt::ui::Control* c : std::initializer_list<rt::ui::Control*>{&st_3, &st_4, &ddlb_year})
-        c->setVisible(rb_4.checked());
-}
-
-void w_sjdc::ddlb_year_selectionchanged() {
-    rt::ui::HourGlass h;
-    sle_5.setText("");
-    dw_1.setDataObject("d_o_vorn_year");
-    dw_1.setTransObject(rt::app().sqlca);
-    dw_1.retrieve(ddlb_year.text());
-    setCount("工作区未导出成果数：", dw_1.rowCount());
-    for (long r = 1; r <= dw_1.rowCount(); ++r) dw_1.setItem(r, "item_sjdc", rt::Value("1"));
 }
 
 void w_sjdc::rb_6_clicked() {
@@ -252,17 +187,6 @@ void w_sjdc::rb_6_clicked() {
         if (level != "1" && level != "5") dw_1.setItem(r, "item_sjdc", rt::Value("0"));
     }
     classified_ = "N";
-}
-
-void w_sjdc::rb_5_clicked() {
-    for (long r = 1; r <= dw_1.rowCount(); ++r) dw_1.setItem(r, "item_sjdc", rt::Value("0"));
-}
-
-void w_sjdc::refreshList() {
-    if (dw_1.dataObject() == "d_o_vorn_year")
-        dw_1.retrieve(ddlb_year.text());
-    else
-        dw_1.retrieve();
 }
 
 void w_sjdc::cb_dc_clicked() {
@@ -335,7 +259,8 @@ void w_sjdc::cb_dc_clicked() {
     const bool agency = level.isNull() || level.toString() == "1";
     if (rb_1.checked()) {
         st_status.setText("正在更新数据库...... ");
-        auto rollback = [&](const std::string& reason) {
+        // The reason by value: the rollback clears the connection's error text.
+        auto rollback = [&](std::string reason) {
             sqlca.rollback();
             writer.withdraw();
             writer.discard();
@@ -357,10 +282,10 @@ void w_sjdc::cb_dc_clicked() {
     }
     writer.keep();
     st_status.hide();
-    if (rb_1.checked()) refreshList();
+    if (rb_1.checked()) first_->refresh();
     if (!agency)
         for (long r = 1; r <= dw_1.rowCount(); ++r) dw_1.setItem(r, "item_sjdc", rt::Value("1"));
-    setCount(kWaiting, dw_1.rowCount());
+    first_->setCount(kWaiting, dw_1.rowCount());
     std::string done = "科技成果数据导出成功！共导出 " + std::to_string(uniqueKeys(keys).size()) + " 条成果";
     if (rb_1.checked()) done += "（导出批次 " + batch + "）";
     rt::ui::messageBox(kInfo, done + "。\n上报文件：" + writer.packagePath(), Icon::Information);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange/export_first.h"
 #include "exchange/export_log.h"
 #include "maintenance/folderlist.h"
 #include "runtime/ui/controls.h"
@@ -70,6 +71,7 @@ public:
     maintenance::FolderList& folders1() { return *folders1_; }
     maintenance::FolderList& folders2() { return *folders2_; }
     BatchPage& batchPage() { return *batches_; }
+    FirstPage& firstPage() { return *first_; }
 
     // The window values shared by both pages.
     const std::string& sortDirection() const { return sortDirection_; }
@@ -83,20 +85,15 @@ public:
 
     void tab_1_selectionchanged();
     void rb_3_clicked();
-    void rb_4_clicked();
-    void ddlb_year_selectionchanged();
-    void rb_5_clicked();
     void rb_6_clicked();
     void cb_dc_clicked();
     void cb_3_clicked();
     void cb_4_clicked();
 
 private:
-    void setCount(const std::string& text, long n);
-    void refreshList();
-
     std::unique_ptr<maintenance::FolderList> folders1_, folders2_;
     std::unique_ptr<BatchPage> batches_;
+    std::unique_ptr<FirstPage> first_;
     std::string sortDirection_, classified_ = "N", driveRoot_, logLayout_;
 };
 

@@ -103,17 +103,8 @@ void w_sjdr_copy::cb_dr_clicked() {
             return;
         }
     }
-    if (rt::str::trim(sle_1.text()).empty()) {
-        rt::ui::messageBox(kInfo, "请先选择导入文件", Icon::Exclamation);
-        return;
-    }
-    if (st_drwjjb.text() != "S" || !unpacked_) {
-        rt::ui::messageBox(kInfo, "文件未被成功解包，不能进行导入操作", Icon::Exclamation);
-        return;
-    }
+    if (!loadMayStart()) return;
     rt::ui::HourGlass hourglass;
-    cb_1.setEnabled(false);
-    st_dr.show();
 
     const std::vector<std::string> names = memberNames();
     rt::dw::DataWindow* lists[8] = {&dw_1, &dw_2, &dw_3, &dw_4, &dw_5, &dw_6, &dw_unit, &dw_unitexpert};
@@ -156,24 +147,12 @@ void w_sjdr_copy::cb_dr_clicked() {
         st_dr.hide();
         return;
     }
-    rt::ui::messageBox(kInfo, "数据导入成功!请排重后，再进行存储!!!", Icon::Exclamation);
-    cb_dr.setEnabled(false);
-    cb_del.setEnabled(true);
-    cb_pc.setEnabled(true);
-    cb_tmfg.setEnabled(true);
-    cb_upyear.setEnabled(true);
-    for (long i = 1; i <= dw_1.rowCount(); ++i) {
-        dw_1.setItem(i, "item_sjdc", Value("0"));
-        dw_1.setItem(i, "item_sjdr", Value("0"));
-    }
-    sle_2.setText(kindCountLine(dw_1));
-    dw_1.setFocus();
-    dw_1.setRow(1);
-    dw_1.setColumn("item_3");
-    // The members are gone once loaded: a second load needs the package unpacked again.
-    unpacked_.reset();
-    st_drwjjb.setText("");
-    st_dr.hide();
+    loadSucceeded([this] {
+        for (long i = 1; i <= dw_1.rowCount(); ++i) {
+            dw_1.setItem(i, "item_sjdc", Value("0"));
+            dw_1.setItem(i, "item_sjdr", Value("0"));
+        }
+    });
 }
 
 void w_sjdr_copy::cb_upyear_clicked() {

@@ -3,10 +3,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "gui/style.h"
+
+#include <algorithm>
 
 namespace gui {
 
@@ -27,6 +33,30 @@ QStringList buttonLabels(BoxButtons buttons) {
     }
     return {"确定"};
 }
+
+namespace {
+
+// As wide as a box may be on its screen (a small screen: nearly all of it).
+int boxWidthLimit(const QWidget& box) {
+    const int screen = box.screen() ? box.screen()->availableGeometry().width() : 1366;
+    return screen <= 1024 ? screen - 40 : std::min(screen - 480, 1000);
+}
+
+// Wide enough for the title in the title bar (with the window manager's buttons) and for the
+// longest line, within the screen.
+void fitToText(QMessageBox& box, const QString& title, const QString& text) {
+    const QFontMetrics fm(box.font());
+    int line = 0;
+    for (const QString& l : text.split('\n')) line = std::max(line, fm.horizontalAdvance(l));
+    const int icon = box.icon() == QMessageBox::NoIcon ? 0 : 60;
+    int want = std::max(fm.horizontalAdvance(title) + 140, line + icon + 60);
+    want = std::min(want, boxWidthLimit(box));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+}  // namespace
 
 int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIcon icon, BoxButtons buttons,
                int defaultButton) {
@@ -66,6 +96,7 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
     if (defaultButton < 1 || defaultButton > list.size()) defaultButton = 1;
     box.setDefaultButton(list[defaultButton - 1]);
     box.setEscapeButton(hasCancel ? list.back() : list.front());
+    fitToText(box, title, text);
     box.exec();
     int chosen = static_cast<int>(list.indexOf(static_cast<QPushButton*>(box.clickedButton())));
     if (chosen < 0) return hasCancel ? static_cast<int>(list.size()) : 1;

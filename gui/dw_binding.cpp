@@ -97,18 +97,23 @@ DwTableModel::DwTableModel(DataWindowControl& dw, QObject* parent) : QAbstractTa
 }
 
 void DwTableModel::buildColumns() {
-    cols_.clear();
     rows_ = dw_ ? static_cast<int>(dw_->rowCount()) : 0;
     markedRow_ = dw_ ? dw_->getRow() : 0;
-    if (!dw_ || !dw_->hasDefinition()) return;
+    cols_ = shownColumns();
+}
+
+std::vector<int> DwTableModel::shownColumns() const {
+    std::vector<int> cols;
+    if (!dw_ || !dw_->hasDefinition()) return cols;
     const auto& def = dw_->definition();
     std::vector<std::pair<int, int>> order;  // x, column
     for (std::size_t i = 0; i < def.columns.size(); ++i)
         if (def.columns[i].visible) order.emplace_back(def.columns[i].geometry.x, static_cast<int>(i + 1));
     std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [x, c] : order) cols_.push_back(c);
+    for (auto& [x, c] : order) cols.push_back(c);
     for (std::size_t i = 0; i < def.computed.size(); ++i)
-        if (def.computed[i].visible) cols_.push_back(-static_cast<int>(i));
+        if (def.computed[i].visible) cols.push_back(-static_cast<int>(i));
+    return cols;
 }
 
 int DwTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
@@ -248,6 +253,8 @@ void DwTableModel::resetAll() {
 
 bool DwTableModel::rowsInStep() const { return !dw_ || rows_ == dw_->rowCount(); }
 
+bool DwTableModel::inShape() const { return rowsInStep() && cols_ == shownColumns(); }
+
 void DwTableModel::refreshValues() {
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -289,21 +296,19 @@ public:
                 if (DataWindowControl* dw = model_.control())
                     runGuarded([&] { dw->userEditChange(row, col, code); });
             });
+            if (cb->isEditable()) connectTyping(cb->lineEdit(), row, col);
             editor = cb;
         } else {
             auto* e = new QLineEdit(parent);
             if (c->edit.password) e->setEchoMode(QLineEdit::Password);
             if (c->edit.limit > 0) e->setMaxLength(c->edit.limit);
-            QObject::connect(e, &QLineEdit::textEdited, e, [this, row, col](const QString& t) {
-                std::string text = s(t);
-                if (DataWindowControl* dw = model_.control())
-                    runGuarded([&] { dw->userEditChange(row, col, text); });
-            });
+            connectTyping(e, row, col);
             editor = e;
         }
         editor->installEventFilter(watcher_);
         for (QWidget* inner : editor->findChildren<QWidget*>()) inner->installEventFilter(watcher_);
         editor_ = editor;
+        editorAt_ = index;
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -332,15 +337,39 @@ public:
         model->setData(index, v, Qt::EditRole);
     }
     QWidget* currentEditor() const { return editor_; }
+    // The focus going to another window (a message box the edit's checks show, a dialog) leaves
+    // the editor open with its text: the edit ends only as the control ends it.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason) return false;
+            auto* w = qobject_cast<QWidget*>(o);
+            QWidget* now = QApplication::focusWidget();
+            if (w && now && now->window() != w->window() && !w->isAncestorOf(now)) return false;
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+    // What is typed into an editor (an editable drop-down's too) is the item's edit text.
+    void connectTyping(QLineEdit* e, long row, int col) const {
+        QObject::connect(e, &QLineEdit::textEdited, e, [this, row, col](const QString& t) {
+            std::string text = s(t);
+            if (DataWindowControl* dw = model_.control())
+                runGuarded([&] { dw->userEditChange(row, col, text); });
+        });
+    }
+    // The cell of the last editor made.
+    QModelIndex editorIndex() const { return editorAt_; }
 
 private:
     DwTableModel& model_;
     QObject* watcher_;
     mutable QPointer<QWidget> editor_;
+    mutable QPersistentModelIndex editorAt_;
 };
 
 class GridTable : public QTableView {
 public:
+    using QTableView::closeEditor;
     using QTableView::edit;
     using QTableView::QTableView;
     QWidget* editorFor(const QModelIndex& i) { return indexWidget(i); }
@@ -418,14 +447,17 @@ public:
         connect(&flushTimer_, &QTimer::timeout, this, [this] { flushLater(); });
         rebuild();
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            // Leaving the control ends the edit of its current item, as AcceptText does.
-            // The list of a cell's drop-down editor is a window of its own, still the control's.
+            // Leaving the control for another one of its window ends the edit of its current
+            // item, as AcceptText does. The list of a cell's drop-down editor is a window of its
+            // own, still the control's; a message box or a dialog taking the focus (one that the
+            // edit's own checks show) ends nothing.
             auto holds = [this](QWidget* x) {
                 for (; x; x = x->parentWidget())
                     if (x == w_) return true;
                 return false;
             };
             if (!c_ || !w_ || !old || !holds(old) || holds(now)) return;
+            if (!now || now->window() != w_->window()) return;
             if (dw().editing()) act([this] { dw().acceptEdit(); });
         });
     }
@@ -622,10 +654,20 @@ public:
             model_->refreshValues();
         }
         if (valuesDirty_ || scroll) syncGridCurrent(scroll);
-        // An open editor shows a value a script set (not while the person types).
+        // An open editor stays on the current item: when a script moves the rows or the current
+        // item away from it, it closes and opens again there; it shows a value a script set
+        // (not while the person types).
         auto* d = static_cast<DwDelegate*>(delegate_);
-        if (QWidget* ed = d ? d->currentEditor() : nullptr; ed && valuesDirty_ && !dw().editing())
-            d->setEditorData(ed, currentIndex());
+        auto* t = static_cast<GridTable*>(table_);
+        QWidget* ed = d ? d->currentEditor() : nullptr;
+        if (ed && t->indexWidget(d->editorIndex()) == ed) {
+            if (d->editorIndex() != currentIndex()) {
+                t->closeEditor(ed, QAbstractItemDelegate::NoHint);
+                later([this] { editCurrent(); });
+            } else if (valuesDirty_ && !dw().editing()) {
+                d->setEditorData(ed, currentIndex());
+            }
+        }
         valuesDirty_ = currentDirty_ = false;
         sinceFlush_.restart();
     }
@@ -880,12 +922,16 @@ public:
             // New rows or columns: the views learn of them at once (a view must never ask for a
             // row the model no longer has); the rest follows in the next refresh.
             if (what == Prop::Items || what == Prop::State) {
-                model_->resetAll();
-                applyColumnWidths();
-                schedule(true);
+                // The same rows in another order, or other values: the next refresh shows them
+                // (the table stays where the person scrolled it unless the current item moved).
+                const bool reshaped = !model_->inShape();
+                if (reshaped) {
+                    model_->resetAll();
+                    applyColumnWidths();
+                }
+                schedule(reshaped);
             }
-            if (what == Prop::Data) schedule(false);
-            if (what == Prop::Selection) schedule(true);
+            if (what == Prop::Data || what == Prop::Selection) schedule(false);
             if (what == Prop::Text) showEditText();
         } else if (what == Prop::Items || what == Prop::Data || what == Prop::Selection ||
                    what == Prop::State) {

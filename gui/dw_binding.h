@@ -44,11 +44,15 @@ public:
     void refreshHeader();
     // Whether the rows shown are the buffer's (a retrieval adds rows without a notice).
     bool rowsInStep() const;
+    // Whether the views know of as many rows and the same columns as the buffer has (a sort or
+    // new values keep the shape; the views then need no reset).
+    bool inShape() const;
     // The last edit was refused and the cell keeps the typed text.
     bool lastRefused() const { return lastRefused_; }
 
 private:
     void buildColumns();
+    std::vector<int> shownColumns() const;
     bool inBuffer(long row) const { return dw_ && row >= 1 && row <= dw_->rowCount(); }
     rt::ui::DataWindowControl* dw_;
     std::vector<int> cols_;  // > 0 column number; <= 0: -(computed index)

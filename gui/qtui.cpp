@@ -162,6 +162,16 @@ void QtUi::pointerMoved(QWidget* w) {
 
 // ---- message boxes and dialogs ----
 
+// After a box or dialog, the window it lay over is the active one again.
+void QtUi::giveBack(QWidget* parent) {
+    QWidget* top = parent ? parent->window() : nullptr;
+    if (!top || !top->isVisible() || QApplication::activeWindow() == top) return;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != top) return;
+    ++activating_;
+    top->activateWindow();
+    --activating_;
+}
+
 QWidget* QtUi::dialogParent() const {
     if (QWidget* a = QApplication::activeWindow()) return a;
     if (rt::ui::Window* w = rt::ui::activeWindow())
@@ -220,8 +230,10 @@ int QtUi::messageBox(const std::string& title, const std::string& text, rt::ui::
             if (QWidget* box = QApplication::activeModalWidget()) gui::screenshot(box, path);
         });
     }
-    int r = gui::messageBox(dialogParent(), q(title), q(text), bi, bb, defaultButton);
+    QPointer<QWidget> parent = dialogParent();
+    int r = gui::messageBox(parent, q(title), q(text), bi, bb, defaultButton);
     if (waiting) QApplication::restoreOverrideCursor();
+    giveBack(parent);
     return r;
 }
 
@@ -229,7 +241,9 @@ std::optional<rt::ui::FileChoice> QtUi::fileOpenDialog(const std::string& title,
                                                        const std::string& defaultExt,
                                                        const std::string& filter,
                                                        const std::string& initialFolder) {
-    FileChoice c = fileOpen(dialogParent(), title, defaultExt, filter, initialFolder);
+    QPointer<QWidget> parent = dialogParent();
+    FileChoice c = fileOpen(parent, title, defaultExt, filter, initialFolder);
+    giveBack(parent);
     if (!c.chosen) return std::nullopt;
     return rt::ui::FileChoice{c.path, c.name};
 }
@@ -238,13 +252,17 @@ std::optional<rt::ui::FileChoice> QtUi::fileSaveDialog(const std::string& title,
                                                        const std::string& defaultExt,
                                                        const std::string& filter,
                                                        const std::string& initialFolder) {
-    FileChoice c = fileSave(dialogParent(), title, defaultExt, filter, initialFolder);
+    QPointer<QWidget> parent = dialogParent();
+    FileChoice c = fileSave(parent, title, defaultExt, filter, initialFolder);
+    giveBack(parent);
     if (!c.chosen) return std::nullopt;
     return rt::ui::FileChoice{c.path, c.name};
 }
 
 std::optional<std::string> QtUi::folderDialog(const std::string& title, const std::string& initialFolder) {
-    std::string d = chooseFolder(dialogParent(), title, initialFolder);
+    QPointer<QWidget> parent = dialogParent();
+    std::string d = chooseFolder(parent, title, initialFolder);
+    giveBack(parent);
     if (d.empty()) return std::nullopt;
     return d;
 }
@@ -325,14 +343,19 @@ WindowView* QtUi::view(const rt::ui::Window& w) const {
 
 QWidget* QtUi::parentFor(const rt::ui::Window& w, bool modal) const {
     if (w.type() == rt::ui::WindowType::MdiFrame) return nullptr;
-    for (auto& [win, v] : views_)
-        if (v->isFrame() && v->top() && win != &w) return v->top();
+    // A modal window lies over the window that opened it, and so does any window opened while
+    // a modal window runs (help opened from a modal form can be read and closed).
     if (modal || w.type() == rt::ui::WindowType::Response) {
         rt::ui::Window* a = rt::ui::activeWindow();
         if (a && a != &w)
-            if (QWidget* t = widgetOf(*a)) return t;
-        return QApplication::activeWindow();
+            if (QWidget* t = widgetOf(*a); t && t->isVisible()) return t;
+        if (QWidget* m = QApplication::activeModalWidget()) return m;
+        if (QWidget* t = QApplication::activeWindow()) return t;
+    } else if (QWidget* m = QApplication::activeModalWidget()) {
+        return m;
     }
+    for (auto& [win, v] : views_)
+        if (v->isFrame() && v->top() && win != &w) return v->top();
     return nullptr;
 }
 
@@ -402,6 +425,19 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     WindowView* v = view(w);
     if (!v || !v->top()) return;
     ++activating_;
+    // A modeless window brought forward while a modal one runs goes over it, where it takes input.
+    if (QWidget* m = QApplication::activeModalWidget(); m && !w.isModal() && !v->isFrame()) {
+        bool inside = false;
+        for (QWidget* t = v->top(); t && !inside; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+            inside = t == m;
+        if (!inside) {
+            const QPoint at = v->top()->pos();
+            const bool shown = v->top()->isVisible();
+            v->top()->setParent(m, v->top()->windowFlags());
+            v->top()->move(at);
+            if (shown) v->top()->show();
+        }
+    }
     if (v->top()->isMinimized()) v->top()->showNormal();
     v->top()->raise();
     v->top()->activateWindow();
@@ -419,7 +455,36 @@ void QtUi::viewClosed(rt::ui::Window& w) {
         WindowView* v = it->second;
         views_.erase(it);
         v->detach();
-        if (v->top()) v->top()->hide();
+        if (QWidget* top = v->top()) {
+            // The window that opened a modal one is on top and active again when it closes.
+            const bool wasActive = QApplication::activeWindow() == top || !QApplication::activeWindow();
+            QWidget* opener = top->parentWidget() ? top->parentWidget()->window() : nullptr;
+            // Windows opened over this one stay open: they go over its opener.
+            for (auto& [other, ov] : views_) {
+                QWidget* ot = ov ? ov->top() : nullptr;
+                if (!ot || ot->parentWidget() != top) continue;
+                const QPoint at = ot->pos();
+                const bool shown = ot->isVisible();
+                ot->setParent(opener, ot->windowFlags());
+                ot->move(at);
+                if (shown) ot->show();
+            }
+            top->hide();
+            // The window below it in the order of activation takes over: for a modal window or a
+            // window opened over one, its opener.
+            QWidget* next = nullptr;
+            const auto order = rt::ui::activationOrder();
+            for (auto it = order.rbegin(); it != order.rend() && !next; ++it)
+                if (*it != &w)
+                    if (QWidget* t = widgetOf(**it); t && t->isVisible()) next = t;
+            if (!next && opener && opener->isVisible()) next = opener;
+            if (wasActive && next) {
+                ++activating_;
+                next->raise();
+                next->activateWindow();
+                --activating_;
+            }
+        }
         v->deleteLater();
     }
     if (quitWhenLastClosed_) {

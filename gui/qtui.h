@@ -76,6 +76,7 @@ private:
     // The pointer moved over `w` (its first delivery): the control's or the window's mousemove.
     void pointerMoved(QWidget* w);
     QWidget* parentFor(const rt::ui::Window& w, bool modal) const;
+    void giveBack(QWidget* parent);
     QWidget* dialogParent() const;
     void autoScreenshot(rt::ui::Window& w);
 

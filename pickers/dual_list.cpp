@@ -1,6 +1,6 @@
 #include "pickers/dual_list.h"
 
-#include "runtime/dw/saveas.h"
+#include "common/f_saveas.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
 
@@ -26,7 +26,9 @@ dual_list_window::dual_list_window(const std::string& className, Icons icons, bo
     wire(dw_selected);
 }
 
-long& dual_list_window::anchor(DataWindowControl& list) { return &list == &dw_1 ? dw_1_anchor : dw_selected_anchor; }
+long& dual_list_window::anchor(DataWindowControl& list) {
+    return &list == &dw_1 ? dw_1_anchor : dw_selected_anchor;
+}
 bool& dual_list_window::buttonDown(DataWindowControl& list) {
     return &list == &dw_1 ? dw_1_button_down : dw_selected_button_down;
 }
@@ -105,7 +107,8 @@ int dual_list_window::wf_select_range(DataWindowControl& list, long row) {
 void dual_list_window::wf_move_rows(DataWindowControl& source, DataWindowControl& target) {
     const std::vector<long> rows = f_return_selected(source);
     if (rows.empty()) return;
-    source.rowsMove(rows.front(), rows.back(), Buffer::Primary, target, target.rowCount() + 1, Buffer::Primary);
+    source.rowsMove(rows.front(), rows.back(), Buffer::Primary, target, target.rowCount() + 1,
+                    Buffer::Primary);
     target.setFocus();
     const long last = target.rowCount();
     target.setRow(last);
@@ -118,15 +121,14 @@ void dual_list_window::wf_discard_rows() {
     const std::vector<long> rows = f_return_selected(*list);
     if (rows.empty()) return;
     if (list->rowsDiscard(rows.front(), rows.back(), Buffer::Primary) != 1)
-        rt::ui::messageBox("Error", "An error occured performing RowsDiscard function.", rt::ui::Icon::Exclamation);
+        rt::ui::messageBox("Error", "An error occured performing RowsDiscard function.",
+                           rt::ui::Icon::Exclamation);
     // Nothing here puts rows into the candidates' delete buffer, so nothing is discarded there.
 }
 
 int dual_list_window::wf_saveas_bytype(const std::string& fileName, const std::string& typeName,
                                        const std::string& headings, rt::dw::DataWindow& dw) {
-    const auto type = rt::dw::saveAsTypeByName(rt::str::upper(typeName));
-    if (!type) return 0;
-    return dw.saveAs(fileName, *type, rt::str::upper(headings) == "TRUE");
+    return common::f_saveas_bytype(fileName, typeName, headings, dw);
 }
 
 void dual_list_window::mouseMove() { dw_1_button_down = dw_selected_button_down = false; }
@@ -146,7 +148,8 @@ std::string dual_list_window::sortText() {
     std::string text;
     for (long r = 1; r <= dw_selected.rowCount(); ++r) {
         if (!text.empty()) text += ", ";
-        const rt::Value name = dw_selected.getItemString(r, "col_name"), dir = dw_selected.getItemString(r, "col_sort");
+        const rt::Value name = dw_selected.getItemString(r, "col_name"),
+                        dir = dw_selected.getItemString(r, "col_sort");
         text += (name.isNull() ? "" : name.toString()) + " " + (dir.isNull() ? "" : dir.toString());
     }
     return text;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace rt::gbk {
 
@@ -107,31 +109,83 @@ std::string fromGbkMessage(std::string_view bytes, std::size_t at) {
     return buf;
 }
 
+// GB18030 widths of the Basic Multilingual Plane, one character at a time.
+void widthsOneByOne(std::array<std::uint8_t, 0x10000>& table) {
+    Iconv ic("GB18030", "UTF-32LE");
+    for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
+        if (cp < 0x80 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            table[cp] = 1;
+            continue;
+        }
+        unsigned char in[4] = {static_cast<unsigned char>(cp), static_cast<unsigned char>(cp >> 8), 0, 0};
+        char out[16];
+        char* inp = reinterpret_cast<char*>(in);
+        char* outp = out;
+        std::size_t inLeft = 4, outLeft = sizeof out;
+        std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
+        std::size_t n = sizeof out - outLeft;
+        table[cp] = r == static_cast<std::size_t>(-1) || n == 0 ? 2 : static_cast<std::uint8_t>(n);
+        iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+// The same from one conversion of the whole plane, each character's bytes told by its first two
+// (GB18030: a byte below 0x80 alone, a second byte 0x30..0x39 for four, else two); false when
+// the conversion does not go through whole.
+bool widthsAtOnce(std::array<std::uint8_t, 0x10000>& table) {
+    std::string in;
+    in.reserve(4 * 0x10000);
+    for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const char c[4] = {static_cast<char>(cp & 0xff), static_cast<char>(cp >> 8), 0, 0};
+        in.append(c, 4);
+    }
+    std::string out(4 * 0x10000, '\0');
+    std::vector<bool> refused(0x10000);  // characters GB18030 does not take count 2
+    Iconv ic("GB18030", "UTF-32LE");
+    char* inp = in.data();
+    char* outp = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(ic.cd, &inp, &inLeft, &outp, &outLeft) != static_cast<std::size_t>(-1)) break;
+        if (errno != EILSEQ || inLeft < 4) return false;
+        const auto* c = reinterpret_cast<const unsigned char*>(inp);
+        refused[static_cast<std::size_t>(c[0] | c[1] << 8)] = true;
+        inp += 4;
+        inLeft -= 4;
+        iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    const std::size_t produced = out.size() - outLeft;
+    std::size_t at = 0;
+    for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
+        if (cp < 0x80 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            table[cp] = 1;
+            continue;
+        }
+        if (refused[cp]) {
+            table[cp] = 2;
+            continue;
+        }
+        if (at >= produced) return false;
+        const auto b0 = static_cast<unsigned char>(out[at]);
+        std::size_t n = 1;
+        if (b0 >= 0x81 && b0 <= 0xFE) {
+            if (at + 1 >= produced) return false;
+            const auto b1 = static_cast<unsigned char>(out[at + 1]);
+            n = b1 >= 0x30 && b1 <= 0x39 ? 4 : 2;
+        }
+        table[cp] = static_cast<std::uint8_t>(n);
+        at += n;
+    }
+    return at == produced;
+}
+
 // GB18030 widths of the Basic Multilingual Plane, built once.
 const std::array<std::uint8_t, 0x10000>& bmpWidths() {
     static std::array<std::uint8_t, 0x10000> table;
     static std::once_flag once;
     std::call_once(once, [] {
-        Iconv ic("GB18030", "UTF-32LE");
-        for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
-            if (cp < 0x80) {
-                table[cp] = 1;
-                continue;
-            }
-            if (cp >= 0xD800 && cp <= 0xDFFF) {
-                table[cp] = 1;
-                continue;
-            }
-            unsigned char in[4] = {static_cast<unsigned char>(cp), static_cast<unsigned char>(cp >> 8), 0, 0};
-            char out[16];
-            char* inp = reinterpret_cast<char*>(in);
-            char* outp = out;
-            std::size_t inLeft = 4, outLeft = sizeof out;
-            std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
-            std::size_t n = sizeof out - outLeft;
-            table[cp] = r == static_cast<std::size_t>(-1) || n == 0 ? 2 : static_cast<std::uint8_t>(n);
-            iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
-        }
+        if (!widthsAtOnce(table)) widthsOneByOne(table);
     });
     return table;
 }
@@ -262,6 +316,11 @@ int widthAt(std::string_view s, std::size_t i, std::size_t* len) {
 std::size_t byteLength(std::string_view utf8) {
     std::size_t total = 0;
     for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {  // ASCII: one byte each
+            ++total;
+            ++i;
+            continue;
+        }
         std::size_t len;
         total += widthAt(utf8, i, &len);
         i += len;

@@ -221,16 +221,16 @@ private:
 }  // namespace
 
 void runCurrentSet(w_tjbb& w) {
-    const IndicatorSet set{kValueColumns, nullptr, kNames,
-                           [&w](RunFrame& f, std::vector<Value>& v, std::string& error) {
-                               for (Col c : kAmounts) exactAmount(v[c]);
-                               Record(w, f, v).run(error);
-                           },
-                           [](RunFrame& f) {
-                               f.derivedRows({"CJB011", "CJB012", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017",
-                                              "CJB018"},
-                                             "CJB019");
-                           }};
+    const IndicatorSet set{
+        kValueColumns, nullptr, kNames,
+        [&w](RunFrame& f, std::vector<Value>& v, std::string& error) {
+            for (Col c : kAmounts) exactAmount(v[c]);
+            Record(w, f, v).run(error);
+        },
+        [](RunFrame& f) {
+            f.derivedRows({"CJB011", "CJB012", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017", "CJB018"},
+                          "CJB019");
+        }};
     if (!compute(w, set)) return;
     w.cb_saveas.setEnabled(true);
     w.cb_sh.setEnabled(true);

@@ -56,14 +56,15 @@ enum Col {
     kColumns
 };
 const char* const kNames[kColumns] = {
-    "item_62",    "item_163",   "item_cglb", "item_21",   "item_51_3",  "item_123",   "item_126", "gjkjjh",
-    "item_149",   "item_141",   "item_148",  "item_142",  "item_143",   "item_144",   "item_243", "item_244",
-    "item_145",   "item_125_1", "item_2",    "item_16",   "item_125",   "item_124_1", "item_32",  "item_32_1",
-    "tyyyfl",     "item_151_1", "item_152_1", "item_153", "item_154",   "zwzhxyzsr",  "hzzhsr",   "item_150",
-    "jirgzj",     "item_162",   "item_161",  "item_51",   "item_4",     "item_dqdm"};
+    "item_62",  "item_163",   "item_cglb",  "item_21",  "item_51_3", "item_123",   "item_126", "gjkjjh",
+    "item_149", "item_141",   "item_148",   "item_142", "item_143",  "item_144",   "item_243", "item_244",
+    "item_145", "item_125_1", "item_2",     "item_16",  "item_125",  "item_124_1", "item_32",  "item_32_1",
+    "tyyyfl",   "item_151_1", "item_152_1", "item_153", "item_154",  "zwzhxyzsr",  "hzzhsr",   "item_150",
+    "jirgzj",   "item_162",   "item_161",   "item_51",  "item_4",    "item_dqdm"};
 
-const Col kAmounts[] = {item_149,   item_141,   item_148, item_142, item_143,  item_144, item_243, item_244, item_145,
-                        item_151_1, item_152_1, item_153, item_154, zwzhxyzsr, hzzhsr,   jirgzj,   item_162};
+const Col kAmounts[] = {item_149, item_141,  item_148, item_142,   item_143,   item_144,
+                        item_243, item_244,  item_145, item_151_1, item_152_1, item_153,
+                        item_154, zwzhxyzsr, hzzhsr,   jirgzj,     item_162};
 
 const Decimal kOne = Decimal::fromInt(1);
 
@@ -72,7 +73,9 @@ bool is(const Value& v, const char* text) { return isText(v, text); }
 Decimal whole(const Value& v) { return Decimal::fromInt(v.isNull() ? 0 : v.toDecimal().toInt()); }
 Decimal amount(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal(); }
 // True when the one-character code occurs anywhere in the list.
-bool holds(const Value& list, const char* code) { return !list.isNull() && rt::str::pos(list.textRef(), code) > 0; }
+bool holds(const Value& list, const char* code) {
+    return !list.isNull() && rt::str::pos(list.textRef(), code) > 0;
+}
 
 // One record of the earlier indicator set.
 class Record {
@@ -168,7 +171,8 @@ private:
                 count("gjkjjh=HJ");
             }
         }
-        for (Col c : {item_149, item_141, item_148, item_142, item_143, item_144, item_243, item_244, item_145}) {
+        for (Col c :
+             {item_149, item_141, item_148, item_142, item_143, item_144, item_243, item_244, item_145}) {
             if (v_[c].isNull()) continue;
             // The local government funding counts in whole numbers but in kyzzqy.
             add(kNames[c], c == item_142 ? whole(v_[c]) : amount(v_[c]), amount(v_[c]));
@@ -227,19 +231,20 @@ private:
 }  // namespace
 
 void runEarlierSet(w_tjbb_c& w) {
-    const IndicatorSet set{kEarlierColumns, "正在统计", kNames,
-                           [&w](RunFrame& f, std::vector<Value>& v, std::string& error) {
-                               for (Col c : kAmounts) exactAmount(v[c]);
-                               Record(w, f, v).run(error);
-                           },
-                           [](RunFrame& f) {
-                               f.derivedRows({"CJB011", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017"}, "CJB012");
-                               f.totalOfUnits(
-                                   [](const std::string& code) { return code.find("LTZ0") != std::string::npos; });
-                           }};
+    const IndicatorSet set{
+        kEarlierColumns, "正在统计", kNames,
+        [&w](RunFrame& f, std::vector<Value>& v, std::string& error) {
+            for (Col c : kAmounts) exactAmount(v[c]);
+            Record(w, f, v).run(error);
+        },
+        [](RunFrame& f) {
+            f.derivedRows({"CJB011", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017"}, "CJB012");
+            f.totalOfUnits([](const std::string& code) { return code.find("LTZ0") != std::string::npos; });
+        }};
     if (!compute(w, set)) return;
     w.dw_1.saveAs(appFile("VORNTJ.TXT"), rt::dw::SaveAsType::Text, false);
-    for (rt::ui::CommandButton* b : {&w.cb_print, &w.cb_save, &w.cb_saveas, &w.cb_sb, &w.cb_sh}) b->setEnabled(true);
+    for (rt::ui::CommandButton* b : {&w.cb_print, &w.cb_save, &w.cb_saveas, &w.cb_sb, &w.cb_sh})
+        b->setEnabled(true);
     w.is_computed = "1";
     rt::ui::messageBox("提示", "统计完成！", rt::ui::Icon::Information);
 }

@@ -57,7 +57,8 @@ std::vector<std::string> personConditions(const std::vector<Value>& p) {
 }
 
 std::vector<std::string> appliedConditions(const std::array<Value*, 6>& fields) {
-    static const char* const names[] = {"item_125_1", "item_2", "item_16", "item_125", "item_124_1", "item_32"};
+    static const char* const names[] = {"item_125_1", "item_2",     "item_16",
+                                        "item_125",   "item_124_1", "item_32"};
     std::vector<std::string> conditions;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         Value& v = *fields[i];
@@ -316,10 +317,12 @@ void RunFrame::remainder(const RowValues& head, const std::function<bool(const s
 }
 
 void RunFrame::derivedRows(std::initializer_list<const char*> forms, const std::string& formsRest) {
-    setRow(row("item_51=HJ"), conditionSums({"patent_ty=1", "patent_ty=2", "patent_ty=3", "item_51=3", "item_51=9"}));
-    setRow(row("item_149"), conditionSums({"item_141", "item_148", "item_142", "item_143", "item_144", "item_145",
-                                           "item_243", "item_244"}));
-    const RowValues educated = memberSums(codeAmong({"CRY011", "CRY012", "CRY013", "CRY014", "CRY015", "CRY016"}));
+    setRow(row("item_51=HJ"),
+           conditionSums({"patent_ty=1", "patent_ty=2", "patent_ty=3", "item_51=3", "item_51=9"}));
+    setRow(row("item_149"), conditionSums({"item_141", "item_148", "item_142", "item_143", "item_144",
+                                           "item_145", "item_243", "item_244"}));
+    const RowValues educated =
+        memberSums(codeAmong({"CRY011", "CRY012", "CRY013", "CRY014", "CRY015", "CRY016"}));
     remainder(
         educated, [](const std::string& c) { return c.find("CRY02") != std::string::npos && c != "CRY021"; },
         "CRY021");

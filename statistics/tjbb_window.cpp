@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/f_help.h"
+#include "common/paging.h"
 #include "common/structures.h"
 #include "common/w_save_prompt.h"
 #include "runtime/app.h"
@@ -370,46 +371,7 @@ void tjbb_window::page_clicked(CommandButton& button) {
         table = &chosenPrint();
         for (DataWindowControl* d : {&dw_1, &dw_fm, &dw_pr1, &dw_pr2}) d->setVisible(d == table);
     }
-    if (&button == &cb_prior) {
-        const auto top = static_cast<std::int16_t>(table->scrollPriorPage());
-        if (top <= 1) {
-            cb_prior.setEnabled(false);
-            cb_first.setEnabled(false);
-        }
-        cb_next.setEnabled(true);
-        cb_end.setEnabled(true);
-    } else if (&button == &cb_next) {
-        table->scrollNextPage();
-        const long count = table->rowCount();
-        const int last = describedInt(*table, "DataWindow.LastRowOnPage");
-        if (last == count) {
-            cb_next.setEnabled(false);
-            cb_end.setEnabled(false);
-        }
-        cb_prior.setEnabled(true);
-        cb_first.setEnabled(true);
-    } else if (&button == &cb_first) {
-        table->setRedraw(false);
-        while (table->scrollPriorPage() > 1) {
-        }
-        table->setRedraw(true);
-        cb_first.setEnabled(false);
-        cb_prior.setEnabled(false);
-        cb_next.setEnabled(true);
-        cb_end.setEnabled(true);
-    } else {
-        long current = 0, previous = 0;
-        table->setRedraw(false);
-        do {
-            previous = current;
-            current = table->scrollNextPage();
-        } while (current != previous && current > 0);
-        table->setRedraw(true);
-        cb_end.setEnabled(false);
-        cb_next.setEnabled(false);
-        cb_prior.setEnabled(true);
-        cb_first.setEnabled(true);
-    }
+    common::page_clicked(*table, {cb_first, cb_prior, cb_next, cb_end}, button);
 }
 
 // ---- print
@@ -455,13 +417,8 @@ void tjbb_window::cb_saveas_clicked() {
     const Value year = dw_yy.getItemString(1, 1);
     dw_3.setTransObject(sqlca());
     dw_3.retrieve(year.isNull() ? std::string() : year.toString());
-    rt::ui::Window* prompt = rt::ui::open("w_save_prompt");
-    if (auto* p = dynamic_cast<common::w_save_prompt*>(prompt)) {
-        p->st_prompt.setText("正在存贮");
-        p->st_filename.setText(fileName);
-    }
-    const int rc = wf_saveas_bytype(fileName, answer->file_type, answer->headings, dw_3);
-    if (rt::ui::isValid(prompt)) prompt->closeWindow();
+    const int rc = common::save_with_prompt(
+        fileName, [&] { return wf_saveas_bytype(fileName, answer->file_type, answer->headings, dw_3); });
     if (rc == -1) {
         information("错误!", "文件子目录或文件名输入不正确!");
         return;

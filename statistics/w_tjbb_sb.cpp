@@ -45,7 +45,7 @@ void w_tjbb_sb::cb_ok_clicked() {
                            rt::ui::Icon::StopSign);
         return;
     }
-    rt::ui::messageBox("提示", "生成上报数据库完成!");
+    rt::ui::messageBox("提示", "生成上报数据库完成!", rt::ui::Icon::Information);
 }
 
 VORN_REGISTER_WINDOW(w_tjbb_sb);

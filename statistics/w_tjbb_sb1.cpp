@@ -138,7 +138,7 @@ void w_tjbb_sb1::cb_ok_clicked() {
     for (const std::string& m : members) rt::files::fileDelete(m);
     for (const std::string& c : companions) rt::files::fileDelete(c);
     if (prompt) prompt->closeWindow();
-    rt::ui::messageBox("提示", "打包完成!");
+    rt::ui::messageBox("提示", "打包完成!", rt::ui::Icon::Information);
 }
 
 VORN_REGISTER_WINDOW(w_tjbb_sb1);

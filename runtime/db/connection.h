@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/value.h"
@@ -24,6 +25,17 @@ struct Outcome {
     long rowCount = 0;      // rows affected (or fetched)
 };
 
+// Takes the columns of a fetched row one by one, straight from the statement (0-based).
+class ColumnSink {
+public:
+    virtual ~ColumnSink() = default;
+    virtual void value(int i, const Value& v) = 0;
+    virtual void null(int i) { value(i, Value()); }
+    virtual void integer(int i, std::int64_t v) { value(i, Value(static_cast<long long>(v))); }
+    virtual void number(int i, double v) { value(i, Value(v)); }
+    virtual void text(int i, std::string_view v) { value(i, Value(v)); }
+};
+
 // A forward-only result set.
 class Cursor {
 public:
@@ -32,7 +44,17 @@ public:
     virtual std::string columnName(int i) const = 0;  // 0-based
     // Fetches the next row into `row` (resized to columnCount). 0 = row, 100 = end, -1 = error.
     virtual int fetch(std::vector<Value>& row) = 0;
+    // The same, each column handed to `sink` as it is read.
+    virtual int fetch(ColumnSink& sink) {
+        int rc = fetch(row_);
+        if (rc == kOk)
+            for (size_t i = 0; i < row_.size(); ++i) sink.value(static_cast<int>(i), row_[i]);
+        return rc;
+    }
     virtual std::string errorText() const = 0;
+
+private:
+    std::vector<Value> row_;
 };
 
 // A backend: SQLite (embedded file) or ODBC.

@@ -257,6 +257,7 @@ public:
     std::string columnName(int i) const override {
         return i >= 0 && i < columnCount() ? cols_[i].name : std::string();
     }
+    using Cursor::fetch;
     int fetch(std::vector<Value>& row) override {
         if (done_) return kNotFound;
         SQLRETURN rc = SQLFetch(st_->h);

@@ -54,6 +54,22 @@ std::string message(sqlite3* db) {
         case SQLITE_NOTADB:
             reason = "数据库文件已损坏";
             break;
+        case SQLITE_CONSTRAINT:
+            // The database's own words name tables and columns: the person gets the reason only.
+            switch (sqlite3_extended_errcode(db)) {
+                case SQLITE_CONSTRAINT_UNIQUE:
+                case SQLITE_CONSTRAINT_PRIMARYKEY:
+                    return "与已有的记录重复";
+                case SQLITE_CONSTRAINT_NOTNULL:
+                    return "缺少必须填写的内容";
+                case SQLITE_CONSTRAINT_FOREIGNKEY:
+                    return "所关联的记录不存在";
+                case SQLITE_CONSTRAINT_CHECK:
+                    return "数据不符合要求";
+                default:
+                    break;
+            }
+            break;
         default:
             break;
     }
@@ -69,7 +85,10 @@ int bindValue(sqlite3_stmt* st, int idx, const Value& v) {
             return sqlite3_bind_double(st, idx, v.toNumber());
         case Type::Boolean:
             return sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0);
-        case Type::String:
+        case Type::String: {
+            const std::string& s = v.textRef();
+            return sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
         case Type::Decimal:
         case Type::Date:
         case Type::DateTime: {
@@ -149,6 +168,7 @@ public:
         const char* n = sqlite3_column_name(st_, i);
         return n ? n : "";
     }
+    using Cursor::fetch;
     int fetch(std::vector<Value>& row) override {
         if (done_) return kNotFound;
         int rc = sqlite3_step(st_);
@@ -158,6 +178,45 @@ public:
             for (int i = 0; i < n; ++i) row[i] = columnValue(st_, i);
             return kOk;
         }
+        return finish(rc);
+    }
+    int fetch(ColumnSink& sink) override {
+        if (done_) return kNotFound;
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) {
+            const int n = columnCount();
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st_, i)) {
+                    case SQLITE_INTEGER:
+                        sink.integer(i, sqlite3_column_int64(st_, i));
+                        break;
+                    case SQLITE_FLOAT:
+                        sink.number(i, sqlite3_column_double(st_, i));
+                        break;
+                    case SQLITE_NULL:
+                        sink.null(i);
+                        break;
+                    case SQLITE_BLOB: {
+                        const void* p = sqlite3_column_blob(st_, i);
+                        const int len = sqlite3_column_bytes(st_, i);
+                        sink.text(i, std::string_view(static_cast<const char*>(p), p ? len : 0));
+                        break;
+                    }
+                    default: {
+                        const unsigned char* p = sqlite3_column_text(st_, i);
+                        const int len = sqlite3_column_bytes(st_, i);
+                        sink.text(i, std::string_view(reinterpret_cast<const char*>(p), p ? len : 0));
+                    }
+                }
+            }
+            return kOk;
+        }
+        return finish(rc);
+    }
+    std::string errorText() const override { return err_; }
+
+private:
+    int finish(int rc) {
         done_ = true;
         if (rc == SQLITE_DONE) {
             sqlite3_reset(st_);  // release the read lock at once
@@ -167,9 +226,6 @@ public:
         sqlite3_reset(st_);
         return kError;
     }
-    std::string errorText() const override { return err_; }
-
-private:
     std::shared_ptr<Handle> h_;
     sqlite3_stmt* st_;
     bool done_ = false;

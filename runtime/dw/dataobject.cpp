@@ -276,13 +276,29 @@ std::string fitProblem(const Value& v, const ColumnType& type) {
     if (type.isText()) {
         const int max = type.maxBytes();
         if (max <= 0) return "";
-        const std::size_t len = gbk::byteLength(v.toString());
+        const std::size_t len =
+            v.type() == Type::String ? gbk::byteLength(v.textRef()) : gbk::byteLength(v.toString());
         if (len <= static_cast<std::size_t>(max)) return "";
         return "最多 " + std::to_string(max) + " 个字节（一个汉字算 2 个字节），这里有 " +
                std::to_string(len) + " 个字节";
     }
     switch (type.kind) {
         case ColumnType::Numeric: {
+            auto wholeTooLong = [&] {
+                return type.scale == 0 ? "最多 " + digits(type.precision) + "整数"
+                                       : "整数部分最多 " + digits(type.precision - type.scale) +
+                                             "，小数最多 " + digits(type.scale);
+            };
+            if (v.type() == Type::Integer || v.type() == Type::Decimal) {
+                // a number held as one: only its whole digits at the column's scale can be too many
+                const Decimal r = v.toDecimal().rescaled(type.scale);
+                std::uint64_t m = r.mantissa() < 0 ? 0 - static_cast<std::uint64_t>(r.mantissa())
+                                                   : static_cast<std::uint64_t>(r.mantissa());
+                for (int k = 0; k < r.scale(); ++k) m /= 10;
+                int whole = 0;
+                for (; m; m /= 10) ++whole;
+                return whole > type.precision - type.scale ? wholeTooLong() : "";
+            }
             bool fromText = false;
             auto d = asDecimal(v, fromText);
             if (!d) return "应为数字";
@@ -290,14 +306,14 @@ std::string fitProblem(const Value& v, const ColumnType& type) {
             digitCounts(fromText ? *d : d->rescaled(type.scale), whole, fraction);
             if (fraction > type.scale)
                 return type.scale == 0 ? "只能是整数" : "最多 " + digits(type.scale) + "小数";
-            if (whole > type.precision - type.scale)
-                return type.scale == 0 ? "最多 " + digits(type.precision) + "整数"
-                                       : "整数部分最多 " + digits(type.precision - type.scale) +
-                                             "，小数最多 " + digits(type.scale);
+            if (whole > type.precision - type.scale) return wholeTooLong();
             return "";
         }
         case ColumnType::Integer:
         case ColumnType::Long: {
+            if (v.type() == Type::Integer &&
+                (type.kind == ColumnType::Long || (v.toInteger() >= INT32_MIN && v.toInteger() <= INT32_MAX)))
+                return "";
             bool fromText = false;
             auto d = asDecimal(v, fromText);
             if (!d) return "应为整数";
@@ -1152,7 +1168,9 @@ std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder
     for (const auto& p : files) {
         try {
             auto d = DataObject::fromFile(p.string());
-            if (objects_.count(lower(d->name))) {
+            auto known = objects_.find(lower(d->name));
+            if (known != objects_.end() && known->second->file == d->file) continue;  // read singly before
+            if (known != objects_.end()) {
                 errors.push_back("数据对象 " + p.filename().string() + "：名称 " + d->name + " 重复");
                 continue;
             }
@@ -1205,8 +1223,28 @@ std::vector<std::string> loadLibrary(const std::string& folder) {
 std::shared_ptr<const DataObject> findDataObject(std::string_view name) {
     auto& lib = library();
     if (!lib.loaded()) {
+        if (auto d = lib.find(name)) return d;
         std::string dir = app().dataDir.empty() ? defaultDataDir() : app().dataDir;
         if (!dir.empty() && dir.back() != '/') dir += '/';
+        // An object is first looked for in the file of its name, so that opening a window reads
+        // only the objects it shows; any other name reads the whole folder.
+        const std::string n = lower(str::trim(name));
+        const bool plain = !n.empty() && std::all_of(n.begin(), n.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        std::error_code ec;
+        const std::string file = dir + "dataobjects/" + n + ".yaml";
+        if (plain && std::filesystem::is_regular_file(file, ec)) {
+            try {
+                auto d = DataObject::fromFile(file);
+                if (lower(d->name) == n) {
+                    lib.add(d);
+                    return d;
+                }
+            } catch (const DefinitionError&) {
+                // read with the folder, which reports it
+            }
+        }
         lib.loadFolder(dir + "dataobjects/");
     }
     return lib.find(name);

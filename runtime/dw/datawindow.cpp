@@ -29,7 +29,19 @@ const std::shared_ptr<const DataObject>& emptyDefinition() {
 const Value& RowContext::value(int index) const {
     static const Value nullValue;
     int nc = dw_.columnCount();
-    if (index < nc) return row_ ? row_->values[static_cast<size_t>(index)] : nullValue;
+    if (index < nc) {
+        if (!row_ || index < 0) return nullValue;
+        const size_t i = static_cast<size_t>(index);
+        if (cells_.empty()) {
+            cells_.resize(static_cast<size_t>(nc));
+            seen_.assign(static_cast<size_t>(nc), 0u);
+        }
+        if (seen_[i] != stamp_) {
+            cells_[i] = row_->values[i].value();
+            seen_[i] = stamp_;
+        }
+        return cells_[i];
+    }
     size_t ci = static_cast<size_t>(index - nc);
     if (ci >= dw_.computed_.size()) return nullValue;
     if (cache_.size() <= ci) cache_.resize(dw_.computed_.size());
@@ -115,7 +127,7 @@ void DataWindow::appendDefinitionRows() {
     size_t nc = def_->columns.size();
     for (const auto& values : def_->rows) {
         auto r = std::make_unique<Row>();
-        r->values = values;
+        r->values.assign(values.begin(), values.end());
         r->values.resize(nc);
         data_->primary.push_back(std::move(r));
     }
@@ -189,6 +201,10 @@ void DataWindow::notifySelf(const Notice& f) const {
 }
 
 void DataWindow::notifyAll(const Notice& f) const {
+    if (data_->views.size() == 1 && data_->views.front()->listeners_.empty()) {
+        data_->views.front()->clampCurrent();  // no one to tell
+        return;
+    }
     auto views = data_->views;
     for (DataWindow* v : views) {
         v->clampCurrent();
@@ -261,7 +277,7 @@ std::unique_ptr<Row> DataWindow::newRow() const {
             else
                 v = coerce(Value(*c.initial), c.type);
         }
-        r->values.push_back(v ? *v : Value::null(c.type.valueType()));
+        r->values.emplace_back(v ? *v : Value::null(c.type.valueType()));
     }
     return r;
 }
@@ -324,8 +340,8 @@ Value DataWindow::readItem(long row, int index, Buffer b, bool original) const {
         return ctx.value(index);
     }
     if (!r) return Value::null(def_->columns[static_cast<size_t>(index)].type.valueType());
-    if (original && !r->original.empty()) return r->original[static_cast<size_t>(index)];
-    return r->values[static_cast<size_t>(index)];
+    if (original && !r->original.empty()) return r->original[static_cast<size_t>(index)].value();
+    return r->values[static_cast<size_t>(index)].value();
 }
 
 Value DataWindow::getItem(long row, std::string_view column, Buffer b, bool original) const {
@@ -398,7 +414,7 @@ int DataWindow::setItem(long row, int column, const Value& v) {
     }
     if (r->original.empty() && (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified))
         r->original = r->values;
-    r->values[static_cast<size_t>(index)] = std::move(*c);
+    r->values[static_cast<size_t>(index)] = *c;
     markModified(*r, index);
     notifyAll([row, column](DataWindowListener* l) { l->itemChanged(row, column); });
     return 1;
@@ -630,23 +646,20 @@ int DataWindow::moveRows(long start, long end, Buffer src, DataWindow& target, l
     std::vector<std::unique_ptr<Row>> moved;
     for (long i = start; i <= end; ++i) {
         const Row& r = *from[static_cast<size_t>(i - 1)];
-        std::unique_ptr<Row> nr;
-        if (copy) {
-            nr = std::make_unique<Row>();
-            nr->status = RowStatus::NewModified;
-        } else {
-            nr = std::make_unique<Row>(r);
-            nr->values.clear();
-            nr->original.clear();
-            nr->modified.clear();
-        }
+        auto nr = std::make_unique<Row>();
+        nr->status = copy ? RowStatus::NewModified : r.status;
         // columns by position, converted to the target's types
         nr->values.reserve(tcols);
         for (size_t c = 0; c < tcols; ++c) {
             const auto& type = target.def_->columns[c].type;
-            Value v = c < r.values.size() ? r.values[c] : Value();
+            if (c < r.values.size() && r.values[c].type() == type.valueType() &&
+                (type.valueType() != Type::Decimal || r.values[c].isNull())) {
+                nr->values.push_back(r.values[c]);
+                continue;
+            }
+            Value v = c < r.values.size() ? r.values[c].value() : Value();
             auto cv = coerce(v, type);
-            nr->values.push_back(cv ? *cv : Value::null(type.valueType()));
+            nr->values.emplace_back(cv ? *cv : Value::null(type.valueType()));
         }
         if (!copy) {
             if (r.original.size() == tcols) nr->original = r.original;
@@ -811,9 +824,10 @@ void DataWindow::applyFilter() {
     auto& f = data_->filter;
     std::vector<std::unique_ptr<Row>> keep, out;
     keep.reserve(p.size() + f.size());
+    RowContext ctx(*this, nullptr, 0);
     auto pass = [&](const std::unique_ptr<Row>& r, long rowNo) {
         if (filterExpr_.empty()) return true;
-        RowContext ctx(*this, r.get(), rowNo);
+        ctx.moveTo(r.get(), rowNo);
         return filterExpr_.test(ctx);
     };
     long no = 0;
@@ -911,8 +925,9 @@ void DataWindow::sortRows(std::vector<std::unique_ptr<Row>>& rows, const std::ve
     if (keys.empty() || rows.size() < 2) return;
     size_t n = rows.size(), k = keys.size();
     std::vector<SortCell> cells(n * k);
+    RowContext ctx(*this, nullptr, 0);
     for (size_t i = 0; i < n; ++i) {
-        RowContext ctx(*this, rows[i].get(), static_cast<long>(i + 1));
+        ctx.moveTo(rows[i].get(), static_cast<long>(i + 1));
         for (size_t j = 0; j < k; ++j) {
             const Value& v = ctx.value(keys[j].index);
             SortCell& c = cells[i * k + j];
@@ -972,8 +987,9 @@ long DataWindow::find(const std::string& expression, long start, long end) const
     if (!expr::Expression::parse(expression, *this, e)) return -1;
     long n = rowCount();
     if (n == 0) return 0;
+    RowContext ctx(*this, nullptr, 0);
     auto test = [&](long i) {
-        RowContext ctx(*this, data_->primary[static_cast<size_t>(i - 1)].get(), i);
+        ctx.moveTo(data_->primary[static_cast<size_t>(i - 1)].get(), i);
         return e.test(ctx);
     };
     if (start <= end) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/dw/cell.h"
 #include "runtime/dw/dataobject.h"
 #include "runtime/dw/expr.h"
 #include "runtime/dw/saveas.h"
@@ -30,8 +31,8 @@ enum class RowStatus { NotModified, DataModified, New, NewModified };
 
 // One row of a buffer. `values` holds every column of the definition in order.
 struct Row {
-    std::vector<Value> values;
-    std::vector<Value> original;         // values before the first change (empty: unchanged)
+    std::vector<Cell> values;
+    std::vector<Cell> original;          // values before the first change (empty: unchanged)
     std::vector<std::uint8_t> modified;  // per column: 1 = DataModified (empty: none)
     RowStatus status = RowStatus::NotModified;
     bool selected = false;

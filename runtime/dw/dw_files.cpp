@@ -136,7 +136,12 @@ long DataWindow::importLines(LineSource& lines, const std::string& source) {
             start = tab == std::string::npos ? line.size() : tab + 1;
             const ColumnType& t = cols[c].type;
             if (field.empty()) {
-                r->values.push_back(Value::null(t.valueType()));
+                r->values.emplace_back(Value::null(t.valueType()));
+                continue;
+            }
+            if (t.isText() &&
+                (t.maxBytes() <= 0 || gbk::byteLength(field) <= static_cast<size_t>(t.maxBytes()))) {
+                r->values.emplace_back().setText(field);  // a text that fits goes in as it is
                 continue;
             }
             std::string problem;
@@ -146,7 +151,7 @@ long DataWindow::importLines(LineSource& lines, const std::string& source) {
                              misfitText(static_cast<int>(c) + 1, Value(field), problem);
                 return -4;
             }
-            r->values.push_back(std::move(*v));
+            r->values.emplace_back(*v);
         }
         r->modified.assign(nc, 1);
         rows.push_back(std::move(r));
@@ -181,11 +186,10 @@ public:
     }
     const std::vector<SaveAsColumn>& columns() const override { return cols_; }
     long rowCount() const override { return dw_.rowCount(); }
-    const Value& value(long row, int column) const override {
-        static const Value nullValue;
+    Value value(long row, int column) const override {
         const Row* r = dw_.rowAt(row);
-        if (!r || column < 0 || column >= static_cast<int>(r->values.size())) return nullValue;
-        return r->values[static_cast<size_t>(column)];
+        if (!r || column < 0 || column >= static_cast<int>(r->values.size())) return Value();
+        return r->values[static_cast<size_t>(column)].value();
     }
 
 private:

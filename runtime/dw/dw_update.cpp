@@ -76,6 +76,79 @@ int DataWindow::setSqlSelect(const std::string& select) {
 // ---------------------------------------------------------------------------------------------
 // Retrieve
 
+namespace {
+
+// Fills a buffer row straight from the statement: the result's columns go to the database
+// columns in order, each converted to its column's type; the others stay null.
+class RowFiller : public db::ColumnSink {
+public:
+    explicit RowFiller(const std::vector<ColumnDef>& cols) : cols_(cols) {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].database) dbCols_.push_back(i);
+            types_.push_back(cols[i].type.valueType());
+            blank_.emplace_back(Value::null(types_.back()));
+        }
+    }
+    void start(Row& r) {
+        r.values = blank_;
+        row_ = &r;
+    }
+    void value(int i, const Value& v) override {
+        size_t c;
+        if (!column(i, c)) return;
+        const Type t = types_[c];
+        if (v.type() == t &&
+            (t != Type::Decimal || v.isNull() || v.toDecimal().scale() == cols_[c].type.scale)) {
+            row_->values[c] = v;
+            return;
+        }
+        auto cv = coerce(v, cols_[c].type);
+        row_->values[c] = cv ? *cv : Value::null(t);
+    }
+    void null(int i) override {
+        size_t c;
+        if (column(i, c)) row_->values[c].setNull(types_[c]);
+    }
+    void integer(int i, std::int64_t v) override {
+        size_t c;
+        if (!column(i, c)) return;
+        if (types_[c] == Type::Integer)
+            row_->values[c].setInteger(v);
+        else
+            value(i, Value(static_cast<long long>(v)));
+    }
+    void number(int i, double v) override {
+        size_t c;
+        if (!column(i, c)) return;
+        if (types_[c] == Type::Number)
+            row_->values[c].setNumber(v);
+        else
+            value(i, Value(v));
+    }
+    void text(int i, std::string_view v) override {
+        size_t c;
+        if (!column(i, c)) return;
+        if (types_[c] == Type::String)
+            row_->values[c].setText(v);
+        else
+            value(i, Value(v));
+    }
+
+private:
+    bool column(int i, size_t& c) const {
+        if (i < 0 || static_cast<size_t>(i) >= dbCols_.size()) return false;
+        c = dbCols_[static_cast<size_t>(i)];
+        return true;
+    }
+    const std::vector<ColumnDef>& cols_;
+    std::vector<size_t> dbCols_;  // position in the result -> column index
+    std::vector<Type> types_;
+    std::vector<Cell> blank_;
+    Row* row_ = nullptr;
+};
+
+}  // namespace
+
 bool DataWindow::requireConnection(const std::string& sql) {
     if (trans_ && trans_->connected()) return true;
     if (trans_) {
@@ -136,37 +209,14 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
         ended();
         return -1;
     }
-    const auto& cols = def_->columns;
-    size_t nc = cols.size();
-    std::vector<int> dbCols;  // position in the result -> column index
-    for (size_t i = 0; i < nc; ++i)
-        if (cols[i].database) dbCols.push_back(static_cast<int>(i));
-    bool direct = dbCols.size() == nc;
-    std::vector<Type> types(nc);
-    for (size_t i = 0; i < nc; ++i) types[i] = cols[i].type.valueType();
-    std::vector<Value> fetched;
+    RowFiller filler(def_->columns);
     long got = 0;
     int rc;
     std::string failure;
-    while ((rc = cur->fetch(fetched)) == db::kOk) {
+    for (;;) {
         auto r = std::make_unique<Row>();
-        if (direct && fetched.size() == nc) {
-            r->values = std::move(fetched);
-            fetched = std::vector<Value>();
-        } else {
-            r->values.resize(nc);
-            for (size_t i = 0; i < nc; ++i) r->values[i] = Value::null(types[i]);
-            for (size_t k = 0; k < dbCols.size() && k < fetched.size(); ++k)
-                r->values[static_cast<size_t>(dbCols[k])] = std::move(fetched[k]);
-        }
-        for (size_t i = 0; i < nc; ++i) {
-            Value& v = r->values[i];
-            bool ok = v.type() == types[i] && (types[i] != Type::Decimal || v.isNull() ||
-                                               v.toDecimal().scale() == cols[i].type.scale);
-            if (ok) continue;
-            auto c = coerce(v, cols[i].type);
-            v = c ? std::move(*c) : Value::null(types[i]);
-        }
+        filler.start(*r);
+        if ((rc = cur->fetch(filler)) != db::kOk) break;
         data_->primary.push_back(std::move(r));
         ++got;
         if (retrieveRow && retrieveRow(got) == 1) break;
@@ -266,7 +316,7 @@ bool DataWindow::checkValues(std::string& error) const {
                 if (row.status == RowStatus::DataModified &&
                     (row.modified.empty() || !row.modified[static_cast<size_t>(i)]))
                     continue;
-                const Value& v = row.values[static_cast<size_t>(i)];
+                const Value v = row.values[static_cast<size_t>(i)].value();
                 const std::string problem = fitProblem(v, def_->columns[static_cast<size_t>(i)].type);
                 if (problem.empty()) continue;
                 error = std::string(b == Buffer::Filter ? "过滤掉的" : "") + "第 " + std::to_string(r + 1) +
@@ -326,7 +376,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
         std::vector<Value> v;
         for (int k : w.keys) {
             size_t i = static_cast<size_t>(k);
-            v.push_back(original && !r.original.empty() ? r.original[i] : r.values[i]);
+            v.push_back((original && !r.original.empty() ? r.original[i] : r.values[i]).value());
         }
         return v;
     };
@@ -403,6 +453,10 @@ int DataWindow::update(bool accept, bool resetFlags) {
             p.whereKeys[0] = temp;
         }
     }
+    // Column names as the statements write them, made once for all rows.
+    std::vector<std::string> names(def_->columns.size());
+    for (int c : w.written)
+        if (c >= 0) names[static_cast<size_t>(c)] = plainName(def_->columns[static_cast<size_t>(c)].dbName);
     for (auto& p : updates) {
         db::Params params;
         std::string set;
@@ -413,8 +467,9 @@ int DataWindow::update(bool accept, bool resetFlags) {
             bool isKey = std::find(w.keys.begin(), w.keys.end(), c) != w.keys.end();
             if (!changed && !(isKey && keyMoves > 1 && p.keyChanged)) continue;
             if (!set.empty()) set += ", ";
-            set += plainName(def_->columns[i].dbName) + " = ?";
-            params.push_back(p.row->values[i]);
+            set += names[i];
+            set += " = ?";
+            params.push_back(p.row->values[i].value());
         }
         std::string sql = "UPDATE " + table + " SET " + set + w.where(p.whereKeys, params);
         int rc = run(sql, params);
@@ -426,15 +481,17 @@ int DataWindow::update(bool accept, bool resetFlags) {
     // 3. inserts
     for (auto& p : inserts) {
         db::Params params;
+        params.reserve(w.written.size());
         std::string cols, marks;
+        cols.reserve(16 * w.written.size());
         for (int c : w.written) {
             size_t i = static_cast<size_t>(c);
-            const Value& v = p.row->values[i];
-            if (v.isNull()) continue;
+            const Cell& cell = p.row->values[i];
+            if (cell.isNull()) continue;
             if (!cols.empty()) cols += ", ", marks += ", ";
-            cols += plainName(def_->columns[i].dbName);
+            cols += names[i];
             marks += "?";
-            params.push_back(v);
+            params.push_back(cell.value());
         }
         std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                        : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";

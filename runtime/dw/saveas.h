@@ -50,7 +50,7 @@ public:
     virtual const std::vector<SaveAsColumn>& columns() const = 0;
     virtual long rowCount() const = 0;
     // row 1..rowCount, column 0..columns().size()-1
-    virtual const Value& value(long row, int column) const = 0;
+    virtual Value value(long row, int column) const = 0;
 };
 
 // A writer: 1 written, -1 failed (with a message in *error).

@@ -111,7 +111,7 @@ private:
 
 }  // namespace
 
-int writeDbase(const Table& t, const std::string& path, std::string* error) {
+int writeDbase(const Table& t, const std::string& path, std::string* error, bool memoLongText) {
     const auto& cols = t.columns();
     if (cols.empty()) return fail(error, "没有可保存的列：" + path);
 
@@ -146,7 +146,8 @@ int writeDbase(const Table& t, const std::string& path, std::string* error) {
                     longest = std::max<int>(longest, static_cast<int>(gbk::byteLength(cellText(
                                                          t.value(r, static_cast<int>(c + 1)), col))));
                 int width = col.width > 0 ? col.width : longest;
-                if (width > kCharMax && longest > kCharMax)
+                if ((memoLongText && (col.width == 0 || col.width > kCharMax)) ||
+                    (width > kCharMax && longest > kCharMax))
                     f = {'M', 10, 0};
                 else
                     f = {'C', std::min(width, kCharMax), 0};

@@ -18,8 +18,11 @@ int writeCsv(const Table& t, const std::string& path, bool withHeadings, std::st
 int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
 // dBASE III file in GBK (code-page byte for GBK and a ".cpg" file beside it). Field names
 // are the column names, cut to 10 bytes and made distinct. Text longer than 254 bytes goes
-// into a memo field with its ".dbt" file (version byte 0x83). The heading flag does not apply.
-int writeDbase(const Table& t, const std::string& path, std::string* error = nullptr);
+// into a memo field with its ".dbt" file (version byte 0x83); with memoLongText a text column
+// without a width, or wider than 254 bytes, is a memo field whatever its values. The heading
+// flag does not apply.
+int writeDbase(const Table& t, const std::string& path, std::string* error = nullptr,
+               bool memoLongText = false);
 // Lotus 1-2-3 worksheet (.wks).
 int writeWks(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
 // Data Interchange Format, GBK, CRLF.

@@ -9,9 +9,6 @@ namespace rt::ui {
 RecordWorkspace::~RecordWorkspace() = default;
 QueryView::~QueryView() = default;
 
-// Open windows, the most recently opened or activated last (registry.cpp).
-std::vector<Window*> activationOrder();
-
 QueryView* activeQueryView() {
     if (auto* q = dynamic_cast<QueryView*>(activeWindow())) return q;
     const std::vector<Window*> open = activationOrder();

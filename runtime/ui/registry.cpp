@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 
+#include "runtime/ui/controls.h"
 #include "runtime/ui/registry_internal.h"
 #include "runtime/ui/ui.h"
 
@@ -242,6 +243,20 @@ Window* openImpl(const std::string& className, Mode mode, bool& ranModal) {
 
     ScriptScope scope;
     w->open();
+    if (!w->isOpen()) return nullptr;
+    // Unless its open script chose otherwise, the window opens with the focus in its first field.
+    if (!w->focused()) {
+        // a tab control hands the focus on to the first field of its selected page
+        auto* tab = dynamic_cast<Tab*>(w->focusNext());
+        if (tab && tab->selectedTab() > 0) {
+            std::vector<Control*> seq;
+            for (Control* c : tab->page(tab->selectedTab()).allControls())
+                if (c->tabOrder() > 0 && c->focusable()) seq.push_back(c);
+            std::stable_sort(seq.begin(), seq.end(),
+                             [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+            if (!seq.empty() && w->isOpen()) w->setFocusTo(seq.front());
+        }
+    }
     if (!w->isOpen()) return nullptr;
     if (w->isModal()) {
         ranModal = true;

@@ -61,6 +61,8 @@ int close(Window& w);
 std::vector<Window*> openWindows();
 // The active window (the last opened or activated that is still open).
 Window* activeWindow();
+// Open windows, the most recently opened or activated last.
+std::vector<Window*> activationOrder();
 
 // Runs a user action or an event as a script. When the outermost script returns, the posted
 // events run, in order, each as a script of its own; windows closed meanwhile are destroyed

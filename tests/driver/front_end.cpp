@@ -386,8 +386,19 @@ struct FrontEnd::Impl {
                 inside = t == m;
             if (!inside) fail(what + " lies behind the modal window \"" + s(m->windowTitle()) + "\"");
         }
-        const QPoint g = w->mapToGlobal(local);
+        QPoint g = w->mapToGlobal(local);
         QWidget* at = QApplication::widgetAt(g);
+        // On a display with a window manager, a window just shown is mapped and placed a little
+        // later.
+        if (!QGuiApplication::platformName().startsWith("offscreen")) {
+            QElapsedTimer t;
+            t.start();
+            while ((!at || (at != w && !w->isAncestorOf(at))) && t.elapsed() < 2000) {
+                QTest::qWait(20);
+                g = w->mapToGlobal(local);
+                at = QApplication::widgetAt(g);
+            }
+        }
         if (!at) fail(what + " lies off the screen");
         if (at != w && !w->isAncestorOf(at)) fail(what + " is covered by the " + describe(at));
         return g;
@@ -922,6 +933,34 @@ std::vector<std::string> FrontEnd::items(Control& c) {
 bool FrontEnd::shown(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     return top && top->isVisible();
+}
+
+bool FrontEnd::focused(Control& c) {
+    d_->pause();
+    QWidget* w = d_->ui.widgetFor(c);
+    if (!w) return false;
+    auto inside = [w] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!inside() && t.elapsed() < 1500 && !QGuiApplication::platformName().startsWith("offscreen"))
+        QTest::qWait(20);
+    return inside();
+}
+
+bool FrontEnd::active(Window& w) {
+    d_->pause();
+    QWidget* top = d_->ui.widgetOf(w);
+    if (!top || !top->isVisible()) return false;
+    // A window manager hands the focus over a little later.
+    QElapsedTimer t;
+    t.start();
+    while (QApplication::activeWindow() != top && t.elapsed() < 1500 &&
+           !QGuiApplication::platformName().startsWith("offscreen"))
+        QTest::qWait(20);
+    return QApplication::activeWindow() == top;
 }
 
 std::string FrontEnd::title(Window& w) {

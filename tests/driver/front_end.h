@@ -66,9 +66,13 @@ public:
     bool enabled(rt::ui::Control& c);
     bool visible(rt::ui::Control& c);
     bool checked(rt::ui::Control& c);
+    // The keyboard focus is in the control's widget.
+    bool focused(rt::ui::Control& c);
     std::optional<unsigned> color(rt::ui::Control& c);
     std::vector<std::string> items(rt::ui::Control& c);
     bool shown(rt::ui::Window& w);
+    // The window a person works in: the active one, the keyboard's.
+    bool active(rt::ui::Window& w);
     std::string title(rt::ui::Window& w);
 
 private:

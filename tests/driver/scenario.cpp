@@ -207,6 +207,7 @@ private:
     void checkPrint(const YAML::Node& v);
     void checkOpened(const YAML::Node& v);
     void checkDocx(const YAML::Node& v);
+    void checkXls(const YAML::Node& v);
     void restart(const YAML::Node& v);
 
     std::string file_;
@@ -396,6 +397,7 @@ void Session::step(const YAML::Node& s) {
         {"check_print", &Session::checkPrint},
         {"check_opened", &Session::checkOpened},
         {"check_docx", &Session::checkDocx},
+        {"check_xls", &Session::checkXls},
         {"restart", &Session::restart},
     };
     try {
@@ -900,6 +902,15 @@ void Session::check(const YAML::Node& v) {
             bool want = flag(v["open"], "open");
             if (isOpen != want) fail("the window " + cls + (isOpen ? " is open" : " is not open"));
         }
+        if (v["active"]) {
+            bool want = flag(v["active"], "active");
+            bool isActive = isOpen && (front_ ? front_->active(*w) : rt::ui::activeWindow() == w);
+            if (isActive != want) {
+                Window* a = rt::ui::activeWindow();
+                fail("the window " + cls + (isActive ? " is active" : " is not active") +
+                     (a && !isActive ? " (the active window is " + a->className() + ")" : ""));
+            }
+        }
         if (v["title"]) {
             if (!isOpen) fail("the window " + cls + " is not open");
             std::string want = needText(v, "title");
@@ -947,6 +958,24 @@ void Session::check(const YAML::Node& v) {
                              : dw->getItemDisplay(r, col),
                          needText(v, "shows")),
                 needText(v, "shows"));
+    }
+    if (v["focused"]) {
+        // the control has the keyboard; a DataWindow with row and column: in that cell
+        const bool want = flag(v["focused"], "focused");
+        bool seen = front_ ? front_->focused(c) : c.window() && c.window()->focused() == &c;
+        if (dw && (v["row"] || v["column"])) {
+            const long r = row(*dw, v);
+            const int col = column(*dw, v);
+            if (seen && (dw->getRow() != r || dw->getColumn() != col))
+                fail(path + " has the focus in row " + std::to_string(dw->getRow()) + ", column " +
+                     dw->getColumnName() + " where row " + std::to_string(r) + ", column " + dw->columnName(col) +
+                     " was expected");
+        }
+        if (seen != want) {
+            Control* f = c.window() ? c.window()->focused() : nullptr;
+            fail(path + (seen ? " has the focus" : " does not have the focus") +
+                 (f && !seen ? " (" + f->name() + " has it)" : std::string()));
+        }
     }
     if (v["enabled"])
         compare("enabled", (front_ ? front_->enabled(c) : c.enabled()) ? "true" : "false",
@@ -1131,6 +1160,63 @@ void Session::checkDocx(const YAML::Node& v) {
     if (seen != want)
         fail("the bookmark " + bookmark + " of " + path + " holds \"" + seen + "\" where \"" + want +
              "\" was expected");
+}
+
+// The rows of the first sheet of an Excel workbook as xlrd reads them: texts as they are,
+// numbers as %g, empty cells as "".
+void Session::checkXls(const YAML::Node& v) {
+    const std::string path = resolve(needText(v, "path"), true);
+    if (!rt::files::fileExists(path)) fail("there is no file " + path);
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    const std::string cmd =
+        "PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    print('\\t'.join(c.value if c.ctype == 1 else ('%g' % c.value if c.ctype == 2 else '') for c in "
+        "s.row(r)))\" " +
+        quoted + " 2>&1";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) fail("cannot run python3");
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    if (::pclose(p) != 0) fail("xlrd cannot read " + path + ": " + out);
+    std::vector<std::vector<std::string>> seen;
+    for (std::size_t from = 0; from < out.size();) {
+        std::size_t nl = out.find('\n', from);
+        if (nl == std::string::npos) nl = out.size();
+        std::vector<std::string> row;
+        const std::string line = out.substr(from, nl - from);
+        for (std::size_t a = 0;;) {
+            const std::size_t tab = line.find('\t', a);
+            row.push_back(line.substr(a, tab == std::string::npos ? std::string::npos : tab - a));
+            if (tab == std::string::npos) break;
+            a = tab + 1;
+        }
+        seen.push_back(row);
+        from = nl + 1;
+    }
+    const YAML::Node rows = need(v, "rows");
+    std::vector<std::vector<std::string>> want;
+    for (const YAML::Node& r : rows) {
+        std::vector<std::string> row;
+        for (const YAML::Node& c : r) row.push_back(c.IsNull() ? std::string() : text(c, "rows"));
+        want.push_back(row);
+    }
+    if (seen != want) {
+        auto show = [](const std::vector<std::vector<std::string>>& t) {
+            std::string s;
+            for (const auto& r : t) {
+                s += "\n      [";
+                for (std::size_t i = 0; i < r.size(); ++i) s += (i ? ", " : "") + r[i];
+                s += "]";
+            }
+            return s;
+        };
+        fail(path + " holds" + show(seen) + "\n    where this was expected" + show(want));
+    }
 }
 
 void Session::restart(const YAML::Node& v) {

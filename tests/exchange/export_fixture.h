@@ -23,10 +23,8 @@ struct Record {
     std::string item4, dqdm = "AB1", kind = "1", name, unit, secrecy = "1", abstract, item120;
 };
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public vorn::test::InstallationsTest {
 public:
-    static void exec(const std::string& sql, const rt::db::Params& p = {}) { vorn::test::exec(sql, p); }
-    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // The agency registration (level "1": a management agency) and the level the login read.
     static void storeAgency(const std::string& code, const std::string& level);
     // A record with `children` rows in each child table.
@@ -35,7 +33,6 @@ public:
 
     // Opens the export window (its open event runs).
     static exchange::w_sjdc& openExport() { return vorn::test::openWindow<exchange::w_sjdc>("w_sjdc"); }
-    static void click(rt::ui::Control& c) { vorn::test::click(c); }
     static void pick(rt::ui::DropDownListBox& d, const std::string& item) {
         rt::ui::runScript([&] { d.userSelect(d.findItem(item)); });
     }
@@ -44,9 +41,6 @@ public:
     }
     // Chooses the whole scope and exports into the folder; the message is answered.
     void exportAll(exchange::w_sjdc& w, const std::string& folder);
-
-protected:
-    vorn::test::TestUi ui;
 };
 
 }  // namespace exporttest

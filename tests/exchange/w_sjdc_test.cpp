@@ -224,6 +224,19 @@ TEST_F(FirstExport, AFailedLogEntryRollsTheWholeRunBack) {
     EXPECT_EQ(filesIn(out), std::vector<std::string>{"cgsbAB1.zip"});
 }
 
+TEST_F(FirstExport, AFailedFlagUpdateShowsTheDatabasesReason) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    exec("CREATE TRIGGER refuse BEFORE UPDATE ON vorn BEGIN SELECT RAISE(ABORT, '拒绝写入'); END");
+    auto& w = openExport();
+    exportAll(w, a.dir("out"));
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->text, "科技成果数据导出失败！\n拒绝写入");
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(filesIn(a.path() + "out").empty());
+}
+
 TEST_F(FirstExport, APackageThatCannotBePutInPlaceLeavesTheLogAndTheFlags) {
     Installation a;
     storeAgency("AB1", "1");

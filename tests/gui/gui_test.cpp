@@ -385,6 +385,36 @@ TEST_F(GuiTest, MessageBoxShowsChineseButtonsAndReturnsTheChosenNumber) {
     }
 }
 
+// A box is wide enough for its title beside the title bar's buttons and for its longest line.
+TEST_F(GuiTest, MessageBoxesAreAsWideAsTheirTitleAndLongestLine) {
+    const struct {
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"系统提示信息", "是"},
+        {"系统提示", "“成果名称”的值“测测测测测测测测测测测测测测测测测测……”不符合要求：最多 140 个字节（一个汉字算 2 个字节），这里有 142 个字节。"},
+        {"信息", "数据导入失败!\n与已有的记录重复"},
+    };
+    for (const auto& c : cases) {
+        int width = 0, titleNeeds = 0, lineNeeds = 0, screen = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            const QFontMetrics fm(box->font());
+            width = box->width();
+            screen = box->screen()->availableGeometry().width();
+            titleNeeds = fm.horizontalAdvance(box->windowTitle()) + 120;
+            for (const QString& l : box->text().split('\n')) lineNeeds = std::max(lineNeeds, fm.horizontalAdvance(l));
+            box->buttons().front()->click();
+        });
+        ui->messageBox(c.title, c.text, rt::ui::Icon::Information, rt::ui::Buttons::Ok, 1);
+        EXPECT_GE(width, titleNeeds) << c.title;
+        // a long line is not wrapped into a narrow column while the screen has room
+        EXPECT_GE(width, std::min(lineNeeds, screen / 2)) << c.text;
+        EXPECT_LE(width, screen) << c.text;
+    }
+}
+
 // ---- DataWindow controls ----
 
 TEST_F(GuiTest, GridDataWindowIsATableOverTheBuffer) {

@@ -9,11 +9,14 @@
 
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
-#include "tests/maintenance/installation_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/testui.h"
 
 namespace fs = std::filesystem;
 using maintenance::FolderList;
 using rt::ui::Icon;
+using vorn::test::TempDir;
+using vorn::test::writeFile;
 
 namespace maint2 {
 namespace {

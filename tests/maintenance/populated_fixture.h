@@ -23,10 +23,6 @@ class MaintTest : public vorn::test::AppTest {
 protected:
     MaintTest() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {}
 
-    static long count(const std::string& table, const std::string& where = "") {
-        return vorn::test::countRows(sqlca(), table, where);
-    }
-    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // A record of vorn with one row in each child table and in the export log.
     void addRecord(const std::string& item_4, const std::string& dqdm, const std::string& name = "成果",
                    const std::string& unit = "单位", const std::string& kind = "1");

@@ -2,7 +2,6 @@
 // installations, and the notice windows.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "maintenance/w_delay.h"
@@ -11,46 +10,26 @@
 #include "maintenance/w_dfjhxxdr.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
-#include "runtime/gbk.h"
 #include "runtime/ui/registry.h"
-#include "tests/maintenance/installation_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/package_import.h"
+#include "tests/support/testui.h"
 
 namespace fs = std::filesystem;
 using maintenance::w_dfjhxxdc;
 using maintenance::w_dfjhxxdr;
 using rt::ui::Buttons;
 using rt::ui::Icon;
+using namespace vorn::test;
 
 namespace maint2 {
 namespace {
 
 const char* kInfo = "提示信息";
-
-template <class W>
-W& openWindow(const char* name) {
-    rt::ui::open(name);
-    auto* w = rt::ui::find<W>(name);
-    if (!w) throw std::runtime_error(std::string(name) + " did not open");
-    return *w;
-}
+const char* kQuestion = "导入信息将覆盖原有信息，继续吗？";
 
 // The listing `unzip -l` gives of an archive ("" when unzip cannot run).
-std::string unzipList(const std::string& zip) {
-    std::string out;
-    std::string cmd = "unzip -l '" + zip + "' 2>&1";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
-std::string gbkLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += rt::gbk::toGbk(l) + "\r\n";
-    return out;
-}
+std::string unzipList(const std::string& zip) { return vorn::test::commandOutput("unzip -l '" + zip + "' 2>&1"); }
 
 class PackageTest : public InstallationTest {
 protected:
@@ -73,21 +52,10 @@ protected:
         EXPECT_EQ(w.sle_1.text(), typed.back() == '/' ? typed : typed + "/");
         w.closeWindow();
     }
-    void choose(w_dfjhxxdr& w, const std::optional<std::string>& path) {
-        ui.expectFileOpen(path);
-        w.cb_1.userClick();
-    }
+    void choose(w_dfjhxxdr& w, const std::optional<std::string>& path) { vorn::test::choosePackage(ui, w, path); }
     // The question, then the outcome.
-    // With a `reason` the outcome is the failure text, and the reason follows on its next line.
     void importConfirmed(w_dfjhxxdr& w, const char* outcome, const char* reason = nullptr) {
-        ui.expectMessage("系统提示信息", "导入信息将覆盖原有信息，继续吗？", 1, Icon::Exclamation,
-                         Buttons::OkCancel);
-        if (reason)
-            ui.expectAnyMessage();
-        else
-            ui.expectMessage(kInfo, outcome, 1, Icon::Exclamation);
-        w.cb_dr.userClick();
-        if (reason) expectFailureWithReason(ui, kInfo, outcome, reason);
+        vorn::test::importConfirmed(ui, w, kQuestion, outcome, reason);
     }
     std::string package(const std::string& dir, const std::string& name,
                         const std::vector<std::string>& lines) {
@@ -144,12 +112,12 @@ TEST_F(PackageTest, ExportRefusals) {
     EXPECT_EQ(ui.pointer(), rt::ui::Pointer::Arrow);
 
     // A folder that does not exist is reported, not announced as written.
-    w.sle_1.setText(inst.path() + "missing");
+    w.sle_1.setText(folder.path() + "missing");
     ui.expectAnyMessage();
     w.cb_3.userClick();
     EXPECT_EQ(ui.lastMessage()->icon, Icon::StopSign);
     EXPECT_NE(ui.lastMessage()->text.find("导出失败"), std::string::npos);
-    EXPECT_FALSE(exists(inst.path() + "missing"));
+    EXPECT_FALSE(exists(folder.path() + "missing"));
 }
 
 // A drive root chosen from the drive list is used as it stands.
@@ -235,8 +203,7 @@ TEST_F(PackageTest, ImportRefusals) {
 
     // Cancel at the question.
     choose(w, dir.path() + "dfjhxx.zip");
-    ui.expectMessage("系统提示信息", "导入信息将覆盖原有信息，继续吗？", 2, Icon::Exclamation,
-                     Buttons::OkCancel);
+    ui.expectMessage("系统提示信息", kQuestion, 2, Icon::Exclamation, Buttons::OkCancel);
     w.cb_dr.userClick();
     EXPECT_EQ(ui.lastMessage()->defaultButton, 2);
     EXPECT_EQ(w.dw_1.rowCount(), 0);
@@ -255,7 +222,7 @@ TEST_F(PackageTest, FailedStoreKeepsTheStoredClasses) {
     const auto before = classes();
     auto& w = openWindow<w_dfjhxxdr>("w_dfjhxxdr");
     choose(w, package(dir.path(), "dfjhxx.zip", {"05\t051\t新类", "05\t051\t同码的另一类"}));
-    importConfirmed(w, "数据导入失败!", "UNIQUE");
+    importConfirmed(w, "数据导入失败!", "与已有的记录重复");
     EXPECT_EQ(classes(), before);
     EXPECT_FALSE(sqlca().inTransaction());
     EXPECT_TRUE(w.cb_dr.enabled());
@@ -319,8 +286,7 @@ TEST(PackageRoundTrip, ClassesTravelUnchanged) {
     const std::string zip = transfer.path() + "dfjhxx.zip";
     std::string listing = unzipList(zip);
     if (!listing.empty()) EXPECT_NE(listing.find("dfjhxx.TXT"), std::string::npos) << listing;
-    std::string expected;
-    for (const auto& e : entered) expected += rt::gbk::toGbk(e) + "\r\n";
+    const std::string expected = gbkLines(entered);
     EXPECT_EQ(readFile(transfer.path() + "dfjhxx.TXT"), expected);
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\t'), 8);
 
@@ -335,7 +301,7 @@ TEST(PackageRoundTrip, ClassesTravelUnchanged) {
     auto& dr = openWindow<w_dfjhxxdr>("w_dfjhxxdr");
     ui.expectFileOpen(zip);
     dr.cb_1.userClick();
-    ui.expectMessage("系统提示信息", "导入信息将覆盖原有信息，继续吗？", 1);
+    ui.expectMessage("系统提示信息", kQuestion, 1);
     ui.expectMessage(kInfo, "数据导入成功!!", 1);
     dr.cb_dr.userClick();
     std::vector<std::string> imported;

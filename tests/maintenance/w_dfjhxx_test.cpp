@@ -7,11 +7,12 @@
 
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
-#include "tests/maintenance/installation_fixture.h"
+#include "tests/support/testui.h"
 
 using maintenance::w_dfjhxx;
 using rt::ui::Buttons;
 using rt::ui::Icon;
+using vorn::test::InstallationTest;
 
 namespace maint2 {
 namespace {
@@ -25,12 +26,7 @@ void type(w_dfjhxx& w, long row, const std::string& name) {
 
 class DfjhxxTest : public InstallationTest {
 protected:
-    w_dfjhxx& openWindow() {
-        rt::ui::open("w_dfjhxx");
-        auto* w = rt::ui::find<w_dfjhxx>("w_dfjhxx");
-        if (!w) throw std::runtime_error("w_dfjhxx did not open");
-        return *w;
-    }
+    w_dfjhxx& openWindow() { return vorn::test::openWindow<w_dfjhxx>("w_dfjhxx"); }
     // Stores classes of a source, numbered from 1.
     void store(const std::string& source, const std::vector<std::string>& names) {
         for (size_t i = 0; i < names.size(); ++i)

@@ -10,9 +10,10 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
-#include "runtime/gbk.h"
 #include "runtime/ui/registry.h"
-#include "tests/maintenance/installation_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/package_import.h"
+#include "tests/support/testui.h"
 
 namespace fs = std::filesystem;
 using maintenance::CodePackage;
@@ -20,6 +21,7 @@ using maintenance::codePackages;
 using maintenance::w_syst_import;
 using rt::ui::Buttons;
 using rt::ui::Icon;
+using namespace vorn::test;
 
 namespace maint2 {
 namespace {
@@ -31,13 +33,6 @@ const char* kFailure = "系统表更新失败!";
 
 std::string shippedPackage(const std::string& fileName) {
     return rt::defaultDataDir() + "resources/codepackages/" + fileName;
-}
-
-// Member text (UTF-8 lines, tab-separated) to GBK with CRLF line ends.
-std::string member(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += rt::gbk::toGbk(l) + "\r\n";
-    return out;
 }
 
 // Two rows fitting the import data object's columns: texts with a Chinese character where the
@@ -75,32 +70,22 @@ std::string selectAll(const CodePackage& p) {
 
 class SystImportTest : public InstallationTest {
 protected:
-    w_syst_import& openWindow() {
-        rt::ui::open("w_syst_import");
-        auto* w = rt::ui::find<w_syst_import>("w_syst_import");
-        if (!w) throw std::runtime_error("w_syst_import did not open");
-        return *w;
-    }
+    w_syst_import& openWindow() { return vorn::test::openWindow<w_syst_import>("w_syst_import"); }
     // Chooses entry `index` and picks `path` through the file dialog.
     void choose(w_syst_import& w, int index, const std::optional<std::string>& path) {
         w.ddlb_1.userSelect(index);
-        ui.expectFileOpen(path);
-        w.cb_1.userClick();
+        vorn::test::choosePackage(ui, w, path);
     }
     // Writes a package holding `lines` as its member into `dir`.
     std::string package(const std::string& dir, const CodePackage& p, const std::vector<std::string>& lines) {
         std::string path = dir + p.fileName;
-        writeZip(path, {{maintenance::memberName(p.fileName), member(lines)}});
+        writeZip(path, {{maintenance::memberName(p.fileName), gbkLines(lines)}});
         return path;
     }
     // With a `reason` the outcome is the failure text, and the reason follows on its next line.
     void importConfirmed(w_syst_import& w, const char* outcome, const char* reason = nullptr) {
-        ui.expectMessage("系统提示信息", kConfirm, 1, Icon::Exclamation, Buttons::OkCancel);
-        if (outcome && !reason) ui.expectMessage(kInfo, outcome, 1, Icon::Exclamation);
-        if (reason) ui.expectAnyMessage();
-        w.cb_dr.userClick();
+        vorn::test::importConfirmed(ui, w, kConfirm, outcome, reason);
         EXPECT_EQ(ui.messages().at(ui.messages().size() - (outcome ? 2 : 1)).defaultButton, 2);
-        if (reason) expectFailureWithReason(ui, kInfo, outcome, reason);
     }
 };
 
@@ -230,7 +215,7 @@ TEST_F(SystImportTest, NameCheck) {
         SCOPED_TRACE(c.fileName);
         auto& w = openWindow();
         std::string path = dir.path() + c.fileName;
-        writeZip(path, {{"ztflb.txt", member(sampleRows(ztfl))}});
+        writeZip(path, {{"ztflb.txt", gbkLines(sampleRows(ztfl))}});
         if (!c.accepted)
             ui.expectMessage(kInfo, "所选文件非所要的代码文件，请重新选择！", 1, Icon::Exclamation);
         choose(w, 1, path);
@@ -248,15 +233,15 @@ TEST_F(SystImportTest, NameCheck) {
 // The package may lie in any folder; its member lands beside it, and only the member does.
 TEST_F(SystImportTest, MemberLandsBesideThePackageAndNothingElse) {
     auto& w = openWindow();
-    std::string codes = inst.dir("代码 文件");
+    std::string codes = folder.dir("代码 文件");
     std::string zip = codes + "XKFLB.ZIP";
-    writeZip(zip, {{"sub/XKFLB.TXT", member(sampleRows(codePackages()[1]))}, {"readme.txt", "x"}});
+    writeZip(zip, {{"sub/XKFLB.TXT", gbkLines(sampleRows(codePackages()[1]))}, {"readme.txt", "x"}});
     writeFile(codes + "xkflb.txt", "stale");
     choose(w, 2, zip);
     EXPECT_EQ(w.unpackMark(), "S");
     EXPECT_EQ(rt::files::listFiles(codes), (std::vector<std::string>{"xkflb.txt", "XKFLB.ZIP"}));
-    EXPECT_EQ(readFile(codes + "xkflb.txt"), member(sampleRows(codePackages()[1])));
-    EXPECT_FALSE(exists(inst.path() + "xkflb.txt"));
+    EXPECT_EQ(readFile(codes + "xkflb.txt"), gbkLines(sampleRows(codePackages()[1])));
+    EXPECT_FALSE(exists(folder.path() + "xkflb.txt"));
 }
 
 // A package that cannot be taken apart, lacks its member or holds an unsafe name is refused
@@ -269,7 +254,7 @@ TEST_F(SystImportTest, UnpackFailures) {
         std::vector<std::pair<std::string, std::string>> members;
         bool file = true;
     } cases[] = {{"no member", {{"other.txt", "a"}}},
-                 {"unsafe name", {{"ztflb.txt", member(sampleRows(ztfl))}, {"../evil.txt", "x"}}},
+                 {"unsafe name", {{"ztflb.txt", gbkLines(sampleRows(ztfl))}, {"../evil.txt", "x"}}},
                  {"not a zip", {}, true},
                  {"missing file", {}, false}};
     for (const auto& c : cases) {
@@ -356,7 +341,7 @@ TEST_F(SystImportTest, ChoosingAnotherPackageClearsTheMark) {
     auto& w = openWindow();
     choose(w, 1, package(dir.path(), codePackages()[0], sampleRows(codePackages()[0])));
     package(dir.path(), codePackages()[1], sampleRows(codePackages()[1]));
-    writeFile(dir.path() + "xkflb.txt", member(sampleRows(codePackages()[1])));
+    writeFile(dir.path() + "xkflb.txt", gbkLines(sampleRows(codePackages()[1])));
     w.ddlb_1.userSelect(2);
     EXPECT_EQ(w.unpackMark(), "");
     EXPECT_EQ(w.dw_1.rowCount(), 0);
@@ -416,7 +401,7 @@ TEST_F(SystImportTest, FailedUpdateKeepsTheFormerRows) {
     auto& w = openWindow();
     choose(w, 2,
            package(dir.path(), p, {"999\t新学科\t0\t1\t", "998\t另一学科\t0\t1\t", "999\t重复\t0\t1\t"}));
-    importConfirmed(w, kFailure, "UNIQUE");
+    importConfirmed(w, kFailure, "与已有的记录重复");
     EXPECT_EQ(rows(selectAll(p)), before);
     EXPECT_FALSE(sqlca().inTransaction());
     EXPECT_FALSE(w.sle_2.visible());
@@ -424,7 +409,7 @@ TEST_F(SystImportTest, FailedUpdateKeepsTheFormerRows) {
 
 // A new installation brought up through the window with the six shipped packages.
 TEST_F(SystImportTest, NewInstallationFromTheShippedPackages) {
-    std::string codes = inst.dir("codes");
+    std::string codes = folder.dir("codes");
     for (const auto& p : codePackages()) {
         fs::copy_file(shippedPackage(p.fileName), codes + p.fileName);
         exec(std::string("DELETE FROM ") + p.table);

@@ -5,12 +5,15 @@
 #include "registration/w_jgxz.h"
 #include "registration/w_selectunit.h"
 #include "runtime/structures.h"
-#include "tests/registration/package_fixture.h"
+#include "tests/registration/fixture.h"
+#include "tests/support/testui.h"
 
 using registration::w_jgxz;
 using registration::w_selectunit;
 using rt::ui::Buttons;
 using rt::ui::Icon;
+using regtest::storeUnits;
+using vorn::test::Installation;
 
 namespace reg2 {
 namespace {
@@ -34,7 +37,7 @@ private:
     rt::ui::StaticText jgdm_{"st_jgdm"}, jgmc_{"st_jgmc"}, wcdw_{"st_wcdw"};
 };
 
-class MergeChooser : public PackageTest {
+class MergeChooser : public vorn::test::InstallationsTest {
 protected:
     Installation inst;
     void SetUp() override {
@@ -82,7 +85,7 @@ TEST_F(MergeChooser, PreselectsByPackageAndWritesTheFieldsOfItsMode) {
                 w.dw_1.userDoubleClickItem(2, 1);
                 EXPECT_TRUE(w.isOpen());
             }
-            PackageTest::click(w.cb_1);
+            vorn::test::click(w.cb_1);
         });
         EXPECT_EQ(target.fields(), c.preselected ? c.fields : "前值|前值|A01");
     }
@@ -95,13 +98,13 @@ TEST_F(MergeChooser, CancelAndTheTitleBarClearTheFields) {
             if (titleBar)
                 rt::ui::runScript([&] { w.userClose(); });
             else
-                PackageTest::click(w.cb_2);
+                vorn::test::click(w.cb_2);
         });
         EXPECT_EQ(target.fields(), "||");
     }
 }
 
-class UnitPicker : public PackageTest {
+class UnitPicker : public vorn::test::InstallationsTest {
 protected:
     Installation inst;
     void SetUp() override {
@@ -156,7 +159,7 @@ TEST_F(UnitPicker, LoadsTheFirstLevelAtOpenAndTheSecondOnExpand) {
         // The unit chosen last counts; the root leaves it as it was.
         rt::ui::runScript([&] { tv.userSelect(first); });
         rt::ui::runScript([&] { tv.userSelect(root); });
-        PackageTest::click(w.cb_1);
+        vorn::test::click(w.cb_1);
     });
     EXPECT_EQ(got, "101");
 }
@@ -164,22 +167,22 @@ TEST_F(UnitPicker, LoadsTheFirstLevelAtOpenAndTheSecondOnExpand) {
 TEST_F(UnitPicker, SearchesWithTheTextBoundAndBackToTheTree) {
     std::string got = pick([&](w_selectunit& w) {
         w.sle_1.setText("   ");
-        PackageTest::click(w.cb_3);
+        vorn::test::click(w.cb_3);
         EXPECT_TRUE(w.tv_1.visible());
         EXPECT_FALSE(w.dw_1.visible());
 
         w.sle_1.setText("  ' OR 1=1 --  ");
-        PackageTest::click(w.cb_3);
+        vorn::test::click(w.cb_3);
         EXPECT_FALSE(w.tv_1.visible());
         EXPECT_EQ(w.dw_1.rowCount(), 0);
 
         w.sle_1.setText(" 一所 ");
-        PackageTest::click(w.cb_3);
+        vorn::test::click(w.cb_3);
         ASSERT_EQ(w.dw_1.rowCount(), 1);
         rt::ui::runScript([&] { w.dw_1.userClickItem(1, 1); });
-        PackageTest::click(w.cb_4);
+        vorn::test::click(w.cb_4);
         EXPECT_TRUE(w.tv_1.visible());
-        PackageTest::click(w.cb_1);
+        vorn::test::click(w.cb_1);
     });
     // Chosen in the list, the code comes as stored.
     EXPECT_EQ(got, "101  ");
@@ -187,14 +190,14 @@ TEST_F(UnitPicker, SearchesWithTheTextBoundAndBackToTheTree) {
 
 TEST_F(UnitPicker, RefusesTheTitleAndCancelGivesNothing) {
     // Nothing chosen yet: OK hands back "".
-    EXPECT_EQ(pick([&](w_selectunit& w) { PackageTest::click(w.cb_1); }), "");
+    EXPECT_EQ(pick([&](w_selectunit& w) { vorn::test::click(w.cb_1); }), "");
     // Under an empty title the start value is the title itself.
     EXPECT_EQ(pick(
                   [&](w_selectunit& w) {
                       ui.expectMessage("错误", "不能选择单位名！");
-                      PackageTest::click(w.cb_1);
+                      vorn::test::click(w.cb_1);
                       EXPECT_TRUE(w.isOpen());
-                      PackageTest::click(w.cb_2);
+                      vorn::test::click(w.cb_2);
                   },
                   ""),
               "");
@@ -203,7 +206,7 @@ TEST_F(UnitPicker, RefusesTheTitleAndCancelGivesNothing) {
                   long south = child(tv, tv.findItem(rt::ui::TreeView::Relation::Root), "华南研究院");
                   rt::ui::runScript([&] { tv.userSelect(south); });
                   EXPECT_EQ(w.chosenCode(), "200");
-                  PackageTest::click(w.cb_2);
+                  vorn::test::click(w.cb_2);
               }),
               "");
 }

@@ -22,12 +22,16 @@ inline constexpr const char* kFailed = "数据存盘失败!";
 
 inline rt::db::Transaction& sqlca() { return rt::app().sqlca; }
 
+struct Unit {
+    std::string code, name;
+};
+// Stores the subordinate units, numbered from 1.
+void storeUnits(const std::vector<Unit>& units);
+
 class RegistrationTest : public vorn::test::AppTest {
 protected:
     RegistrationTest() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {}
 
-    // Rows of a query as tab-joined lines, nulls as "<null>".
-    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // A stored registration row.
     static void storeAgency(const std::string& code, const std::string& level) {
         vorn::test::registerAs(code, level, "本单位");

@@ -8,13 +8,18 @@
 #include "registration/w_jgmdc.h"
 #include "registration/w_jgmdr.h"
 #include "runtime/files.h"
-#include "tests/registration/package_fixture.h"
+#include "tests/registration/fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/package_import.h"
+#include "tests/support/testui.h"
 
 namespace fs = std::filesystem;
 using registration::JgbExportWindow;
 using registration::w_jgmdr;
 using rt::ui::Buttons;
 using rt::ui::Icon;
+using regtest::storeUnits;
+using namespace vorn::test;
 
 namespace reg2 {
 namespace {
@@ -25,19 +30,30 @@ const char* kQuestion = "导入信息将覆盖系统原有机构信息，继续�
 
 // Agency A01 with two subordinate units, every column filled.
 void storeAgencyA() {
-    PackageTest::exec(
+    vorn::test::exec(
         "INSERT INTO gljg VALUES ('A01', '1', '华北科技成果管理中心', '北京市海淀区学院路1号', '100083', "
         "'李华', '010-62520000', 'kjc@example.cn', 'Y')");
-    PackageTest::exec(
+    vorn::test::exec(
         "INSERT INTO xsjg VALUES ('A0101', 1, '第一研究所', '天津市南开区', '300071', '王强', "
         "'022-2350', 'a@example.cn', '0')");
-    PackageTest::exec(
+    vorn::test::exec(
         "INSERT INTO xsjg VALUES ('A0102', 2, '第二研究所', '河北省石家庄市', '050000', '赵敏', "
         "'0311-8000', 'b@example.cn', '0')");
 }
 
-class RegistrationPackage : public PackageTest {
+class RegistrationPackage : public vorn::test::InstallationsTest {
 protected:
+    // The whole registration: the agency rows, then "--", then the units.
+    static std::vector<std::string> registration() {
+        auto out = rows("SELECT * FROM gljg ORDER BY unit_code");
+        out.push_back("--");
+        for (auto& r : rows("SELECT * FROM xsjg ORDER BY unit_no")) out.push_back(r);
+        return out;
+    }
+    static void storeAgency(const std::string& code, const std::string& name) {
+        exec("INSERT INTO gljg (unit_code, unit_level, unit_name, unit_addr, unit_tel) VALUES (?, '1', ?, ?, ?)",
+             {rt::Value(code), rt::Value(name), rt::Value("北京市海淀区"), rt::Value("010-6252")});
+    }
     // Exports through w_gljgdc into the folder as typed; the message is checked.
     void exportZip(const std::string& typed) {
         auto& w = openWindow<registration::w_gljgdc>("w_gljgdc");
@@ -50,10 +66,7 @@ protected:
         w.closeWindow();
     }
     w_jgmdr& importWindow() { return openWindow<w_jgmdr>("w_jgmdr"); }
-    void choose(w_jgmdr& w, const std::string& path) {
-        ui.expectFileOpen(path);
-        click(w.cb_1);
-    }
+    void choose(w_jgmdr& w, const std::string& path) { vorn::test::choosePackage(ui, w, path); }
     // Confirms and expects the outcome's message; a failure's reason follows on its next line.
     std::string runImport(w_jgmdr& w, int answer = 1) {
         ui.expectMessage(kAsk, kQuestion, answer, Icon::Exclamation, Buttons::OkCancel);

@@ -183,10 +183,13 @@ TEST_F(Frame, ItemsOpenTheirWindowOnceOrSayItIsMissing) {
     auto* w = openFrame(Value("1"));
     ASSERT_NE(w, nullptr);
     rt::ui::registerWindow("w_sjcl_probe", [] { return std::make_unique<w_standin>("w_sjcl_probe"); });
-    // A window no part of the program provides yet.
+    // A window no part of the program provides.
     ui.expectMessage("系统提示信息", shell::kNotAvailable, 1, rt::ui::Icon::Information);
-    EXPECT_TRUE(w->menu()->item("m_xtwh.m_4").userClick());
+    rt::ui::runScript([] { shell::openMenuWindow("w_not_provided"); });
     EXPECT_TRUE(rt::ui::isValid("w_main"));
+    // 上报文件改名 opens the renaming window.
+    EXPECT_TRUE(w->menu()->item("m_xtwh.m_4").userClick());
+    EXPECT_TRUE(rt::ui::isValid("w_rename"));
     // A window that is there opens once; choosing it again activates the open one.
     registerStandIn("w_query");
     EXPECT_TRUE(w->menu()->item("m_cx").userClick());

@@ -99,10 +99,12 @@ TEST_F(EarlierComputation, EveryCellOfTheSevenColumnsReconcilesWithTheSqlAggrega
             << col;
         const long long educated = sum({"CRY011", "CRY012", "CRY013", "CRY014", "CRY015", "CRY016"}, col);
         EXPECT_EQ(whole(w, "CRY021", col), educated - sum({"CRY022", "CRY023", "CRY024"}, col)) << col;
-        EXPECT_EQ(whole(w, "CRY036", col), educated - sum({"CRY031", "CRY032", "CRY033", "CRY034", "CRY035"}, col))
+        EXPECT_EQ(whole(w, "CRY036", col),
+                  educated - sum({"CRY031", "CRY032", "CRY033", "CRY034", "CRY035"}, col))
             << col;
-        EXPECT_EQ(whole(w, "CJB012", col),
-                  whole(w, "CJB01", col) - sum({"CJB011", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017"}, col))
+        EXPECT_EQ(
+            whole(w, "CJB012", col),
+            whole(w, "CJB01", col) - sum({"CJB011", "CJB013", "CJB014", "CJB015", "CJB016", "CJB017"}, col))
             << col;
         EXPECT_EQ(whole(w, "CSP06", col),
                   whole(w, "CLB01", col) - sum({"CSP01", "CSP02", "CSP03", "CSP04", "CSP05"}, col))
@@ -126,7 +128,8 @@ TEST_F(EarlierComputation, EveryCellOfTheSevenColumnsReconcilesWithTheSqlAggrega
     click(w.cb_tj);
     EXPECT_EQ(table(w), first);
     EXPECT_EQ(resultText(), text);
-    EXPECT_EQ(vorn::test::countRows(rt::app().sqlca, "vorn_report_result"), 0) << "nothing is stored by the run";
+    EXPECT_EQ(vorn::test::countRows(rt::app().sqlca, "vorn_report_result"), 0)
+        << "nothing is stored by the run";
 }
 
 // One record (and its persons) each; the cells named by row code after the run.
@@ -148,12 +151,18 @@ TEST_F(EarlierComputation, EdgeCasesOfSingleRecords) {
          "item_62, item_142",
          "'1', 12.75",
          {},
-         {{"CJF03", "dlkyjg", "12.00"}, {"CJF03", "hj", "12.00"}, {"CJF03", "kyzzqy", "~"}, {"CJF00", "hj", "12.00"}}},
+         {{"CJF03", "dlkyjg", "12.00"},
+          {"CJF03", "hj", "12.00"},
+          {"CJF03", "kyzzqy", "~"},
+          {"CJF00", "hj", "12.00"}}},
         {"the local funding of a converted institute exact in kyzzqy",
          "item_62, item_163, item_142",
          "'3', '1', 0.5",
          {},
-         {{"CJF03", "qy", "0.00"}, {"CJF03", "hj", "0.00"}, {"CJF03", "kyzzqy", "0.50"}, {"CJF00", "kyzzqy", "0.00"}}},
+         {{"CJF03", "qy", "0.00"},
+          {"CJF03", "hj", "0.00"},
+          {"CJF03", "kyzzqy", "0.50"},
+          {"CJF00", "kyzzqy", "0.00"}}},
         {"every count of a converted institute goes into qy, hj and kyzzqy",
          "item_62, item_163, item_cglb, item_51_3",
          "'3', '1', '2', 4",
@@ -200,7 +209,11 @@ TEST_F(EarlierComputation, EdgeCasesOfSingleRecords) {
          {},
          {{"CXS00", "qt", "1.00"}, {"CXS03", "qt", "~"}}},
         {"form F counts nowhere", "item_123", "'F'", {}, {{"CXS00", "qt", "~"}}},
-        {"a quote in a code counts nothing", "item_21, item_cglb", "'''', '1'", {}, {{"CLB01", "qt", "1.00"}}},
+        {"a quote in a code counts nothing",
+         "item_21, item_cglb",
+         "'''', '1'",
+         {},
+         {{"CLB01", "qt", "1.00"}}},
         {"the first two characters of the high-tech field and the null status",
          "item_cglb, item_124_1, item_32_1",
          "'1', '07;', 'BD'",
@@ -267,13 +280,14 @@ TEST_F(EarlierComputation, EdgeCasesOfSingleRecords) {
         SCOPED_TRACE(c.what);
         exec("DELETE FROM vorn");
         exec("DELETE FROM cgwcr");
-        exec(std::string("INSERT INTO vorn (item_4, item_dqdm, ") + c.columns + ") VALUES ('2024000001', '001', " +
-             c.values + ")");
+        exec(std::string("INSERT INTO vorn (item_4, item_dqdm, ") + c.columns +
+             ") VALUES ('2024000001', '001', " + c.values + ")");
         int n = 0;
         for (const std::string& p : c.persons)
-            exec("INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_184, item_182, item_183) VALUES "
-                 "('2024000001', '001', " +
-                 std::to_string(++n) + ", " + p + ")");
+            exec(
+                "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_184, item_182, item_183) VALUES "
+                "('2024000001', '001', " +
+                std::to_string(++n) + ", " + p + ")");
         auto& w = computeYear("2024");
         for (const Cell& cell : c.cells) {
             const long r = w.codeRow(cell.bh);
@@ -308,10 +322,13 @@ TEST_F(EarlierComputation, AFailedReadReportsAndPutsTheTableAndFileBack) {
     const auto before = table(w);
     // The persons of the third record cannot be read.
     exec("ALTER TABLE cgwcr RENAME TO cgwcr_kept");
-    exec("CREATE VIEW cgwcr AS SELECT item_4, item_dqdm, item_184, "
-         "CASE WHEN item_4 = '2024000003' THEN json('x') ELSE item_182 END AS item_182, item_183 FROM cgwcr_kept");
-    exec("INSERT INTO cgwcr_kept (item_4, item_dqdm, item_187, item_182) SELECT item_4, item_dqdm, 9, '1970' "
-         "FROM vorn WHERE item_4 = '2024000003'");
+    exec(
+        "CREATE VIEW cgwcr AS SELECT item_4, item_dqdm, item_184, "
+        "CASE WHEN item_4 = '2024000003' THEN json('x') ELSE item_182 END AS item_182, item_183 FROM "
+        "cgwcr_kept");
+    exec(
+        "INSERT INTO cgwcr_kept (item_4, item_dqdm, item_187, item_182) SELECT item_4, item_dqdm, 9, '1970' "
+        "FROM vorn WHERE item_4 = '2024000003'");
     w.cb_save.setEnabled(false);
     ui.expectAnyMessage();
     click(w.cb_tj);

@@ -57,10 +57,10 @@ void StatisticsTest::makeRecords(int count, const std::string& year, unsigned se
                 return Value(rt::Decimal(static_cast<long>(g() % 100000), 2));
         }
     };
-    const char* amounts[] = {"item_149",  "item_141", "item_148", "item_142",   "item_143",   "item_144", "item_243",
-                             "item_244",  "item_145", "item_151_1", "item_152_1", "item_153", "item_154", "zwzhxyzsr",
-                             "hzzhsr",    "jszrsr",   "jsxksr",   "jszjsr",     "zscqzrsr",   "zscqxksr", "jirgzj",
-                             "item_162"};
+    const char* amounts[] = {"item_149", "item_141",  "item_148", "item_142",   "item_143",   "item_144",
+                             "item_243", "item_244",  "item_145", "item_151_1", "item_152_1", "item_153",
+                             "item_154", "zwzhxyzsr", "hzzhsr",   "jszrsr",     "jsxksr",     "jszjsr",
+                             "zscqzrsr", "zscqxksr",  "jirgzj",   "item_162"};
     rt::app().sqlca.begin();
     for (int i = 1; i <= count; ++i) {
         char key[11];
@@ -75,42 +75,43 @@ void StatisticsTest::makeRecords(int count, const std::string& year, unsigned se
         std::string marks = "?";
         for (std::size_t k = 1; k < 28 + std::size(amounts); ++k) marks += ", ?";
         sql += ") VALUES (" + marks + ")";
-        rt::db::Params p = {Value(std::string(key)),
-                            dq,
-                            pick({"1", "2", "3", "3", "3", "4", "5", " 1", "", nullptr}),
-                            pick({"1", "1", "2", "3", nullptr}),
-                            pick({"1", "2", "3", "4", "5", "6", "8", "9", "'", nullptr}),
-                            g() % 4 ? Value(static_cast<int>(g() % 4)) : Value(),
-                            pick({"A", "B;", "C", "C;", "D", "E", "F", "G", "", nullptr}),
-                            pick({"01;", " 03;", "04;", "05;06;", "01;05;", "01;05;07;", "  10;", "", nullptr,
-                                  "19;", "02"}),
-                            pick({"1", "2", "3", "9", "", nullptr}),
-                            pick({"1", "2", "3", "4", "5", "9", nullptr}),
-                            pick({"1", "2", "3", nullptr}),
-                            pick({"1", "2", "3", "9", nullptr}),
-                            pick({"01;", "05;07;", "30", nullptr, "99", ""}),
-                            pick({"01;", "03;", "13", "7", nullptr}),
-                            pick({"1", "2", "3", "", nullptr}),
-                            pick({"01;99;", "10;", "03;03;", "13;", nullptr, ""}),
-                            pick({"1;3;", "4;", nullptr, ""}),
-                            pick({"1;9;", "2;", "5;", nullptr}),
-                            pick({"1;2;3;4;5;9;", "9;", nullptr}),
-                            pick({"6;", "1;2;", nullptr}),
-                            pick({"1", "2", "3", "7", nullptr}),
-                            pick({"1;3;", "9;", "3;9;", "1;", "5;6;", "13;", "", nullptr}),
-                            pick({"1", "1", "0", nullptr}),
-                            pick({"01", "03", "26", "99", "5", "", nullptr}),
-                            pick({"BD", "A", "E", "", nullptr}),
-                            pick({"1", "2", "9", nullptr}),
-                            pick({"1;2;7;", "6;", "2;9;", "", nullptr}),
-                            g() % 3 ? Value(static_cast<int>(g() % 4)) : Value()};
+        rt::db::Params p = {
+            Value(std::string(key)),
+            dq,
+            pick({"1", "2", "3", "3", "3", "4", "5", " 1", "", nullptr}),
+            pick({"1", "1", "2", "3", nullptr}),
+            pick({"1", "2", "3", "4", "5", "6", "8", "9", "'", nullptr}),
+            g() % 4 ? Value(static_cast<int>(g() % 4)) : Value(),
+            pick({"A", "B;", "C", "C;", "D", "E", "F", "G", "", nullptr}),
+            pick({"01;", " 03;", "04;", "05;06;", "01;05;", "01;05;07;", "  10;", "", nullptr, "19;", "02"}),
+            pick({"1", "2", "3", "9", "", nullptr}),
+            pick({"1", "2", "3", "4", "5", "9", nullptr}),
+            pick({"1", "2", "3", nullptr}),
+            pick({"1", "2", "3", "9", nullptr}),
+            pick({"01;", "05;07;", "30", nullptr, "99", ""}),
+            pick({"01;", "03;", "13", "7", nullptr}),
+            pick({"1", "2", "3", "", nullptr}),
+            pick({"01;99;", "10;", "03;03;", "13;", nullptr, ""}),
+            pick({"1;3;", "4;", nullptr, ""}),
+            pick({"1;9;", "2;", "5;", nullptr}),
+            pick({"1;2;3;4;5;9;", "9;", nullptr}),
+            pick({"6;", "1;2;", nullptr}),
+            pick({"1", "2", "3", "7", nullptr}),
+            pick({"1;3;", "9;", "3;9;", "1;", "5;6;", "13;", "", nullptr}),
+            pick({"1", "1", "0", nullptr}),
+            pick({"01", "03", "26", "99", "5", "", nullptr}),
+            pick({"BD", "A", "E", "", nullptr}),
+            pick({"1", "2", "9", nullptr}),
+            pick({"1;2;7;", "6;", "2;9;", "", nullptr}),
+            g() % 3 ? Value(static_cast<int>(g() % 4)) : Value()};
         for (std::size_t k = 0; k < std::size(amounts); ++k) p.push_back(amount());
         exec(sql, p);
         for (unsigned n = g() % 4; n > 0; --n)
             exec(
                 "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_184, item_182, item_183) VALUES "
                 "(?, ?, ?, ?, ?, ?)",
-                {Value(std::string(key)), dq, Value(static_cast<int>(n)), pick({"1", "2", "3", "4", "5", "9", nullptr}),
+                {Value(std::string(key)), dq, Value(static_cast<int>(n)),
+                 pick({"1", "2", "3", "4", "5", "9", nullptr}),
                  pick({"1991.01", "1990", "1981", "1980", "1971", "1970", "1961", "1960", "2030", "abcd", "",
                        nullptr}),
                  pick({"a", "b", "c", "1", "2", "3", "9", "A", nullptr})});

@@ -17,7 +17,6 @@ protected:
     StatisticsTest()
         : AppTest({.database = vorn::test::Database::Starter,
                    .registration = vorn::test::Registration::Agency}) {}
-    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // Opens the window (its posted events have run).
     static statistics::w_tjbb& openTjbb() { return vorn::test::openWindow<statistics::w_tjbb>("w_tjbb"); }
     static statistics::w_tjbb_c& openTjbbC() {

@@ -15,7 +15,6 @@ protected:
     UploadTest()
         : AppTest({.database = vorn::test::Database::Starter,
                    .registration = vorn::test::Registration::Agency}) {}
-    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     template <class W>
     static W& open(const std::string& name, const rt::Value& parm = rt::Value()) {
         return vorn::test::openWindow<W>(name, parm);

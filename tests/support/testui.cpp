@@ -29,4 +29,14 @@ rt::Value value(const std::string& sql, const rt::db::Params& p) {
     return v;
 }
 
+void expectFailureWithReason(const rt::ui::ScriptedUi& ui, const std::string& title,
+                             const std::string& failure, const std::string& reason) {
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    const auto& m = *ui.lastMessage();
+    EXPECT_EQ(m.title, title);
+    EXPECT_EQ(m.icon, rt::ui::Icon::Exclamation);
+    EXPECT_EQ(m.text.substr(0, failure.size() + 1), failure + "\n") << m.text;
+    EXPECT_NE(m.text.find(reason, failure.size() + 1), std::string::npos) << m.text;
+}
+
 }  // namespace vorn::test

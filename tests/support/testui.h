@@ -15,6 +15,8 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 #include "tests/support/appfolder.h"
+#include "tests/support/db_rows.h"
+#include "tests/support/files.h"
 
 namespace vorn::test {
 
@@ -65,19 +67,34 @@ void exec(const std::string& sql, const rt::db::Params& p = {});
 // The first column of the first row of a query on the shared connection (null without rows).
 rt::Value value(const std::string& sql, const rt::db::Params& p = {});
 
-// A test with a fresh application folder (the options say what it holds) and helpers on it.
-class FolderTest : public ::testing::Test {
-protected:
-    FolderTest() = default;
-    explicit FolderTest(AppFolder::Options o) : folder(std::move(o)) {}
-    explicit FolderTest(Database d) : folder(d) {}
+// The last message is `failure` with `title` and an exclamation, then on its next line a
+// reason containing `reason`.
+void expectFailureWithReason(const rt::ui::ScriptedUi& ui, const std::string& title,
+                             const std::string& failure, const std::string& reason);
 
+// Helpers on the shared connection.
+class ConnectionTest : public ::testing::Test {
+protected:
     static rt::db::Transaction& sqlca() { return rt::app().sqlca; }
     static void exec(const std::string& sql, const rt::db::Params& p = {}) { vorn::test::exec(sql, p); }
     static rt::Value value(const std::string& sql, const rt::db::Params& p = {}) {
         return vorn::test::value(sql, p);
     }
+    // Rows of a query as tab-joined lines, nulls as "<null>".
+    static std::vector<std::string> rows(const std::string& sql) { return queryRows(sql); }
+    // count(*) of a table with an optional condition.
+    static long count(const std::string& table, const std::string& where = "") {
+        return countRows(sqlca(), table, where);
+    }
     static void click(rt::ui::Control& c) { vorn::test::click(c); }
+};
+
+// A test with a fresh application folder (the options say what it holds) and helpers on it.
+class FolderTest : public ConnectionTest {
+protected:
+    FolderTest() = default;
+    explicit FolderTest(AppFolder::Options o) : folder(std::move(o)) {}
+    explicit FolderTest(Database d) : folder(d) {}
 
     AppFolder folder;
 };
@@ -86,6 +103,19 @@ protected:
 class AppTest : public FolderTest {
 protected:
     using FolderTest::FolderTest;
+    TestUi ui;
+};
+
+// The same on a new installation (the starter database).
+class InstallationTest : public AppTest {
+protected:
+    InstallationTest() : AppTest(Database::Starter) {}
+};
+
+// A test that makes its installations itself (several may live in one test; the shared
+// connection is on the one made or entered last), with the scripted Ui installed.
+class InstallationsTest : public ConnectionTest {
+protected:
     TestUi ui;
 };
 

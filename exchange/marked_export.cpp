@@ -1,0 +1,233 @@
+#include "exchange/marked_export.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "maintenance/schema.h"
+#include "runtime/dw/dataobject.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/formats/table.h"
+#include "runtime/formats/writers.h"
+#include "runtime/strings.h"
+#include "runtime/syserror.h"
+#include "runtime/ui/interfaces.h"
+
+namespace fs = std::filesystem;
+
+namespace exchange {
+
+namespace {
+
+const char* kMark = "item_sjdr = '1'";
+const char* kStaging = "vorn_temp";
+
+std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
+
+std::string columnsYaml(const maintenance::TableDef& t) {
+    std::string y = "columns:\n";
+    for (const auto& c : t.columns) y += "  - {name: " + c.name + ", type: \"" + c.type + "\"}\n";
+    return y;
+}
+
+// The rows of one record of a member's table (the per-record view).
+std::string perRecordYaml(Member m) {
+    const auto& spec = packageMembers()[m];
+    return "style: grid\narguments: [{name: item_4, type: string}, {name: item_dqdm, type: string}]\n"
+           "select: \"SELECT " +
+           memberSelectList(m) + " FROM " + spec.table +
+           " WHERE item_4 = :item_4 AND item_dqdm = :item_dqdm ORDER BY " + spec.order + "\"\n" +
+           columnsYaml(*maintenance::findTable(spec.table));
+}
+
+void useDefinition(rt::dw::DataWindow& dw, const std::string& yaml, const std::string& origin) {
+    dw.setDefinition(rt::dw::DataObject::fromYaml(yaml, origin));
+}
+
+// A private folder of the export's files, removed with what it still holds.
+struct PrivateFolder {
+    std::string dir;
+    ~PrivateFolder() {
+        std::error_code e;
+        if (!dir.empty()) fs::remove_all(dir, e);
+    }
+};
+
+}  // namespace
+
+MarkedChoice chooseMarked(rt::ui::QueryView& query, std::vector<RecordKey>& keys) {
+    keys.clear();
+    rt::dw::DataWindow& list = query.resultList();
+    if (list.rowCount() == 0 || list.find("item_sjdr ='1' ", 1, list.rowCount()) < 1)
+        return MarkedChoice::NoRecords;
+    const std::string expression = query.expression();
+    const std::string filter =
+        rt::str::trim(expression).empty() ? std::string(kMark) : "(" + expression + ") and " + kMark;
+    const std::string before = list.getFilter();
+    if (list.setFilter(filter) != 1) {
+        list.setFilter(before);
+        return MarkedChoice::BadExpression;
+    }
+    list.filter();
+    for (long r = 1; r <= list.rowCount(); ++r)
+        keys.push_back({text(list.getItemString(r, "item_4")), text(list.getItemString(r, "item_dqdm"))});
+    list.setFilter(expression);
+    list.filter();
+    return keys.empty() ? MarkedChoice::NoRecords : MarkedChoice::Chosen;
+}
+
+MarkedFileNames markedFileNames(const PackageNames& naming) {
+    MarkedFileNames n;
+    auto stem = [&](Member m) {
+        const auto& s = packageMembers()[m];
+        return naming.coded ? std::string(s.codedStem) + naming.code : std::string(s.plainStem);
+    };
+    n.text = stem(kRecords) + ".TXT";
+    for (int m = kCompletingUnits; m <= kAwards; ++m)
+        n.childs.push_back(stem(static_cast<Member>(m)) + ".DBF");
+    n.table = stem(kRecords) + ".dbf";
+    n.memo = stem(kRecords) + ".dbt";
+    return n;
+}
+
+std::string stagingObjectYaml() {
+    const auto& t = *maintenance::findTable(kStaging);
+    std::string cols, written;
+    for (const auto& c : t.columns) {
+        cols += (cols.empty() ? "" : ", ") + c.name;
+        if (c.name != "item_4" && c.name != "item_dqdm") written += (written.empty() ? "" : ", ") + c.name;
+    }
+    return "style: grid\nselect: \"SELECT " + cols + " FROM " + kStaging + "\"\nupdate: {table: " + kStaging +
+           ", key: [item_4, item_dqdm], columns: [" + written + "]}\n" + columnsYaml(t);
+}
+
+MarkedFilesWriter::MarkedFilesWriter(rt::db::Transaction& trans, PackageNames naming, std::string folder)
+    : trans_(trans), naming_(std::move(naming)), folder_(std::move(folder)) {
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+bool MarkedFilesWriter::fail(const std::string& e) {
+    error_ = e;
+    return false;
+}
+
+bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::DataWindow& staging) {
+    error_.clear();
+    written_.clear();
+    std::error_code ec;
+    if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
+    const std::vector<RecordKey> keys = uniqueKeys(chosen);
+    const MarkedFileNames names = markedFileNames(naming_);
+
+    // The export copy and the collections, filled record by record.
+    rt::dw::DataWindow copy, one;
+    useDefinition(copy, perRecordYaml(kRecords), "vorn");
+    useDefinition(one, perRecordYaml(kRecords), "vorn");
+    one.setTransObject(trans_);
+    struct Child {
+        rt::dw::DataWindow perRecord, collection;
+    };
+    std::vector<Child> childs(kAwards - kCompletingUnits + 1);
+    for (int m = kCompletingUnits; m <= kAwards; ++m) {
+        Child& c = childs[static_cast<std::size_t>(m - kCompletingUnits)];
+        const std::string y = perRecordYaml(static_cast<Member>(m));
+        useDefinition(c.perRecord, y, packageMembers()[m].table);
+        useDefinition(c.collection, y, packageMembers()[m].table);
+        c.perRecord.setTransObject(trans_);
+    }
+    auto read = [&](rt::dw::DataWindow& from, rt::dw::DataWindow& into, const RecordKey& k) {
+        if (from.retrieve(k.item4, k.dqdm) < 0)
+            return fail("读取数据失败：" + k.item4 + "\n" + trans_.SQLErrText);
+        if (from.rowCount() > 0)
+            from.rowsCopy(1, from.rowCount(), rt::dw::Buffer::Primary, into, into.rowCount() + 1,
+                          rt::dw::Buffer::Primary);
+        return true;
+    };
+    long i = 0;
+    for (const auto& k : keys) {
+        report("正在准备要导出的数据 ...... " + std::to_string(++i));
+        if (!read(one, copy, k)) return false;
+        for (Child& c : childs)
+            if (!read(c.perRecord, c.collection, k)) return false;
+    }
+    for (long r = 1; r <= copy.rowCount(); ++r) {
+        copy.setItem(r, "item_sjdr", rt::Value("0"));
+        copy.setItem(r, "item_sjdc", rt::Value("0"));
+    }
+    report("正在导出数据,请稍候 ...... ");
+
+    // Every file into a private folder first; only a complete set is put in place.
+    PrivateFolder staged;
+    staged.dir = folder_ + ".vorn11-files-" + std::to_string(::getpid()) + "/";
+    fs::remove_all(staged.dir, ec);
+    if (!fs::create_directory(staged.dir, ec)) {
+        staged.dir.clear();
+        return fail("无法在目录中写入文件：" + folder_ + "\n" + rt::systemReason(ec));
+    }
+    if (copy.saveAs(staged.dir + names.text, rt::dw::SaveAsType::Text, false) != 1)
+        return fail("无法写入文件：" + folder_ + names.text + "\n" + copy.lastError());
+    for (std::size_t c = 0; c < childs.size(); ++c)
+        if (childs[c].collection.saveAs(staged.dir + names.childs[c], rt::dw::SaveAsType::DBase3, false) != 1)
+            return fail("无法写入文件：" + folder_ + names.childs[c] + "\n" +
+                        childs[c].collection.lastError());
+
+    // The staging table gets the text file's rows, in one unit of work.
+    useDefinition(staging, stagingObjectYaml(), kStaging);
+    staging.setTransObject(trans_);
+    {
+        auto rollback = [&](const std::string& why) {
+            trans_.rollback();
+            return fail("暂存表更新失败！\n" + why);
+        };
+        if (trans_.begin() != rt::db::kOk) return rollback(trans_.SQLErrText);
+        if (trans_.execute(std::string("DELETE FROM ") + kStaging) == rt::db::kError)
+            return rollback(trans_.SQLErrText);
+        const long n = staging.importFile(staged.dir + names.text);
+        if (n < 0 && n != -2) return rollback(staging.lastError());
+        if (staging.update() != 1)
+            return rollback(staging.lastError().empty() ? trans_.SQLErrText : staging.lastError());
+        if (trans_.commit() != rt::db::kOk) return rollback(trans_.SQLErrText);
+    }
+
+    // The dBASE table of the staged records, the long texts in its memo file.
+    {
+        rt::formats::MemoryTable table(memberColumns(kRecords));
+        const int cols = staging.columnCount();
+        for (long r = 1; r <= staging.rowCount(); ++r) {
+            std::vector<rt::Value> row;
+            for (int c = 1; c <= cols; ++c) row.push_back(staging.getItem(r, c));
+            table.addRow(std::move(row));
+        }
+        std::string e;
+        if (rt::formats::writeDbase(table, staged.dir + names.table, &e, true) != 1)
+            return fail("无法写入文件：" + folder_ + names.table + "\n" + e);
+    }
+
+    // In place: every file of the private folder; a failed move takes back those moved before.
+    std::vector<std::string> order = {names.text};
+    order.insert(order.end(), names.childs.begin(), names.childs.end());
+    std::vector<std::string> rest;
+    for (const auto& e : fs::directory_iterator(staged.dir, ec)) {
+        const std::string f = e.path().filename().string();
+        if (std::find(order.begin(), order.end(), f) == order.end()) rest.push_back(f);
+    }
+    if (ec) return fail("无法写入文件：" + folder_ + "\n" + rt::systemReason(ec));
+    std::sort(rest.begin(), rest.end());
+    order.insert(order.end(), rest.begin(), rest.end());
+    for (const auto& f : order) {
+        fs::rename(staged.dir + f, folder_ + f, ec);
+        if (ec) {
+            const std::string why = rt::systemReason(ec);
+            std::error_code e2;
+            for (const auto& w : written_) fs::remove(folder_ + w, e2);
+            written_.clear();
+            return fail("无法写入文件：" + folder_ + f + "\n" + why);
+        }
+        written_.push_back(f);
+    }
+    return true;
+}
+
+}  // namespace exchange

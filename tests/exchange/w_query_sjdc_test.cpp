@@ -1,0 +1,273 @@
+// The export of the records marked in the query window: the report package, the text and dBASE
+// files (read back with dbfread), the refusals that change nothing, and the condition dialog.
+#include "exchange/w_query_sjdc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "exchange/marked_export.h"
+#include "exchange/package_members.h"
+#include "exchange/w_condition.h"
+#include "query/w_query.h"
+#include "runtime/gbk.h"
+#include "tests/exchange/export_fixture.h"
+
+namespace fs = std::filesystem;
+using exchange::w_query_sjdc;
+using rt::Value;
+
+namespace exporttest {
+namespace {
+
+// An abstract of exactly 2,000 GBK bytes: Chinese characters and a line break.
+std::string longAbstract() {
+    std::string s = "摘要第一段\n";
+    while (rt::gbk::byteLength(s) < 1998) s += "节水";
+    while (rt::gbk::byteLength(s) < 2000) s += "x";
+    return s;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : s) {
+        if (c == sep)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+class MarkedExport : public ExportTest {
+protected:
+    // Four records of 2024: kinds 1, 2, 3 and one more of kind 1 that the tests unmark or hide.
+    void storeFour() {
+        storeUnit("U001", "北方农业研究院", 2);
+        storeUnit("U002", "南方理工大学", 1);
+        storeRecord(
+            {"2024000001", "AB1", "1", "节水灌溉技术", "北方农业研究院", "1", longAbstract(), "京01"});
+        storeRecord({"2024000002", "AB1", "2", "农业政策研究", "南方理工大学", "1", "摘要二", ""}, 1);
+        storeRecord({"2024000003", "AB1", "3", "土壤微生物机理", "北方农业研究院", "5", "摘要三", ""}, 3);
+        storeRecord({"2024000004", "AB1", "1", "未选中的成果", "南方理工大学", "1", "摘要四", ""}, 1);
+        exec(
+            "UPDATE vorn SET item_sjdc = '1', item_sjdr = '1', item_125 = '01;03;', item_121 = '2024-03-05'");
+        exec("UPDATE vorn SET item_151 = 123.45, item_45 = 7 WHERE item_4 = '2024000001'");
+        exec("UPDATE vorn SET item_121 = NULL WHERE item_4 = '2024000002'");
+    }
+    // The query window listing 2024, the record 2024000004 unmarked.
+    query::w_query& openQuery(bool unmarkFourth = true) {
+        ui.allowMessage("系统信息", "", 1);
+        rt::ui::runScript([] { rt::ui::open("w_query"); });
+        auto* q = rt::ui::find<query::w_query>("w_query");
+        rt::ui::runScript([&] {
+            q->dw_yy.setItem(1, "yyear", Value("2024"));
+            if (q->dw_yy1) q->dw_yy1->setItem(1, "yyear", Value("2024"));
+            q->year_itemchanged();
+            q->cb_find->userClick();
+        });
+        if (unmarkFourth)
+            for (long r = 1; r <= q->dw_1.rowCount(); ++r)
+                if (q->dw_1.getItemString(r, "item_4").toString() == "2024000004")
+                    q->dw_1.setItem(r, "item_sjdr", Value("0"));
+        return *q;
+    }
+    w_query_sjdc& openExport(const std::string& folder) {
+        auto& w = vorn::test::openWindow<w_query_sjdc>("w_query_sjdc");
+        w.folders().sle_1.setText(folder);
+        return w;
+    }
+};
+
+TEST_F(MarkedExport, PackageHoldsTheMarkedRowsInTheOrderShownAndLeavesTheDatabase) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeFour();
+    auto& q = openQuery();
+    q.dw_1.setSort("item_4 D");
+    q.dw_1.sort();
+    const std::string out = a.dir("out");
+    auto& w = openExport(out.substr(0, out.size() - 1));
+    ui.expectMessage("系统提示信息", "上报文件导出完成！共导出 3 条成果。\n上报文件：" + out + "cgsbAB1.zip");
+    click(w.cb_3);
+    EXPECT_EQ(w.folders().sle_1.text(), out);
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{"cgsbAB1.zip"});
+    const std::string zip = out + "cgsbAB1.zip";
+    EXPECT_EQ(unzipNames(zip),
+              (std::vector<std::string>{"vornAB1.TXT", "cgdwAB1.TXT", "cgwcrAB1.TXT", "jdmdAB1.TXT",
+                                        "zlqkAB1.TXT", "hjqkAB1.TXT", "unitAB1.TXT", "expAB1.TXT"}));
+    // Every column of vorn, in the order shown, neither marked nor reported.
+    const auto lines = split(utf8(unzipMember(zip, "vornAB1.TXT")), '\n');
+    ASSERT_EQ(lines.size(), 4u);  // three rows and the empty rest after the last line end
+    const auto cols = exchange::memberColumns(exchange::kRecords);
+    int i4 = 0, iSjdc = 0, iSjdr = 0;
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+        if (cols[c].name == "item_4") i4 = c;
+        if (cols[c].name == "item_sjdc") iSjdc = c;
+        if (cols[c].name == "item_sjdr") iSjdr = c;
+    }
+    std::vector<std::string> order;
+    for (int l = 0; l < 3; ++l) {
+        std::string line = lines[static_cast<std::size_t>(l)];
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        auto f = split(line, '\t');
+        ASSERT_EQ(f.size(), cols.size());
+        order.push_back(f[static_cast<std::size_t>(i4)]);
+        EXPECT_EQ(f[static_cast<std::size_t>(iSjdc)], "0");
+        EXPECT_EQ(f[static_cast<std::size_t>(iSjdr)], "0");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"2024000003", "2024000002", "2024000001"}));
+    EXPECT_EQ(split(utf8(unzipMember(zip, "cgwcrAB1.TXT")), '\n').size(), 7u);  // 3 + 1 + 2 rows
+    EXPECT_EQ(split(utf8(unzipMember(zip, "unitAB1.TXT")), '\n').size(), 3u);
+    // The database keeps its flags and gets no log.
+    EXPECT_EQ(rows("SELECT count(*) FROM vorn WHERE item_sjdc = '1'"), std::vector<std::string>{"4"});
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    // The query window shows its rows as before, marks kept.
+    EXPECT_EQ(q.dw_1.rowCount(), 4);
+}
+
+TEST_F(MarkedExport, TextAndDbaseFilesCarryEveryValue) {
+    if (!vorn::test::havePython("dbfread")) GTEST_SKIP() << "python3-dbfread missing";
+    Installation a;
+    storeAgency("AB1", "1");
+    storeFour();
+    auto& q = openQuery();
+    // The expression hides nothing of the three; the fourth is unmarked.
+    q.mle_1.setText("item_4 < '2024000005'");
+    const std::string out = a.dir("out");
+    auto& w = openExport(out);
+    ui.expectMessage("系统提示信息", "导出完成！！！");
+    click(w.cb_5);
+    EXPECT_FALSE(w.st_status.visible());
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{
+                                "cgdwAB1.DBF", "cgdwAB1.cpg", "cgwcrAB1.DBF", "cgwcrAB1.cpg", "hjqkAB1.DBF",
+                                "hjqkAB1.cpg", "jdmdAB1.DBF", "jdmdAB1.cpg", "vornAB1.TXT", "vornAB1.cpg",
+                                "vornAB1.dbf", "vornAB1.dbt", "zlqkAB1.DBF", "zlqkAB1.cpg"}));
+    // The staging table holds the exported rows.
+    EXPECT_EQ(rows("SELECT item_4, item_sjdc FROM vorn_temp ORDER BY item_4"),
+              (std::vector<std::string>{"2024000001\t0", "2024000002\t0", "2024000003\t0"}));
+    const std::string script = R"(
+import sys, dbfread
+t = dbfread.DBF(sys.argv[1] + 'vornAB1.dbf', encoding='gbk', char_decode_errors='strict')
+print(len(t.fields), [f.type for f in t.fields if f.name == 'item_13'][0])
+for r in t:
+    print(r['item_4'], r['item_3'], r['item_9'], r['item_121'], r['item_151'], r['item_45'], r['item_sjdc'], r['item_sjdr'],
+          len(r['item_13_1'].encode('gbk')), r['item_13_1'].split('\n')[0])
+for n in ['cgdwAB1.DBF', 'cgwcrAB1.DBF', 'jdmdAB1.DBF', 'zlqkAB1.DBF', 'hjqkAB1.DBF']:
+    t = dbfread.DBF(sys.argv[1] + n, encoding='gbk', char_decode_errors='strict')
+    print(n, len(t), '|'.join(str(v) for v in list(t)[0].values()))
+)";
+    const std::string got = vorn::test::python(script, {out});
+    const auto fields = std::to_string(exchange::memberColumns(exchange::kRecords).size());
+    EXPECT_EQ(got, fields +
+                       " M\n"
+                       "2024000001 节水灌溉技术 北方农业研究院 2024-03-05 123.45 7 0 0 2000 摘要第一段\n"
+                       "2024000002 农业政策研究 南方理工大学 None None None 0 0 6 摘要二\n"
+                       "2024000003 土壤微生物机理 北方农业研究院 2024-03-05 None None 0 0 6 摘要三\n"
+                       "cgdwAB1.DBF 6 2024000001|AB1|1|完成单位1|||||\n"
+                       "cgwcrAB1.DBF 6 2024000001|AB1|1|完成人1|||||||\n"
+                       "jdmdAB1.DBF 6 2024000001|AB1|1|委员1||||||||\n"
+                       "zlqkAB1.DBF 6 2024000001|AB1|1|ZL20241|||\n"
+                       "hjqkAB1.DBF 6 2024000001|AB1|1||||科技进步奖1||\n");
+}
+
+TEST_F(MarkedExport, PlainNamesAtACompletingUnit) {
+    Installation a;
+    storeAgency("AB1", "2");
+    storeFour();
+    openQuery();
+    const std::string out = a.dir("out");
+    auto& w = openExport(out);
+    ui.expectMessage("系统提示信息", "导出完成！！！");
+    click(w.cb_5);
+    for (const char* f : {"vorn.TXT", "cgwcdw.DBF", "cgwcr.DBF", "jdwyhmd.DBF", "zlqk.DBF", "hjqk.DBF",
+                          "vorn.dbf", "vorn.dbt"})
+        EXPECT_TRUE(fs::exists(out + f)) << f;
+}
+
+// Each refusal shows its message, writes nothing and leaves the query window as it was.
+TEST_F(MarkedExport, RefusalsChangeNothing) {
+    struct Case {
+        const char* what;
+        std::string folder;  // "<out>" for the test's folder
+        std::string expression;
+        bool markNone;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no folder", "", "", false, "请输入传输目录"},
+        {"a folder that does not exist", "/nonexistent/folder", "", false, "非法路径"},
+        {"a file for a folder", "<file>", "", false, "非法路径"},
+        {"no marked record", "<out>", "", true, "无导出记录，不能进行导出操作！"},
+        {"an expression that does not parse", "<out>", "item_4 = (", false, "检索表达式错误！不能导出！"},
+    };
+    for (const auto& c : cases) {
+        for (int button = 0; button < 2; ++button) {
+            SCOPED_TRACE(std::string(c.what) + (button ? " (files)" : " (package)"));
+            Installation a;
+            storeAgency("AB1", "1");
+            storeFour();
+            auto& q = openQuery();
+            if (c.markNone) q.mark_rows("0");
+            q.mle_1.setText(c.expression);
+            const std::string out = a.dir("out");
+            std::string folder = c.folder == "<out>" ? out : c.folder;
+            if (c.folder == "<file>") folder = a.write("plain.txt", "x");
+            auto& w = openExport(folder);
+            ui.expectMessage("系统提示信息", c.message);
+            click(button ? w.cb_5 : w.cb_3);
+            EXPECT_TRUE(filesIn(out).empty());
+            EXPECT_EQ(q.dw_1.rowCount(), 4);
+            EXPECT_EQ(rows("SELECT count(*) FROM vorn_temp"), std::vector<std::string>{"0"});
+            rt::ui::closeAll();
+        }
+    }
+}
+
+// A folder that lists but takes no file: the failure and its reason; nothing of the run stays.
+TEST_F(MarkedExport, AFolderThatTakesNoFileFails) {
+    for (int button = 0; button < 2; ++button) {
+        Installation a;
+        storeAgency("AB1", "1");
+        storeFour();
+        openQuery();
+        auto& w = openExport("/proc");
+        ui.expectAnyMessage();
+        click(button ? w.cb_5 : w.cb_3);
+        ASSERT_TRUE(ui.lastMessage());
+        EXPECT_NE(ui.lastMessage()->text.find(button ? "数据导出失败！\n" : "上报文件导出失败！\n"),
+                  std::string::npos)
+            << ui.lastMessage()->text;
+        EXPECT_EQ(rows("SELECT count(*) FROM vorn_temp"), std::vector<std::string>{"0"});
+        rt::ui::closeAll();
+    }
+}
+
+TEST_F(MarkedExport, ConditionLabelFollowsTheKind) {
+    Installation a;
+    ui.expectModal("w_condition", [&](rt::ui::Window& win) {
+        auto& w = dynamic_cast<exchange::w_condition&>(win);
+        const std::vector<std::pair<rt::ui::RadioButton*, const char*>> kinds = {{&w.rb_yyhy, "应用行业:"},
+                                                                                 {&w.rb_nf, "年份:"},
+                                                                                 {&w.rb_ztfl, "中图分类号:"},
+                                                                                 {&w.rb_sbdw, "申报单位:"},
+                                                                                 {&w.rb_sbdw, "申报单位:"}};
+        for (const auto& [rb, label] : kinds) {
+            click(*rb);
+            EXPECT_EQ(w.st_2.text(), label);
+        }
+        w.closeWindow();
+    });
+    rt::ui::openModal("w_condition");
+}
+
+}  // namespace
+}  // namespace exporttest
