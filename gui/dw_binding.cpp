@@ -160,7 +160,9 @@ QVariant DwTableModel::data(const QModelIndex& index, int role) const {
                 return QString(static_cast<int>(dw.getItem(row, col).toString().size()), '*');
             return q(dw.getItemDisplay(row, col));
         case Qt::EditRole:
-            return c ? editValue(dw, row, col) : QVariant();
+            // What the record holds, as an editor takes it (a code); the text being typed, or
+            // one the edit's checks refused, is the editor's.
+            return c ? q(dw.getItem(row, col).toString()) : QVariant();
         case Qt::CheckStateRole:
             if (c && c->edit.kind == EditStyle::CheckBox)
                 return dw.getItem(row, col).toString() == c->edit.on ? Qt::Checked : Qt::Unchecked;
@@ -876,11 +878,20 @@ public:
             if (auto* b = qobject_cast<QCheckBox*>(f)) {
                 b->setChecked(row > 0 && s(v) == c.edit.on);
             } else if (auto* cb = qobject_cast<QComboBox*>(f)) {
-                cb->clear();
-                for (auto& [disp, code] : choices(dw(), c)) cb->addItem(disp, code);
+                // The items are made anew only when they changed: a list open on the screen
+                // stays open under the person's pointer.
+                const auto items = choices(dw(), c);
+                bool same = cb->count() == static_cast<int>(items.size());
+                for (int k = 0; same && k < cb->count(); ++k)
+                    same = cb->itemText(k) == items[static_cast<std::size_t>(k)].first &&
+                           cb->itemData(k).toString() == items[static_cast<std::size_t>(k)].second;
+                if (!same) {
+                    cb->clear();
+                    for (auto& [disp, code] : items) cb->addItem(disp, code);
+                }
                 int i = cb->findData(v);
-                cb->setCurrentIndex(i);
-                if (i < 0 && cb->isEditable()) cb->setEditText(v);
+                if (cb->currentIndex() != i) cb->setCurrentIndex(i);
+                if (i < 0 && cb->isEditable() && cb->currentText() != v) cb->setEditText(v);
             } else if (auto* e = qobject_cast<QLineEdit*>(f)) {
                 if (e->text() != v) e->setText(v);
                 e->setReadOnly(c.protect);

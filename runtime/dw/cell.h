@@ -43,6 +43,8 @@ public:
     ~Cell() { release(); }
 
     Value value() const;
+    // Code that reads a buffer row's values as values keeps working.
+    operator Value() const { return value(); }  // NOLINT(google-explicit-constructor)
     bool isNull() const { return tag() == kNull; }
     Type type() const;
     // The text of a string cell (empty for a null or another type).

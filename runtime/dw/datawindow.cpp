@@ -353,7 +353,7 @@ Value DataWindow::getItem(long row, int column, Buffer b, bool original) const {
 }
 
 namespace {
-Value asType(const Value& v, Type t) {
+Value asType(Value v, Type t) {
     if (v.type() == t) return v;
     if (v.isNull()) return Value::null(t);
     return v.as(t);

@@ -316,7 +316,9 @@ bool DataWindow::checkValues(std::string& error) const {
                 if (row.status == RowStatus::DataModified &&
                     (row.modified.empty() || !row.modified[static_cast<size_t>(i)]))
                     continue;
-                const Value v = row.values[static_cast<size_t>(i)].value();
+                const Cell& cell = row.values[static_cast<size_t>(i)];
+                if (cell.isNull()) continue;  // a null fits every column
+                const Value v = cell.value();
                 const std::string problem = fitProblem(v, def_->columns[static_cast<size_t>(i)].type);
                 if (problem.empty()) continue;
                 error = std::string(b == Buffer::Filter ? "过滤掉的" : "") + "第 " + std::to_string(r + 1) +

@@ -29,18 +29,15 @@ std::string member(const std::string& table, const std::vector<Fields>& rows);
 // completing units, persons, committee, patents, awards, two units and two experts.
 Members agencyPackage(bool withPatents = true);
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public vorn::test::ConnectionTest {
 protected:
     ImportTest();
-    static void exec(const std::string& sql, const rt::db::Params& p = {}) { vorn::test::exec(sql, p); }
-    static std::vector<std::string> rows(const std::string& sql) { return vorn::test::queryRows(sql); }
     // The registered agency A01 (level 1) with the subordinate unit B02, or a completing unit.
     void registerAgency();
     void registerCompletingUnit();
     std::string writePackage(const std::string& name, const Members& m);
 
     exchange::w_sjdr_copy& window();
-    static void click(rt::ui::Control& c) { vorn::test::click(c); }
     // The agency chooser, when it comes, takes its first row (the own agency).
     void chooseOwnAgency();
     // Picks the package (accepted and unpacked) and loads it, the chooser taking its first row

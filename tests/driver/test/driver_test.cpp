@@ -153,6 +153,28 @@ TEST_F(Driver, FailuresReportTheStepAndWhatHappened) {
         }
 }
 
+// On the front end the window brought to the front last lies over the others, whatever order
+// they were made in: the one behind is covered until it is brought forward again.
+TEST_F(Driver, TheWindowBroughtForwardLastLiesOverTheOthers) {
+    const std::string both = R"y(
+- sql: "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')"
+- restart
+- click: w_login.p_3
+- open: w_query
+- open: w_query_copy
+- open: w_query
+)y";
+    const std::string typed = "- type: {control: w_query_copy.mle_1, text: x}\n";
+    std::string out;
+    EXPECT_FALSE(run(both + typed, out, true)) << out;
+    EXPECT_NE(out.find("step 7 (line 8)"), std::string::npos) << out;
+    EXPECT_NE(out.find("mle_1 is covered by"), std::string::npos) << out;
+    EXPECT_TRUE(run(both + "- open: w_query_copy\n" + typed +
+                        "- check: {control: w_query_copy.mle_1, text: x}\n",
+                    out, true))
+        << out;
+}
+
 TEST_F(Driver, TheSummaryCountsScenariosAndOnlyAllPassedIsSuccess) {
     std::string good = write("good.yaml", "- check: {window: w_login, open: true}\n");
     std::string bad = write("bad.yaml", "- check: {window: w_login, open: false}\n");
