@@ -11,6 +11,7 @@ std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
 FirstPage::FirstPage(FirstPageControls c, FirstPageNames n) : c_(c), n_(std::move(n)) {
     c_.rb_4.clicked = [this] { rb_4_clicked(); };
+    c_.ddlb_year.repeatFires = true;  // the year shown, picked again after every year was listed
     c_.ddlb_year.selectionchanged = [this](int) { listYear(); };
     auto& dw = c_.dw_1;
     dw.retrieveStart = [this] {

@@ -194,6 +194,7 @@ QueryWindow::QueryWindow(const std::string& className, QueryConfig config)
         return 0;
     };
     if (dw_yy1) dw_yy1->itemchanged = dw_yy.itemchanged;
+    ddlb_zblb.repeatFires = true;  // the kind shown, picked again, empties the list for a new search
     ddlb_zblb.selectionchanged = [this](int index) { ddlb_zblb_selectionchanged(index); };
     ddlb_colname.selectionchanged = [this](int) { ddlb_colname_selectionchanged(); };
 

@@ -49,7 +49,8 @@ const std::vector<CodeList>& ipCodeLists();
 // The patent counts, shown with the patent form; the objects of the third form.
 inline constexpr std::array<const char*, 6> kPatentObjects = {"t_14", "item_51_2", "t_15",
                                                               "t_16", "item_51_3", "t_17"};
-inline constexpr std::array<const char*, 8> kFormThreeObjects = {"item_53_t", "item_53",   "t_18",      "item_52",
-                                                                 "item_53_a", "item_52_a", "item_53_b", "item_52_b"};
+inline constexpr std::array<const char*, 12> kFormThreeObjects = {
+    "item_53_t",   "item_53",   "t_18",        "item_52",   "item_53_a_t", "item_53_a",
+    "item_52_a_t", "item_52_a", "item_53_b_t", "item_53_b", "item_52_b_t", "item_52_b"};
 
 }  // namespace records::sections

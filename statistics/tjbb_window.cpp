@@ -129,6 +129,7 @@ void tjbb_window::open() {
     dw_1.retrieve(year);
     dw_2.retrieve();
     dw_fm.retrieve();
+    showCoverYear();
     setOutputs(dw_1.rowCount() > 0);
     is_computed = "0";
 }
@@ -303,6 +304,14 @@ void tjbb_window::printRefresh() {
     if (n > 0)
         dw_1.rowsCopy(1, std::min(n, split), rt::dw::Buffer::Primary, dw_pr1, 1, rt::dw::Buffer::Primary);
     if (n > split) dw_1.rowsCopy(split + 1, n, rt::dw::Buffer::Primary, dw_pr2, 1, rt::dw::Buffer::Primary);
+    showCoverYear();
+}
+
+// The cover names the year of the tables printed with it.
+void tjbb_window::showCoverYear() {
+    const Value rows = dw_1.rowCount() > 0 ? dw_1.getItemString(1, "year") : Value();
+    const std::string year = rows.isNull() ? chosenYear() : rows.toString();
+    dw_fm.setObjectText("nd", year.empty() ? "" : "（" + year + "年度）");
 }
 
 namespace {

@@ -98,6 +98,7 @@ public:
 
     // The print refresh: dw_pr1 and dw_pr2 refilled from dw_1, split at the split row.
     void printRefresh();
+    void showCoverYear();
     bool previewMode() const;
     // The print DataWindow the radio buttons choose.
     rt::ui::DataWindowControl& chosenPrint();

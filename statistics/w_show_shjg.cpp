@@ -19,7 +19,9 @@ w_show_shjg::w_show_shjg()
 void w_show_shjg::open() {
     dw_1.setTransObject(rt::app().sqlca);
     dw_1.reset();
-    dw_1.importFile(appFile(rt::ui::isValid("w_sjzl") ? "vorncheck.txt" : "tjbbshjg.txt"));
+    const bool dataCheck = rt::ui::isValid("w_sjzl");
+    dw_1.setObjectText("line_t", dataCheck ? "数据检测结果" : "统计报表审核结果");
+    dw_1.importFile(appFile(dataCheck ? "vorncheck.txt" : "tjbbshjg.txt"));
 }
 
 VORN_REGISTER_WINDOW(w_show_shjg);

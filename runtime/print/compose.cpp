@@ -141,6 +141,59 @@ private:
     bool fresh_ = true;
 };
 
+// The words of a heading: it breaks after a full-width colon, comma or closing bracket, before
+// an opening one, and at blanks; never inside a word.
+std::vector<std::string> headingWords(const std::string& caption) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0, len = 0; i < caption.size(); i += len) {
+        len = 1;
+        const auto c = static_cast<unsigned char>(caption[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        const std::string ch = caption.substr(i, len);
+        if ((ch == "（" || ch == "(") && !out.back().empty()) out.emplace_back();
+        out.back() += ch;
+        if (ch == "：" || ch == "，" || ch == "、" || ch == "）" || ch == ")" || ch == " ") out.emplace_back();
+    }
+    if (out.back().empty()) out.pop_back();
+    return out;
+}
+
+// A heading's lines in `width` mm: whole words, as many on a line as fit; a word wider than
+// the column (only when even its narrowest width leaves no room) wraps as text does.
+std::vector<std::string> headingLines(const std::string& caption, double width, double size) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& w : headingWords(caption)) {
+        if (textWidth(line + w, size) <= width) {
+            line += w;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+        if (textWidth(w, size) <= width) {
+            line = w;
+            continue;
+        }
+        std::vector<std::string> parts = wrapText(w, width, size);
+        line = parts.back();
+        parts.pop_back();
+        lines.insert(lines.end(), parts.begin(), parts.end());
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The size a heading prints at in `width` mm: its own, or smaller (down to seven tenths) so that
+// its longest word fits on one line.
+double headingSize(const std::string& caption, double width, double size) {
+    double word = 0;
+    for (const std::string& w : headingWords(caption)) word = std::max(word, textWidth(w, size));
+    if (word <= width) return size;
+    return std::max(size * 0.7, size * width / word);
+}
+
 void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg, const PrintSettings& s,
                  int rowsPerPage) {
     const double size = s.fontSize, lh = pg.lineHeight();
@@ -157,9 +210,12 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         return wrapText(text, std::max(f.width - 2 * kPad, size * kMmPerPoint), size);
     };
     std::vector<std::vector<std::string>> heads;
+    std::vector<double> headSizes;
     size_t headLines = 1;
     for (const Field& f : fields) {
-        heads.push_back(wrapCell(f.caption, f));
+        const double inner = std::max(f.width - 2 * kPad, size * kMmPerPoint);
+        headSizes.push_back(headingSize(f.caption, inner, size));
+        heads.push_back(headingLines(f.caption, inner, headSizes.back()));
         headLines = std::max(headLines, heads.back().size());
     }
     // Header texts that head no column (a title) stand centred above the table of every page.
@@ -186,7 +242,7 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
             pg.add(Rect{x, y, fields[i].width, h, 0.3, 225});
             for (size_t k = 0; k < heads[i].size(); ++k)
                 pg.add(Text{x + kPad, y + static_cast<double>(k) * lh, fields[i].width - 2 * kPad, lh,
-                            heads[i][k], size, true, Align::Center});
+                            heads[i][k], headSizes[i], true, Align::Center});
             x += fields[i].width;
         }
         pg.advance(h);

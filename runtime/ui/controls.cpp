@@ -355,7 +355,7 @@ void DropDownListBox::userSelect(int index) {
     ScriptScope s;
     bool changed = index != selected_;
     selectItem(index);
-    if (changed && selectionchanged) selectionchanged(index);
+    if ((changed || repeatFires) && selectionchanged) selectionchanged(index);
 }
 
 void DropDownListBox::setAllowEdit(bool on) {

@@ -211,6 +211,8 @@ public:
     using ListBase::ListBase;
     ControlKind kind() const override { return ControlKind::DropDownListBox; }
     bool allowEdit = false;
+    // Picking the item already shown runs `selectionchanged` too (for a list whose choice acts).
+    bool repeatFires = false;
     // AllowEdit set by a script: the view follows.
     void setAllowEdit(bool on);
     // Selects the first item after `start` beginning with `text`; its index, 0 when none

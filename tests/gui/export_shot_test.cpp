@@ -24,6 +24,8 @@ TEST(ExportShot, BothPages) {
     rt::db::Transaction& db = rt::app().sqlca;
     rt::app().registeredLevel = rt::Value("1");
     vorn::test::registerAs("440", "1", "广东省科学技术厅");
+    db.execute("INSERT INTO cdxx_zd (zddm, xxdm, xxmc, endlevel, xh) VALUES ('item_1', '1', '公开', 0, 1), "
+               "('item_1', '2', '秘密', 0, 2), ('item_1', '3', '机密', 0, 3)");
     const char* names[] = {"高效节能永磁同步电机及其控制系统", "水稻抗病新品种选育",
                            "城市污水深度处理工艺研究", "新型锂电池正极材料制备技术", "海洋渔业资源评估方法"};
     const char* units[] = {"华南理工大学", "广东省农业科学院", "中山大学", "广东工业大学"};

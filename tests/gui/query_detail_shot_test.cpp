@@ -1,7 +1,10 @@
 // Pictures of the record detail views, every section of a kind-1 record and the overview of a
-// kind-2 record, for checking their look by eye. Runs only with VORN11_SCREENSHOT_DIR set.
+// kind-2 record, for checking their look by eye (only with VORN11_SCREENSHOT_DIR set); the
+// transformation description seen whole.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <string>
@@ -70,6 +73,42 @@ void shoot(gui::QtUi& ui, query::DetailView& w, rt::ui::RadioButton& b, const st
     rt::ui::runScript([&] { b.userClick(); });
     QTest::qWait(300);
     EXPECT_TRUE(ui.screenshot(w, png));
+}
+
+// The first unit's transformation description shows its text of several lines whole.
+TEST(QueryDetailForm, TheTransformationDescriptionIsAsTallAsItsText) {
+    guitest::qapp();
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
+    fill(rt::app().sqlca);
+    const std::string text =
+        "项目已完成中试，关键技术指标达到设计要求；目标市场为农产品和木材干燥加工企业，年需求约两千台套；"
+        "项目团队由十二名研究人员组成，其中高级职称五人，拟通过技术入股与企业合作建设生产线，"
+        "三年内实现年产五百台套的规模。";
+    rt::app().sqlca.execute("UPDATE vorn SET cgzhsm = ? WHERE item_4 = '1999000001'", {rt::Value(text)});
+    rt::ui::registerWindow("w_query_detail", [] { return modeless<query::w_query_detail>(); });
+    gui::QtUi ui;
+    rt::ui::setUi(&ui);
+    common::str_parm p;
+    p.section_title = "1";
+    p.registration_number = "1999000001";
+    p.record_region_code = "440";
+    p.achievement_name = "热泵干燥节能技术及装备";
+    rt::ui::runScript([&] { rt::ui::openWithParmObject("w_query_detail", p); });
+    QTest::qWait(100);
+    auto* w = rt::ui::find<query::DetailView>("w_query_detail");
+    ASSERT_TRUE(w);
+    rt::ui::runScript([&] { w->rb_5.userClick(); });
+    QTest::qWait(100);
+    QPlainTextEdit* box = nullptr;
+    for (auto* e : ui.widgetOf(*w)->findChildren<QPlainTextEdit*>())
+        if (e->toPlainText().toStdString() == text) box = e;
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << "every line of the text in view";
+    rt::ui::runScript([&] { w->cb_close.userClick(); });
+    rt::ui::closeAll();
+    rt::ui::setUi(nullptr);
+    rt::ui::registerWindow("w_query_detail", [] { return modeless<query::w_query_detail>(true); });
 }
 
 TEST(QueryDetailShot, SectionsOfBothKinds) {

@@ -47,23 +47,33 @@ TEST(StatisticsPrint, PrintFileIsALandscapePdf) {
     w->printRefresh();
     w->dw_pr2.setPrintOrientation(1);
     w->dw_pr2.setPrintFileName(folder.file("tjbb2.pdf"));
+    w->dw_fm.setPrintFileName(folder.file("cover.pdf"));
     {
         gui::QtUi qt;
         rt::ui::setUi(&qt);
         EXPECT_EQ(rt::print::printDataWindow(w->dw_pr2), 1);
+        EXPECT_EQ(rt::print::printDataWindow(w->dw_fm), 1);
         rt::ui::setUi(&scripted);
     }
     if (const char* env = std::getenv("VORN11_SCREENSHOT_DIR"); env && *env)
-        std::filesystem::copy_file(folder.file("tjbb2.pdf"), std::string(env) + "/statistics-dw_pr2.pdf",
-                                   std::filesystem::copy_options::overwrite_existing);
+        for (const char* f : {"tjbb2.pdf", "cover.pdf"})
+            std::filesystem::copy_file(folder.file(f), std::string(env) + "/statistics-" + f,
+                                       std::filesystem::copy_options::overwrite_existing);
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
-    QProcess text, info;
-    text.start("pdftotext", {"-layout", QString::fromStdString(folder.file("tjbb2.pdf")), "-"});
-    text.waitForFinished();
-    const std::string out = text.readAllStandardOutput().toStdString();
+    auto pdfText = [&](const char* file) {
+        QProcess text;
+        text.start("pdftotext", {"-layout", QString::fromStdString(folder.file(file)), "-"});
+        text.waitForFinished();
+        return text.readAllStandardOutput().toStdString();
+    };
+    const std::string out = pdfText("tjbb2.pdf");
     EXPECT_NE(out.find("CGX03"), std::string::npos) << out.substr(0, 400);
     EXPECT_EQ(out.find("CGX02"), std::string::npos) << "rows up to 71 are in the first table";
+    EXPECT_NE(out.find("独立科研机构"), std::string::npos) << "the heading in one piece: " << out.substr(0, 800);
+    const std::string cover = pdfText("cover.pdf");
+    EXPECT_NE(cover.find("（2024年度）"), std::string::npos) << cover;
+    QProcess info;
     info.start("pdfinfo", {QString::fromStdString(folder.file("tjbb2.pdf"))});
     info.waitForFinished();
     const std::string meta = info.readAllStandardOutput().toStdString();

@@ -161,8 +161,8 @@ TEST_F(DetailTest, ProjectSectionShowsSourcesPlansAndAwards) {
 
 TEST_F(DetailTest, IpSectionTicksListsAndShowsTheItemsOfItsForms) {
     const char* patent[] = {"t_14", "item_51_2", "t_15", "t_16", "item_51_3", "t_17"};
-    const char* form3[] = {"item_53_t", "item_53",   "t_18",      "item_52",
-                           "item_53_a", "item_52_a", "item_53_b", "item_52_b"};
+    const char* form3[] = {"item_53_t",   "item_53",   "t_18",        "item_52",   "item_53_a_t", "item_53_a",
+                           "item_52_a_t", "item_52_a", "item_53_b_t", "item_53_b", "item_52_b_t", "item_52_b"};
     struct Case {
         const char* forms;
         const char* boxes;

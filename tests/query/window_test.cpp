@@ -1,9 +1,12 @@
 #include <string>
+#include <vector>
 
 #include "common/structures.h"
 #include "common/w_cancel_button.h"
 #include "common/w_djhmax_qr.h"
 #include "query/expression.h"
+#include "runtime/dw/saveas.h"
+#include "runtime/gbk.h"
 #include "runtime/ini.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -73,6 +76,35 @@ TEST_F(Query, RetrievesTheYearRangeMarkedInRetrievalOrder) {
     EXPECT_EQ(q.dw_1.dataObject(), "d_vorn_all");
     EXPECT_EQ(q.dw_1.rowCount(), 4);
     EXPECT_EQ(q.sle_1.text(), " 当前记录: 1/4");
+}
+
+// The list shows a record's kind by its name; the buffer and the files saved from it keep the code.
+TEST_F(Query, TheListShowsTheKindsNameAndItsFilesKeepTheCode) {
+    twelveRecords();
+    auto& q = openQuery();
+    retrieve("2003", "2003");
+    const int kind = q.dw_1.columnNumber("item_cglb");
+    EXPECT_EQ(q.dw_1.getItemDisplay(1, kind), "应用技术");
+    EXPECT_EQ(q.dw_1.getItemDisplay(2, kind), "软科学");
+    EXPECT_EQ(q.dw_1.getItemDisplay(3, kind), "基础理论");
+    EXPECT_EQ(item(q.dw_1, 1, "item_cglb"), "1");
+    for (auto type : {rt::dw::SaveAsType::Text, rt::dw::SaveAsType::CSV}) {
+        ASSERT_EQ(q.dw_1.saveAs(folder.file("list.txt"), type, false), 1);
+        const std::string text = rt::gbk::fromGbk(folder.read("list.txt"));
+        EXPECT_NE(text.find("新型水稻育种技术"), std::string::npos) << text;
+        for (const char* name : {"应用技术", "软科学", "基础理论"})
+            EXPECT_EQ(text.find(name), std::string::npos) << name;
+        if (type != rt::dw::SaveAsType::Text) continue;
+        std::vector<std::string> fields(1);
+        for (char c : text.substr(0, text.find('\r'))) {
+            if (c == '\t')
+                fields.emplace_back();
+            else
+                fields.back().push_back(c);
+        }
+        ASSERT_GE(fields.size(), static_cast<size_t>(kind));
+        EXPECT_EQ(fields[static_cast<size_t>(kind - 1)], "1");
+    }
 }
 
 TEST_F(Query, StartAfterEndIsRefusedAndChangesNothing) {
@@ -317,7 +349,7 @@ TEST_F(Query, PrintShowsTheAppliedExpression) {
     const std::string& page = ui.prints().back().text;
     EXPECT_NE(page.find("查询结果列表"), std::string::npos);
     EXPECT_NE(page.find("查询检索式: item_cglb=\"3\""), std::string::npos) << page;
-    EXPECT_NE(page.find("蛋白质折叠理论"), std::string::npos);
+    EXPECT_NE(page.find("蛋白质折叠理论"), std::string::npos) << page;
     EXPECT_EQ(page.find("新型水稻育种技术"), std::string::npos);
 }
 

@@ -112,6 +112,7 @@ TEST_F(AuditWindow, FailingVerticalRuleWritesTheReportAndDisablesTheOutputs) {
     rt::ui::Window* viewer = rt::ui::find("w_show_shjg");
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->control<rt::ui::DataWindowControl>("dw_1").rowCount(), 5);
+    EXPECT_EQ(viewer->control<rt::ui::DataWindowControl>("dw_1").describe("line_t.text"), "统计报表审核结果");
     const std::string gbk = vorn::test::readFile(folder.file("tjbbshjg.txt"));
     const std::string text = rt::gbk::fromGbk(gbk);
     EXPECT_EQ(

@@ -56,6 +56,7 @@ TEST_F(CheckTest, ReportHoldsOneBlockPerIncompleteRecordInOrder) {
     auto* viewer = rt::ui::find<statistics::w_show_shjg>("w_show_shjg");
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->dw_1.rowCount(), 4 * 5 + 1 + 1 + 1 + 5);
+    EXPECT_EQ(viewer->dw_1.describe("line_t.text"), "数据检测结果");
     EXPECT_EQ(viewer->dw_1.getItemString(2, 1).toString(), "  部门（地方）登记号：L2024000002");
     EXPECT_EQ(w.st_1.text(), "");
 }

@@ -166,6 +166,21 @@ TEST_F(Window, PreviewShowsThePrintTableOfTheRadioButtonSplitAtItsRow) {
     EXPECT_EQ(c.dw_pr1.rowCount(), std::min(84L, c.dw_1.rowCount()));
 }
 
+// The cover names the year of the tables it is printed with, from the opening on and after
+// another year is chosen and the print tables refilled.
+TEST_F(Window, TheCoverShowsTheYearOfItsTables) {
+    storeRows("2024");
+    storeRows("2023");
+    rt::ini::setProfileString(folder.iniFile(), "TjReport", "Year", "2024");
+    auto& w = openTjbb();
+    EXPECT_EQ(w.dw_fm.describe("nd.text"), "（2024年度）");
+    rt::ui::runScript([&] { w.dw_yy.userEdit(1, "yyear", "2023"); });
+    click(w.rb_1);
+    click(w.cb_preview);
+    EXPECT_TRUE(w.dw_fm.visible());
+    EXPECT_EQ(w.dw_fm.describe("nd.text"), "（2023年度）");
+}
+
 TEST_F(Window, TitleFitsTheHeadingOfTheLastColumn) {
     auto& w = openTjbb();
     w.dw_1.setObjectX("qt_t", 3000);

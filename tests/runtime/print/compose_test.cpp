@@ -233,6 +233,40 @@ TEST(ComposeGrid, LandscapeSwapsThePageAndWidensTheBody) {
     EXPECT_EQ(land.fileName, "/tmp/x.pdf");
 }
 
+// Column headings break between words, never inside one: a heading whose longest word is wider
+// than its column prints a little smaller (the statistics tables, landscape).
+TEST(ComposeGrid, HeadingsBreakBetweenWordsOnly) {
+    rt::dw::DataWindow dw;
+    load(dw, R"(
+style: grid
+columns:
+  - {name: xmmc, type: char(100), caption: 项目名称, width: 290}
+  - {name: bh, type: char(10), caption: 编号, width: 70}
+  - {name: hj, type: char(10), caption: 合计, width: 90}
+  - {name: dlkyjg, type: char(10), caption: 独立科研机构, width: 90}
+  - {name: dzyx, type: char(10), caption: 大专院校, width: 90}
+  - {name: qy, type: char(10), caption: 企业, width: 90}
+  - {name: kyzzqy, type: char(10), caption: 其中：科研机构转制型企业, width: 170}
+  - {name: zl, type: char(10), caption: 专利（件）, width: 40}
+  - {name: qt, type: char(10), caption: 其他, width: 90}
+print: {orientation: 1}
+)");
+    dw.setItem(dw.insertRow(0), "xmmc", Value("成果总数"));
+    PrintSettings s;
+    s.orientation = Orientation::Landscape;
+    Document d = composeDataWindow(dw, s);
+    const Page& p = d.pages[0];
+    const Text* whole = nullptr;
+    for (const Text* t : texts(p))
+        if (t->text == "独立科研机构") whole = t;
+    ASSERT_TRUE(whole) << d.plainText();
+    EXPECT_LT(whole->size, s.fontSize) << "printed smaller to stay one word";
+    EXPECT_TRUE(hasText(p, "其中：科研机构转制型企业") || (hasText(p, "其中：") && hasText(p, "科研机构转制型企业")))
+        << d.plainText();
+    EXPECT_TRUE(hasText(p, "专利（件）") || (hasText(p, "专利") && hasText(p, "（件）"))) << d.plainText();
+    for (const char* kept : {"项目名称", "大专院校", "其他", "成果总数"}) EXPECT_TRUE(hasText(p, kept)) << kept;
+}
+
 TEST(ComposeGrid, EmptyDataWindowStillGivesAPage) {
     rt::dw::DataWindow dw;
     load(dw, kGrid);
