@@ -340,7 +340,7 @@ Value DataWindow::readItem(long row, int index, Buffer b, bool original) const {
         return ctx.value(index);
     }
     if (!r) return Value::null(def_->columns[static_cast<size_t>(index)].type.valueType());
-    if (original && !r->original.empty()) return r->original[static_cast<size_t>(index)].value();
+    if (original) return r->originalOf(static_cast<size_t>(index)).value();
     return r->values[static_cast<size_t>(index)].value();
 }
 
@@ -412,9 +412,9 @@ int DataWindow::setItem(long row, int column, const Value& v) {
         lastError_ = misfitText(column, v, problem);
         return -1;
     }
-    if (r->original.empty() && (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified))
-        r->original = r->values;
-    r->values[static_cast<size_t>(index)] = *c;
+    if (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified) r->startOriginal();
+    if (r->keepsOriginal) r->keepOriginal(static_cast<size_t>(index));
+    r->values[static_cast<size_t>(index)] = std::move(*c);
     markModified(*r, index);
     notifyAll([row, column](DataWindowListener* l) { l->itemChanged(row, column); });
     return 1;
@@ -506,7 +506,7 @@ int DataWindow::setItemStatus(long row, int column, Buffer b, RowStatus s) {
         switch (s) {
             case RowStatus::NotModified:
                 r->modified.clear();
-                r->original.clear();
+                r->dropOriginal();
                 break;
             case RowStatus::DataModified:
                 if (r->status == RowStatus::New || r->status == RowStatus::NewModified) {
@@ -515,14 +515,14 @@ int DataWindow::setItemStatus(long row, int column, Buffer b, RowStatus s) {
                 } else if (r->modified.empty()) {
                     r->modified.assign(n, 1);
                 }
-                if (r->original.empty()) r->original = r->values;
+                r->startOriginal();
                 break;
             case RowStatus::New:
                 r->modified.clear();
-                r->original.clear();
+                r->dropOriginal();
                 break;
             case RowStatus::NewModified:
-                r->original.clear();
+                r->dropOriginal();
                 break;
         }
         r->status = s;
@@ -531,16 +531,14 @@ int DataWindow::setItemStatus(long row, int column, Buffer b, RowStatus s) {
     if (column < 1 || column > static_cast<int>(n)) return -1;
     size_t i = static_cast<size_t>(column - 1);
     if (s == RowStatus::DataModified) {
-        if (r->original.empty() &&
-            (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified))
-            r->original = r->values;
+        if (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified) r->startOriginal();
         markModified(*r, column - 1);
     } else if (s == RowStatus::NotModified) {
         if (!r->modified.empty()) r->modified[i] = 0;
         bool any = std::any_of(r->modified.begin(), r->modified.end(), [](std::uint8_t m) { return m != 0; });
         if (!any && r->status == RowStatus::DataModified) {
             r->status = RowStatus::NotModified;
-            r->original.clear();
+            r->dropOriginal();
         }
     } else {
         return -1;
@@ -649,6 +647,12 @@ int DataWindow::moveRows(long start, long end, Buffer src, DataWindow& target, l
         auto nr = std::make_unique<Row>();
         nr->status = copy ? RowStatus::NewModified : r.status;
         // columns by position, converted to the target's types
+        // the original values go along when the columns match in number, as they were
+        const bool original = !copy && r.keepsOriginal && r.values.size() == tcols;
+        if (original) {
+            nr->original = r.original;
+            nr->startOriginal();
+        }
         nr->values.reserve(tcols);
         for (size_t c = 0; c < tcols; ++c) {
             const auto& type = target.def_->columns[c].type;
@@ -657,12 +661,13 @@ int DataWindow::moveRows(long start, long end, Buffer src, DataWindow& target, l
                 nr->values.push_back(r.values[c]);
                 continue;
             }
+            // a converted column keeps its original as it was before the conversion
+            if (original && &r.originalOf(c) == &r.values[c]) nr->original.push_back({c, r.values[c]});
             Value v = c < r.values.size() ? r.values[c].value() : Value();
             auto cv = coerce(v, type);
             nr->values.emplace_back(cv ? *cv : Value::null(type.valueType()));
         }
         if (!copy) {
-            if (r.original.size() == tcols) nr->original = r.original;
             if (r.modified.size() == tcols) nr->modified = r.modified;
         } else {
             nr->modified.assign(tcols, 1);

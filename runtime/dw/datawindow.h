@@ -32,10 +32,35 @@ enum class RowStatus { NotModified, DataModified, New, NewModified };
 // One row of a buffer. `values` holds every column of the definition in order.
 struct Row {
     std::vector<Cell> values;
-    std::vector<Cell> original;          // values before the first change (empty: unchanged)
+    // The values before the first change, kept from the moment `keepsOriginal` is set: only the
+    // columns changed since then are held; every other column's original is its value.
+    struct Original {
+        std::size_t column;
+        Cell value;
+    };
+    std::vector<Original> original;
     std::vector<std::uint8_t> modified;  // per column: 1 = DataModified (empty: none)
     RowStatus status = RowStatus::NotModified;
     bool selected = false;
+    bool keepsOriginal = false;
+
+    // The value of column i before the first change.
+    const Cell& originalOf(std::size_t i) const {
+        for (const auto& o : original)
+            if (o.column == i) return o.value;
+        return values[i];
+    }
+    // Column i is about to change: its original is held unless it already is.
+    void keepOriginal(std::size_t i) {
+        for (const auto& o : original)
+            if (o.column == i) return;
+        original.push_back({i, values[i]});
+    }
+    void startOriginal() { keepsOriginal = true; }
+    void dropOriginal() {
+        keepsOriginal = false;
+        original.clear();
+    }
 };
 
 // What a view (the control of the front end) is told about.

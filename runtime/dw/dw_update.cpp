@@ -378,7 +378,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
         std::vector<Value> v;
         for (int k : w.keys) {
             size_t i = static_cast<size_t>(k);
-            v.push_back((original && !r.original.empty() ? r.original[i] : r.values[i]).value());
+            v.push_back((original ? r.originalOf(i) : r.values[i]).value());
         }
         return v;
     };
@@ -421,8 +421,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
                 }
                 for (int k : w.keys) {
                     size_t i = static_cast<size_t>(k);
-                    if (!row->modified.empty() && row->modified[i] && !row->original.empty() &&
-                        !row->original[i].same(row->values[i]))
+                    if (!row->modified.empty() && row->modified[i] && !row->originalOf(i).same(row->values[i]))
                         keyChanged = true;
                 }
                 if (any)
@@ -521,7 +520,7 @@ int DataWindow::resetUpdate() {
             if (r->status == RowStatus::New) continue;
             r->status = RowStatus::NotModified;
             r->modified.clear();
-            r->original.clear();
+            r->dropOriginal();
         }
     return 1;
 }

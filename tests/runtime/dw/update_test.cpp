@@ -143,6 +143,45 @@ TEST_F(UpdateTest, EditInsertDeleteUpdateAndRetrieveAgain) {
     EXPECT_EQ(dw.getItemString(3, "flag").toString(), "0");
 }
 
+// Original values: the value before the first change of each column, unchanged columns as
+// they are, through further changes, status changes and moves to another DataWindow.
+TEST_F(UpdateTest, OriginalValuesAreThoseBeforeTheFirstChange) {
+    ASSERT_EQ(dw.retrieve("2020%"), 3);
+    auto original = [](const DataWindow& d, long row, const char* col) {
+        return d.getItemString(row, col, Buffer::Primary, true).toString();
+    };
+    ASSERT_EQ(dw.setItem(1, "name", Value("一改")), 1);
+    ASSERT_EQ(dw.setItem(1, "name", Value("二改")), 1);
+    EXPECT_EQ(original(dw, 1, "name"), "甲一");
+    EXPECT_EQ(original(dw, 1, "kind"), "A");  // not changed
+    ASSERT_EQ(dw.setItem(1, "kind", Value("B")), 1);
+    EXPECT_EQ(original(dw, 1, "kind"), "A");
+    // the column's flag taken back and set again: the original stays the first one
+    ASSERT_EQ(dw.setItemStatus(1, "name", Buffer::Primary, RowStatus::NotModified), 1);
+    ASSERT_EQ(dw.setItem(1, "name", Value("三改")), 1);
+    EXPECT_EQ(original(dw, 1, "name"), "甲一");
+    // the row's status taken back: the current values are the originals from now on
+    ASSERT_EQ(dw.setItemStatus(1, 0, Buffer::Primary, RowStatus::NotModified), 1);
+    EXPECT_EQ(original(dw, 1, "name"), "三改");
+    ASSERT_EQ(dw.setItem(1, "name", Value("四改")), 1);
+    EXPECT_EQ(original(dw, 1, "name"), "三改");
+    // a new row has none; made an existing row, its values at that moment are
+    long r = dw.insertRow(0);
+    dw.setItem(r, "name", Value("新"));
+    EXPECT_EQ(original(dw, r, "name"), "新");
+    ASSERT_EQ(dw.setItemStatus(r, 0, Buffer::Primary, RowStatus::DataModified), 1);
+    dw.setItem(r, "name", Value("新改"));
+    EXPECT_EQ(original(dw, r, "name"), "新");
+    // moved rows keep theirs
+    DataWindow other;
+    ASSERT_EQ(other.setDataObject("d_test_items"), 1);
+    ASSERT_EQ(dw.setItem(2, "name", Value("乙改")), 1);
+    ASSERT_EQ(dw.rowsMove(2, 2, Buffer::Primary, other, 1, Buffer::Primary), 1);
+    EXPECT_EQ(other.getItemString(1, "name").toString(), "乙改");
+    EXPECT_EQ(original(other, 1, "name"), "乙二");
+    EXPECT_EQ(other.getItemStatus(1, 0), RowStatus::DataModified);
+}
+
 TEST_F(UpdateTest, ValuesFromOutsideAreBoundNotSpliced) {
     ASSERT_EQ(dw.retrieve("2020%"), 3);
     std::string nasty = "x'); DROP TABLE items; --";
