@@ -86,38 +86,52 @@ std::string kindCountLine(const rt::dw::DataWindow& records) {
            std::to_string(soft);
 }
 
-bool rowHasKey(const rt::dw::DataWindow& dw, long row, const Value& item4, const Value& dqdm) {
+KeyColumns::KeyColumns(const rt::dw::DataWindow& dw)
+    : item4(dw.columnNumber("item_4")), dqdm(dw.columnNumber("item_dqdm")) {}
+
+bool rowHasKey(const rt::dw::DataWindow& dw, const KeyColumns& key, long row, const Value& item4,
+               const Value& dqdm) {
     if (item4.isNull() || dqdm.isNull()) return false;
-    const Value a = dw.getItemString(row, "item_4");
-    const Value b = dw.getItemString(row, "item_dqdm");
+    const Value a = dw.getItemString(row, key.item4);
+    const Value b = dw.getItemString(row, key.dqdm);
     return !a.isNull() && !b.isNull() && a.toString() == item4.toString() && b.toString() == dqdm.toString();
+}
+
+bool rowHasKey(const rt::dw::DataWindow& dw, long row, const Value& item4, const Value& dqdm) {
+    return rowHasKey(dw, KeyColumns(dw), row, item4, dqdm);
 }
 
 void deleteKeyRows(rt::dw::DataWindow& dw, const Value& item4, const Value& dqdm,
                    const std::function<void(long)>& progress) {
+    const KeyColumns key(dw);
     long i = 1;
     while (i <= dw.rowCount()) {
         if (progress) progress(i);
-        if (rowHasKey(dw, i, item4, dqdm))
+        if (rowHasKey(dw, key, i, item4, dqdm))
             dw.deleteRow(i);
         else
             ++i;
     }
 }
 
-long setRecordKey(rt::dw::DataWindow& dw, const Value& oldItem4, const Value& oldDqdm,
+long setRecordKey(rt::dw::DataWindow& dw, const KeyColumns& key, const Value& oldItem4, const Value& oldDqdm,
                   const std::string& newItem4, const std::string& newDqdm, long start) {
     bool run = false;
     for (long i = start; i <= dw.rowCount(); ++i) {
-        if (rowHasKey(dw, i, oldItem4, oldDqdm)) {
-            dw.setItem(i, "item_4", Value(newItem4));
-            dw.setItem(i, "item_dqdm", Value(newDqdm));
+        if (rowHasKey(dw, key, i, oldItem4, oldDqdm)) {
+            dw.setItem(i, key.item4, Value(newItem4));
+            dw.setItem(i, key.dqdm, Value(newDqdm));
             run = true;
         } else if (run) {
             return i;
         }
     }
     return run ? dw.rowCount() + 1 : start;
+}
+
+long setRecordKey(rt::dw::DataWindow& dw, const Value& oldItem4, const Value& oldDqdm,
+                  const std::string& newItem4, const std::string& newDqdm, long start) {
+    return setRecordKey(dw, KeyColumns(dw), oldItem4, oldDqdm, newItem4, newDqdm, start);
 }
 
 namespace {

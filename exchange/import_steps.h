@@ -60,7 +60,14 @@ long importMember(rt::dw::DataWindow& dw, const std::string& file, const std::st
 std::string kindCountLine(const rt::dw::DataWindow& records);
 
 // ---- the rows of one record key (item_4, item_dqdm) in a list; a null never matches
+// The key's column numbers in a list, resolved once.
+struct KeyColumns {
+    explicit KeyColumns(const rt::dw::DataWindow& dw);
+    int item4 = 0, dqdm = 0;
+};
 bool rowHasKey(const rt::dw::DataWindow& dw, long row, const rt::Value& item4, const rt::Value& dqdm);
+bool rowHasKey(const rt::dw::DataWindow& dw, const KeyColumns& key, long row, const rt::Value& item4,
+               const rt::Value& dqdm);
 // Removes every row of the key; `progress` hears the row reached.
 void deleteKeyRows(rt::dw::DataWindow& dw, const rt::Value& item4, const rt::Value& dqdm,
                    const std::function<void(long)>& progress = {});
@@ -68,6 +75,9 @@ void deleteKeyRows(rt::dw::DataWindow& dw, const rt::Value& item4, const rt::Val
 // after the run, or `start` when no row from there on has the old key.
 long setRecordKey(rt::dw::DataWindow& dw, const rt::Value& oldItem4, const rt::Value& oldDqdm,
                   const std::string& newItem4, const std::string& newDqdm, long start);
+long setRecordKey(rt::dw::DataWindow& dw, const KeyColumns& key, const rt::Value& oldItem4,
+                  const rt::Value& oldDqdm, const std::string& newItem4, const std::string& newDqdm,
+                  long start);
 
 // ---- stored records with an achievement name and first completing unit (both trimmed)
 struct StoredRecord {

@@ -1,7 +1,9 @@
 #include "exchange/import_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -26,6 +28,7 @@ std::string text(const Value& v) { return v.isNull() ? "" : v.toString(); }
 std::string item(const DataWindow& dw, long row, const char* column) {
     return text(dw.getItemString(row, column));
 }
+std::string item(const DataWindow& dw, long row, int column) { return text(dw.getItemString(row, column)); }
 std::string padded(long long n, int width) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%0*lld", width, n);
@@ -229,6 +232,75 @@ bool isYear(const std::string& s) {
     return true;
 }
 
+// The record list's columns the store reads and writes, resolved once per store.
+struct RecordColumns {
+    explicit RecordColumns(const DataWindow& dw)
+        : item4(dw.columnNumber("item_4")),
+          dqdm(dw.columnNumber("item_dqdm")),
+          r51(dw.columnNumber("item_51")),
+          r52(dw.columnNumber("item_52")),
+          r56(dw.columnNumber("item_56")),
+          owner(dw.columnNumber("outcomebelong")),
+          patentType(dw.columnNumber("patent_type")),
+          r51_1(dw.columnNumber("item_51_1")),
+          r51_3(dw.columnNumber("item_51_3")),
+          cglb(dw.columnNumber("item_cglb")),
+          sjdr(dw.columnNumber("item_sjdr")) {}
+    int item4, dqdm, r51, r52, r56, owner, patentType, r51_1, r51_3, cglb, sjdr;
+};
+
+// The coded-field conversion of one record at a time, its fields read and written by column
+// number; the fields' map is kept from record to record.
+class RecordConversion {
+public:
+    explicit RecordConversion(const DataWindow& dw) {
+        for (const std::string& c : conversionColumns()) order_.push_back({c, dw.columnNumber(c)});
+        std::stable_sort(order_.begin(), order_.end(),
+                         [](const Field& a, const Field& b) { return a.name < b.name; });
+        order_.erase(std::unique(order_.begin(), order_.end(),
+                                 [](const Field& a, const Field& b) { return a.name == b.name; }),
+                     order_.end());
+        before_.resize(order_.size());
+    }
+
+    void convert(DataWindow& dw, long row, const ConversionContext& ctx) {
+        if (fields_.size() != order_.size()) {
+            fields_.clear();
+            for (const Field& f : order_) fields_.emplace_hint(fields_.end(), f.name, Value());
+        }
+        size_t j = 0;
+        for (auto& [name, v] : fields_) {
+            v = dw.getItem(row, order_[j].column);
+            before_[j++] = v;
+        }
+        convertCodedFields(fields_, ctx);
+        static const Value none;
+        j = 0;
+        for (auto it = fields_.begin(); it != fields_.end();) {
+            const auto& [name, v] = *it;
+            while (j < order_.size() && order_[j].name < name) ++j;
+            const bool known = j < order_.size() && order_[j].name == name;
+            const Value& was = known ? before_[j] : none;
+            if (v.isNull() != was.isNull() || v.toString() != was.toString()) {
+                if (known)
+                    dw.setItem(row, order_[j].column, v);
+                else
+                    dw.setItem(row, name, v);
+            }
+            it = known ? std::next(it) : fields_.erase(it);  // a field of its own is not kept
+        }
+    }
+
+private:
+    struct Field {
+        std::string name;
+        int column;
+    };
+    std::vector<Field> order_;  // the fields' own order
+    std::vector<Value> before_;
+    RecordFields fields_;
+};
+
 }  // namespace
 
 bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcome& out) {
@@ -265,16 +337,20 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
 
     // The patents of each record, by its key as loaded.
     std::map<std::string, PatentMarks> patents;
-    if (lists.patents)
+    if (lists.patents) {
+        const KeyColumns key(*lists.patents);
+        const int patentTy = lists.patents->columnNumber("patent_ty");
+        const int patentSt = lists.patents->columnNumber("patent_st");
         for (long j = 1; j <= lists.patents->rowCount(); ++j) {
             PatentMarks& m =
-                patents[keyOf(item(*lists.patents, j, "item_4"), item(*lists.patents, j, "item_dqdm"))];
-            const std::string ty = item(*lists.patents, j, "patent_ty");
-            const std::string st = item(*lists.patents, j, "patent_st");
+                patents[keyOf(item(*lists.patents, j, key.item4), item(*lists.patents, j, key.dqdm))];
+            const std::string ty = item(*lists.patents, j, patentTy);
+            const std::string st = item(*lists.patents, j, patentSt);
             if (ty == "1" || ty == "2" || ty == "3") m.ty[ty[0] - '0'] = true;
             m.st1 = m.st1 || st == "1";
             m.st2 = m.st2 || st == "2";
         }
+    }
 
     ConversionContext ctx;
     ctx.awardsLoaded = settings.awardsLoaded;
@@ -284,48 +360,45 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
         return shell::findxxmc(Value(column), Value(code));
     };
     Numbering numbering;
+    const RecordColumns col(records);
+    RecordConversion conversion(records);
+    auto keyColumns = [](const DataWindow* dw) { return dw ? std::optional<KeyColumns>(*dw) : std::nullopt; };
+    const auto unitKey = keyColumns(lists.units), personKey = keyColumns(lists.persons),
+               committeeKey = keyColumns(lists.committee), patentKey = keyColumns(lists.patents),
+               awardKey = keyColumns(lists.awards);
     std::map<std::string, std::string> tops;  // year|kind|region -> the highest number given
     long startUnits = 1, startPersons = 1, startCommittee = 1, startPatents = 1, startAwards = 1;
 
     for (long i = 1; i <= records.rowCount(); ++i) {
         progress("正在处理第 " + std::to_string(i) + " 条成果");
         if (settings.record) settings.record(i);
-        const Value old4 = records.getItemString(i, "item_4");
-        const Value oldDq = records.getItemString(i, "item_dqdm");
-        const Value r51 = records.getItemString(i, "item_51");
-        const Value r52 = rt::str::trim(records.getItemString(i, "item_52"));
-        const Value r56 = records.getItemString(i, "item_56");
+        const Value old4 = records.getItemString(i, col.item4);
+        const Value oldDq = records.getItemString(i, col.dqdm);
+        const Value r51 = records.getItemString(i, col.r51);
+        const Value r52 = rt::str::trim(records.getItemString(i, col.r52));
+        const Value r56 = records.getItemString(i, col.r56);
 
-        if (settings.convertFields) {
-            RecordFields fields;
-            for (const std::string& c : conversionColumns()) fields[c] = records.getItem(i, c);
-            RecordFields before = fields;
-            convertCodedFields(fields, ctx);
-            for (const auto& [c, v] : fields) {
-                const Value& was = before[c];
-                if (v.isNull() != was.isNull() || v.toString() != was.toString()) records.setItem(i, c, v);
-            }
-        }
+        if (settings.convertFields) conversion.convert(records, i, ctx);
         // Owning unit.
-        const Value owner = settings.summarise ? records.getItemString(i, "outcomebelong") : Value();
+        const Value owner = settings.summarise ? records.getItemString(i, col.owner) : Value();
         if (owner.isNull()) {
         } else if (run.unitCount > 0) {
             if (auto u = run.senderToCode.find(text(owner)); !owner.isNull() && u != run.senderToCode.end())
-                records.setItem(i, "outcomebelong", Value(u->second));
+                records.setItem(i, col.owner, Value(u->second));
         } else if (run.foreign) {
-            records.setItem(i, "outcomebelong", Value(replacePrefix(run.own, owner.toString())));
+            records.setItem(i, col.owner, Value(replacePrefix(run.own, owner.toString())));
         }
         // Patent summary.
         if (auto p = patents.find(keyOf(text(old4), text(oldDq)));
             settings.summarise && !old4.isNull() && !oldDq.isNull() && p != patents.end()) {
-            if (rt::str::trim(item(records, i, "patent_type")).empty()) {
+            if (rt::str::trim(item(records, i, col.patentType)).empty()) {
                 std::string kinds;
                 for (int k = 1; k <= 3; ++k)
                     if (p->second.ty[k]) kinds += std::to_string(k) + ";";
-                records.setItem(i, "patent_type", Value(kinds));
+                records.setItem(i, col.patentType, Value(kinds));
             }
-            if (rt::str::trim(item(records, i, "item_51_1")).empty())
-                records.setItem(i, "item_51_1", Value(p->second.st2 ? "3" : p->second.st1 ? "2" : "1"));
+            if (rt::str::trim(item(records, i, col.r51_1)).empty())
+                records.setItem(i, col.r51_1, Value(p->second.st2 ? "3" : p->second.st1 ? "2" : "1"));
         }
         // New region code and registration number.
         std::string region;
@@ -341,12 +414,12 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
                         "vorn 第" + std::to_string(i) + "条成果：登记号“" + text(old4) + "”不是有效的登记号");
         std::string number, why;
         if (!numbering.next(year, region, number, why)) return fail(out, why);
-        records.setItem(i, "item_4", Value(number));
-        records.setItem(i, "item_sjdr", Value("1"));
-        records.setItem(i, "item_dqdm", Value(settings.level == "2" && byLevel ? "." : region));
+        records.setItem(i, col.item4, Value(number));
+        records.setItem(i, col.sjdr, Value("1"));
+        records.setItem(i, col.dqdm, Value(settings.level == "2" && byLevel ? "." : region));
         {
             std::string& top =
-                tops[year + '\x1f' + item(records, i, "item_cglb") + '\x1f' + item(records, i, "item_dqdm")];
+                tops[year + '\x1f' + item(records, i, col.cglb) + '\x1f' + item(records, i, col.dqdm)];
             if (top < number) top = number;
         }
         // Patents.
@@ -362,29 +435,32 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
                         "VALUES (?, ?, ?, ?, ?, ?)",
                         {Value(number), Value(region), Value(no), r56, r52, r51}) == rt::db::kError)
                     return fail(out, "zlqk：" + db().SQLErrText);
-                records.setItem(i, "item_51_1", Value("3"));
-                records.setItem(i, "item_51_3", Value(1));
-                if (text(r51) == "2") records.setItem(i, "item_51", Value("1"));
+                records.setItem(i, col.r51_1, Value("3"));
+                records.setItem(i, col.r51_3, Value(1));
+                if (text(r51) == "2") records.setItem(i, col.r51, Value("1"));
             }
         } else if (lists.patents) {
-            startPatents = setRecordKey(*lists.patents, old4, oldDq, number, region, startPatents);
+            startPatents =
+                setRecordKey(*lists.patents, *patentKey, old4, oldDq, number, region, startPatents);
         }
         if (settings.awardsLoaded && lists.awards)
-            startAwards = setRecordKey(*lists.awards, old4, oldDq, number, region, startAwards);
-        startUnits = setRecordKey(*lists.units, old4, oldDq, number, region, startUnits);
-        startPersons = setRecordKey(*lists.persons, old4, oldDq, number, region, startPersons);
-        startCommittee = setRecordKey(*lists.committee, old4, oldDq, number, region, startCommittee);
+            startAwards = setRecordKey(*lists.awards, *awardKey, old4, oldDq, number, region, startAwards);
+        startUnits = setRecordKey(*lists.units, *unitKey, old4, oldDq, number, region, startUnits);
+        startPersons = setRecordKey(*lists.persons, *personKey, old4, oldDq, number, region, startPersons);
+        startCommittee =
+            setRecordKey(*lists.committee, *committeeKey, old4, oldDq, number, region, startCommittee);
     }
 
     // Child rows of no record are dropped.
     std::set<std::string> keys;
     for (long i = 1; i <= records.rowCount(); ++i)
-        keys.insert(keyOf(item(records, i, "item_4"), item(records, i, "item_dqdm")));
+        keys.insert(keyOf(item(records, i, col.item4), item(records, i, col.dqdm)));
     auto dropOrphans = [&keys, &settings](DataWindow* dw) {
         if (!dw || !settings.dropOrphans) return;
+        const KeyColumns key(*dw);
         long j = 1;
         while (j <= dw->rowCount()) {
-            const Value a = dw->getItemString(j, "item_4"), b = dw->getItemString(j, "item_dqdm");
+            const Value a = dw->getItemString(j, key.item4), b = dw->getItemString(j, key.dqdm);
             if (a.isNull() || b.isNull() || !keys.count(keyOf(a.toString(), b.toString())))
                 dw->rowsDiscard(j, j, rt::dw::Buffer::Primary);
             else

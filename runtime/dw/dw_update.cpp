@@ -479,23 +479,32 @@ int DataWindow::update(bool accept, bool resetFlags) {
         ++nUpdated;
     }
 
-    // 3. inserts
+    // 3. inserts; the statement names the columns that are not null, made again only when
+    // those differ from the row before.
+    std::vector<char> filled, lastFilled;
+    std::string sql;
     for (auto& p : inserts) {
         db::Params params;
         params.reserve(w.written.size());
-        std::string cols, marks;
-        cols.reserve(16 * w.written.size());
+        filled.clear();
         for (int c : w.written) {
-            size_t i = static_cast<size_t>(c);
-            const Cell& cell = p.row->values[i];
-            if (cell.isNull()) continue;
-            if (!cols.empty()) cols += ", ", marks += ", ";
-            cols += names[i];
-            marks += "?";
-            params.push_back(cell.value());
+            const Cell& cell = p.row->values[static_cast<size_t>(c)];
+            filled.push_back(cell.isNull() ? 0 : 1);
+            if (!cell.isNull()) params.push_back(cell.value());
         }
-        std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+        if (sql.empty() || filled != lastFilled) {
+            std::string cols, marks;
+            cols.reserve(16 * w.written.size());
+            for (size_t k = 0; k < w.written.size(); ++k) {
+                if (!filled[k]) continue;
+                if (!cols.empty()) cols += ", ", marks += ", ";
+                cols += names[static_cast<size_t>(w.written[k])];
+                marks += "?";
+            }
+            sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                               : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+            lastFilled.swap(filled);
+        }
         int rc = run(sql, params);
         if (rc == db::kError) return fail(trans_->SQLErrText, sql, p.b, p.rowNo);
         ++nInserted;

@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
@@ -954,6 +955,41 @@ void FrontEnd::menu(Window& frame, const std::vector<std::string>& captions) {
     if (QWidget* p = QApplication::activePopupWidget()) {
         p->close();
         fail("the menu " + at + " stayed open");
+    }
+}
+
+void FrontEnd::toolbar(Window& frame, const std::vector<std::string>& captions) {
+    auto* main = qobject_cast<QMainWindow*>(d_->ui.widgetOf(frame));
+    if (!main || !main->isVisible()) fail("the frame " + frame.className() + " is not on the screen");
+    QToolBar* bar = main->findChild<QToolBar*>();
+    QAction* a = nullptr;
+    if (bar)
+        for (QAction* x : bar->actions())
+            if (!x->isSeparator() && x->text() == q(captions[0])) a = x;
+    if (!a) fail("the toolbar has no button " + captions[0]);
+    if (!a->isVisible()) fail("the toolbar button " + captions[0] + " is not shown");
+    if (!a->isEnabled()) fail("the toolbar button " + captions[0] + " is disabled");
+    QWidget* button = bar->widgetForAction(a);
+    if (!button) fail("the toolbar button " + captions[0] + " is not on the screen");
+    d_->clickAt(d_->reach(button, button->rect().center(), "the toolbar button " + captions[0]));
+    if (captions.size() > 1) {
+        QElapsedTimer t;
+        t.start();
+        QMenu* drop = nullptr;
+        while (!(drop = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && t.elapsed() < 1000)
+            QTest::qWait(5);
+        if (!drop) fail("the toolbar button " + captions[0] + " dropped no menu down");
+        QAction* item = nullptr;
+        for (QAction* x : drop->actions())
+            if (!x->isSeparator() && x->text().remove('&') == q(captions[1])) item = x;
+        if (!item || !item->isVisible()) fail("the menu under " + captions[0] + " shows no item " + captions[1]);
+        if (!item->isEnabled()) fail("the menu item " + captions[1] + " is disabled");
+        d_->clickAt(d_->reach(drop, drop->actionGeometry(item).center(), "the menu item " + captions[1]));
+    }
+    settle();
+    if (QWidget* p = QApplication::activePopupWidget()) {
+        p->close();
+        fail("the toolbar's menu stayed open");
     }
 }
 

@@ -55,6 +55,8 @@ public:
     void drag(rt::ui::DataWindowControl& from, long row, rt::ui::Control& to);
     void key(rt::ui::Control& c, rt::ui::Key k);
     void menu(rt::ui::Window& frame, const std::vector<std::string>& captions);
+    // A toolbar button by its text, then the item of the menu it drops down.
+    void toolbar(rt::ui::Window& frame, const std::vector<std::string>& captions);
     void close(rt::ui::Window& w);
 
     // What the widgets show.

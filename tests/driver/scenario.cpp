@@ -187,6 +187,7 @@ private:
     void open(const YAML::Node& v);
     void retrieve(const YAML::Node& v);
     void menu(const std::string& path);
+    void toolbar(const std::string& path);
     void close(const std::string& cls);
     void click(const YAML::Node& v);
     void dblclick(const YAML::Node& v);
@@ -403,6 +404,7 @@ void Session::step(const YAML::Node& s) {
     try {
         if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
         if (verb == "menu") return menu(text(v, "menu"));
+        if (verb == "toolbar") return toolbar(text(v, "toolbar"));
         if (verb == "close") return close(text(v, "close"));
         auto it = verbs.find(verb);
         if (it == verbs.end()) fail("no verb \"" + verb + "\"");
@@ -645,6 +647,46 @@ void Session::menu(const std::string& path) {
         item = next;
     }
     if (!item->userClick()) fail("the menu item " + path + " did nothing");
+}
+
+// A button of the frame's toolbar: one that stands for a menu item runs it; one over a
+// drop-down opens it, and the second caption is the item chosen there.
+void Session::toolbar(const std::string& path) {
+    if (rt::ui::inputHeld()) throw HeldByWork{};
+    Window* frame = nullptr;
+    for (Window* w : rt::ui::openWindows())
+        if (w->isOpen() && w->menu()) frame = w;
+    if (!frame) fail("no open window has a menu");
+    std::vector<std::string> captions;
+    for (std::size_t from = 0, slash = 0; from <= path.size(); from = slash + 1) {
+        slash = path.find('/', from);
+        if (slash == std::string::npos) slash = path.size();
+        captions.push_back(path.substr(from, slash - from));
+    }
+    if (front_) return front_->toolbar(*frame, captions);
+    rt::ui::MenuItem* item = nullptr;
+    for (auto& it : frame->menu()->items())
+        if (!it->isSeparator() && it->toolbarItemText == captions[0]) item = it.get();
+    if (!item) fail("the toolbar has no button " + captions[0]);
+    rt::ui::MenuItem* target = item;
+    for (auto& c : item->items())
+        if (!c->isSeparator() && c->items().empty() && c->text() == item->toolbarItemText) target = c.get();
+    if (!item->visible() || !item->toolbarItemVisible() || !target->visible())
+        fail("the toolbar button " + captions[0] + " is not shown");
+    if (!item->enabled() || !target->enabled()) fail("the toolbar button " + captions[0] + " is disabled");
+    if (target == item && !item->items().empty()) {
+        if (captions.size() < 2) fail("the toolbar button " + captions[0] + " drops a menu down: name its item");
+        rt::ui::MenuItem* next = nullptr;
+        for (auto& c : item->items())
+            if (!c->isSeparator() && c->text() == captions[1]) next = c.get();
+        if (!next) fail("the menu under " + captions[0] + " has no item " + captions[1]);
+        if (!next->visible()) fail("the menu item " + path + " is not shown");
+        if (!next->enabled()) fail("the menu item " + path + " is disabled");
+        target = next;
+    } else if (captions.size() > 1) {
+        fail("the toolbar button " + captions[0] + " drops no menu down");
+    }
+    if (!target->userClick()) fail("the toolbar button " + path + " did nothing");
 }
 
 void Session::close(const std::string& cls) {

@@ -39,6 +39,11 @@ public:
         }
         if (rt::ui::Window* w = rt::ui::activeWindow(); w && ui_.widgetOf(*w) == m) {
             gui::screenshot(m, dir_ + "/" + prefix_ + w->className() + ".png");
+            if (const char* screen = std::getenv("VORN11_SCREENSHOT_SCREEN"); screen && *screen) {
+                // the X server's picture: the window manager's frame included
+                const std::string cmd = "import -window root '" + dir_ + "/modal-" + w->className() + ".png'";
+                if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "%s failed\n", cmd.c_str());
+            }
             w->closeWindow();
             if (w->isOpen()) rt::ui::closeAll();
             return;

@@ -62,7 +62,7 @@ TEST_F(Upload, WritesTheYearsTableAsDbase) {
     auto& r = report();
     auto& w = open<statistics::w_tjbb_sb>("w_tjbb_sb", Value("w_tjbb"));
     typeFolder(w.sle_dir, "  " + folder.file("out"));
-    ui.expectMessage("提示", "生成上报数据库完成!");
+    ui.expectMessage("提示", "生成上报数据库完成!", 1, rt::ui::Icon::Information);
     click(w.cb_ok);
     EXPECT_EQ(w.sle_dir.text(), folder.file("out") + "/");
     EXPECT_FALSE(rt::ui::find("w_save_prompt"));
@@ -79,7 +79,7 @@ TEST_F(Upload, WritesTheYearsTableAsDbase) {
 
     // A second press replaces the file with what the year holds now.
     exec("DELETE FROM vorn_report_result WHERE xh > 1");
-    ui.expectMessage("提示", "生成上报数据库完成!");
+    ui.expectMessage("提示", "生成上报数据库完成!", 1, rt::ui::Icon::Information);
     click(w.cb_ok);
     const std::string again = python(kRead, {file});
     EXPECT_EQ(again.substr(0, again.find('\n')), "1");
@@ -141,7 +141,7 @@ TEST_F(EarlierUpload, FiveFilesPackedIntoTheArchive) {
     folder.write("科技/sother.dbf", "x");
     folder.write("科技/keep.txt", "x");
     typeFolder(w.sle_dir, out);
-    ui.expectMessage("提示", "打包完成!");
+    ui.expectMessage("提示", "打包完成!", 1, rt::ui::Icon::Information);
     click(w.cb_ok);
     const std::string archive = out + "/TJBBA01.ARJ";
     ASSERT_TRUE(fs::exists(archive));
@@ -174,7 +174,7 @@ TEST_F(EarlierUpload, ARelativeFolderIsBelowTheApplicationFolder) {
     auto& w = open<statistics::w_tjbb_sb1>("w_tjbb_sb1");
     fs::create_directories(rt::app().appFolder + "上报");
     typeFolder(w.sle_dir, "上报");
-    ui.expectMessage("提示", "打包完成!");
+    ui.expectMessage("提示", "打包完成!", 1, rt::ui::Icon::Information);
     click(w.cb_ok);
     EXPECT_TRUE(fs::exists(rt::app().appFolder + "上报/TJBBA01.ARJ"));
     typeFolder(w.sle_dir, "没有的目录");

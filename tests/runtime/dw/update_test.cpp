@@ -182,6 +182,31 @@ TEST_F(UpdateTest, OriginalValuesAreThoseBeforeTheFirstChange) {
     EXPECT_EQ(other.getItemStatus(1, 0), RowStatus::DataModified);
 }
 
+TEST_F(UpdateTest, EachInsertNamesTheColumnsItsRowFills) {
+    // rows of the same, another and again the first set of filled columns
+    struct Case {
+        int seq;
+        const char* name;
+        const char* amount;  // null when absent
+    };
+    const Case cases[] = {{11, "一", "1.5"}, {12, "二", "2"}, {13, "三", nullptr}, {14, "四", "4"}};
+    for (const Case& c : cases) {
+        long r = dw.insertRow(0);
+        dw.setItem(r, "reg_no", Value("2022C"));
+        dw.setItem(r, "seq", Value(c.seq));
+        dw.setItem(r, "name", Value(c.name));
+        if (c.amount) dw.setItem(r, "amount", Value(c.amount));
+    }
+    ASSERT_EQ(dw.update(), 1) << dw.lastError();
+    const auto& sql = dw.lastStatements();
+    ASSERT_EQ(sql.size(), 4u);
+    EXPECT_NE(sql[0].find("amount"), std::string::npos);
+    EXPECT_EQ(sql[1], sql[0]);
+    EXPECT_EQ(sql[2].find("amount"), std::string::npos);
+    EXPECT_EQ(sql[3], sql[0]);
+    EXPECT_EQ(table("reg_no = '2022C'"), "2022C/11/一/1.5\n2022C/12/二/2\n2022C/13/三/null\n2022C/14/四/4\n");
+}
+
 TEST_F(UpdateTest, ValuesFromOutsideAreBoundNotSpliced) {
     ASSERT_EQ(dw.retrieve("2020%"), 3);
     std::string nasty = "x'); DROP TABLE items; --";
