@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "maintenance/database.h"
 #include "printing/w_gen_gbtxtnew.h"
 #include "runtime/app.h"
@@ -23,25 +24,13 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::fail;
+using bench::exec;
 namespace fs = std::filesystem;
 
 namespace {
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-        fail(sql + ": " + (err ? err : ""));
-}
 
 // The query window as the bulletin reads it: every record in its result list.
 class query_list : public rt::ui::Window, public rt::ui::QueryView {

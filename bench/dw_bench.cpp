@@ -14,20 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "bench/peak.h"
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
 
 using rt::Value;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
 
 namespace {
 
 constexpr int kColumns = 154;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 // Column i (0 = id): a repeating mix of text, numbers, amounts and dates.
 std::string columnName(int i) { return i == 0 ? "id" : "c" + std::to_string(i); }

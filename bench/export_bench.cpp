@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "exchange/export_package.h"
 #include "exchange/w_sjdc.h"
 #include "maintenance/database.h"
@@ -22,25 +23,13 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::fail;
+using bench::exec;
 namespace fs = std::filesystem;
 
 namespace {
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-        fail(sql + ": " + (err ? err : ""));
-}
 
 // Every row of the table as tab-separated GBK lines, packed into one zip with the others.
 std::string plainMember(sqlite3* db, const std::string& table, const std::string& folder) {

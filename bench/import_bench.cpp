@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "bench/peak.h"
 #include "exchange/w_sjdr_copy.h"
 #include "maintenance/database.h"
@@ -29,19 +30,12 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::fail;
 namespace fs = std::filesystem;
 
 namespace {
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 

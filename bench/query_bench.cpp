@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "bench/peak.h"
 #include "maintenance/database.h"
 #include "query/w_query.h"
@@ -19,25 +20,13 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::fail;
+using bench::exec;
 using rt::Value;
 
 namespace {
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-        fail(sql + ": " + (err ? err : ""));
-}
 
 // Every row of a statement read into memory as texts; the number of rows.
 long readAll(sqlite3* db, const std::string& sql) {

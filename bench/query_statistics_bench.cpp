@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
+#include "bench/installation.h"
 #include "maintenance/database.h"
 #include "query/w_query.h"
 #include "query/w_query_tj.h"
@@ -23,17 +25,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::fail;
 using rt::Value;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
 
 // The scripted Ui counting the yields of long work.
 struct CountingUi : rt::ui::ScriptedUi {
@@ -46,20 +41,8 @@ struct CountingUi : rt::ui::ScriptedUi {
 };
 
 std::filesystem::path installation(long n) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("vorn11-query-statistics-bench-" + std::to_string(n));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = bench::freshInstallation("vorn11-query-statistics-bench-" + std::to_string(n));
     rt::App& a = rt::app();
-    a.appFolder = dir.string() + "/";
-    a.dataDir = rt::defaultDataDir();
-    std::string error;
-    a.sqlca.disconnect();
-    auto backend = rt::db::openSqlite(dir.string() + "/vorn11.db", true, error);
-    if (!backend) fail(error);
-    a.sqlca.attach(std::move(backend));
-    a.sqlca.AutoCommit = true;
-    if (!maintenance::populateDatabase(a.sqlca, &error)) fail(error);
     if (a.sqlca.execute(
             "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')") < 0)
         fail(a.sqlca.SQLErrText);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/installation.h"
+#include "bench/peak.h"
 #include "maintenance/database.h"
 #include "runtime/app.h"
 #include "runtime/ini.h"
@@ -18,26 +20,13 @@
 
 namespace statsbench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-inline void fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
+using bench::Clock;
+using bench::fail;
+using bench::ms;
 
 // The peak resident memory in kB since the last resetPeak().
-inline long peakKb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+inline long peakKb() { return bench::memoryKb("VmHWM:"); }
+using bench::resetPeak;
 
 // The scripted Ui without its log of progress texts (which grows with the records).
 struct QuietUi : rt::ui::ScriptedUi {
@@ -47,19 +36,8 @@ struct QuietUi : rt::ui::ScriptedUi {
 // A fresh installation in a temporary folder with `n` records of 2024, connected; the statistics
 // year is 2024. Returns the folder.
 inline std::filesystem::path installation(const std::string& name, long n) {
-    const auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(n));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = bench::freshInstallation(name + "-" + std::to_string(n));
     rt::App& a = rt::app();
-    a.appFolder = dir.string() + "/";
-    a.dataDir = rt::defaultDataDir();
-    std::string error;
-    a.sqlca.disconnect();
-    auto backend = rt::db::openSqlite(dir.string() + "/vorn11.db", true, error);
-    if (!backend) fail(error);
-    a.sqlca.attach(std::move(backend));
-    a.sqlca.AutoCommit = true;
-    if (!maintenance::populateDatabase(a.sqlca, &error)) fail(error);
     auto exec = [&](const std::string& sql) {
         if (a.sqlca.execute(sql) < 0) fail(sql + ": " + a.sqlca.SQLErrText);
     };

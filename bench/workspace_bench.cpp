@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "bench/peak.h"
 #include "common/w_lr_year_lb.h"
 #include "maintenance/database.h"
@@ -20,19 +21,13 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::fail;
+using bench::exec;
 using rt::Value;
 
 namespace {
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
 
 std::string number(long serial) {
     char buf[16];
@@ -61,12 +56,6 @@ long plainRead(sqlite3* db) {
     }
     sqlite3_finalize(st);
     return static_cast<long>(rows.size());
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-        fail(sql + ": " + (err ? err : ""));
 }
 
 }  // namespace
