@@ -421,6 +421,17 @@ void QtUi::runModal(rt::ui::Window& w) {
     modal_.erase(&w);
 }
 
+namespace {
+// Makes the top-level `top` a window over `parent`, where it stays as it was on the screen.
+void moveOver(QWidget* top, QWidget* parent) {
+    const QPoint at = top->pos();
+    const bool shown = top->isVisible();
+    top->setParent(parent, top->windowFlags());
+    top->move(at);
+    if (shown) top->show();
+}
+}  // namespace
+
 void QtUi::activateWindow(rt::ui::Window& w) {
     WindowView* v = view(w);
     if (!v || !v->top()) return;
@@ -430,13 +441,7 @@ void QtUi::activateWindow(rt::ui::Window& w) {
         bool inside = false;
         for (QWidget* t = v->top(); t && !inside; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
             inside = t == m;
-        if (!inside) {
-            const QPoint at = v->top()->pos();
-            const bool shown = v->top()->isVisible();
-            v->top()->setParent(m, v->top()->windowFlags());
-            v->top()->move(at);
-            if (shown) v->top()->show();
-        }
+        if (!inside) moveOver(v->top(), m);
     }
     if (v->top()->isMinimized()) v->top()->showNormal();
     v->top()->raise();
@@ -462,12 +467,7 @@ void QtUi::viewClosed(rt::ui::Window& w) {
             // Windows opened over this one stay open: they go over its opener.
             for (auto& [other, ov] : views_) {
                 QWidget* ot = ov ? ov->top() : nullptr;
-                if (!ot || ot->parentWidget() != top) continue;
-                const QPoint at = ot->pos();
-                const bool shown = ot->isVisible();
-                ot->setParent(opener, ot->windowFlags());
-                ot->move(at);
-                if (shown) ot->show();
+                if (ot && ot->parentWidget() == top) moveOver(ot, opener);
             }
             top->hide();
             // The window below it in the order of activation takes over: for a modal window or a
