@@ -249,11 +249,7 @@ Window* openImpl(const std::string& className, Mode mode, bool& ranModal) {
         // a tab control hands the focus on to the first field of its selected page
         auto* tab = dynamic_cast<Tab*>(w->focusNext());
         if (tab && tab->selectedTab() > 0) {
-            std::vector<Control*> seq;
-            for (Control* c : tab->page(tab->selectedTab()).allControls())
-                if (c->tabOrder() > 0 && c->focusable()) seq.push_back(c);
-            std::stable_sort(seq.begin(), seq.end(),
-                             [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+            const std::vector<Control*> seq = tabSequence(tab->page(tab->selectedTab()));
             if (!seq.empty() && w->isOpen()) w->setFocusTo(seq.front());
         }
     }

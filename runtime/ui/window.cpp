@@ -139,12 +139,17 @@ void Window::setFocusTo(Control* c) {
     }
 }
 
-Control* Window::focusNext(bool backwards) {
+std::vector<Control*> tabSequence(const Container& c) {
     std::vector<Control*> seq;
-    for (Control* c : allControls())
-        if (c->tabOrder() > 0 && c->focusable()) seq.push_back(c);
+    for (Control* x : c.allControls())
+        if (x->tabOrder() > 0 && x->focusable()) seq.push_back(x);
     std::stable_sort(seq.begin(), seq.end(),
                      [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+    return seq;
+}
+
+Control* Window::focusNext(bool backwards) {
+    const std::vector<Control*> seq = tabSequence(*this);
     if (seq.empty()) return focused_;
     auto it = std::find(seq.begin(), seq.end(), focused_);
     Control* next;

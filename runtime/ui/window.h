@@ -36,6 +36,9 @@ enum class WindowType {
 
 enum class WindowState { Created, Open, Closed };
 
+// The focusable controls of a container in tab order (tab order 0 is left out).
+std::vector<Control*> tabSequence(const Container& c);
+
 class Window : public Container {
 public:
     Window(std::string className, WindowType type = WindowType::Main);
