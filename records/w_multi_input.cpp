@@ -70,7 +70,14 @@ void w_multi_input::changed() {
 }
 
 void w_multi_input::open() {
-    if (const auto* p = std::any_cast<common::str_parm>(&powerObjectParm())) parm = *p;
+    // Opened only over a record, with the section to show: without it the window closes at once.
+    const auto* p = std::any_cast<common::str_parm>(&powerObjectParm());
+    if (!p) {
+        closing_ = true;
+        closeWindow();
+        return;
+    }
+    parm = *p;
     setTitle(parm.section_title);
     gb_1.setText(parm.section_title);
     sle_mc.setText(parm.achievement_name);

@@ -70,7 +70,6 @@ TEST(ProgramShots, EveryRegisteredWindow) {
     ModalWatcher watcher(ui, dir, "all-");
     for (const std::string& cls : rt::ui::registeredClasses()) {
         if (cls.rfind("w_gui_", 0) == 0) continue;
-        if (cls == "w_multi_input") continue;  // runs modally unseen without its parameter object
         try {
             rt::ui::open(cls);
         } catch (const std::exception& e) {

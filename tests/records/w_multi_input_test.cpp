@@ -153,6 +153,18 @@ TEST_F(GridTest, AddAndDelete) {
     });
 }
 
+// Opened by name without the record and its section, the grid closes at once: nothing runs
+// modally, nothing waits and nothing is written.
+TEST_F(GridTest, WithoutItsSectionClosesAtOnce) {
+    addPersons({{1, nullptr}});
+    for (auto open : {+[] { return rt::ui::open("w_multi_input"); },
+                      +[] { rt::ui::openModal("w_multi_input"); return rt::ui::find("w_multi_input"); }}) {
+        EXPECT_EQ(open(), nullptr);
+        EXPECT_EQ(rt::ui::find("w_multi_input"), nullptr);
+    }
+    EXPECT_EQ(rows("SELECT coalesce(item_188, '<null>') AS r FROM cgwcr"), "<null>");
+}
+
 // Enter moves to the next cell of the row, as Tab does.
 TEST_F(GridTest, EnterMovesAsTab) {
     addPersons({{1, "1"}});
