@@ -1,13 +1,15 @@
-// What the benchmarks share: the clock, milliseconds between two instants, a failure that ends
-// the run, and a statement on a bare sqlite3 connection.
+// What the benchmarks share: the clock, milliseconds between two instants, the median of runs,
+// a failure that ends the run, and a statement on a bare sqlite3 connection.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -15,6 +17,13 @@ using Clock = std::chrono::steady_clock;
 
 inline double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The middle one of several timings of the same work. The benchmarks run their side and the
+// plain side in turn, so that a stall of the machine weighs on one run of one side only.
+inline double median(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return runs.empty() ? 0.0 : runs[runs.size() / 2];
 }
 
 [[noreturn]] inline void fail(const std::string& what) {

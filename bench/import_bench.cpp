@@ -7,6 +7,7 @@
 //   bench_import_bench [records] [member lines]
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,8 @@ using bench::fail;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kRuns = 3;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -170,21 +173,10 @@ int main(int argc, char** argv) {
     const std::string package = (dir / "cgsbB02.zip").string();
     if (!rt::formats::pack(package, files)) fail("cannot pack");
 
-    const std::string plainDb = (dir / "plain.db").string();
-    makeDatabase(plainDb);
-    const double plain = plainInsert(plainDb, p);
-    generated.reset();
-
     rt::App& a = rt::app();
     a.appFolder = dir.string() + "/";
     a.dataDir = rt::defaultDataDir();
-    makeDatabase((dir / "vorn11.db").string());
-    std::string error;
-    a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
-    a.sqlca.AutoCommit = true;
-    a.sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
     a.registeredLevel = rt::Value("1");
-
     rt::ui::ScriptedUi ui;
     ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
     rt::ui::setUi(&ui);
@@ -200,41 +192,64 @@ int main(int argc, char** argv) {
     ui.allowMessage("系统提示信息", "是否将代码为B02机构的成果归并到省科技厅(代码为：A01)", 1);
     ui.allowMessage("提示信息", "数据导入成功!请排重后，再进行存储!!!");
     ui.allowMessage("提示信息", "请进行存储!!!");
-    rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
-    auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
-    if (!w) fail("no window");
 
-    const long before = bench::memoryKb("VmRSS:");
-    bench::resetPeak();
-    auto t0 = Clock::now();
-    ui.expectFileOpen(package);
-    rt::ui::runScript([&] { w->cb_1.userClick(); });
-    rt::ui::runScript([&] { w->cb_dr.userClick(); });
-    auto t1 = Clock::now();
-    const long loadPeak = bench::memoryKb("VmHWM:") - before;
-    if (w->dw_1.rowCount() != n) fail("the load did not take every record: " + w->sle_2.text());
-    rt::ui::runScript([&] { w->cb_pc.userClick(); });
-    auto t2 = Clock::now();
-    bench::resetPeak();
-    rt::ui::runScript([&] { w->cb_save.userClick(); });
-    auto t3 = Clock::now();
-    const long storePeak = bench::memoryKb("VmHWM:") - before;
-    rt::Value stored;
-    a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
-    if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
+    // The import into a new database and the bare insert into another, in turn.
+    std::vector<double> loadRuns, checkRuns, storeRuns, totalRuns, plainRuns;
+    long loadPeak = 0, storePeak = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string plainDb = (dir / "plain.db").string();
+        fs::remove(plainDb);
+        makeDatabase(plainDb);
+        plainRuns.push_back(plainInsert(plainDb, p));
 
-    const double total = ms(t0, t1) + ms(t2, t3);
-    std::printf("records %ld\n", n);
-    std::printf("unpack and load        %8.1f ms\n", ms(t0, t1));
-    std::printf("duplicate check        %8.1f ms (not counted)\n", ms(t1, t2));
-    std::printf("store                  %8.1f ms\n", ms(t2, t3));
+        a.sqlca.disconnect();
+        fs::remove(dir / "vorn11.db");
+        makeDatabase((dir / "vorn11.db").string());
+        std::string error;
+        a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
+        a.sqlca.AutoCommit = true;
+        a.sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+        rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
+        auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
+        if (!w) fail("no window");
+
+        bench::resetPeak();
+        const long before = bench::memoryKb("VmRSS:");
+        auto t0 = Clock::now();
+        ui.expectFileOpen(package);
+        rt::ui::runScript([&] { w->cb_1.userClick(); });
+        rt::ui::runScript([&] { w->cb_dr.userClick(); });
+        auto t1 = Clock::now();
+        loadPeak = std::max(loadPeak, bench::memoryKb("VmHWM:") - before);
+        if (w->dw_1.rowCount() != n) fail("the load did not take every record: " + w->sle_2.text());
+        rt::ui::runScript([&] { w->cb_pc.userClick(); });
+        auto t2 = Clock::now();
+        bench::resetPeak();
+        rt::ui::runScript([&] { w->cb_save.userClick(); });
+        auto t3 = Clock::now();
+        storePeak = std::max(storePeak, bench::memoryKb("VmHWM:") - before);
+        rt::Value stored;
+        a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
+        if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
+        rt::ui::closeAll();
+        loadRuns.push_back(ms(t0, t1));
+        checkRuns.push_back(ms(t1, t2));
+        storeRuns.push_back(ms(t2, t3));
+        totalRuns.push_back(ms(t0, t1) + ms(t2, t3));
+    }
+    generated.reset();
+
+    const double total = bench::median(totalRuns), plain = bench::median(plainRuns);
+    std::printf("records %ld, median of %d runs, the two sides in turn\n", n, kRuns);
+    std::printf("unpack and load        %8.1f ms\n", bench::median(loadRuns));
+    std::printf("duplicate check        %8.1f ms (not counted)\n", bench::median(checkRuns));
+    std::printf("store                  %8.1f ms\n", bench::median(storeRuns));
     std::printf("load and store         %8.1f ms\n", total);
     std::printf("bare sqlite3 insert    %8.1f ms\n", plain);
     std::printf("ratio                  %8.2f\n", total / plain);
     std::printf("peak memory of load    %8.1f MB (%.1f KB per record)\n", loadPeak / 1024.0,
                 static_cast<double>(loadPeak) / static_cast<double>(n));
     std::printf("peak memory of store   %8.1f MB\n", storePeak / 1024.0);
-    rt::ui::closeAll();
 
     // One large member, written line by line, read by the import's DataWindow.
     const long lines = argc > 2 ? std::atol(argv[2]) : 1000000;
@@ -260,8 +275,8 @@ int main(int argc, char** argv) {
     const double fileMb = static_cast<double>(fs::file_size(big)) / (1024.0 * 1024.0);
     {
         rt::dw::DataStore persons("d_sjdr_cgwcr");
-        const long rss = bench::memoryKb("VmRSS:");
         bench::resetPeak();
+        const long rss = bench::memoryKb("VmRSS:");
         auto m0 = Clock::now();
         const long got = persons.importFile(big);
         auto m1 = Clock::now();

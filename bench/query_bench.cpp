@@ -28,6 +28,8 @@ using rt::Value;
 
 namespace {
 
+constexpr int kRuns = 5;
+
 // Every row of a statement read into memory as texts; the number of rows.
 long readAll(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
@@ -96,56 +98,71 @@ int main(int argc, char** argv) {
     auto* w = rt::ui::find<query::w_query>("w_query");
     if (!w) fail("w_query did not open");
 
-    // Retrieval of 2002 to 2004, every row marked.
-    auto t0 = Clock::now();
-    rt::ui::runScript([&] {
-        w->dw_yy.setItem(1, "yyear", Value("2002"));
-        w->dw_yy1->setItem(1, "yyear", Value("2004"));
-        w->year_itemchanged();
-        w->cb_find->userClick();
-    });
-    auto t1 = Clock::now();
-    const long range = w->dw_1.rowCount();
-    if (range != 3 * perYear || w->sle_1.text() != " 当前记录: 1/" + std::to_string(range))
-        fail("the retrieval did not list the range: " + w->sle_1.text());
-    auto p0 = Clock::now();
-    const long plainRange = readAll(
-        db,
+    // Retrieval of 2002 to 2004, every row marked; the two sides in turn.
+    const std::string rangeSql =
         "SELECT item_4, item_120, item_3, item_9, item_dqdm, item_cglb, item_sjdr, item_sjdc, item_121, "
         "outcomebelong, item_8, item_12, item_12_1, item_15, item_15_1, item_125, item_124_1, "
         "item_200, item_126, item_41_1, item_14, item_21, item_51, item_305, item_63, item_64, "
         "item_32_1, wyytyyy, item_45, item_151, "
         "ROW_NUMBER() OVER (ORDER BY item_4, item_dqdm), item_dqdm || item_4 FROM vorn "
-        "WHERE item_4 BETWEEN '2002000000' AND '2004999999' ORDER BY item_4, item_dqdm");
-    auto p1 = Clock::now();
-    if (plainRange != range) fail("plain range read");
+        "WHERE item_4 BETWEEN '2002000000' AND '2004999999' ORDER BY item_4, item_dqdm";
+    std::vector<double> retrieveRuns, plainRuns;
+    long range = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        auto t0 = Clock::now();
+        rt::ui::runScript([&] {
+            w->dw_yy.setItem(1, "yyear", Value("2002"));
+            w->dw_yy1->setItem(1, "yyear", Value("2004"));
+            w->year_itemchanged();
+            w->cb_find->userClick();
+        });
+        auto t1 = Clock::now();
+        range = w->dw_1.rowCount();
+        if (range != 3 * perYear || w->sle_1.text() != " 当前记录: 1/" + std::to_string(range))
+            fail("the retrieval did not list the range: " + w->sle_1.text());
+        auto p0 = Clock::now();
+        if (readAll(db, rangeSql) != range) fail("plain range read");
+        auto p1 = Clock::now();
+        retrieveRuns.push_back(ms(t0, t1));
+        plainRuns.push_back(ms(p0, p1));
+    }
 
     // A three-condition expression applied to the list, the rows in view marked.
     const std::string expression =
         "item_cglb=\"1\" And Mid(item_8,1,7)>=\"2003.06\" And POS(item_3,\"研究\")>0";
-    auto t2 = Clock::now();
-    rt::ui::runScript([&] {
-        w->mle_1.setText(expression);
-        w->cb_query.userClick();
-    });
-    auto t3 = Clock::now();
-    const long kept = w->dw_1.rowCount();
-    auto p2 = Clock::now();
-    const long plainKept = readAll(
-        db,
-        "SELECT item_4 FROM vorn WHERE item_4 BETWEEN '2002000000' AND '2004999999' AND item_cglb = '1' "
-        "AND substr(item_8, 1, 7) >= '2003.06' AND instr(item_3, '研究') > 0");
-    auto p3 = Clock::now();
-    if (kept == 0 || kept != plainKept)
-        fail("the filter kept " + std::to_string(kept) + ", SQL " + std::to_string(plainKept));
+    std::vector<double> filterRuns, plainFilterRuns;
+    long kept = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        if (run > 0) rt::ui::runScript([&] { w->cb_reset.userClick(); });
+        auto t2 = Clock::now();
+        rt::ui::runScript([&] {
+            w->mle_1.setText(expression);
+            w->cb_query.userClick();
+        });
+        auto t3 = Clock::now();
+        kept = w->dw_1.rowCount();
+        auto p2 = Clock::now();
+        const long plainKept = readAll(
+            db,
+            "SELECT item_4 FROM vorn WHERE item_4 BETWEEN '2002000000' AND '2004999999' AND item_cglb = '1' "
+            "AND substr(item_8, 1, 7) >= '2003.06' AND instr(item_3, '研究') > 0");
+        auto p3 = Clock::now();
+        if (kept == 0 || kept != plainKept)
+            fail("the filter kept " + std::to_string(kept) + ", SQL " + std::to_string(plainKept));
+        filterRuns.push_back(ms(t2, t3));
+        plainFilterRuns.push_back(ms(p2, p3));
+    }
 
     std::printf("records: %ld, in the range: %ld, kept by the expression: %ld\n", n, range, kept);
+    std::printf("median of %d runs, the two sides in turn\n", kRuns);
     std::printf("%-44s %10s %10s %8s\n", "", "w_query", "plain SQL", "ratio");
-    std::printf("%-44s %8.1fms %8.1fms %7.1fx\n", "retrieve 3 years, mark every row", ms(t0, t1), ms(p0, p1),
-                ms(t0, t1) / ms(p0, p1));
-    std::printf("%-44s %8.1fms %8.1fms %7.1fx\n", "three-condition filter and mark", ms(t2, t3), ms(p2, p3),
-                ms(t2, t3) / ms(p2, p3));
-    if (ms(t2, t3) >= 100) std::printf("the filter took 100 ms or more\n");
+    const double retrieve = bench::median(retrieveRuns), plain = bench::median(plainRuns);
+    const double filter = bench::median(filterRuns), plainFilter = bench::median(plainFilterRuns);
+    std::printf("%-44s %8.1fms %8.1fms %7.2fx\n", "retrieve 3 years, mark every row", retrieve, plain,
+                retrieve / plain);
+    std::printf("%-44s %8.1fms %8.1fms %7.2fx\n", "three-condition filter and mark", filter, plainFilter,
+                filter / plainFilter);
+    if (filter >= 100) std::printf("the filter took 100 ms or more\n");
     std::printf("peak memory of the process %.1f MB\n", bench::peakMb());
     rt::ui::closeAll();
     return 0;

@@ -294,9 +294,15 @@ void QtUi::setPointer(rt::ui::Pointer p) {
 }
 
 void QtUi::yield() {
+    // Long work yields once a row or an item: the events are looked at every 15 ms, which keeps
+    // the window answering and the counts moving without a turn of the event loop (and a paint)
+    // per row.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield_ < std::chrono::milliseconds(15)) return;
     ++yielding_;
     QApplication::processEvents(QEventLoop::AllEvents, 50);
     --yielding_;
+    lastYield_ = std::chrono::steady_clock::now();
 }
 
 void QtUi::showProgress(const std::string& text, int done, int total) {

@@ -436,7 +436,8 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
         return nullptr;
     }
     auto h = std::make_shared<Handle>();
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is only ever used by the thread that opened it: no locking per call.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &h->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         error = "无法打开数据库 " + path + ": " + message(h->db);

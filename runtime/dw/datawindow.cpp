@@ -393,8 +393,8 @@ Value DataWindow::getItemDateTime(long row, int column, Buffer b, bool original)
 
 void DataWindow::markModified(Row& r, int index) {
     size_t n = def_->columns.size();
-    if (r.modified.empty()) r.modified.assign(n, 0);
-    r.modified[static_cast<size_t>(index)] = 1;
+    if (r.modified.empty()) r.modified.assign(n, false);
+    r.modified.set(static_cast<size_t>(index), true);
     if (r.status == RowStatus::NotModified)
         r.status = RowStatus::DataModified;
     else if (r.status == RowStatus::New)
@@ -511,9 +511,9 @@ int DataWindow::setItemStatus(long row, int column, Buffer b, RowStatus s) {
             case RowStatus::DataModified:
                 if (r->status == RowStatus::New || r->status == RowStatus::NewModified) {
                     // a new row becomes one that exists: every column counts as changed
-                    r->modified.assign(n, 1);
+                    r->modified.assign(n, true);
                 } else if (r->modified.empty()) {
-                    r->modified.assign(n, 1);
+                    r->modified.assign(n, true);
                 }
                 r->startOriginal();
                 break;
@@ -534,9 +534,8 @@ int DataWindow::setItemStatus(long row, int column, Buffer b, RowStatus s) {
         if (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified) r->startOriginal();
         markModified(*r, column - 1);
     } else if (s == RowStatus::NotModified) {
-        if (!r->modified.empty()) r->modified[i] = 0;
-        bool any = std::any_of(r->modified.begin(), r->modified.end(), [](std::uint8_t m) { return m != 0; });
-        if (!any && r->status == RowStatus::DataModified) {
+        r->modified.set(i, false);
+        if (!r->modified.any() && r->status == RowStatus::DataModified) {
             r->status = RowStatus::NotModified;
             r->dropOriginal();
         }
@@ -670,7 +669,7 @@ int DataWindow::moveRows(long start, long end, Buffer src, DataWindow& target, l
         if (!copy) {
             if (r.modified.size() == tcols) nr->modified = r.modified;
         } else {
-            nr->modified.assign(tcols, 1);
+            nr->modified.assign(tcols, true);
         }
         nr->selected = copy ? false : r.selected;
         moved.push_back(std::move(nr));

@@ -29,6 +29,57 @@ enum class Buffer { Primary, Filter, Delete };
 // Row status; for a column only NotModified and DataModified apply.
 enum class RowStatus { NotModified, DataModified, New, NewModified };
 
+// Which columns of a row are DataModified: empty (no column) or one flag per column. The first
+// 64 columns are kept in place; "every column" takes no room at all.
+class ColumnFlags {
+public:
+    bool empty() const { return n_ == 0; }
+    std::size_t size() const { return n_; }
+    void clear() { assign(0, false); }
+    void assign(std::size_t n, bool on) {
+        n_ = static_cast<std::uint32_t>(n);
+        all_ = on && n > 0;
+        word_ = 0;
+        more_.clear();
+    }
+    bool operator[](std::size_t i) const {
+        if (i >= n_) return false;
+        if (all_) return true;
+        if (i < 64) return (word_ >> i) & 1u;
+        const std::size_t w = (i - 64) / 64;
+        return w < more_.size() && ((more_[w] >> ((i - 64) % 64)) & 1u);
+    }
+    void set(std::size_t i, bool on) {
+        if (i >= n_ || (all_ && on)) return;
+        if (all_) spread();
+        std::uint64_t& w = i < 64 ? word_ : wordOf(i);
+        const std::uint64_t bit = std::uint64_t{1} << (i < 64 ? i : (i - 64) % 64);
+        w = on ? (w | bit) : (w & ~bit);
+    }
+    bool any() const {
+        if (all_ || word_) return n_ > 0;
+        for (std::uint64_t w : more_)
+            if (w) return true;
+        return false;
+    }
+
+private:
+    std::uint64_t& wordOf(std::size_t i) {
+        const std::size_t w = (i - 64) / 64;
+        if (more_.size() <= w) more_.resize(w + 1, 0);
+        return more_[w];
+    }
+    // "Every column" written out flag by flag, before one of them is cleared.
+    void spread() {
+        all_ = false;
+        for (std::size_t i = 0; i < n_; ++i) set(i, true);
+    }
+    std::uint32_t n_ = 0;
+    bool all_ = false;
+    std::uint64_t word_ = 0;
+    std::vector<std::uint64_t> more_;
+};
+
 // One row of a buffer. `values` holds every column of the definition in order.
 struct Row {
     std::vector<Cell> values;
@@ -39,7 +90,7 @@ struct Row {
         Cell value;
     };
     std::vector<Original> original;
-    std::vector<std::uint8_t> modified;  // per column: 1 = DataModified (empty: none)
+    ColumnFlags modified;
     RowStatus status = RowStatus::NotModified;
     bool selected = false;
     bool keepsOriginal = false;

@@ -153,7 +153,7 @@ long DataWindow::importLines(LineSource& lines, const std::string& source) {
             }
             r->values.emplace_back(*v);
         }
-        r->modified.assign(nc, 1);
+        r->modified.assign(nc, true);
         rows.push_back(std::move(r));
     }
     if (auto* file = dynamic_cast<FileLines*>(&lines); file && !file->error.empty()) return -7;

@@ -314,7 +314,7 @@ bool DataWindow::checkValues(std::string& error) const {
             for (int i : written) {
                 if (i < 0) continue;
                 if (row.status == RowStatus::DataModified &&
-                    (row.modified.empty() || !row.modified[static_cast<size_t>(i)]))
+                    !row.modified[static_cast<size_t>(i)])
                     continue;
                 const Cell& cell = row.values[static_cast<size_t>(i)];
                 if (cell.isNull()) continue;  // a null fits every column
@@ -417,11 +417,11 @@ int DataWindow::update(bool accept, bool resetFlags) {
                 bool any = false, keyChanged = false;
                 for (int c : w.written) {
                     size_t i = static_cast<size_t>(c);
-                    if (!row->modified.empty() && row->modified[i]) any = true;
+                    if (row->modified[i]) any = true;
                 }
                 for (int k : w.keys) {
                     size_t i = static_cast<size_t>(k);
-                    if (!row->modified.empty() && row->modified[i] && !row->originalOf(i).same(row->values[i]))
+                    if (row->modified[i] && !row->originalOf(i).same(row->values[i]))
                         keyChanged = true;
                 }
                 if (any)
@@ -463,7 +463,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
         std::string set;
         for (int c : w.written) {
             size_t i = static_cast<size_t>(c);
-            bool changed = !p.row->modified.empty() && p.row->modified[i];
+            bool changed = p.row->modified[i];
             // a key moved to a temporary value is written back in full
             bool isKey = std::find(w.keys.begin(), w.keys.end(), c) != w.keys.end();
             if (!changed && !(isKey && keyMoves > 1 && p.keyChanged)) continue;

@@ -182,6 +182,68 @@ TEST_F(UpdateTest, OriginalValuesAreThoseBeforeTheFirstChange) {
     EXPECT_EQ(other.getItemStatus(1, 0), RowStatus::DataModified);
 }
 
+TEST_F(UpdateTest, AWideRowWritesExactlyTheColumnsMarkedChanged) {
+    // 150 columns, so that the flags of a row reach well past the first 64
+    std::string create = "CREATE TABLE wide (k integer PRIMARY KEY", all = "k", fill = "1";
+    for (int c = 1; c <= 150; ++c) {
+        create += ", c" + std::to_string(c) + " char(4)";
+        all += ", c" + std::to_string(c);
+        fill += ", 'a'";
+    }
+    exec(create + ")");
+    exec("INSERT INTO wide (" + all + ") VALUES (" + fill + ")");
+    std::string err;
+    const std::string syntax = syntaxFromSql(tr, "SELECT " + all + " FROM wide", "grid", &err);
+    ASSERT_FALSE(syntax.empty()) << err;
+    // which columns the database holds as the window wrote them
+    auto written = [&] {
+        auto c = tr.open("SELECT " + all + " FROM wide");
+        std::vector<Value> r;
+        std::string out;
+        if (c && c->fetch(r) == 0)
+            for (size_t i = 1; i < r.size(); ++i)
+                if (r[i].toString() == "w") out += "c" + std::to_string(i) + " ";
+        return out;
+    };
+    struct Case {
+        const char* what;
+        bool wholeRow;            // the row's status set to DataModified first
+        std::vector<int> change;  // with wholeRow: columns taken back; else columns set
+        std::string expected;     // columns written (all others: none)
+    };
+    std::string everyOther;
+    for (int c = 1; c <= 150; ++c)
+        if (c != 64 && c != 65 && c != 140) everyOther += "c" + std::to_string(c) + " ";
+    const std::vector<Case> cases = {
+        {"a few set", false, {1, 64, 65, 130, 150}, "c1 c64 c65 c130 c150 "},
+        {"every column, three taken back", true, {64, 65, 140}, everyOther},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string reset = "UPDATE wide SET c1 = 'a'";
+        for (int c = 2; c <= 150; ++c) reset += ", c" + std::to_string(c) + " = 'a'";
+        exec(reset);
+        DataWindow d;
+        ASSERT_EQ(d.create(syntax, &err), 1) << err;
+        d.setTransObject(tr);
+        ASSERT_EQ(d.retrieve(), 1);
+        for (int c = 1; c <= 150; ++c) ASSERT_EQ(d.setItem(1, c + 1, Value("w")), 1);
+        ASSERT_EQ(d.setItemStatus(1, 0, Buffer::Primary, RowStatus::NotModified), 1);
+        if (k.wholeRow) {
+            ASSERT_EQ(d.setItemStatus(1, 0, Buffer::Primary, RowStatus::DataModified), 1);
+            for (int c : k.change)
+                ASSERT_EQ(d.setItemStatus(1, c + 1, Buffer::Primary, RowStatus::NotModified), 1);
+        } else {
+            for (int c : k.change)
+                ASSERT_EQ(d.setItemStatus(1, c + 1, Buffer::Primary, RowStatus::DataModified), 1);
+        }
+        EXPECT_EQ(d.getItemStatus(1, 0), RowStatus::DataModified);
+        ASSERT_EQ(d.update(), 1) << d.lastError();
+        EXPECT_EQ(written(), k.expected);
+        EXPECT_EQ(d.getItemStatus(1, "c65"), RowStatus::NotModified);
+    }
+}
+
 TEST_F(UpdateTest, EachInsertNamesTheColumnsItsRowFills) {
     // rows of the same, another and again the first set of filled columns
     struct Case {
