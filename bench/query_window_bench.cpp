@@ -16,16 +16,16 @@
 
 #include "bench/common.h"
 #include "bench/peak.h"
+#include "bench/query_setup.h"
 #include "gui/qtui.h"
 #include "gui/style.h"
-#include "maintenance/database.h"
 #include "query/w_query.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 
 using bench::Clock;
-using bench::exec;
+using bench::readAll;
 using bench::fail;
 using bench::ms;
 using rt::Value;
@@ -33,23 +33,6 @@ using rt::Value;
 namespace {
 
 constexpr int kRuns = 3;
-
-long readAll(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
-    std::vector<std::vector<std::string>> rows;
-    const int nc = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<std::string> r;
-        for (int c = 0; c < nc; ++c) {
-            const unsigned char* t = sqlite3_column_text(st, c);
-            r.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-        }
-        rows.push_back(std::move(r));
-    }
-    sqlite3_finalize(st);
-    return static_cast<long>(rows.size());
-}
 
 // The years 2002 to 2004 chosen and 检索 pressed; `press` presses it.
 double retrieve(query::w_query& w, const std::function<void()>& press) {
@@ -71,42 +54,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     gui::setupFonts(app);
     const long n = argc > 1 ? std::atol(argv[1]) : 100000;
-    const auto dir = std::filesystem::temp_directory_path() / "vorn11-query-window-bench";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "vorn11.db").string();
-    rt::App& a = rt::app();
-    a.appFolder = dir.string() + "/";
-    a.dataDir = rt::defaultDataDir();
-    a.registeredLevel = Value("1");
-    std::string error;
-    auto backend = rt::db::openSqlite(path, true, error);
-    if (!backend) fail(error);
-    backend->begin();
-    if (!maintenance::createSchema(*backend, error)) fail(error);
-    backend->commit();
-    a.sqlca.attach(std::move(backend));
-    a.sqlca.AutoCommit = true;
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    exec(db, "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
-    exec(db, "BEGIN");
-    const long perYear = n / 5;
-    for (long i = 0; i < n; ++i) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%04ld%06ld", 2001 + i / perYear, i % perYear + 1);
-        exec(db, std::string("INSERT INTO vorn (item_4, item_dqdm, item_3, item_9, item_cglb) VALUES ('") + number +
-                     "', '" + std::to_string(310 + i % 3) + "', '成果名称" + std::to_string(i) + "', '第一完成单位" +
-                     std::to_string(i % 50) + "', '" + std::to_string(i % 3 + 1) + "')");
-    }
-    exec(db, "COMMIT");
-    const std::string sql =
-        "SELECT item_4, item_120, item_3, item_9, item_dqdm, item_cglb, item_sjdr, item_sjdc, item_121, "
-        "outcomebelong, item_8, item_12, item_12_1, item_15, item_15_1, item_125, item_124_1, "
-        "item_200, item_126, item_41_1, item_14, item_21, item_51, item_305, item_63, item_64, "
-        "item_32_1, wyytyyy, item_45, item_151, "
-        "ROW_NUMBER() OVER (ORDER BY item_4, item_dqdm), item_dqdm || item_4 FROM vorn "
-        "WHERE item_4 BETWEEN '2002000000' AND '2004999999' ORDER BY item_4, item_dqdm";
+    sqlite3* db = bench::queryDatabase("vorn11-query-window-bench", n);
+    const std::string sql = bench::kQueryRangeSql;
 
     std::vector<double> headless, screen, plain;
     long rows = 0;
@@ -114,9 +63,7 @@ int main(int argc, char** argv) {
         rt::ui::ScriptedUi ui;
         ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
         rt::ui::setUi(&ui);
-        rt::ui::runScript([] { rt::ui::open("w_query"); });
-        auto* w = rt::ui::find<query::w_query>("w_query");
-        if (!w) fail("w_query did not open");
+        query::w_query* w = &bench::openQuery();
         for (int run = 0; run < kRuns; ++run) {
             headless.push_back(retrieve(*w, [&] { rt::ui::runScript([&] { w->cb_find->userClick(); }); }));
             rows = w->dw_1.rowCount();
@@ -132,9 +79,7 @@ int main(int argc, char** argv) {
     {
         gui::QtUi ui;
         rt::ui::setUi(&ui);
-        rt::ui::runScript([] { rt::ui::open("w_query"); });
-        auto* w = rt::ui::find<query::w_query>("w_query");
-        if (!w) fail("w_query did not open");
+        query::w_query* w = &bench::openQuery();
         QApplication::processEvents();
         auto* button = qobject_cast<QPushButton*>(ui.widgetFor(*w->cb_find));
         if (!button) fail("no button");
@@ -152,6 +97,6 @@ int main(int argc, char** argv) {
     std::printf("in the window %8.1f ms, without a screen %8.1f ms, plain SQL %8.1f ms\n", s, h, p);
     std::printf("window / without a screen %.2fx, window / plain SQL %.2fx\n", s / h, s / p);
     std::printf("peak memory of the window's runs +%.1f MB\n", peak / 1024.0);
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "vorn11-query-window-bench");
     return 0;
 }
