@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/common.h"
+#include "bench/installation.h"
 #include "exchange/export_package.h"
 #include "exchange/w_sjdc.h"
 #include "maintenance/database.h"
@@ -54,24 +55,12 @@ std::string plainMember(sqlite3* db, const std::string& table, const std::string
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 10000;
-    const fs::path dir = fs::temp_directory_path() / "vorn11-export-bench";
-    fs::remove_all(dir);
+    const fs::path dir = bench::schemaInstallation("vorn11-export-bench");
     fs::create_directories(dir / "out");
     fs::create_directories(dir / "plain");
     const std::string path = (dir / "vorn11.db").string();
-
     rt::App& a = rt::app();
-    a.appFolder = dir.string() + "/";
-    a.dataDir = rt::defaultDataDir();
     a.registeredLevel = rt::Value("1");
-    std::string error;
-    auto backend = rt::db::openSqlite(path, true, error);
-    if (!backend) fail(error);
-    backend->begin();
-    if (!maintenance::createSchema(*backend, error)) fail(error);
-    backend->commit();
-    a.sqlca.attach(std::move(backend));
-    a.sqlca.AutoCommit = true;
 
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);

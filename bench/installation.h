@@ -1,5 +1,4 @@
-// A new installation for a benchmark: a temporary folder with the database made as the program
-// makes it (schema and starter data), connected as the program's connection.
+// A new installation for a benchmark.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +10,10 @@
 
 namespace bench {
 
-inline std::filesystem::path freshInstallation(const std::string& name) {
+// A new installation `name` in the temporary folder, connected as the program's connection, its
+// database made as the program makes it (schema and starter data) or holding the schema alone:
+// the folder.
+inline std::filesystem::path installation(const std::string& name, bool starterData) {
     const auto dir = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -22,10 +24,18 @@ inline std::filesystem::path freshInstallation(const std::string& name) {
     a.sqlca.disconnect();
     auto backend = rt::db::openSqlite(dir.string() + "/vorn11.db", true, error);
     if (!backend) fail(error);
+    if (!starterData) {
+        backend->begin();
+        if (!maintenance::createSchema(*backend, error)) fail(error);
+        backend->commit();
+    }
     a.sqlca.attach(std::move(backend));
     a.sqlca.AutoCommit = true;
-    if (!maintenance::populateDatabase(a.sqlca, &error)) fail(error);
+    if (starterData && !maintenance::populateDatabase(a.sqlca, &error)) fail(error);
     return dir;
 }
+
+inline std::filesystem::path freshInstallation(const std::string& name) { return installation(name, true); }
+inline std::filesystem::path schemaInstallation(const std::string& name) { return installation(name, false); }
 
 }  // namespace bench

@@ -14,7 +14,7 @@
 
 #include "bench/common.h"
 #include "bench/peak.h"
-#include "maintenance/database.h"
+#include "bench/query_setup.h"
 #include "query/w_query.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
@@ -23,89 +23,27 @@
 using bench::Clock;
 using bench::ms;
 using bench::fail;
-using bench::exec;
+using bench::kQueryRangeSql;
+using bench::readAll;
 using rt::Value;
 
 namespace {
 
 constexpr int kRuns = 5;
 
-// Every row of a statement read into memory as texts; the number of rows.
-long readAll(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
-    std::vector<std::vector<std::string>> rows;
-    const int nc = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<std::string> r;
-        for (int c = 0; c < nc; ++c) {
-            const unsigned char* t = sqlite3_column_text(st, c);
-            r.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-        }
-        rows.push_back(std::move(r));
-    }
-    sqlite3_finalize(st);
-    return static_cast<long>(rows.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 100000;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorn11-query-bench";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "vorn11.db").string();
-
-    rt::App& a = rt::app();
-    a.appFolder = dir.string() + "/";
-    a.dataDir = rt::defaultDataDir();
-    a.registeredLevel = Value("1");
-    std::string error;
-    auto backend = rt::db::openSqlite(path, true, error);
-    if (!backend) fail(error);
-    backend->begin();
-    if (!maintenance::createSchema(*backend, error)) fail(error);
-    backend->commit();
-    a.sqlca.attach(std::move(backend));
-    a.sqlca.AutoCommit = true;
-
-    // Five data years of records, kinds in turn, three units, a research period on each.
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    exec(db, "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
-    exec(db, "BEGIN");
+    sqlite3* db = bench::queryDatabase("vorn11-query-bench", n);
     const long perYear = n / 5;
-    for (long i = 0; i < n; ++i) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%04ld%06ld", 2001 + i / perYear, i % perYear + 1);
-        const long m = i % 12 + 1;
-        char period[32];
-        std::snprintf(period, sizeof period, "2003.%02ld-----2004.%02ld", m, 13 - m);
-        exec(db,
-             std::string("INSERT INTO vorn (item_4, item_dqdm, item_3, item_9, item_cglb, item_8, item_45) "
-                         "VALUES ('") +
-                 number + "', '" + std::to_string(310 + i % 3) + "', '成果名称" + std::to_string(i) +
-                 (i % 7 == 0 ? "研究" : "") + "', '第一完成单位" + std::to_string(i % 50) + "', '" +
-                 std::to_string(i % 3 + 1) + "', '" + period + "', " + std::to_string(i % 9) + ")");
-    }
-    exec(db, "COMMIT");
 
     rt::ui::ScriptedUi ui;
     ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
     rt::ui::setUi(&ui);
-    rt::ui::runScript([] { rt::ui::open("w_query"); });
-    auto* w = rt::ui::find<query::w_query>("w_query");
-    if (!w) fail("w_query did not open");
+    query::w_query* w = &bench::openQuery();
 
     // Retrieval of 2002 to 2004, every row marked; the two sides in turn.
-    const std::string rangeSql =
-        "SELECT item_4, item_120, item_3, item_9, item_dqdm, item_cglb, item_sjdr, item_sjdc, item_121, "
-        "outcomebelong, item_8, item_12, item_12_1, item_15, item_15_1, item_125, item_124_1, "
-        "item_200, item_126, item_41_1, item_14, item_21, item_51, item_305, item_63, item_64, "
-        "item_32_1, wyytyyy, item_45, item_151, "
-        "ROW_NUMBER() OVER (ORDER BY item_4, item_dqdm), item_dqdm || item_4 FROM vorn "
-        "WHERE item_4 BETWEEN '2002000000' AND '2004999999' ORDER BY item_4, item_dqdm";
     std::vector<double> retrieveRuns, plainRuns;
     long range = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -121,7 +59,7 @@ int main(int argc, char** argv) {
         if (range != 3 * perYear || w->sle_1.text() != " 当前记录: 1/" + std::to_string(range))
             fail("the retrieval did not list the range: " + w->sle_1.text());
         auto p0 = Clock::now();
-        if (readAll(db, rangeSql) != range) fail("plain range read");
+        if (readAll(db, kQueryRangeSql) != range) fail("plain range read");
         auto p1 = Clock::now();
         retrieveRuns.push_back(ms(t0, t1));
         plainRuns.push_back(ms(p0, p1));

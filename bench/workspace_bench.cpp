@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/common.h"
+#include "bench/installation.h"
 #include "bench/peak.h"
 #include "common/w_lr_year_lb.h"
 #include "maintenance/database.h"
@@ -62,22 +63,8 @@ long plainRead(sqlite3* db) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 10000;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorn11-workspace-bench";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = bench::schemaInstallation("vorn11-workspace-bench");
     const std::string path = (dir / "vorn11.db").string();
-
-    rt::App& a = rt::app();
-    a.appFolder = dir.string() + "/";
-    a.dataDir = rt::defaultDataDir();
-    std::string error;
-    auto backend = rt::db::openSqlite(path, true, error);
-    if (!backend) fail(error);
-    backend->begin();
-    if (!maintenance::createSchema(*backend, error)) fail(error);
-    backend->commit();
-    a.sqlca.attach(std::move(backend));
-    a.sqlca.AutoCommit = true;
 
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);

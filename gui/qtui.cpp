@@ -13,6 +13,7 @@
 #include "gui/dialogs.h"
 #include "gui/print.h"
 #include "gui/screenshot.h"
+#include "gui/stacking.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
 #include "runtime/dw/datawindow.h"
@@ -34,6 +35,7 @@ struct QtUi::ModalRun {
 QtUi::QtUi() {
     current = this;
     useDefaultPrinter();
+    trackStacking();
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
         if (Binding* b = Binding::of(now)) b->focusArrived();
@@ -111,13 +113,13 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         const bool down = e->type() == QEvent::MouseButtonPress;
         // Only the first delivery: the press to the widget under the pointer, the release to the
         // widget that had the press.
-        bool first = down ? w == QApplication::widgetAt(at) : (w && w == pressed_);
+        bool first = down ? w == widgetAt(at) : (w && w == pressed_);
         if (down && first) pressed_ = w;
         if (w && me->button() == Qt::LeftButton && first) {
             if (!down) pressed_ = nullptr;
             QPointer<Binding> b = Binding::of(w);
             if (!down && rt::ui::Control::draggedObject()) {
-                if (Binding* target = Binding::of(QApplication::widgetAt(at)); target && target->control())
+                if (Binding* target = Binding::of(widgetAt(at)); target && target->control())
                     target->dropHere(at);
                 else
                     rt::ui::Control::userDragCancel();
@@ -292,9 +294,15 @@ void QtUi::setPointer(rt::ui::Pointer p) {
 }
 
 void QtUi::yield() {
+    // Long work yields once a row or an item: the events are looked at every 15 ms, which keeps
+    // the window answering and the counts moving without a turn of the event loop (and a paint)
+    // per row.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield_ < std::chrono::milliseconds(15)) return;
     ++yielding_;
     QApplication::processEvents(QEventLoop::AllEvents, 50);
     --yielding_;
+    lastYield_ = std::chrono::steady_clock::now();
 }
 
 void QtUi::showProgress(const std::string& text, int done, int total) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -90,6 +91,7 @@ private:
     rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
     int activating_ = 0;
     int yielding_ = 0;
+    std::chrono::steady_clock::time_point lastYield_{};  // when a yield last looked at events
     bool quitWhenLastClosed_ = false;
 };
 

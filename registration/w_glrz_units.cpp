@@ -88,7 +88,7 @@ void w_glrz::showCurrentUnit() {
 void w_glrz::unitFieldModified(rt::ui::SingleLineEdit& sle, const char* column) {
     const long row = dw_2.getRow();
     if (row < 1 || row > dw_2.rowCount()) return;
-    dw_2.setItem(row, column, Value(sle.text()));
+    dw_2.setTypedItem(row, column, sle.text(), sle);
 }
 
 void w_glrz::unitsPageSelected() {

@@ -124,6 +124,17 @@ std::optional<Value> DataWindowControl::editValue(int column, const std::string&
     return dw::coerceFitting(Value(text), def.type, problem);
 }
 
+void DataWindowControl::refuseMisfit(const std::string& text) {
+    messageBox("数据窗口错误", text, Icon::Exclamation, Buttons::Ok, 1);
+}
+
+int DataWindowControl::setTypedItem(long row, std::string_view column, const std::string& text, Control& typedIn) {
+    if (setItem(row, column, Value(text)) == 1) return 1;
+    refuseMisfit(lastError() + "。");
+    typedIn.setFocus();
+    return -1;
+}
+
 EditOutcome DataWindowControl::acceptEdit() {
     if (!editing_) return EditOutcome::Accepted;
     ScriptScope s;
@@ -151,10 +162,8 @@ EditOutcome DataWindowControl::acceptEdit() {
     std::optional<Value> value = editValue(column, text, &problem);
     auto refuse = [&](bool showMessage, bool mayMove) {
         if (showMessage)
-            messageBox("数据窗口错误",
-                       problem.empty() ? "输入的数据不符合“" + fieldLabel(column) + "”的要求：" + text
-                                       : misfitText(column, Value(text), problem) + "。",
-                       Icon::Exclamation, Buttons::Ok, 1);
+            refuseMisfit(problem.empty() ? "输入的数据不符合“" + fieldLabel(column) + "”的要求：" + text
+                                         : misfitText(column, Value(text), problem) + "。");
         if (mayMove) {
             cancelEdit();
             return EditOutcome::RejectedMoved;

@@ -71,6 +71,10 @@ public:
     int selectedLength() const { return editSel_.length; }
     // Drops a pending edit.
     void cancelEdit();
+    // A value typed into another field of the window (`typedIn`) put into an item: 1, or -1 when
+    // it does not fit, with the same message as the item's own edit gives (the field and its
+    // limit) and the keyboard back in `typedIn`; the item keeps its value.
+    int setTypedItem(long row, std::string_view column, const std::string& text, Control& typedIn);
 
     // ---- moving
     // The user moves to an item: the pending edit is accepted first, rowfocuschanging may refuse.
@@ -104,6 +108,7 @@ protected:
     bool runStandardEvent(const std::string& event) override;
 
 private:
+    void refuseMisfit(const std::string& text);
     // DataWindowListener
     void rowsInserted(long, long) override;
     void rowsDeleted(long, long) override;

@@ -83,6 +83,10 @@ std::unique_ptr<Window> construct(const std::string& className) {
     return f->second();
 }
 
+WindowClasses windowClasses() { return st().factories; }
+
+void setWindowClasses(WindowClasses classes) { st().factories = std::move(classes); }
+
 std::vector<std::string> registeredClasses() {
     std::vector<std::string> out;
     for (auto& [k, v] : st().factories) out.push_back(k);

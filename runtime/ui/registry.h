@@ -4,6 +4,7 @@
 
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ using WindowFactory = std::function<std::unique_ptr<Window>()>;
 void registerWindow(const std::string& className, WindowFactory factory);
 bool isRegistered(const std::string& className);
 std::vector<std::string> registeredClasses();
+// Every registration as it is now, and putting such a set back (stand-ins of a test go again).
+using WindowClasses = std::map<std::string, WindowFactory>;
+WindowClasses windowClasses();
+void setWindowClasses(WindowClasses classes);
 // A new instance of a registered class, not opened (its open event does not run).
 std::unique_ptr<Window> construct(const std::string& className);
 

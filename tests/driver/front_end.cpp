@@ -42,6 +42,7 @@
 #include "gui/dialogs.h"
 #include "gui/dw_binding.h"
 #include "gui/qtui.h"
+#include "gui/stacking.h"
 #include "gui/style.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
@@ -104,107 +105,6 @@ QAbstractButton* buttonLabelled(QWidget* in, const QString& label) {
         if (b->isVisible() && b->text().remove('&') == label) return b;
     return nullptr;
 }
-
-// The order in which a window system stacks the top-level windows: the last one shown, raised
-// or activated on top, each window above the window it belongs to, popups above all. The
-// offscreen platform finds the window under a point by creation order alone.
-class Stacking : public QObject {
-public:
-    static Stacking& instance() {
-        static Stacking* one = [] {
-            auto* s = new Stacking(qApp);
-            qApp->installEventFilter(s);
-            return s;
-        }();
-        return *one;
-    }
-
-    // The widget under the global point `g`, as the pointer finds it there.
-    static QWidget* widgetAt(QPoint g) {
-        if (!QGuiApplication::platformName().startsWith("offscreen")) return QApplication::widgetAt(g);
-        const std::vector<QWidget*> order = instance().order();
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            QWidget* w = *it;
-            if (w->testAttribute(Qt::WA_TransparentForMouseEvents) || !w->geometry().contains(g)) continue;
-            const QPoint local = w->mapFromGlobal(g);
-            if (!w->mask().isEmpty() && !w->mask().contains(local)) continue;
-            QWidget* child = w->childAt(local);
-            return child ? child : w;
-        }
-        return nullptr;
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        const QEvent::Type t = e->type();
-        if (t == QEvent::Show || t == QEvent::ZOrderChange || t == QEvent::WindowActivate)
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) {
-                // The activation reaches every window that shares it: only the active one rises.
-                if (t != QEvent::WindowActivate || w == QApplication::activeWindow()) toFront(w);
-            }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-
-    void toFront(QWidget* w) {
-        std::erase_if(raised_, [w](const QPointer<QWidget>& p) { return !p || p == w; });
-        raised_.push_back(w);
-    }
-
-    // The visible windows, bottom to top.
-    std::vector<QWidget*> order() const {
-        std::vector<QWidget*> shown;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip) shown.push_back(w);
-        // Brought to the front later lies higher; never brought there: by creation.
-        const QWindowList created = QGuiApplication::topLevelWindows();
-        std::map<QWidget*, std::pair<long, long>> key;
-        for (QWidget* w : shown) {
-            long r = -1;
-            for (std::size_t i = 0; i < raised_.size(); ++i)
-                if (raised_[i] == w) r = static_cast<long>(i);
-            key[w] = {r, w->windowHandle() ? created.indexOf(w->windowHandle()) : -1};
-        }
-        auto owner = [&](QWidget* w) -> QWidget* {
-            QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-            return p && key.count(p) ? p : nullptr;
-        };
-        std::map<QWidget*, std::vector<QWidget*>> above;
-        std::vector<QWidget*> roots;
-        for (QWidget* w : shown) (owner(w) ? above[owner(w)] : roots).push_back(w);
-        // A window with the windows over it rises with the highest of them.
-        std::map<QWidget*, std::pair<long, long>> group;
-        std::function<std::pair<long, long>(QWidget*)> top = [&](QWidget* w) {
-            auto k = key[w];
-            for (QWidget* c : above[w]) k = std::max(k, top(c));
-            return group[w] = k;
-        };
-        for (QWidget* w : roots) top(w);
-        auto byGroup = [&](QWidget* a, QWidget* b) { return group[a] < group[b]; };
-        std::vector<QWidget*> out;
-        std::function<void(QWidget*)> put = [&](QWidget* w) {
-            out.push_back(w);
-            std::sort(above[w].begin(), above[w].end(), byGroup);
-            for (QWidget* c : above[w]) put(c);
-        };
-        std::sort(roots.begin(), roots.end(), byGroup);
-        for (QWidget* w : roots) put(w);
-        // Layers: a modal window of the whole program over the others, windows kept on top over
-        // those, popups over everything.
-        auto layer = [](QWidget* w) {
-            if (w->windowType() == Qt::Popup) return 3;
-            if (w->windowFlags() & Qt::WindowStaysOnTopHint) return 2;
-            if (w->isModal() && !w->parentWidget()) return 1;
-            return 0;
-        };
-        std::stable_sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) { return layer(a) < layer(b); });
-        return out;
-    }
-
-    std::vector<QPointer<QWidget>> raised_;
-};
 
 // The Ui of the front end, with the scenario answering what it shows.
 class GuiUi : public gui::QtUi {
@@ -451,7 +351,7 @@ private:
 }  // namespace
 
 struct FrontEnd::Impl {
-    explicit Impl(DriverUi& scenario) : ui(scenario) { Stacking::instance(); }
+    explicit Impl(DriverUi& scenario) : ui(scenario) { gui::trackStacking(); }
     GuiUi ui;
     QPointer<QWidget> pressed;  // where the button went down
 
@@ -492,7 +392,7 @@ struct FrontEnd::Impl {
             if (!inside) fail(what + " lies behind the modal window \"" + s(m->windowTitle()) + "\"");
         }
         QPoint g = w->mapToGlobal(local);
-        QWidget* at = Stacking::widgetAt(g);
+        QWidget* at = gui::widgetAt(g);
         // On a display with a window manager, a window just shown is mapped and placed a little
         // later.
         if (!QGuiApplication::platformName().startsWith("offscreen")) {
@@ -501,7 +401,7 @@ struct FrontEnd::Impl {
             while ((!at || (at != w && !w->isAncestorOf(at))) && t.elapsed() < 2000) {
                 QTest::qWait(20);
                 g = w->mapToGlobal(local);
-                at = Stacking::widgetAt(g);
+                at = gui::widgetAt(g);
             }
         }
         if (!at) fail(what + " lies off the screen");
@@ -510,14 +410,14 @@ struct FrontEnd::Impl {
     }
 
     void press(QPoint g, Qt::KeyboardModifiers mods = {}) {
-        QWidget* at = Stacking::widgetAt(g);
+        QWidget* at = gui::widgetAt(g);
         if (!at) fail("nothing is on the screen there");
         activate(at);
         pressed = at;
         QTest::mousePress(at, Qt::LeftButton, mods, at->mapFromGlobal(g));
     }
     void release(QPoint g, Qt::KeyboardModifiers mods = {}) {
-        QWidget* to = pressed ? pressed.data() : Stacking::widgetAt(g);
+        QWidget* to = pressed ? pressed.data() : gui::widgetAt(g);
         pressed = nullptr;
         if (to) QTest::mouseRelease(to, Qt::LeftButton, mods, to->mapFromGlobal(g));
     }
@@ -529,14 +429,14 @@ struct FrontEnd::Impl {
     void doubleClickAt(QPoint g) {
         clickAt(g);
         pause();
-        QWidget* at = Stacking::widgetAt(g);
+        QWidget* at = gui::widgetAt(g);
         if (!at) return;
         pressed = at;
         QTest::mouseDClick(at, Qt::LeftButton, {}, at->mapFromGlobal(g));
         release(g);
     }
     void move(QPoint g) {
-        QWidget* to = pressed ? pressed.data() : Stacking::widgetAt(g);
+        QWidget* to = pressed ? pressed.data() : gui::widgetAt(g);
         if (!to) return;
         QMouseEvent e(QEvent::MouseMove, QPointF(to->mapFromGlobal(g)), QPointF(g),
                       pressed ? Qt::NoButton : Qt::NoButton, pressed ? Qt::LeftButton : Qt::NoButton, {});
@@ -605,7 +505,7 @@ struct FrontEnd::Impl {
             move(at);
             QTest::qWait(QApplication::doubleClickInterval() + 10);
             if (!open()) fail("the list of " + what + " closed before its item was clicked");
-            if (Stacking::widgetAt(at) == view->viewport() &&
+            if (gui::widgetAt(at) == view->viewport() &&
                 view->indexAt(view->viewport()->mapFromGlobal(at)) == idx)
                 break;
             if (tries == 3) fail("the item of " + what + " does not stay under the pointer");
@@ -884,7 +784,7 @@ void FrontEnd::drag(rt::ui::DataWindowControl& from, long row, Control& to) {
         d_->release(g);
         fail(from.name() + " began no drag");
     }
-    QWidget* at = Stacking::widgetAt(end);
+    QWidget* at = gui::widgetAt(end);
     if (!at || (at != target && !target->isAncestorOf(at))) {
         d_->release(end);
         fail(to.name() + " is covered by the " + describe(at));
@@ -1143,7 +1043,7 @@ void makeFrontEndApplication() {
     static char name[] = "vorn11_drive";
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
-    Stacking::instance();  // from the first window on
+    gui::trackStacking();  // from the first window on
     if (!config.empty()) std::filesystem::remove(config);  // read by now
     app->setApplicationName("vorn11");
     app->setQuitOnLastWindowClosed(false);

@@ -39,6 +39,7 @@
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/windef.h"
+#include "tests/gui/person.h"
 #include "tests/gui/qapp.h"
 #include "tests/gui/sample_window.h"
 #include "tests/support/appfolder.h"
@@ -558,6 +559,52 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     QPoint over = table->viewport()->mapFromGlobal(form->mapToGlobal(form->rect().center()));
     QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, over);
     EXPECT_EQ(dropped, "dw_grid row 1 from 3");
+    EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
+}
+
+// A plain window opened after the sample, lying over it.
+class w_gui_cover : public rt::ui::Window {
+public:
+    w_gui_cover() : Window("w_gui_cover", rt::ui::WindowType::Main) { setGeometry(0, 0, 900, 700); }
+};
+
+// The window brought to the front over one created after it takes the press there (mousedown,
+// mouseup), and a drag ends on its own control under the pointer, not on the window below.
+TEST_F(GuiTest, APressOnAWindowRaisedOverALaterOneReachesIt) {
+    rt::ui::registerWindow("w_gui_cover", [] { return std::unique_ptr<rt::ui::Window>(new w_gui_cover); });
+    w_gui_sample& w = openSample();
+    rt::ui::Window* cover = rt::ui::open("w_gui_cover");
+    ASSERT_NE(cover, nullptr);
+    QWidget* top = ui->widgetOf(w);
+    ui->widgetOf(*cover)->setGeometry(top->geometry().adjusted(-20, -20, 20, 20));
+    QApplication::processEvents();
+    rt::ui::runScript([&] { w.setFocusTo(&w.sle_name); });
+    ui->activateWindow(w);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), top);
+
+    std::vector<std::string> seen;
+    w.dw_grid.mousedown = [&] { seen.push_back("down"); };
+    w.dw_grid.mouseup = [&] { seen.push_back("up"); };
+    auto* table = ui->widgetFor(w.dw_grid)->findChild<QTableView*>();
+    guitest::click(table->viewport(), table->visualRect(table->model()->index(1, 1)).center());
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "up"}));
+
+    w.dw_grid.mousedown = nullptr;
+    w.dw_grid.mouseup = nullptr;
+    w.dw_grid.dragAuto = true;
+    std::string dropped;
+    w.dw_form.dragdrop = [&](rt::ui::Control& source, long row, const std::string&) {
+        dropped = source.name() + " row " + std::to_string(w.dw_grid.getRow()) + " on " + std::to_string(row);
+    };
+    QWidget* form = ui->widgetFor(w.dw_form);
+    QWindow* win = guitest::windowOf(table);
+    QTest::mousePress(win, Qt::LeftButton, {}, guitest::inWindow(table->viewport(),
+                                                                 table->visualRect(table->model()->index(2, 1)).center()));
+    EXPECT_EQ(rt::ui::Control::draggedObject(), &w.dw_grid);
+    QTest::mouseRelease(win, Qt::LeftButton, {}, guitest::inWindow(form, form->rect().center()));
+    QApplication::processEvents();
+    EXPECT_EQ(dropped, "dw_grid row 3 on 1");
     EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
 }
 

@@ -99,25 +99,36 @@ TEST(LongWork, ALoopOfSetItemRefreshesTheGridOncePerYield) {
     QApplication::processEvents();
 }
 
+// An agency's installation with n records of 1999, kind 1.
+void agencyWithRecordsOf1999(int n) {
+    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    exec("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + std::to_string(n) +
+         ") INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3) SELECT printf('1999%06d', i), '310', '1', "
+         "'成果' || i FROM s");
+    rt::app().registeredLevel = Value("1");
+}
+
+// The query window with the years 1999 to 1999 chosen.
+rt::ui::Window* queryOf1999() {
+    rt::ui::Window* q = rt::ui::runScript([] { return rt::ui::open("w_query"); });
+    if (q)
+        rt::ui::runScript([&] {
+            q->control<rt::ui::DataWindowControl>("dw_yy").setItem(1, "yyear", Value("1999"));
+            q->control<rt::ui::DataWindowControl>("dw_yy1").setItem(1, "yyear", Value("1999"));
+        });
+    return q;
+}
+
 TEST(LongWork, TenThousandRowsRetrieveShowingTheCountAndTheStopButtonTakesAClick) {
     guitest::qapp();
     vorn::test::AppFolder folder{vorn::test::Database::Starter};
-    exec("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
-    exec(
-        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) INSERT INTO vorn "
-        "(item_4, item_dqdm, item_cglb, item_3) SELECT printf('1999%06d', i), '310', '1', '成果' || i FROM "
-        "s");
-    rt::app().registeredLevel = Value("1");
+    agencyWithRecordsOf1999(10000);
     gui::QtUi ui;
     rt::ui::setUi(&ui);
-    rt::ui::Window* q = rt::ui::runScript([] { return rt::ui::open("w_query"); });
+    rt::ui::Window* q = queryOf1999();
     ASSERT_NE(q, nullptr);
     QTest::qWait(50);
     auto& dw = q->control<rt::ui::DataWindowControl>("dw_1");
-    rt::ui::runScript([&] {
-        q->control<rt::ui::DataWindowControl>("dw_yy").setItem(1, "yyear", Value("1999"));
-        q->control<rt::ui::DataWindowControl>("dw_yy1").setItem(1, "yyear", Value("1999"));
-    });
     QWidget* find = ui.widgetFor(q->control("cb_find"));
     ASSERT_NE(find, nullptr);
 
@@ -163,6 +174,46 @@ TEST(LongWork, TenThousandRowsRetrieveShowingTheCountAndTheStopButtonTakesAClick
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
     QApplication::processEvents();
+}
+
+// A retrieval of 10,000 rows on the screen takes about the time it takes without one: the window
+// looks at its events at a steady rate while the rows come, not once a row.
+TEST(LongWork, ARetrievalInTheRealWindowTakesAboutTheHeadlessTime) {
+    guitest::qapp();
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
+    agencyWithRecordsOf1999(10000);
+    // Each the faster of two runs, against the noise of a busy machine.
+    qint64 headless = std::numeric_limits<qint64>::max(), screen = headless;
+    for (int run = 0; run < 2; ++run) {
+        rt::ui::ScriptedUi scripted;
+        scripted.setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+        rt::ui::setUi(&scripted);
+        rt::ui::Window* q = queryOf1999();
+        ASSERT_NE(q, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        rt::ui::runScript([&] { q->control("cb_find").userClick(); });
+        headless = std::min(headless, clock.elapsed());
+        EXPECT_EQ(q->control<rt::ui::DataWindowControl>("dw_1").rowCount(), 10000);
+        rt::ui::closeAll();
+        rt::ui::setUi(nullptr);
+    }
+    for (int run = 0; run < 2; ++run) {
+        gui::QtUi ui;
+        rt::ui::setUi(&ui);
+        rt::ui::Window* q = queryOf1999();
+        ASSERT_NE(q, nullptr);
+        QTest::qWait(50);
+        QElapsedTimer clock;
+        clock.start();
+        guitest::click(ui.widgetFor(q->control("cb_find")));
+        screen = std::min(screen, clock.elapsed());
+        EXPECT_EQ(q->control<rt::ui::DataWindowControl>("dw_1").rowCount(), 10000);
+        rt::ui::closeAll();
+        rt::ui::setUi(nullptr);
+        QApplication::processEvents();
+    }
+    EXPECT_LE(screen, headless * 2 + 300) << "headless " << headless << " ms, on the screen " << screen << " ms";
 }
 
 // The statistics of 2,000 records on the screen take at most half as long again as without one.

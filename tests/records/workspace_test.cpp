@@ -5,6 +5,7 @@
 #include "runtime/ini.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
+#include "tests/common/standin_sjcl.h"
 #include "tests/records/workspace_fixture.h"
 
 namespace {
@@ -322,6 +323,18 @@ TEST_F(Workspace, NothingShownOverlapsOrLeavesTheWindow) {
     for (const auto& c : w.dw_sjcl.definition().columns)
         if (c.visible) columns += c.geometry.width;
     EXPECT_LE(columns, w.dw_sjcl.width());
+}
+
+// A stand-in workspace registered by one test is gone when the test ends: the tests of one
+// program running in one process each open the real window again.
+TEST(StandIns, GoWithTheTestThatRegisteredThem) {
+    {
+        vorn::test::TestUi ui;
+        rt::ui::registerWindow("w_sjcl", [] { return std::make_unique<commontest::w_sjcl_standin>(); });
+        rt::ui::registerWindow("w_standin_only", [] { return std::make_unique<commontest::w_sjcl_standin>(); });
+    }
+    EXPECT_NE(dynamic_cast<records::w_sjcl*>(rt::ui::construct("w_sjcl").get()), nullptr);
+    EXPECT_FALSE(rt::ui::isRegistered("w_standin_only"));
 }
 
 }  // namespace

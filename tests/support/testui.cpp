@@ -10,12 +10,14 @@ TestUi::TestUi() {
     setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
     rt::ui::closeAll();
     before_ = rt::ui::setUi(this);
+    classes_ = rt::ui::windowClasses();
 }
 
 TestUi::~TestUi() {
     rt::ui::closeAll();
     verify();
     rt::ui::setUi(before_);
+    rt::ui::setWindowClasses(std::move(classes_));
 }
 
 void exec(const std::string& sql, const rt::db::Params& p) {

@@ -21,7 +21,8 @@
 namespace vorn::test {
 
 // Installs itself as the Ui; at the end closes every window, fails the test for any
-// expectation left unused and puts the former Ui back.
+// expectation left unused and puts the former Ui and the window classes back (a stand-in
+// registered meanwhile does not outlive the test).
 class TestUi : public rt::ui::ScriptedUi {
 public:
     TestUi();
@@ -29,6 +30,7 @@ public:
 
 private:
     rt::ui::Ui* before_;
+    rt::ui::WindowClasses classes_;
 };
 
 // A user action as a script: posted events run when it returns.
