@@ -63,7 +63,7 @@ void w_jsxh_prompt::cb_js_clicked() {
         st_1.setText("处理失败!");
         rt::ui::messageBox("系统信息", "登记号计数重新计算失败，原有计数保持不变。\n" + error,
                            rt::ui::Icon::StopSign);
-        closeWindow();
+        closeWithReturn(rt::Value(kPassFailed));
         return;
     }
     st_1.setText("处理完成!");

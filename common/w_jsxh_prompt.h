@@ -15,6 +15,10 @@ namespace common {
 // the database's message in *error, when it fails.
 bool recomputeNumberCounters(std::string* error = nullptr);
 
+// What the prompt hands back to its opener when its pass failed (and it has said why); it
+// closes without a result otherwise.
+inline constexpr const char* kPassFailed = "0";
+
 class w_jsxh_prompt : public rt::ui::DefinedWindow {
 public:
     w_jsxh_prompt();

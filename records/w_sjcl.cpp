@@ -7,6 +7,7 @@
 
 #include "common/f_validation.h"
 #include "common/structures.h"
+#include "common/w_jsxh_prompt.h"
 #include "records/counters.h"
 #include "records/unit_of_work.h"
 #include "runtime/app.h"
@@ -169,7 +170,9 @@ w_sjcl::w_sjcl()
     cb_printzs.clicked = printButton("w_vorn_printzs");
     cb_cgzs.clicked = [] { openIfRegistered("w_cgzs_print"); };
     cb_jsxh.clicked = [] {
-        rt::ui::open("w_jsxh_prompt");
+        // Done also when cancelled; a failed pass has said why, and is not called done.
+        const rt::Message answer = rt::ui::openModal("w_jsxh_prompt");
+        if (!answer.stringParm.isNull() && answer.stringParm.toString() == common::kPassFailed) return;
         info("提示", "数据整理完成！");
     };
     cb_3.clicked = [] { openIfRegistered("w_unit"); };

@@ -5,8 +5,7 @@
 // button; after each window the database must pass its integrity check with no transaction
 // left open.
 //
-// Left out: w_multi_input opened without its parameter object (runs modally unseen, mended
-// elsewhere) and the sample windows of these tests (w_gui_*). Printing and opening documents
+// Left out: the sample windows of these tests (w_gui_*). Printing and opening documents
 // with the desktop's programs are kept by the Ui below, so no button is skipped for them.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -66,6 +65,11 @@ constexpr int kMaxDepth = 2;
 // What is being pressed, for the crash and stall reports (read by a signal handler).
 char pressLabel[600] = "nothing";
 std::atomic<long long> pressStartedMs{0};
+
+// Lets the events due run: zero-delay timers, posted events, activations.
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
 
 long long nowMs() {
     using namespace std::chrono;
@@ -129,7 +133,7 @@ public:
     };
     explicit Sweep(SweepUi& ui) : ui_(ui) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
-        timer_.start(15);
+        timer_.start(5);
     }
 
     std::vector<std::string> faults;
@@ -159,6 +163,16 @@ public:
             const std::string title = box->windowTitle().toStdString(), text = box->text().toStdString();
             if (log) std::fprintf(stderr, "  [%s] box %s: %s\n", pressLabel, title.c_str(), text.c_str());
             if (title == "系统错误") fault("a throw: " + text);
+            // A failure marks the press and every press it runs in; success said after a
+            // failure of the same press is a failure reported as success.
+            const bool failure =
+                box->icon() == QMessageBox::Critical || text.find("失败") != std::string::npos;
+            const bool success = !failure && (text.find("成功") != std::string::npos ||
+                                              text.find("完成") != std::string::npos ||
+                                              text.find("完毕") != std::string::npos);
+            if (failure) failed_.assign(failed_.size(), true);
+            if (success && !failed_.empty() && failed_.back())
+                fault("success reported after a failure: " + title + ": " + text);
             // Retrying again and again would be the sweep's own endless loop.
             QAbstractButton* b = box->escapeButton();
             if (confirm && !box->buttons().isEmpty()) {
@@ -210,6 +224,8 @@ public:
     }
 
     std::function<void()> restart;
+    // The windows a press opens stay open (not swept, not closed).
+    bool keep = false;
 
     // Where confirmed file dialogs point: a folder, a new file to save, the first file there
     // that the dialog's filter takes to open (what earlier presses saved).
@@ -249,14 +265,18 @@ public:
         for (Window* w : rt::ui::openWindows()) before.insert(w->serial());
         ++presses;
         pressStartedMs = nowMs();
+        failed_.push_back(false);
         try {
             act();
-            QTest::qWait(10);
+            settle();
         } catch (const std::exception& e) {
             fault(std::string("a throw: ") + e.what());
         }
+        failed_.pop_back();
+        if (log && nowMs() - pressStartedMs > 300)
+            std::fprintf(stderr, "  [%s] took %lld ms\n", pressLabel, nowMs() - pressStartedMs);
         for (Window* w : rt::ui::openWindows()) {
-            if (before.count(w->serial()) || w->className() == target || w->isModal()) continue;
+            if (keep || before.count(w->serial()) || w->className() == target || w->isModal()) continue;
             const long serial = w->serial();
             if (depth_ + 1 <= kMaxDepth) pressAll(*w, depth_ + 1, label + " > ");
             if (rt::ui::isValid(w) && w->serial() == serial)
@@ -394,7 +414,7 @@ public:
             } catch (const std::exception& e) {
                 fault(std::string("a throw: ") + e.what());
             }
-            QTest::qWait(20);
+            settle();
             pressStartedMs = 0;
             if (!response) {
                 Window* w = rt::ui::find(cls);
@@ -410,9 +430,49 @@ public:
         if (log && listed) std::fprintf(stderr, "%s: %d of %zu pressed\n", cls.c_str(), pressed, list.size());
     }
 
+    // Every window the frame's menu opens, open together; then their buttons pressed in turns,
+    // one window after the other, each brought to the front as a click on it would.
+    void together() {
+        target = kFrame;
+        reset();
+        setLabel("together / opening the frame");
+        gui::guarded([&] { rt::ui::runScript([&] { rt::ui::open(kFrame); }); });
+        Window* frame = rt::ui::find(kFrame);
+        if (!frame) return fault("the frame did not open");
+        keep = true;
+        for (const Target& t : targets(*frame))
+            if (t.id.rfind("menu m_exit ", 0) != 0 && t.enabled(*frame))
+                press("together / " + t.id, [&] { t.act(*frame); });
+        keep = false;
+        struct Open {
+            Window* w;
+            long serial;
+            std::vector<Target> list;
+        };
+        std::vector<Open> open;
+        for (Window* w : rt::ui::openWindows())
+            if (w != frame) open.push_back({w, w->serial(), targets(*w)});
+        for (Open& o : open) arrange(o.list);
+        for (std::size_t turn = 0;; ++turn) {
+            bool any = false;
+            for (Open& o : open) {
+                if (turn >= o.list.size() || !rt::ui::isValid(o.w) || o.w->serial() != o.serial) continue;
+                any = true;
+                if (!o.list[turn].enabled(*o.w)) continue;
+                Window* w = o.w;
+                ui_.activateWindow(*w);
+                press("together / " + w->className() + " / " + o.list[turn].id,
+                      [&] { o.list[turn].act(*w); });
+            }
+            if (!any) break;
+        }
+        target.clear();
+    }
+
 private:
     int depth_ = 0;  // of the press running: 0 on the window swept
     int saved_ = 0, pick_ = 0;
+    std::vector<bool> failed_;  // of the presses running, innermost last: a failure was shown
     SweepUi& ui_;
     QTimer timer_;
 };
@@ -447,23 +507,32 @@ TEST(Sweep, EveryButtonOfEveryWindowInAnyOrder) {
         vorn::test::Registration registration;
         int order;
         bool confirm;
+        bool readOnly;  // every write refused, as by a database that cannot be written
     };
     // A unit's installation with one full record: the buttons in the window's order with every
     // question refused, then in the reverse order with every question confirmed; an agency's
-    // installation with the buttons shuffled and every question confirmed.
-    for (const Pass& pass :
-         {Pass{vorn::test::Registration::Unit, 0, false}, Pass{vorn::test::Registration::Unit, -1, true},
-          Pass{vorn::test::Registration::Agency, 7, true}}) {
+    // installation with the buttons shuffled and every question confirmed; the unit's again
+    // with every write refused, where no success may follow a failure.
+    for (const Pass& pass : {Pass{vorn::test::Registration::Unit, 0, false, false},
+                             Pass{vorn::test::Registration::Unit, -1, true, false},
+                             Pass{vorn::test::Registration::Agency, 7, true, false},
+                             Pass{vorn::test::Registration::Unit, 11, true, true}}) {
         vorn::test::AppFolder folder{
             {.database = vorn::test::Database::Starter, .registration = pass.registration}};
         guitest::fillSampleRecord(rt::app().sqlca);
-        sweep.restart = [&folder] { folder.enter(); };
+        auto refuseWrites = [&pass] {
+            if (pass.readOnly) rt::app().sqlca.execute("PRAGMA query_only = 1");
+        };
+        sweep.restart = [&folder, refuseWrites] {
+            folder.enter();
+            refuseWrites();
+        };
         sweep.confirm = pass.confirm;
         sweep.order = pass.order;
         for (const std::string& cls : rt::ui::registeredClasses()) {
             if (cls.rfind("w_gui_", 0) == 0) continue;
-            if (cls == "w_multi_input") continue;  // runs modally unseen without its parameter object
             if (only && *only && cls.find(only) == std::string::npos) continue;
+            refuseWrites();
             sweep.target = cls;
             sweep.reset();
             sweep.sweep(cls);
@@ -475,7 +544,7 @@ TEST(Sweep, EveryButtonOfEveryWindowInAnyOrder) {
             // 退出 ends the program, and its connection with it.
             if (!db.connected()) {
                 if (cls != kFrame) sweep.fault("the connection to the database was left closed");
-                folder.enter();
+                sweep.restart();
             }
             if (db.inTransaction()) {
                 sweep.fault("a transaction was left open");
@@ -484,8 +553,13 @@ TEST(Sweep, EveryButtonOfEveryWindowInAnyOrder) {
             const std::string check = firstValue("PRAGMA integrity_check");
             if (check != "ok") sweep.fault("integrity check: " + check);
         }
+        refuseWrites();
+        sweep.together();
         rt::ui::closeAll();
         QApplication::processEvents();
+        const std::string check = firstValue("PRAGMA integrity_check");
+        if (check != "ok") sweep.fault("integrity check: " + check);
+        if (rt::app().sqlca.inTransaction()) sweep.fault("a transaction was left open");
     }
     rt::ui::setUi(nullptr);
     QApplication::processEvents();

@@ -67,6 +67,32 @@ TEST_F(Workspace, RecomputesTheCountersFirstWhenTheConfigurationAsks) {
               (std::vector<std::string>{"2024|1|A01|2024000003"}));
 }
 
+// cb_jsxh says the tidying is done after the prompt closes, cancelled or run; a pass that
+// failed has said so and is not called done.
+TEST_F(Workspace, TheCounterButtonCallsTheTidyingDoneUnlessItsPassFailed) {
+    record("2024000003", "A01", "1");
+    auto& w = openWorkspace();
+    struct Case {
+        const char* button;
+        bool failing;
+    };
+    for (const Case c : {Case{"cb_cancel", false}, Case{"cb_js", false}, Case{"cb_js", true}}) {
+        SCOPED_TRACE(std::string(c.button) + (c.failing ? " failing" : ""));
+        if (c.failing)
+            exec(
+                "CREATE TRIGGER refuse BEFORE INSERT ON vorn_dmtj BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        ui.expectModal("w_jsxh_prompt", [&c](rt::ui::Window& d) { d.control(c.button).userClick(); });
+        if (c.failing)
+            ui.expectMessage("系统信息", "登记号计数重新计算失败，原有计数保持不变。\nrefused", 1,
+                             rt::ui::Icon::StopSign);
+        else
+            ui.expectMessage("提示", "数据整理完成！", 1, rt::ui::Icon::Information);
+        click(w.cb_jsxh);
+    }
+    EXPECT_EQ(rows("SELECT year, cglb, dqdm, item_4 FROM vorn_dmtj"),
+              (std::vector<std::string>{"2024|1|A01|2024000003"}));
+}
+
 TEST_F(Workspace, AddNumbersTheRecordAndSaveStoresItWithItsCounter) {
     record("2024000007", "A01", "2");  // serials count over every kind
     auto& w = openWorkspace();
