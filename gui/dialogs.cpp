@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "gui/style.h"
@@ -60,24 +61,25 @@ void fitToText(QMessageBox& box, const QString& title, const QString& text) {
 
 int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIcon icon, BoxButtons buttons,
                int defaultButton) {
-    QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
+    // On the heap: a window that closes while its box runs takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowTitle(title);
+    box->setText(text);
     switch (icon) {
         case BoxIcon::None:
-            box.setIcon(QMessageBox::NoIcon);
+            box->setIcon(QMessageBox::NoIcon);
             break;
         case BoxIcon::Information:
-            box.setIcon(QMessageBox::Information);
+            box->setIcon(QMessageBox::Information);
             break;
         case BoxIcon::StopSign:
-            box.setIcon(QMessageBox::Critical);
+            box->setIcon(QMessageBox::Critical);
             break;
         case BoxIcon::Exclamation:
-            box.setIcon(QMessageBox::Warning);
+            box->setIcon(QMessageBox::Warning);
             break;
         case BoxIcon::Question:
-            box.setIcon(QMessageBox::Question);
+            box->setIcon(QMessageBox::Question);
             break;
     }
     const QStringList labels = buttonLabels(buttons);
@@ -91,14 +93,15 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
             role = QMessageBox::NoRole;
         else if (labels[i] == "是")
             role = QMessageBox::YesRole;
-        list << box.addButton(labels[i], role);
+        list << box->addButton(labels[i], role);
     }
     if (defaultButton < 1 || defaultButton > list.size()) defaultButton = 1;
-    box.setDefaultButton(list[defaultButton - 1]);
-    box.setEscapeButton(hasCancel ? list.back() : list.front());
-    fitToText(box, title, text);
-    box.exec();
-    int chosen = static_cast<int>(list.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+    box->setDefaultButton(list[defaultButton - 1]);
+    box->setEscapeButton(hasCancel ? list.back() : list.front());
+    fitToText(*box, title, text);
+    box->exec();
+    const int chosen = box ? static_cast<int>(list.indexOf(static_cast<QPushButton*>(box->clickedButton()))) : -1;
+    delete box;
     if (chosen < 0) return hasCancel ? static_cast<int>(list.size()) : 1;
     return chosen + 1;
 }

@@ -175,7 +175,8 @@ void QtUi::giveBack(QWidget* parent) {
 }
 
 QWidget* QtUi::dialogParent() const {
-    if (QWidget* a = QApplication::activeWindow()) return a;
+    // Never a window already closed and waiting to go.
+    if (QWidget* a = QApplication::activeWindow(); a && a->isVisible()) return a;
     if (rt::ui::Window* w = rt::ui::activeWindow())
         if (QWidget* t = widgetOf(*w)) return t;
     return nullptr;

@@ -583,6 +583,25 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
 }
 
+// A window that closes while its message box runs (a posted close, a timer) takes the box with
+// it: the box ends as cancelled and nothing is freed twice.
+TEST_F(GuiTest, AWindowClosedWhileItsMessageBoxRunsEndsTheBox) {
+    w_gui_sample& w = openSample();
+    ui->activateWindow(w);
+    QApplication::processEvents();
+    bool closed = false;
+    QTimer::singleShot(100, [&] {
+        rt::ui::runScript([&] { rt::ui::close(w); });
+        closed = true;
+    });
+    const int answer =
+        rt::ui::messageBox("系统信息", "继续吗？", rt::ui::Icon::Question, rt::ui::Buttons::OkCancel, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answer, 2);
+    EXPECT_FALSE(rt::ui::isValid("w_gui_sample"));
+    QApplication::processEvents();
+}
+
 // A plain window opened after the sample, lying over it.
 class w_gui_cover : public rt::ui::Window {
 public:
