@@ -523,13 +523,16 @@ public:
     void rebuild() {
         signature_ = signature();
         QWidget* box = w_;
-        delete content_;
+        // The former content is forgotten before it goes: the events its widgets send while
+        // they are destroyed must not reach it through these pointers.
+        QWidget* former = content_;
         content_ = nullptr;
         table_ = nullptr;
         model_ = nullptr;
         delegate_ = nullptr;
         fields_.clear();
         preview_ = nullptr;
+        delete former;
         if (previewing())
             buildPreview(box);
         else if (freeform())
