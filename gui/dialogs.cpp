@@ -127,27 +127,38 @@ void chineseLabels(QFileDialog& d, bool save) {
     d.setLabelText(QFileDialog::Reject, "取消");
 }
 
+// Runs the dialog and deletes it; what was chosen, nothing when it was cancelled or its window
+// closed meanwhile (taking the dialog with it).
+QStringList chosenFiles(QPointer<QFileDialog>& d) {
+    const int result = d->exec();
+    if (!d) return {};
+    const QStringList files = result == QDialog::Accepted ? d->selectedFiles() : QStringList();
+    delete d;
+    return files;
+}
+
 FileChoice runFileDialog(QWidget* parent, bool save, const std::string& title, const std::string& defaultExt,
                          const std::string& filter, const std::string& start) {
-    QFileDialog d(parent, q(title));
-    chineseLabels(d, save);
-    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QPointer<QFileDialog> d = new QFileDialog(parent, q(title));  // a closing window takes it along
+    chineseLabels(*d, save);
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters = qtFilters(filter);
     if (filters.isEmpty()) filters << "所有文件 (*)";
-    d.setNameFilters(filters);
-    if (!defaultExt.empty()) d.setDefaultSuffix(q(defaultExt).toLower());
+    d->setNameFilters(filters);
+    if (!defaultExt.empty()) d->setDefaultSuffix(q(defaultExt).toLower());
     QString startPath = start.empty() ? QDir::homePath() : q(start);
     QFileInfo si(startPath);
     if (si.isDir())
-        d.setDirectory(startPath);
+        d->setDirectory(startPath);
     else {
-        d.setDirectory(si.absolutePath());
-        if (save) d.selectFile(si.fileName());
+        d->setDirectory(si.absolutePath());
+        if (save) d->selectFile(si.fileName());
     }
     FileChoice r;
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
-    QFileInfo fi(d.selectedFiles().front());
+    const QStringList chosen = chosenFiles(d);
+    if (chosen.isEmpty()) return r;
+    QFileInfo fi(chosen.front());
     r.chosen = true;
     r.path = s(fi.absoluteFilePath());
     r.name = s(fi.fileName());
@@ -184,14 +195,15 @@ FileChoice fileSave(QWidget* parent, const std::string& title, const std::string
 }
 
 std::string chooseFolder(QWidget* parent, const std::string& title, const std::string& startFolder) {
-    QFileDialog d(parent, q(title));
-    chineseLabels(d, false);
-    d.setLabelText(QFileDialog::Accept, "选择");
-    d.setFileMode(QFileDialog::Directory);
-    d.setOption(QFileDialog::ShowDirsOnly, true);
-    d.setDirectory(startFolder.empty() ? QDir::homePath() : q(startFolder));
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    std::string dir = s(QDir(d.selectedFiles().front()).absolutePath());
+    QPointer<QFileDialog> d = new QFileDialog(parent, q(title));
+    chineseLabels(*d, false);
+    d->setLabelText(QFileDialog::Accept, "选择");
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly, true);
+    d->setDirectory(startFolder.empty() ? QDir::homePath() : q(startFolder));
+    const QStringList chosen = chosenFiles(d);
+    if (chosen.isEmpty()) return {};
+    std::string dir = s(QDir(chosen.front()).absolutePath());
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
 }
