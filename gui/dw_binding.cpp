@@ -915,8 +915,11 @@ public:
 
     // ---- model changes
     void sync(Prop what) override {
-        if (what == Prop::State) {
-            // A new definition (object, style, shown columns) builds the view anew.
+        // A new definition (object, style, shown columns) builds the view anew, also when a
+        // change told before the definition itself (the edit ended as it was replaced) comes
+        // first: nothing made for the former columns is shown values of the new ones.
+        if (what == Prop::State || dw().sharedDefinition() != builtFor_) {
+            builtFor_ = dw().sharedDefinition();
             std::string sig = signature();
             if (sig != signature_ || !content_) {
                 rebuild();
@@ -1014,6 +1017,7 @@ private:
     QStyledItemDelegate* delegate_ = nullptr;
     std::vector<std::pair<int, QWidget*>> fields_;
     std::string signature_;
+    std::shared_ptr<const rt::dw::DataObject> builtFor_;  // the definition the view was last checked for
     QTimer flushTimer_;
     QElapsedTimer sinceFlush_;
     bool valuesDirty_ = false, currentDirty_ = false;

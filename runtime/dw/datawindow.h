@@ -158,6 +158,8 @@ public:
     // Create: a definition from its text (the YAML form, what syntaxFromSql gives).
     int create(const std::string& syntax, std::string* error = nullptr);
     const DataObject& definition() const { return *def_; }
+    // The definition as shared: a view keeps it to know whether it was made for the present one.
+    const std::shared_ptr<const DataObject>& sharedDefinition() const { return def_; }
     bool hasDefinition() const { return !def_->columns.empty(); }
     int columnCount() const override { return static_cast<int>(def_->columns.size()); }
     // 1-based column number of a column name, 0 when none.

@@ -544,6 +544,27 @@ TEST_F(GuiTest, FreeformCheckBoxAndDropDownEditTheItem) {
                                                "dw_form itemchanged 1 item_dqdm 110000"}));
 }
 
+// A new definition with other columns: the form is made anew before anything of it shows, so
+// no field made for the former columns takes a value of the new ones.
+TEST_F(GuiTest, ANewDefinitionRemakesTheFormBeforeItsValuesShow) {
+    w_gui_sample& w = openSample();
+    QWidget* box = ui->widgetFor(w.dw_form);
+    QStringList taken;
+    for (auto* e : box->findChildren<QLineEdit*>())
+        QObject::connect(e, &QLineEdit::textChanged, [&taken](const QString& t) { taken << t; });
+    for (auto* b : box->findChildren<QCheckBox*>())
+        QObject::connect(b, &QCheckBox::toggled, [&taken](bool on) { taken << (on ? "on" : "off"); });
+    w.dw_form.setDefinition(rt::dw::DataObject::fromYaml(R"(
+style: freeform
+columns:
+  - {name: item_x, type: char(10), caption: 其他}
+)",
+                                                         "d_gui_other", "d_gui_other"));
+    EXPECT_TRUE(taken.isEmpty()) << taken.join(", ").toStdString();
+    EXPECT_NE(box->findChild<QLineEdit*>("item_x"), nullptr);
+    EXPECT_EQ(box->findChild<QLineEdit*>("item_3"), nullptr);
+}
+
 TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     w_gui_sample& w = openSample();
     w.dw_grid.dragAuto = true;

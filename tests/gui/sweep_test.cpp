@@ -153,8 +153,26 @@ public:
 
     void fault(const std::string& what) { faults.push_back(std::string(pressLabel) + ": " + what); }
 
+    // A window that runs modally must be on the screen: one nobody sees within a second is a
+    // stall; its run is ended so that the sweep goes on.
+    void unseen() {
+        for (Window* w : rt::ui::openWindows()) {
+            const QWidget* top = w->isModal() ? ui_.widgetOf(*w) : nullptr;
+            if (!w->isModal() || (top && top->isVisible())) {
+                hidden_.erase(w->serial());
+                continue;
+            }
+            auto [it, fresh] = hidden_.emplace(w->serial(), nowMs());
+            if (fresh || nowMs() - it->second < 1000) continue;
+            hidden_.erase(it);
+            fault("the modal window " + w->className() + " runs where nobody sees it");
+            ui_.viewClosed(*w);
+        }
+    }
+
     // Answers whatever runs modally and is not the window swept.
     void answer() {
+        unseen();
         QWidget* m = QApplication::activeModalWidget();
         if (!m || qobject_cast<QProgressDialog*>(m)) return;
         if (auto* box = qobject_cast<QMessageBox*>(m)) {
@@ -224,6 +242,8 @@ public:
     }
 
     std::function<void()> restart;
+    // Every button is clicked twice, as in a double-click.
+    bool twice = false;
     // The windows a press opens stay open (not swept, not closed).
     bool keep = false;
 
@@ -319,7 +339,12 @@ public:
             };
             out.push_back({name + " \"" + c->text() + "\"",
                            [widget](Window& win) { return widget(win) != nullptr; },
-                           [widget](Window& win) {
+                           [this, widget](Window& win) {
+                               const long serial = win.serial();
+                               if (QWidget* q = widget(win)) guitest::click(q);
+                               // The second click of a double-click, once the first has done.
+                               if (!twice || !rt::ui::isValid(&win) || win.serial() != serial) return;
+                               settle();
                                if (QWidget* q = widget(win)) guitest::click(q);
                            }});
         }
@@ -472,7 +497,8 @@ public:
 private:
     int depth_ = 0;  // of the press running: 0 on the window swept
     int saved_ = 0, pick_ = 0;
-    std::vector<bool> failed_;  // of the presses running, innermost last: a failure was shown
+    std::map<long, long long> hidden_;  // modal windows not on the screen: since when
+    std::vector<bool> failed_;          // of the presses running, innermost last: a failure was shown
     SweepUi& ui_;
     QTimer timer_;
 };
@@ -508,15 +534,16 @@ TEST(Sweep, EveryButtonOfEveryWindowInAnyOrder) {
         int order;
         bool confirm;
         bool readOnly;  // every write refused, as by a database that cannot be written
+        bool twice;     // every button double-clicked
     };
     // A unit's installation with one full record: the buttons in the window's order with every
     // question refused, then in the reverse order with every question confirmed; an agency's
-    // installation with the buttons shuffled and every question confirmed; the unit's again
-    // with every write refused, where no success may follow a failure.
-    for (const Pass& pass : {Pass{vorn::test::Registration::Unit, 0, false, false},
-                             Pass{vorn::test::Registration::Unit, -1, true, false},
-                             Pass{vorn::test::Registration::Agency, 7, true, false},
-                             Pass{vorn::test::Registration::Unit, 11, true, true}}) {
+    // installation with the buttons shuffled, double-clicked, and every question confirmed; the
+    // unit's again with every write refused, where no success may follow a failure.
+    for (const Pass& pass : {Pass{vorn::test::Registration::Unit, 0, false, false, false},
+                             Pass{vorn::test::Registration::Unit, -1, true, false, false},
+                             Pass{vorn::test::Registration::Agency, 7, true, false, true},
+                             Pass{vorn::test::Registration::Unit, 11, true, true, false}}) {
         vorn::test::AppFolder folder{
             {.database = vorn::test::Database::Starter, .registration = pass.registration}};
         guitest::fillSampleRecord(rt::app().sqlca);
@@ -529,6 +556,7 @@ TEST(Sweep, EveryButtonOfEveryWindowInAnyOrder) {
         };
         sweep.confirm = pass.confirm;
         sweep.order = pass.order;
+        sweep.twice = pass.twice;
         for (const std::string& cls : rt::ui::registeredClasses()) {
             if (cls.rfind("w_gui_", 0) == 0) continue;
             if (only && *only && cls.find(only) == std::string::npos) continue;
