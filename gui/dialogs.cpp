@@ -17,6 +17,15 @@
 
 namespace gui {
 
+bool runDialog(QDialog* dialog, const std::function<void()>& read) {
+    QPointer<QDialog> d = dialog;
+    const int result = d->exec();
+    if (!d) return false;
+    if (read) read();
+    delete d;
+    return result == QDialog::Accepted;
+}
+
 QStringList buttonLabels(BoxButtons buttons) {
     switch (buttons) {
         case BoxButtons::Ok:
@@ -61,8 +70,7 @@ void fitToText(QMessageBox& box, const QString& title, const QString& text) {
 
 int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIcon icon, BoxButtons buttons,
                int defaultButton) {
-    // On the heap: a window that closes while its box runs takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    auto* box = new QMessageBox(parent);
     box->setWindowTitle(title);
     box->setText(text);
     switch (icon) {
@@ -99,9 +107,8 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
     box->setDefaultButton(list[defaultButton - 1]);
     box->setEscapeButton(hasCancel ? list.back() : list.front());
     fitToText(*box, title, text);
-    box->exec();
-    const int chosen = box ? static_cast<int>(list.indexOf(static_cast<QPushButton*>(box->clickedButton()))) : -1;
-    delete box;
+    int chosen = -1;
+    runDialog(box, [&] { chosen = static_cast<int>(list.indexOf(static_cast<QPushButton*>(box->clickedButton()))); });
     if (chosen < 0) return hasCancel ? static_cast<int>(list.size()) : 1;
     return chosen + 1;
 }
@@ -128,18 +135,16 @@ void chineseLabels(QFileDialog& d, bool save) {
 }
 
 // Runs the dialog and deletes it; what was chosen, nothing when it was cancelled or its window
-// closed meanwhile (taking the dialog with it).
-QStringList chosenFiles(QPointer<QFileDialog>& d) {
-    const int result = d->exec();
-    if (!d) return {};
-    const QStringList files = result == QDialog::Accepted ? d->selectedFiles() : QStringList();
-    delete d;
+// closed meanwhile.
+QStringList chosenFiles(QFileDialog* d) {
+    QStringList files;
+    if (!runDialog(d, [&] { files = d->selectedFiles(); })) return {};
     return files;
 }
 
 FileChoice runFileDialog(QWidget* parent, bool save, const std::string& title, const std::string& defaultExt,
                          const std::string& filter, const std::string& start) {
-    QPointer<QFileDialog> d = new QFileDialog(parent, q(title));  // a closing window takes it along
+    auto* d = new QFileDialog(parent, q(title));
     chineseLabels(*d, save);
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -195,7 +200,7 @@ FileChoice fileSave(QWidget* parent, const std::string& title, const std::string
 }
 
 std::string chooseFolder(QWidget* parent, const std::string& title, const std::string& startFolder) {
-    QPointer<QFileDialog> d = new QFileDialog(parent, q(title));
+    auto* d = new QFileDialog(parent, q(title));
     chineseLabels(*d, false);
     d->setLabelText(QFileDialog::Accept, "选择");
     d->setFileMode(QFileDialog::Directory);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +35,7 @@
 #include <functional>
 
 #include "gui/dialogs.h"
+#include "gui/print.h"
 #include "gui/qtui.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
@@ -598,6 +600,22 @@ TEST_F(GuiTest, AWindowClosedWhileItsDialogRunsEndsTheDialog) {
          }},
         {"file dialog", [](gui::QtUi& u) { return !u.fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP", ""); }},
         {"folder dialog", [](gui::QtUi& u) { return !u.folderDialog("选择目录", ""); }},
+        // Offscreen has no printer: the print dialogs run over a printer to a PDF file.
+        {"printer dialog",
+         [](gui::QtUi&) {
+             QPrinter printer;
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             return !gui::printerDialog(printer, "打印", QApplication::activeWindow());
+         }},
+        {"print preview",
+         [](gui::QtUi&) {
+             QPrinter printer;
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             rt::print::Document doc;
+             doc.pages.resize(1);
+             gui::previewDialog(printer, doc, QApplication::activeWindow());
+             return true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
