@@ -17,6 +17,15 @@
 
 namespace gui {
 
+bool runDialog(QDialog* dialog, const std::function<void()>& read) {
+    QPointer<QDialog> d = dialog;
+    const int result = d->exec();
+    if (!d) return false;
+    if (read) read();
+    delete d;
+    return result == QDialog::Accepted;
+}
+
 QStringList buttonLabels(BoxButtons buttons) {
     switch (buttons) {
         case BoxButtons::Ok:
@@ -61,8 +70,7 @@ void fitToText(QMessageBox& box, const QString& title, const QString& text) {
 
 int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIcon icon, BoxButtons buttons,
                int defaultButton) {
-    // On the heap: a window that closes while its box runs takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    auto* box = new QMessageBox(parent);
     box->setWindowTitle(title);
     box->setText(text);
     switch (icon) {
@@ -99,9 +107,8 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
     box->setDefaultButton(list[defaultButton - 1]);
     box->setEscapeButton(hasCancel ? list.back() : list.front());
     fitToText(*box, title, text);
-    box->exec();
-    const int chosen = box ? static_cast<int>(list.indexOf(static_cast<QPushButton*>(box->clickedButton()))) : -1;
-    delete box;
+    int chosen = -1;
+    runDialog(box, [&] { chosen = static_cast<int>(list.indexOf(static_cast<QPushButton*>(box->clickedButton()))); });
     if (chosen < 0) return hasCancel ? static_cast<int>(list.size()) : 1;
     return chosen + 1;
 }
@@ -127,27 +134,36 @@ void chineseLabels(QFileDialog& d, bool save) {
     d.setLabelText(QFileDialog::Reject, "取消");
 }
 
+// Runs the dialog and deletes it; what was chosen, nothing when it was cancelled or its window
+// closed meanwhile.
+QStringList chosenFiles(QFileDialog* d) {
+    QStringList files;
+    if (!runDialog(d, [&] { files = d->selectedFiles(); })) return {};
+    return files;
+}
+
 FileChoice runFileDialog(QWidget* parent, bool save, const std::string& title, const std::string& defaultExt,
                          const std::string& filter, const std::string& start) {
-    QFileDialog d(parent, q(title));
-    chineseLabels(d, save);
-    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    auto* d = new QFileDialog(parent, q(title));
+    chineseLabels(*d, save);
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters = qtFilters(filter);
     if (filters.isEmpty()) filters << "所有文件 (*)";
-    d.setNameFilters(filters);
-    if (!defaultExt.empty()) d.setDefaultSuffix(q(defaultExt).toLower());
+    d->setNameFilters(filters);
+    if (!defaultExt.empty()) d->setDefaultSuffix(q(defaultExt).toLower());
     QString startPath = start.empty() ? QDir::homePath() : q(start);
     QFileInfo si(startPath);
     if (si.isDir())
-        d.setDirectory(startPath);
+        d->setDirectory(startPath);
     else {
-        d.setDirectory(si.absolutePath());
-        if (save) d.selectFile(si.fileName());
+        d->setDirectory(si.absolutePath());
+        if (save) d->selectFile(si.fileName());
     }
     FileChoice r;
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
-    QFileInfo fi(d.selectedFiles().front());
+    const QStringList chosen = chosenFiles(d);
+    if (chosen.isEmpty()) return r;
+    QFileInfo fi(chosen.front());
     r.chosen = true;
     r.path = s(fi.absoluteFilePath());
     r.name = s(fi.fileName());
@@ -184,14 +200,15 @@ FileChoice fileSave(QWidget* parent, const std::string& title, const std::string
 }
 
 std::string chooseFolder(QWidget* parent, const std::string& title, const std::string& startFolder) {
-    QFileDialog d(parent, q(title));
-    chineseLabels(d, false);
-    d.setLabelText(QFileDialog::Accept, "选择");
-    d.setFileMode(QFileDialog::Directory);
-    d.setOption(QFileDialog::ShowDirsOnly, true);
-    d.setDirectory(startFolder.empty() ? QDir::homePath() : q(startFolder));
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    std::string dir = s(QDir(d.selectedFiles().front()).absolutePath());
+    auto* d = new QFileDialog(parent, q(title));
+    chineseLabels(*d, false);
+    d->setLabelText(QFileDialog::Accept, "选择");
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly, true);
+    d->setDirectory(startFolder.empty() ? QDir::homePath() : q(startFolder));
+    const QStringList chosen = chosenFiles(d);
+    if (chosen.isEmpty()) return {};
+    std::string dir = s(QDir(chosen.front()).absolutePath());
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
 }

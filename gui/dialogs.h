@@ -3,11 +3,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace gui {
+
+// Runs a dialog made with new over its window, then deletes it. A window that closes while the
+// dialog runs takes it along: then false, and `read` is not called. Otherwise `read` (what was
+// chosen) runs before the dialog goes; true when the dialog was accepted.
+bool runDialog(QDialog* dialog, const std::function<void()>& read = {});
 
 enum class BoxIcon { None, Information, StopSign, Exclamation, Question };
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };

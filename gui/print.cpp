@@ -15,6 +15,7 @@
 #include <QPrinterInfo>
 #include <filesystem>
 
+#include "gui/dialogs.h"
 #include "gui/style.h"
 #include "runtime/app.h"
 #include "runtime/print/compose.h"
@@ -138,6 +139,23 @@ int writePdf(const print::Document& doc, const QString& file) {
     return fi.exists() && fi.size() > 0 ? 1 : -1;
 }
 
+void previewDialog(QPrinter& printer, const print::Document& doc, QWidget* parent) {
+    auto* dlg = new QPrintPreviewDialog(&printer, parent);
+    dlg->setWindowTitle(QStringLiteral("打印预览"));
+    std::vector<int> once;
+    for (size_t i = 0; i < doc.pages.size(); ++i) once.push_back(static_cast<int>(i));
+    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [&](QPrinter* p) { render(*p, doc, once); });
+    if (doc.zoom > 0 && doc.zoom != 100)
+        if (auto* view = dlg->findChild<QPrintPreviewWidget*>()) view->setZoomFactor(doc.zoom / 100.0);
+    runDialog(dlg);
+}
+
+bool printerDialog(QPrinter& printer, const QString& title, QWidget* parent) {
+    auto* dlg = new QPrintDialog(&printer, parent);
+    dlg->setWindowTitle(title);
+    return runDialog(dlg);
+}
+
 int printDocument(const std::any& printable, rt::ui::PrintTarget target, const std::string& file, QWidget* parent,
                   bool askPrinter) {
     std::optional<print::Document> doc = print::documentOf(printable);
@@ -153,21 +171,11 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
     if (!toPdf) printer.setPrinterName(q(doc->printer));
     preparePrinter(printer, *doc);
     if (target == PrintTarget::Preview) {
-        QPrintPreviewDialog dlg(&printer, parent);
-        dlg.setWindowTitle(QStringLiteral("打印预览"));
-        std::vector<int> once;
-        for (size_t i = 0; i < doc->pages.size(); ++i) once.push_back(static_cast<int>(i));
-        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                         [&](QPrinter* p) { render(*p, *doc, once); });
-        if (doc->zoom > 0 && doc->zoom != 100)
-            if (auto* view = dlg.findChild<QPrintPreviewWidget*>()) view->setZoomFactor(doc->zoom / 100.0);
-        dlg.exec();
+        previewDialog(printer, *doc, parent);
         return 1;
     }
     if (askPrinter) {
-        QPrintDialog dlg(&printer, parent);
-        dlg.setWindowTitle(QStringLiteral("打印"));
-        if (dlg.exec() != QDialog::Accepted) return -1;
+        if (!printerDialog(printer, QStringLiteral("打印"), parent)) return -1;
         if (printer.copyCount() > 1) {
             doc->copies = printer.copyCount();
             doc->collate = printer.collateCopies();
@@ -190,9 +198,7 @@ int choosePrinter(QWidget* parent) {
     const std::string current = rt::print::currentPrinter();
     if (current != print::kPdfPrinter && !QPrinterInfo::printerInfo(q(current)).isNull())
         printer.setPrinterName(q(current));
-    QPrintDialog dlg(&printer, parent);
-    dlg.setWindowTitle(QStringLiteral("打印设置"));
-    if (dlg.exec() != QDialog::Accepted) return -1;
+    if (!printerDialog(printer, QStringLiteral("打印设置"), parent)) return -1;
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
     rt::print::setCurrentPrinter(pdf ? std::string() : s(printer.printerName()));
     return 1;

@@ -39,6 +39,14 @@ void preparePrinter(QPrinter& printer, const rt::print::Document& doc);
 // Writes the document (copies included) to a PDF file. 1, or -1 when the file cannot be written.
 int writePdf(const rt::print::Document& doc, const QString& file);
 
+// The print preview of the document through `printer`, over `parent`; ends when it is closed
+// or when `parent` closes meanwhile.
+void previewDialog(QPrinter& printer, const rt::print::Document& doc, QWidget* parent);
+
+// The printer dialog over `parent`: true when a printer was chosen; false when cancelled or
+// when `parent` closed meanwhile.
+bool printerDialog(QPrinter& printer, const QString& title, QWidget* parent);
+
 // The print hook of the front end. `printable` is what rt::print::documentOf accepts. Printer:
 // the default printer (`askPrinter` shows the print dialog first); with no printer, or
 // headless, a PDF file (`file`, the document's file name, or defaultPrintFile()). Preview: the

@@ -1,8 +1,6 @@
 #include "units/w_unitexpert.h"
 
-#include "records/dates.h"
 #include "runtime/app.h"
-#include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 #include "units/unit_records.h"
@@ -36,23 +34,6 @@ w_unitexpert::w_unitexpert()
         changed_flag = 1;
         cb_save.setEnabled(true);
     };
-    dw_1.itemchanged = [this](long, const std::string& column, const std::string& text) {
-        return dw_1_itemchanged(column, text);
-    };
-}
-
-// The year of birth is four digits and the month 1 to 12: anything else is refused where it is
-// typed, so that no impossible year and month is stored.
-int w_unitexpert::dw_1_itemchanged(const std::string& column, const std::string& text) {
-    const std::string typed = rt::str::trim(text);
-    const char* need = nullptr;
-    if (typed.empty()) return 0;
-    if (column == "wyy" && !records::typedDate(typed, false)) need = "只能是四位数字的年份";
-    if (column == "wmm" && !records::typedDate("2000." + typed, false)) need = "只能是 1 到 12 的月份";
-    if (!need) return 0;
-    rt::ui::messageBox("数据窗口错误", dw_1.misfitText(dw_1.columnNumber(column), rt::Value(text), need) + "。",
-                       rt::ui::Icon::Exclamation);
-    return 1;
 }
 
 void w_unitexpert::open() {

@@ -34,7 +34,6 @@ public:
     void cb_del_clicked();
     // True when the list was stored.
     bool cb_save_clicked();
-    int dw_1_itemchanged(const std::string& column, const std::string& text);
     void cb_exit_clicked();
 };
 

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,8 +32,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "gui/dialogs.h"
+#include "gui/print.h"
 #include "gui/qtui.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
@@ -583,23 +586,52 @@ TEST_F(GuiTest, DragFromTheGridDropsOnTheForm) {
     EXPECT_EQ(rt::ui::Control::draggedObject(), nullptr);
 }
 
-// A window that closes while its message box runs (a posted close, a timer) takes the box with
-// it: the box ends as cancelled and nothing is freed twice.
-TEST_F(GuiTest, AWindowClosedWhileItsMessageBoxRunsEndsTheBox) {
-    w_gui_sample& w = openSample();
-    ui->activateWindow(w);
-    QApplication::processEvents();
-    bool closed = false;
-    QTimer::singleShot(100, [&] {
-        rt::ui::runScript([&] { rt::ui::close(w); });
-        closed = true;
-    });
-    const int answer =
-        rt::ui::messageBox("系统信息", "继续吗？", rt::ui::Icon::Question, rt::ui::Buttons::OkCancel, 1);
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(answer, 2);
-    EXPECT_FALSE(rt::ui::isValid("w_gui_sample"));
-    QApplication::processEvents();
+// A window that closes while a box or dialog over it runs (a posted close, a timer) takes it
+// along: the box or dialog ends as cancelled and nothing is freed twice.
+TEST_F(GuiTest, AWindowClosedWhileItsDialogRunsEndsTheDialog) {
+    struct Case {
+        const char* what;
+        std::function<bool(gui::QtUi&)> cancelled;  // runs the dialog: true when it ended unanswered
+    } cases[] = {
+        {"message box",
+         [](gui::QtUi&) {
+             return rt::ui::messageBox("系统信息", "继续吗？", rt::ui::Icon::Question, rt::ui::Buttons::OkCancel, 1) ==
+                    2;
+         }},
+        {"file dialog", [](gui::QtUi& u) { return !u.fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP", ""); }},
+        {"folder dialog", [](gui::QtUi& u) { return !u.folderDialog("选择目录", ""); }},
+        // Offscreen has no printer: the print dialogs run over a printer to a PDF file.
+        {"printer dialog",
+         [](gui::QtUi&) {
+             QPrinter printer;
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             return !gui::printerDialog(printer, "打印", QApplication::activeWindow());
+         }},
+        {"print preview",
+         [](gui::QtUi&) {
+             QPrinter printer;
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             rt::print::Document doc;
+             doc.pages.resize(1);
+             gui::previewDialog(printer, doc, QApplication::activeWindow());
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w_gui_sample& w = openSample();
+        ui->activateWindow(w);
+        QApplication::processEvents();
+        bool closed = false;
+        QTimer::singleShot(150, [&] {
+            rt::ui::runScript([&] { rt::ui::close(w); });
+            closed = true;
+        });
+        EXPECT_TRUE(c.cancelled(*ui));
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(rt::ui::isValid("w_gui_sample"));
+        QApplication::processEvents();
+    }
 }
 
 // A plain window opened after the sample, lying over it.
