@@ -435,6 +435,10 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
         error = "数据库文件不存在: " + path;
         return nullptr;
     }
+    // The library keeps no count of its memory (a lock and a sum on every allocation); this
+    // takes effect when it comes before the library's first use in the process.
+    static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noMemoryCount;
     auto h = std::make_shared<Handle>();
     // A connection is only ever used by the thread that opened it: no locking per call.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);

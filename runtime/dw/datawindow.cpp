@@ -201,10 +201,12 @@ void DataWindow::notifySelf(const Notice& f) const {
 }
 
 void DataWindow::notifyAll(const Notice& f) const {
-    if (data_->views.size() == 1 && data_->views.front()->listeners_.empty()) {
-        data_->views.front()->clampCurrent();  // no one to tell
-        return;
+    bool heard = false;
+    for (DataWindow* v : data_->views) {
+        v->clampCurrent();
+        heard = heard || !v->listeners_.empty();
     }
+    if (!heard) return;  // no one to tell
     auto views = data_->views;
     for (DataWindow* v : views) {
         v->clampCurrent();
