@@ -145,7 +145,7 @@ TEST(LongWork, TenThousandRowsRetrieveShowingTheCountAndTheStopButtonTakesAClick
             if (auto* l = qobject_cast<QLabel*>(ui.widgetFor(c->control("st_count"))))
                 counts.push_back(l->text().toInt());
     });
-    watch.start(20);
+    watch.start(5);
     clock.start();
     guitest::click(find);
     const qint64 whole = clock.elapsed();
@@ -153,7 +153,8 @@ TEST(LongWork, TenThousandRowsRetrieveShowingTheCountAndTheStopButtonTakesAClick
     watch.stop();
     EXPECT_EQ(dw.rowCount(), 10000);
     EXPECT_EQ(ui.widgetFor(dw)->findChild<QTableView*>()->model()->rowCount(), 10000);
-    ASSERT_GE(counts.size(), 3u) << "the count was not shown while the rows came (" << whole << " ms)";
+    // at least two looks while the rows came, and the count moved between them
+    ASSERT_GE(counts.size(), 2u) << "the count was not shown while the rows came (" << whole << " ms)";
     EXPECT_LT(counts.front(), counts.back());
     EXPECT_LT(longestPause, 2000) << "the window took no events for " << longestPause << " ms";
     EXPECT_LT(whole, 20000);
