@@ -23,6 +23,7 @@
 #include "runtime/ui/interfaces.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
+#include "tests/printing/query_standin.h"
 
 using bench::Clock;
 using bench::ms;
@@ -32,23 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The query window as the bulletin reads it: every record in its result list.
-class query_list : public rt::ui::Window, public rt::ui::QueryView {
-public:
-    query_list() : Window("w_query", rt::ui::WindowType::Main), dw_1(add<rt::ui::DataWindowControl>("dw_1")) {
-        dw_1.setDataObject("d_vorn_all_new");
-        dw_1.setTransObject(rt::app().sqlca);
-        dw_1.retrieve(std::string("0000000000"), std::string("9999999999"));
-    }
-    rt::ui::DataWindowControl& dw_1;
-    rt::dw::DataWindow& resultList() override { return dw_1; }
-    std::string expression() const override { return ""; }
-    std::string startYear() const override { return ""; }
-    std::string endYear() const override { return ""; }
-    std::vector<std::string> columnItems() const override { return {}; }
-    std::vector<std::string> allColumnItems() const override { return {}; }
-    rt::dw::DataWindow* workList(const std::string&) override { return nullptr; }
-};
 
 // The same columns read with plain SQL, one line per value, written as GBK.
 void plain(sqlite3* db, const std::string& path) {
@@ -138,7 +122,7 @@ int main(int argc, char** argv) {
     rt::ui::ScriptedUi ui;
     ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
     rt::ui::setUi(&ui);
-    rt::ui::registerWindow("w_query", [] { return std::make_unique<query_list>(); });
+    rt::ui::registerWindow("w_query", [] { return std::make_unique<printingtest::query_standin>(); });
     rt::ui::runScript([] { rt::ui::open("w_query"); });
 
     // Each way runs three times; the best time counts, as the machine may be busy.

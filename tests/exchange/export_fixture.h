@@ -13,6 +13,7 @@
 
 namespace exporttest {
 
+using vorn::test::filesIn;
 using vorn::test::Installation;
 using vorn::test::readFile;
 using vorn::test::unzipMember;

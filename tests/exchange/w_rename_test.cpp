@@ -15,13 +15,6 @@ using exchange::w_rename;
 namespace exporttest {
 namespace {
 
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A package of the eight members named for `code` ("" plain), each holding its own name.
 void writePackage(const std::string& path, const std::string& code) {
     std::vector<std::pair<std::string, std::string>> members;

@@ -55,13 +55,6 @@ int vornColumn(const std::string& name) {
     return -1;
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FirstExport : public ExportTest {
 protected:
     // Three records of kinds 1, 3 and 2; two name the same unit, one names another; a third

@@ -15,6 +15,7 @@
 #include "runtime/ui/interfaces.h"
 #include "runtime/ui/registry.h"
 #include "tests/printing/printing_fixture.h"
+#include "tests/printing/query_standin.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -22,25 +23,8 @@ namespace {
 using printing::w_achievesum;
 using printing::w_gen_gbtxtnew;
 using printingtest::PrintingTest;
+using printingtest::query_standin;
 
-// The query window as the bulletin reads it: its result list of every record.
-class query_standin : public rt::ui::Window, public rt::ui::QueryView {
-public:
-    query_standin()
-        : Window("w_query", rt::ui::WindowType::Main), dw_1(add<rt::ui::DataWindowControl>("dw_1")) {
-        dw_1.setDataObject("d_vorn_all_new");
-        dw_1.setTransObject(rt::app().sqlca);
-        dw_1.retrieve(std::string("0000000000"), std::string("9999999999"));
-    }
-    rt::ui::DataWindowControl& dw_1;
-    rt::dw::DataWindow& resultList() override { return dw_1; }
-    std::string expression() const override { return ""; }
-    std::string startYear() const override { return ""; }
-    std::string endYear() const override { return ""; }
-    std::vector<std::string> columnItems() const override { return {}; }
-    std::vector<std::string> allColumnItems() const override { return {}; }
-    rt::dw::DataWindow* workList(const std::string&) override { return nullptr; }
-};
 
 class Summary : public PrintingTest {
 protected:

@@ -24,6 +24,8 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> filesIn(const std::string& folder);
 // Writes a zip archive holding the members (stored name, bytes) as given, unsafe names included.
 void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
 // What `unzip -Z1` lists: the member names in stored order.
