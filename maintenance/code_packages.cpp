@@ -1,11 +1,10 @@
 #include "maintenance/code_packages.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
 
@@ -44,23 +43,6 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-// A private folder for the unpack, removed when the scope ends.
-class Staging {
-public:
-    Staging() {
-        std::string tmpl = (fs::temp_directory_path() / "vorn11-unpack-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~Staging() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 bool extractMember(const std::string& archivePath, const std::string& member, const std::string& folder,
@@ -71,27 +53,17 @@ bool extractMember(const std::string& archivePath, const std::string& member, co
         rt::formats::listMembers(archivePath, &why);
         return fail(error, why.empty() ? "文件包中没有 " + member : why);
     }
-    Staging staging;
-    if (staging.path().empty()) return fail(error, "无法建立临时目录");
+    rt::files::StagingDir staging;
+    if (!staging.ok()) return fail(error, staging.error());
     if (auto r = rt::formats::unpack(archivePath, staging.path()); !r) return fail(error, r.error);
     const std::string unpacked = rt::files::findFileNoCase(staging.path(), member);
     if (unpacked.empty()) return fail(error, "文件包中没有 " + member);
 
-    // Written beside the target first, so a failed copy leaves the folder as it was.
+    // One rename over the old file; the same name in other letter case goes after.
     const std::string target = rt::files::joinPath(folder, member);
-    const std::string temp = target + ".part";
-    if (!rt::files::fileCopy(unpacked, temp, false)) {
-        rt::files::fileDelete(temp);
-        return fail(error, "无法写入目录：" + folder);
-    }
+    if (std::string why; !rt::files::placeFile(unpacked, target, &why)) return fail(error, why);
     for (const auto& name : rt::files::listFiles(folder, member))
         if (name != member) rt::files::fileDelete(rt::files::joinPath(folder, name));
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        rt::files::fileDelete(temp);
-        return fail(error, "无法写入文件：" + target);
-    }
     return true;
 }
 
