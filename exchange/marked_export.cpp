@@ -141,6 +141,9 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     written_.clear();
     std::error_code ec;
     if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
+    // A folder that takes no file is known before anything is staged.
+    if (std::string why; !rt::files::folderTakesFiles(folder_, &why))
+        return fail("无法在目录中写入文件：" + folder_ + "\n" + why);
     const std::vector<RecordKey> keys = uniqueKeys(chosen);
     const MarkedFileNames names = markedFileNames(naming_);
 

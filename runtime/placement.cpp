@@ -393,6 +393,18 @@ void Placement::withdraw() {
     forget();
 }
 
+bool folderTakesFiles(const std::string& folder, std::string* error) {
+    std::string probe = joinPath(folder, ".vorn11-probe-XXXXXX");
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = systemReason(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 bool placeFile(const std::string& staged, const std::string& target, std::string* error) {
     Placement p;
     p.add(staged, target);

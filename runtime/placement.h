@@ -96,6 +96,10 @@ private:
     int step_ = 0;
 };
 
+// Whether a new file can be made in the folder (an empty one is made and removed); false with
+// the system's reason.
+bool folderTakesFiles(const std::string& folder, std::string* error = nullptr);
+
 // One staged file put in place for good.
 bool placeFile(const std::string& staged, const std::string& target, std::string* error = nullptr);
 
