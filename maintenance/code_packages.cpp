@@ -53,18 +53,39 @@ bool extractMember(const std::string& archivePath, const std::string& member, co
         rt::formats::listMembers(archivePath, &why);
         return fail(error, why.empty() ? "文件包中没有 " + member : why);
     }
+    // Only the member is taken, into the private folder, then put in place by one rename over the
+    // old file; the same name in other letter case goes after.
     rt::files::StagingDir staging;
     if (!staging.ok()) return fail(error, staging.error());
-    if (auto r = rt::formats::unpack(archivePath, staging.path()); !r) return fail(error, r.error);
+    if (auto r = rt::formats::unpackNamed(archivePath, staging.path(), {member}); !r)
+        return fail(error, r.error);
     const std::string unpacked = rt::files::findFileNoCase(staging.path(), member);
     if (unpacked.empty()) return fail(error, "文件包中没有 " + member);
-
-    // One rename over the old file; the same name in other letter case goes after.
     const std::string target = rt::files::joinPath(folder, member);
     if (std::string why; !rt::files::placeFile(unpacked, target, &why)) return fail(error, why);
     for (const auto& name : rt::files::listFiles(folder, member))
         if (name != member) rt::files::fileDelete(rt::files::joinPath(folder, name));
     return true;
+}
+
+StagedMembers::StagedMembers() : dir_(std::make_unique<rt::files::StagingDir>()), folder_(dir_->path()) {}
+StagedMembers::~StagedMembers() = default;
+bool StagedMembers::ok() const { return dir_->ok(); }
+const std::string& StagedMembers::error() const { return dir_->error(); }
+std::string StagedMembers::file(const std::string& memberName) const {
+    return rt::files::joinPath(folder_, memberName);
+}
+
+std::unique_ptr<StagedMembers> stageMembers(const std::string& archivePath,
+                                            const std::vector<std::string>& members, std::string& error) {
+    auto staged = std::make_unique<StagedMembers>();
+    if (!staged->ok()) {
+        error = "无法建立临时目录：" + staged->error();
+        return nullptr;
+    }
+    for (const auto& m : members)
+        if (!extractMember(archivePath, m, staged->folder(), &error)) return nullptr;
+    return staged;
 }
 
 std::string choosePackage(const std::string& defaultExt, const std::string& filter,
