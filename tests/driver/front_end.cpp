@@ -22,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -500,7 +501,8 @@ struct FrontEnd::Impl {
             pause();
             const QRect r = view->visualRect(idx).intersected(view->viewport()->rect());
             if (r.isEmpty()) fail("the item of " + what + " cannot be scrolled into view");
-            at = view->viewport()->mapToGlobal(QPoint(r.left() + std::min(12, r.width() / 2), r.center().y()));
+            at =
+                view->viewport()->mapToGlobal(QPoint(r.left() + std::min(12, r.width() / 2), r.center().y()));
             // The pointer moves onto the item and rests there a moment, then clicks it.
             move(at);
             QTest::qWait(QApplication::doubleClickInterval() + 10);
@@ -550,7 +552,12 @@ struct FrontEnd::Impl {
         QWidget* box = widget(dw);
         const std::string name = dw.columnName(col);
         for (QWidget* f : box->findChildren<QWidget*>(q(name)))
-            if (f->isVisibleTo(box)) return f;
+            if (f->isVisibleTo(box)) {
+                // A field below the fold: the form is scrolled to it, as a person would.
+                for (QWidget* p = f->parentWidget(); p && p != box; p = p->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(f);
+                return f;
+            }
         fail("column " + name + " of " + dw.name() + " is not shown");
     }
 };
@@ -882,7 +889,8 @@ void FrontEnd::toolbar(Window& frame, const std::vector<std::string>& captions) 
         QAction* item = nullptr;
         for (QAction* x : drop->actions())
             if (!x->isSeparator() && x->text().remove('&') == q(captions[1])) item = x;
-        if (!item || !item->isVisible()) fail("the menu under " + captions[0] + " shows no item " + captions[1]);
+        if (!item || !item->isVisible())
+            fail("the menu under " + captions[0] + " shows no item " + captions[1]);
         if (!item->isEnabled()) fail("the menu item " + captions[1] + " is disabled");
         d_->clickAt(d_->reach(drop, drop->actionGeometry(item).center(), "the menu item " + captions[1]));
     }
@@ -1043,7 +1051,7 @@ void makeFrontEndApplication() {
     static char name[] = "vorn11_drive";
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
-    gui::trackStacking();  // from the first window on
+    gui::trackStacking();                                  // from the first window on
     if (!config.empty()) std::filesystem::remove(config);  // read by now
     app->setApplicationName("vorn11");
     app->setQuitOnLastWindowClosed(false);

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -131,6 +133,19 @@ rt::ui::Key keyNamed(const std::string& name) {
 bool trace() {
     static const bool on = std::getenv("VORN11_DRIVE_TRACE") != nullptr;
     return on;
+}
+
+// With VORN11_DRIVE_PAUSE set to milliseconds, the front end shows the screen that long after
+// each step, for a person (or a screen grabber) to look at it.
+void pauseForEyes() {
+    static const int ms = [] {
+        const char* v = std::getenv("VORN11_DRIVE_PAUSE");
+        return v ? std::atoi(v) : 0;
+    }();
+    if (ms <= 0) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 std::string makeTempFolder(const char* prefix) {
@@ -349,6 +364,7 @@ void Session::runSteps(const YAML::Node& steps, const std::string& label) {
         if (trace()) std::fprintf(stderr, "vorn11_drive: %s\n", where.c_str());
         try {
             step(s);
+            if (front_) pauseForEyes();
         } catch (const Located& e) {
             throw Located(where + "\n    in " + e.where, e.what());
         } catch (const std::exception& e) {
@@ -675,7 +691,8 @@ void Session::toolbar(const std::string& path) {
         fail("the toolbar button " + captions[0] + " is not shown");
     if (!item->enabled() || !target->enabled()) fail("the toolbar button " + captions[0] + " is disabled");
     if (target == item && !item->items().empty()) {
-        if (captions.size() < 2) fail("the toolbar button " + captions[0] + " drops a menu down: name its item");
+        if (captions.size() < 2)
+            fail("the toolbar button " + captions[0] + " drops a menu down: name its item");
         rt::ui::MenuItem* next = nullptr;
         for (auto& c : item->items())
             if (!c->isSeparator() && c->text() == captions[1]) next = c.get();
@@ -1010,8 +1027,8 @@ void Session::check(const YAML::Node& v) {
             const int col = column(*dw, v);
             if (seen && (dw->getRow() != r || dw->getColumn() != col))
                 fail(path + " has the focus in row " + std::to_string(dw->getRow()) + ", column " +
-                     dw->getColumnName() + " where row " + std::to_string(r) + ", column " + dw->columnName(col) +
-                     " was expected");
+                     dw->getColumnName() + " where row " + std::to_string(r) + ", column " +
+                     dw->columnName(col) + " was expected");
         }
         if (seen != want) {
             Control* f = c.window() ? c.window()->focused() : nullptr;
