@@ -256,8 +256,12 @@ void w_cgzs_print::cb_word_clicked() {
     const std::string folder = rt::app().appFolder;
     const std::string templ = rt::formats::templatePath(folder, unit ? kUnitTemplate : kPersonTemplate);
     auto doc = std::make_unique<rt::formats::Docx>();
-    if (templ.empty() || !doc->load(templ)) {
-        rt::ui::messageBox("错误", "不能启动Word!", Icon::StopSign, Buttons::Ok);
+    const rt::formats::Result loaded =
+        templ.empty() ? rt::formats::Result::failure(std::string("找不到证书模板") +
+                                                     (unit ? kUnitTemplate : kPersonTemplate) + "。")
+                      : doc->load(templ);
+    if (!loaded) {
+        rt::ui::messageBox("错误", "不能启动Word!\n" + loaded.error, Icon::StopSign, Buttons::Ok);
         ib_word = false;
         return;
     }

@@ -500,7 +500,8 @@ struct FrontEnd::Impl {
             pause();
             const QRect r = view->visualRect(idx).intersected(view->viewport()->rect());
             if (r.isEmpty()) fail("the item of " + what + " cannot be scrolled into view");
-            at = view->viewport()->mapToGlobal(QPoint(r.left() + std::min(12, r.width() / 2), r.center().y()));
+            at =
+                view->viewport()->mapToGlobal(QPoint(r.left() + std::min(12, r.width() / 2), r.center().y()));
             // The pointer moves onto the item and rests there a moment, then clicks it.
             move(at);
             QTest::qWait(QApplication::doubleClickInterval() + 10);
@@ -882,7 +883,8 @@ void FrontEnd::toolbar(Window& frame, const std::vector<std::string>& captions) 
         QAction* item = nullptr;
         for (QAction* x : drop->actions())
             if (!x->isSeparator() && x->text().remove('&') == q(captions[1])) item = x;
-        if (!item || !item->isVisible()) fail("the menu under " + captions[0] + " shows no item " + captions[1]);
+        if (!item || !item->isVisible())
+            fail("the menu under " + captions[0] + " shows no item " + captions[1]);
         if (!item->isEnabled()) fail("the menu item " + captions[1] + " is disabled");
         d_->clickAt(d_->reach(drop, drop->actionGeometry(item).center(), "the menu item " + captions[1]));
     }
@@ -924,6 +926,12 @@ long FrontEnd::rows(rt::ui::DataWindowControl& dw) {
 std::optional<std::string> FrontEnd::cell(rt::ui::DataWindowControl& dw, long row, int col, bool shows) {
     if (dw.definition().style == rt::dw::Style::Freeform) {
         if (row != std::max(1L, dw.getRow())) return std::nullopt;  // the form shows one row
+        // What the row holds, not the text of a field (a refused edit, a code not in the list).
+        if (!shows) {
+            if (row > dw.rowCount()) return std::nullopt;
+            const rt::Value v = dw.getItem(row, col);
+            return v.isNull() ? std::string() : v.toString();
+        }
         QWidget* box = d_->widget(dw);
         for (QWidget* f : box->findChildren<QWidget*>(q(dw.columnName(col)))) {
             if (auto* e = qobject_cast<QLineEdit*>(f)) return s(e->text());
@@ -954,7 +962,14 @@ bool FrontEnd::enabled(Control& c) {
     return w->isEnabledTo(w->window());
 }
 
-bool FrontEnd::visible(Control& c) { return !d_->widget(c)->isHidden(); }
+bool FrontEnd::visible(Control& c) {
+    // A tab page is visible while it is one of its tab control's pages, in front or not.
+    QWidget* w = d_->widget(c);
+    if (c.kind() == rt::ui::ControlKind::TabPage)
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(p)) return tabs->isTabVisible(tabs->indexOf(w));
+    return !w->isHidden();
+}
 
 bool FrontEnd::checked(Control& c) {
     auto* b = qobject_cast<QAbstractButton*>(d_->widget(c));
@@ -1043,7 +1058,7 @@ void makeFrontEndApplication() {
     static char name[] = "vorn11_drive";
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
-    gui::trackStacking();  // from the first window on
+    gui::trackStacking();                                  // from the first window on
     if (!config.empty()) std::filesystem::remove(config);  // read by now
     app->setApplicationName("vorn11");
     app->setQuitOnLastWindowClosed(false);
