@@ -267,6 +267,7 @@ void w_cgzs_print::cb_word_clicked() {
     }
     word_ = std::move(doc);
     ib_word = true;
+    missing_.clear();
     // Every way out of the handler lets the document go.
     struct Release {
         w_cgzs_print& w;
@@ -284,6 +285,15 @@ void w_cgzs_print::cb_word_clicked() {
         dw_2.setDataObject("d_cgzs2");
         ddlb_wcr_selectionchanged();
     }
+    // The fill ends at a bookmark the template lacks: no document then.
+    if (!missing_.empty()) {
+        rt::ui::messageBox("错误",
+                           "证书没有生成Word文档！\n模板" +
+                               std::string(unit ? kUnitTemplate : kPersonTemplate) + "中没有书签" + missing_ +
+                               "。",
+                           Icon::StopSign, Buttons::Ok);
+        return;
+    }
     const std::string path = folder + (unit ? kUnitDocument : kPersonDocument);
     rt::formats::Result saved = word_->saveAs(path);
     if (!saved) {
@@ -293,13 +303,16 @@ void w_cgzs_print::cb_word_clicked() {
     rt::ui::ui().openDocument(path);
 }
 
-// One bookmark of the certificate document gets the value ("" for a null).
-void w_cgzs_print::fill(const std::string& bookmark, const Value& value) {
-    if (word_) word_->setBookmarkText(bookmark, value);
+// One bookmark of the certificate document gets the value ("" for a null); false when the
+// document has no such bookmark.
+bool w_cgzs_print::fill(const std::string& bookmark, const Value& value) {
+    if (!word_ || word_->setBookmarkText(bookmark, value)) return true;
+    missing_ = bookmark;
+    return false;
 }
 
 void w_cgzs_print::dw_2_retrieveend() {
-    if (!word_) return;
+    if (!word_ || !missing_.empty()) return;
     const bool unit = dw_2.dataObject() == "d_cgzs1_a";
     auto textOf = [this](const std::string& column) {
         const Value v = dw_2.rowCount() >= 1 ? dw_2.getItemString(1, column) : Value();
@@ -310,14 +323,16 @@ void w_cgzs_print::dw_2_retrieveend() {
     };
     const std::vector<std::string>& names = unit ? unitBookmarks() : personBookmarks();
     for (const std::string& name : names) {
+        bool filled = true;
         if (name == "year" || name == "month" || name == "day") {
-            fill(name, numberOf(name));
+            filled = fill(name, numberOf(name));
         } else if (name == "item_185") {
             const Value v = textOf(name);
-            fill(name, v.isNull() ? Value("") : v);
+            filled = fill(name, v.isNull() ? Value("") : v);
         } else {
-            fill(name, textOf(name));
+            filled = fill(name, textOf(name));
         }
+        if (!filled) return;
     }
 }
 

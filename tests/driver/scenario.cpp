@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -132,6 +134,19 @@ rt::ui::Key keyNamed(const std::string& name) {
 bool trace() {
     static const bool on = std::getenv("VORN11_DRIVE_TRACE") != nullptr;
     return on;
+}
+
+// With VORN11_DRIVE_PAUSE set to milliseconds, the front end shows the screen that long after
+// each step, for a person (or a screen grabber) to look at it.
+void pauseForEyes() {
+    static const int ms = [] {
+        const char* v = std::getenv("VORN11_DRIVE_PAUSE");
+        return v ? std::atoi(v) : 0;
+    }();
+    if (ms <= 0) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 std::string makeTempFolder(const char* prefix) {
@@ -351,6 +366,7 @@ void Session::runSteps(const YAML::Node& steps, const std::string& label) {
         if (trace()) std::fprintf(stderr, "vorn11_drive: %s\n", where.c_str());
         try {
             step(s);
+            if (front_) pauseForEyes();
         } catch (const Located& e) {
             throw Located(where + "\n    in " + e.where, e.what());
         } catch (const std::exception& e) {
@@ -1154,6 +1170,11 @@ void Session::checkPrint(const YAML::Node& v) {
         std::string want = expand(needText(v, "contains"), app_, work_);
         if (job.text.find(want) == std::string::npos)
             fail(label + " does not contain \"" + want + "\"; it holds:\n" + job.text);
+    }
+    if (v["lacks"]) {
+        std::string unwanted = expand(needText(v, "lacks"), app_, work_);
+        if (job.text.find(unwanted) != std::string::npos)
+            fail(label + " contains \"" + unwanted + "\"; it holds:\n" + job.text);
     }
     if (v["target"]) {
         static const std::map<rt::ui::PrintTarget, std::string> names = {
