@@ -234,6 +234,11 @@ bool DwTableModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     bool pending = dw.editing() && dw.getRow() == row && dw.getColumn() == col;
     if (!pending && text == dw.getItem(row, col).toString()) return true;  // nothing typed
+    // The refused text, unchanged, is not offered again: its refusal was shown.
+    if (pending && dw.refused() && text == dw.editText()) {
+        lastRefused_ = true;
+        return false;
+    }
     rt::ui::EditOutcome out = rt::ui::EditOutcome::Accepted;
     runGuarded([&] { out = dw.userEdit(row, col, text); });
     lastRefused_ = out == rt::ui::EditOutcome::Rejected;
@@ -461,12 +466,15 @@ public:
             };
             if (!c_ || !w_ || !old || !holds(old) || holds(now)) return;
             if (!now || now->window() != w_->window()) return;
-            if (dw().editing()) act([this] { dw().acceptEdit(); });
+            // A refused text is not offered again: its refusal was shown.
+            if (dw().editing() && !dw().refused()) act([this] { dw().acceptEdit(); });
         });
     }
     ~DwBinding() override { DwBinding::detach(); }
     void detach() override {
         if (c_) dw().removeListener(this);
+        // The focus moving as the widgets go ends no edit.
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
         flushTimer_.stop();
         // The views drop their rows and editors; nothing of the table reaches the control again.
         if (model_) model_->detach();
@@ -1031,8 +1039,16 @@ public:
         syncAll();
         if (table_) {
             // The editor the key left is gone: the table takes the keys for the next cell when
-            // the control keeps the focus.
-            if (consumed && win->focused() == c_ && !table_->hasFocus()) table_->setFocus(Qt::TabFocusReason);
+            // the control keeps the focus. A refused text stays in its editor, with the keyboard.
+            auto* d = static_cast<DwDelegate*>(delegate_);
+            QWidget* ed = d ? d->currentEditor() : nullptr;
+            const bool refusedInEditor = ed && dw().editing() &&
+                                         table_->indexWidget(d->editorIndex()) == ed &&
+                                         d->editorIndex() == currentIndex();
+            if (consumed && win->focused() == c_ && refusedInEditor)
+                ed->setFocus(Qt::OtherFocusReason);
+            else if (consumed && win->focused() == c_ && !table_->hasFocus())
+                table_->setFocus(Qt::TabFocusReason);
             later([this] { editCurrent(); });
         }
         return consumed;

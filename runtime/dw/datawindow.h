@@ -383,6 +383,9 @@ public:
     // Evaluation context of a row, for views that show computed fields.
     Value computedValue(long row, int computedIndex, Buffer b = Buffer::Primary) const;
 
+protected:
+    void setLastError(std::string text) { lastError_ = std::move(text); }
+
 private:
     friend class RowContext;
     // Symbols: columns, then computed fields (columnCount() above serves "#n").

@@ -313,9 +313,7 @@ bool DataWindow::checkValues(std::string& error) const {
             if (row.status != RowStatus::NewModified && row.status != RowStatus::DataModified) continue;
             for (int i : written) {
                 if (i < 0) continue;
-                if (row.status == RowStatus::DataModified &&
-                    !row.modified[static_cast<size_t>(i)])
-                    continue;
+                if (row.status == RowStatus::DataModified && !row.modified[static_cast<size_t>(i)]) continue;
                 const Cell& cell = row.values[static_cast<size_t>(i)];
                 if (cell.isNull()) continue;  // a null fits every column
                 const Value v = cell.value();
@@ -333,7 +331,7 @@ bool DataWindow::checkValues(std::string& error) const {
 int DataWindow::update(bool accept, bool resetFlags) {
     lastError_.clear();
     lastStatements_.clear();
-    if (accept && acceptText() != 1) return -1;
+    if (accept && acceptText() != 1) return -1;  // lastError(): the refusal, if any
     const auto& u = def_->update;
     if (u.table.empty()) {
         lastError_ = "数据对象 " + def_->name + " 不能更新数据库";
@@ -421,8 +419,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
                 }
                 for (int k : w.keys) {
                     size_t i = static_cast<size_t>(k);
-                    if (row->modified[i] && !row->originalOf(i).same(row->values[i]))
-                        keyChanged = true;
+                    if (row->modified[i] && !row->originalOf(i).same(row->values[i])) keyChanged = true;
                 }
                 if (any)
                     updates.push_back({b, static_cast<long>(r + 1), row, keyChanged, keyValues(*row, true)});

@@ -12,7 +12,13 @@ namespace rt::ui {
 DataWindowControl::DataWindowControl(std::string name) : Control(std::move(name)) {
     setTabOrder(0);
     addListener(this);
-    acceptTextHandler = [this] { return acceptEdit() == EditOutcome::Accepted ? 1 : -1; };
+    // A refused text, unchanged since, is refused again without a second box; the refusal is
+    // the reason of a failed update.
+    acceptTextHandler = [this] {
+        if (!refused() && acceptEdit() == EditOutcome::Accepted) return 1;
+        setLastError(refused() ? refusal_ : std::string());
+        return -1;
+    };
 }
 
 DataWindowControl::~DataWindowControl() { removeListener(this); }
@@ -41,6 +47,7 @@ void DataWindowControl::userEditChange(long row, int column, const std::string& 
     if (isProtected(*this, column)) return;
     editing_ = true;
     refused_ = false;
+    refusal_.clear();
     editRow_ = row;
     editColumn_ = column;
     editText_ = text;
@@ -60,6 +67,7 @@ EditOutcome DataWindowControl::userEdit(long row, int column, const std::string&
     if (isProtected(*this, column)) return EditOutcome::Rejected;
     editing_ = true;
     refused_ = false;
+    refusal_.clear();
     editRow_ = row;
     editColumn_ = column;
     editText_ = text;
@@ -74,6 +82,7 @@ EditOutcome DataWindowControl::userEdit(long row, std::string_view column, const
 void DataWindowControl::cancelEdit() {
     editing_ = false;
     refused_ = false;
+    refusal_.clear();
     editText_.clear();
     notify(Prop::Data);
 }
@@ -128,6 +137,7 @@ std::optional<Value> DataWindowControl::editValue(int column, const std::string&
 }
 
 void DataWindowControl::refuseMisfit(const std::string& text) {
+    refusal_ = text;
     messageBox("数据窗口错误", text, Icon::Exclamation, Buttons::Ok, 1);
 }
 

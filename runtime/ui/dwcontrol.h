@@ -47,6 +47,8 @@ public:
     // The text the user is typing into the current item ("" when not editing).
     const std::string& editText() const { return editText_; }
     bool editing() const { return editing_; }
+    // The pending edit was refused (its text stands, its refusal shown).
+    bool refused() const { return editing_ && refused_; }
     // The user types: the edit text changes (editchanged), nothing reaches the buffer yet.
     // `caret` is the person's insertion point (1-based characters); 0 puts it after the text.
     void userEditChange(long row, int column, const std::string& text, int caret = 0);
@@ -125,6 +127,7 @@ private:
     std::optional<Value> editValue(int column, const std::string& text, std::string* problem = nullptr) const;
 
     std::string editText_;
+    std::string refusal_;  // the text of the last refusal shown
     bool editing_ = false;
     long editRow_ = 0;
     int editColumn_ = 0;
