@@ -1,4 +1,4 @@
-// vorn11_drive [--gui] [--app DIR] [--keep] SCENARIO.yaml...
+// vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
             options.keep = true;
         } else if (std::strcmp(argv[i], "--gui") == 0) {
             gui = true;
+        } else if (std::strcmp(argv[i], "--real-print") == 0) {
+            options.realPrint = true;
         } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
             options.appDir = argv[++i];
         } else if (argv[i][0] == '-') {
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::cerr << "usage: vorn11_drive [--gui] [--app DIR] [--keep] SCENARIO.yaml...\n";
+        std::cerr << "usage: vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...\n";
         return 2;
     }
     std::string error;
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
         std::cerr << "vorn11_drive: " << error << "\n";
         return 2;
     }
+    // The print path renders through Qt also when the windows are models.
+    if (options.realPrint) drive::makeFrontEndApplication();
     return gui ? drive::runAllOnFrontEnd(files, options, std::cout)
                : drive::runAll(files, options, std::cout);
 }
