@@ -133,8 +133,8 @@ TEST_F(PdfOutput, TheJobsOfOneRunMakeOneFileInOrder) {
     EXPECT_EQ(pages(pdf), n);
     const std::string sizes =
         poppler("pdfinfo", {"-f", "1", "-l", QString::number(n), QString::fromStdString(pdf.string())});
-    EXPECT_NE(sizes.find("Page    1 size: 595 x 842"), std::string::npos) << sizes;
-    EXPECT_NE(sizes.find("Page    " + std::to_string(n) + " size: 842 x 595"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find(" 1 size:  595 x 842"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find(" " + std::to_string(n) + " size:  842 x 595"), std::string::npos) << sizes;
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"report1.pdf"});

@@ -162,22 +162,22 @@ TEST_F(Driver, APdfIsCheckedPageByPage) {
     {
         QPdfWriter w(QString::fromStdString(pdf));
         QPainter p(&w);
-        p.drawText(QPointF(500, 500), "first page");
+        p.drawText(QPointF(500, 500), "page one");
         w.newPage();
-        p.drawText(QPointF(500, 500), "second page");
+        p.drawText(QPointF(500, 500), "page two");
     }
     const std::string copy = "- copy: {from: \"" + pdf + "\", to: two.pdf}\n";
     std::string out;
     EXPECT_TRUE(run(copy + R"(
-- check_pdf: {path: "app:two.pdf", pages: 2, contains: [first page, second page]}
-- check_pdf: {path: "app:two.pdf", page: 2, contains: second page}
+- check_pdf: {path: "app:two.pdf", pages: 2, contains: [page one, page two]}
+- check_pdf: {path: "app:two.pdf", page: 2, contains: page two}
 )",
                     out))
         << out;
     const std::pair<const char*, const char*> failing[] = {
         {"- check_pdf: {path: \"app:two.pdf\", pages: 3}", "two.pdf has 2 pages where 3 were expected"},
-        {"- check_pdf: {path: \"app:two.pdf\", page: 1, contains: second page}",
-         "does not contain \"second page\""},
+        {"- check_pdf: {path: \"app:two.pdf\", page: 1, contains: page two}",
+         "does not contain \"page two\""},
         {"- check_pdf: {path: \"app:two.pdf\", page: 5, contains: x}", "two.pdf has no page 5 (2 pages)"},
     };
     for (const auto& [step, report] : failing) {
