@@ -257,13 +257,18 @@ void w_cgzs_print::cb_word_clicked() {
     const std::string folder = rt::app().appFolder;
     const std::string templ = rt::formats::templatePath(folder, unit ? kUnitTemplate : kPersonTemplate);
     auto doc = std::make_unique<rt::formats::Docx>();
-    if (templ.empty() || !doc->load(templ)) {
-        rt::ui::messageBox("错误", "不能启动Word!", Icon::StopSign, Buttons::Ok);
+    const rt::formats::Result loaded =
+        templ.empty() ? rt::formats::Result::failure(std::string("找不到证书模板") +
+                                                     (unit ? kUnitTemplate : kPersonTemplate) + "。")
+                      : doc->load(templ);
+    if (!loaded) {
+        rt::ui::messageBox("错误", "不能启动Word!\n" + loaded.error, Icon::StopSign, Buttons::Ok);
         ib_word = false;
         return;
     }
     word_ = std::move(doc);
     ib_word = true;
+    missing_.clear();
     // Every way out of the handler lets the document go.
     struct Release {
         w_cgzs_print& w;
@@ -281,6 +286,15 @@ void w_cgzs_print::cb_word_clicked() {
         dw_2.setDataObject("d_cgzs2");
         ddlb_wcr_selectionchanged();
     }
+    // The fill ends at a bookmark the template lacks: no document then.
+    if (!missing_.empty()) {
+        rt::ui::messageBox("错误",
+                           "证书没有生成Word文档！\n模板" +
+                               std::string(unit ? kUnitTemplate : kPersonTemplate) + "中没有书签" + missing_ +
+                               "。",
+                           Icon::StopSign, Buttons::Ok);
+        return;
+    }
     const std::string path = folder + (unit ? kUnitDocument : kPersonDocument);
     rt::formats::Result saved = word_->saveAs(path);
     if (!saved) {
@@ -290,13 +304,16 @@ void w_cgzs_print::cb_word_clicked() {
     rt::ui::showDocument(path);
 }
 
-// One bookmark of the certificate document gets the value ("" for a null).
-void w_cgzs_print::fill(const std::string& bookmark, const Value& value) {
-    if (word_) word_->setBookmarkText(bookmark, value);
+// One bookmark of the certificate document gets the value ("" for a null); false when the
+// document has no such bookmark.
+bool w_cgzs_print::fill(const std::string& bookmark, const Value& value) {
+    if (!word_ || word_->setBookmarkText(bookmark, value)) return true;
+    missing_ = bookmark;
+    return false;
 }
 
 void w_cgzs_print::dw_2_retrieveend() {
-    if (!word_) return;
+    if (!word_ || !missing_.empty()) return;
     const bool unit = dw_2.dataObject() == "d_cgzs1_a";
     auto textOf = [this](const std::string& column) {
         const Value v = dw_2.rowCount() >= 1 ? dw_2.getItemString(1, column) : Value();
@@ -307,14 +324,16 @@ void w_cgzs_print::dw_2_retrieveend() {
     };
     const std::vector<std::string>& names = unit ? unitBookmarks() : personBookmarks();
     for (const std::string& name : names) {
+        bool filled = true;
         if (name == "year" || name == "month" || name == "day") {
-            fill(name, numberOf(name));
+            filled = fill(name, numberOf(name));
         } else if (name == "item_185") {
             const Value v = textOf(name);
-            fill(name, v.isNull() ? Value("") : v);
+            filled = fill(name, v.isNull() ? Value("") : v);
         } else {
-            fill(name, textOf(name));
+            filled = fill(name, textOf(name));
         }
+        if (!filled) return;
     }
 }
 

@@ -74,10 +74,12 @@ private:
     std::vector<rt::Value> chosenUnitArguments() const;
     void takeUnits(bool all);
     void applyZoom();
-    void fill(const std::string& bookmark, const rt::Value& value);
+    bool fill(const std::string& bookmark, const rt::Value& value);
 
     // The certificate document while cb_word makes it (the Word object of the original).
     std::unique_ptr<rt::formats::Docx> word_;
+    // The bookmark the template lacked, where the fill ended ("" while none).
+    std::string missing_;
 };
 
 }  // namespace certificates

@@ -5,15 +5,14 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QScreen>
-#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <algorithm>
 
 #include "gui/style.h"
-
-#include <algorithm>
 
 namespace gui {
 
@@ -62,8 +61,8 @@ void fitToText(QMessageBox& box, const QString& title, const QString& text) {
     int want = std::max(fm.horizontalAdvance(title) + 140, line + icon + 60);
     want = std::min(want, boxWidthLimit(box));
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -108,7 +107,9 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
     box->setEscapeButton(hasCancel ? list.back() : list.front());
     fitToText(*box, title, text);
     int chosen = -1;
-    runDialog(box, [&] { chosen = static_cast<int>(list.indexOf(static_cast<QPushButton*>(box->clickedButton()))); });
+    runDialog(box, [&] {
+        chosen = static_cast<int>(list.indexOf(static_cast<QPushButton*>(box->clickedButton())));
+    });
     if (chosen < 0) return hasCancel ? static_cast<int>(list.size()) : 1;
     return chosen + 1;
 }
@@ -151,7 +152,8 @@ FileChoice runFileDialog(QWidget* parent, bool save, const std::string& title, c
     QStringList filters = qtFilters(filter);
     if (filters.isEmpty()) filters << "所有文件 (*)";
     d->setNameFilters(filters);
-    if (!defaultExt.empty()) d->setDefaultSuffix(q(defaultExt).toLower());
+    // Only a name to save gets the default extension: a file to open is taken as named.
+    if (save && !defaultExt.empty()) d->setDefaultSuffix(q(defaultExt).toLower());
     QString startPath = start.empty() ? QDir::homePath() : q(start);
     QFileInfo si(startPath);
     if (si.isDir())

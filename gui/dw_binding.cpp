@@ -293,6 +293,7 @@ public:
             auto* cb = new QComboBox(parent);
             for (auto& [disp, code] : choices(*dw, *c)) cb->addItem(disp, code);
             cb->setEditable(c->edit.allowEdit);
+            cb->setInsertPolicy(QComboBox::NoInsert);
             QObject::connect(cb, &QComboBox::activated, cb, [this, cb, row, col](int i) {
                 std::string code = s(cb->itemData(i).toString());
                 if (DataWindowControl* dw = model_.control())
@@ -584,14 +585,31 @@ public:
         t->setItemDelegate(delegate_);
         t->setSelectionMode(QAbstractItemView::NoSelection);  // the buffer's selection is drawn
         t->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-        t->verticalHeader()->setDefaultSectionSize(24);
+        t->verticalHeader()->setDefaultSectionSize(kRowHeight);
         t->verticalHeader()->setMinimumWidth(36);
         t->horizontalHeader()->setHighlightSections(false);
+        // Headings start where their column starts: one of a column wider than the table is
+        // still seen.
+        t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         t->setAlternatingRowColors(false);
         t->viewport()->installEventFilter(this);
         t->verticalHeader()->viewport()->installEventFilter(this);
         applyColumnWidths();
     }
+    // A page is the object's rows, each shown whole (the rows made lower to fit); an object
+    // without a page size pages by the rows that fit.
+    void fitPage() {
+        if (!table_ || !dw().hasDefinition()) return;
+        const int perPage = dw().definition().layout.rowsPerPage;
+        const int room = table_->viewport()->height();
+        if (perPage > 0) {
+            table_->verticalHeader()->setDefaultSectionSize(std::clamp(room / perPage, 16, kRowHeight));
+            return;
+        }
+        table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+        dw().setRowsPerPage(std::max(1, room / kRowHeight));
+    }
+    static constexpr int kRowHeight = 24;
     void applyColumnWidths() {
         if (!table_ || !model_) return;
         for (int i = 0; i < model_->columnCount(); ++i) {
@@ -731,10 +749,7 @@ public:
         const bool press = e->type() == QEvent::MouseButtonPress,
                    dbl = e->type() == QEvent::MouseButtonDblClick;
         if (table_ && o == table_->viewport()) {
-            if (e->type() == QEvent::Resize) {
-                int rowH = std::max(1, table_->verticalHeader()->defaultSectionSize());
-                dw().setRowsPerPage(std::max(1, table_->viewport()->height() / rowH));
-            }
+            if (e->type() == QEvent::Resize) fitPage();
             if (press || dbl) return gridMouse(e, static_cast<QMouseEvent*>(e)->position().toPoint(), false);
         }
         if (table_ && o == table_->verticalHeader()->viewport() && (press || dbl)) {
@@ -835,9 +850,14 @@ public:
         } else if (isDropDown(c)) {
             auto* cb = new QComboBox(page);
             cb->setEditable(c.edit.allowEdit);
+            cb->setInsertPolicy(QComboBox::NoInsert);  // a typed text is the item's, not the list's
             connect(cb, &QComboBox::activated, this, [this, cb, col](int i) {
                 std::string code = s(cb->itemData(i).toString());
-                act([&] { dw().userEdit(std::max(1L, dw().getRow()), col, code); });
+                const long row = std::max(1L, dw().getRow());
+                // The item the row holds, chosen again (Enter on it, too), changes nothing.
+                if (!dw().editing() && row <= dw().rowCount() && dw().getItem(row, col).toString() == code)
+                    return;
+                act([&] { dw().userEdit(row, col, code); });
             });
             if (cb->isEditable())
                 connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, col](const QString& t) {

@@ -1,7 +1,5 @@
 #include "maintenance/code_packages.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "runtime/files.h"
@@ -44,23 +42,6 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-// A private folder for the unpack, removed when the scope ends.
-class Staging {
-public:
-    Staging() {
-        std::string tmpl = (fs::temp_directory_path() / "vorn11-unpack-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~Staging() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 bool extractMember(const std::string& archivePath, const std::string& member, const std::string& folder,
@@ -71,28 +52,42 @@ bool extractMember(const std::string& archivePath, const std::string& member, co
         rt::formats::listMembers(archivePath, &why);
         return fail(error, why.empty() ? "文件包中没有 " + member : why);
     }
-    Staging staging;
-    if (staging.path().empty()) return fail(error, "无法建立临时目录");
-    if (auto r = rt::formats::unpack(archivePath, staging.path()); !r) return fail(error, r.error);
-    const std::string unpacked = rt::files::findFileNoCase(staging.path(), member);
+    // Only the member is taken, into a staging folder inside the folder, then renamed into place.
+    rt::formats::detail::TempDir staging(folder);
+    if (!staging.ok()) return fail(error, "无法写入目录：" + folder + "（" + staging.error() + "）");
+    if (auto r = rt::formats::unpackNamed(archivePath, staging.path().string(), {member}); !r)
+        return fail(error, r.error);
+    const std::string unpacked = rt::files::findFileNoCase(staging.path().string(), member);
     if (unpacked.empty()) return fail(error, "文件包中没有 " + member);
-
-    // Written beside the target first, so a failed copy leaves the folder as it was.
     const std::string target = rt::files::joinPath(folder, member);
-    const std::string temp = target + ".part";
-    if (!rt::files::fileCopy(unpacked, temp, false)) {
-        rt::files::fileDelete(temp);
-        return fail(error, "无法写入目录：" + folder);
-    }
     for (const auto& name : rt::files::listFiles(folder, member))
         if (name != member) rt::files::fileDelete(rt::files::joinPath(folder, name));
     std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        rt::files::fileDelete(temp);
-        return fail(error, "无法写入文件：" + target);
-    }
+    fs::rename(unpacked, target, ec);
+    if (ec) return fail(error, "无法写入文件：" + target);
     return true;
+}
+
+StagedMembers::StagedMembers()
+    : dir_(std::make_unique<rt::formats::detail::TempDir>(fs::temp_directory_path())),
+      folder_(dir_->path().string()) {}
+StagedMembers::~StagedMembers() = default;
+bool StagedMembers::ok() const { return dir_->ok(); }
+const std::string& StagedMembers::error() const { return dir_->error(); }
+std::string StagedMembers::file(const std::string& memberName) const {
+    return rt::files::joinPath(folder_, memberName);
+}
+
+std::unique_ptr<StagedMembers> stageMembers(const std::string& archivePath,
+                                            const std::vector<std::string>& members, std::string& error) {
+    auto staged = std::make_unique<StagedMembers>();
+    if (!staged->ok()) {
+        error = "无法建立临时目录：" + staged->error();
+        return nullptr;
+    }
+    for (const auto& m : members)
+        if (!extractMember(archivePath, m, staged->folder(), &error)) return nullptr;
+    return staged;
 }
 
 std::string choosePackage(const std::string& defaultExt, const std::string& filter,

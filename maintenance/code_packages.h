@@ -1,11 +1,13 @@
 // The code-table packages handed down from above, and taking one member out of a package.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/formats/detail.h"
 #include "runtime/ui/controls.h"
 
 namespace maintenance {
@@ -28,11 +30,32 @@ std::string memberName(const std::string& fileName);
 
 // Takes the member called memberName (letter case ignored) out of the zip or ARJ archive and
 // writes it into folder under exactly that name, replacing any file of that name in any letter
-// case. Nothing else of the archive lands in folder. False with a message in *error when the
-// archive cannot be read, holds an unsafe name, lacks the member, or the folder cannot be
-// written; the folder is then unchanged.
+// case. No other entry is read. False with a message in *error when the archive cannot be read,
+// holds an unsafe name, lacks the member, holds it twice, or holds it larger than the import's
+// limit (refused before it is written), or the folder cannot be written; the folder is then
+// unchanged.
 bool extractMember(const std::string& archivePath, const std::string& memberName, const std::string& folder,
                    std::string* error = nullptr);
+
+// Members of a package taken out into a fresh private folder of the program's, never beside
+// the package; the folder goes with the object.
+class StagedMembers {
+public:
+    StagedMembers();
+    ~StagedMembers();
+    bool ok() const;
+    const std::string& error() const;
+    const std::string& folder() const { return folder_; }
+    // The member's file in the folder.
+    std::string file(const std::string& memberName) const;
+
+private:
+    std::unique_ptr<rt::formats::detail::TempDir> dir_;
+    std::string folder_;
+};
+// Each member by extractMember into a StagedMembers; nullptr with the reason when refused.
+std::unique_ptr<StagedMembers> stageMembers(const std::string& archivePath,
+                                            const std::vector<std::string>& members, std::string& error);
 
 // The file dialog of the package imports ("导入文件选择:"): `path` shows the chosen file, trimmed,
 // and `folder` its folder (ending in "/"); both are emptied when the dialog is cancelled.

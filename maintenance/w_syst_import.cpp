@@ -35,12 +35,19 @@ w_syst_import::w_syst_import()
     cb_2.clicked = [this] { closeWindow(); };
 }
 
+w_syst_import::~w_syst_import() = default;
+
+std::string w_syst_import::stagingFolder() const { return staged_ ? staged_->folder() : ""; }
+
 void w_syst_import::ddlb_1_selectionchanged(int index) {
     const auto& packages = codePackages();
     if (index >= 1 && index <= static_cast<int>(packages.size())) {
         const CodePackage* chosen = &packages[static_cast<size_t>(index - 1)];
         // What was unpacked for another package is never imported as this one.
-        if (chosen != package_) is_unpack_.clear();
+        if (chosen != package_) {
+            is_unpack_.clear();
+            staged_.reset();
+        }
         package_ = chosen;
         dw_1.setDataObject(package_->dataObject);
         is_filename_ = package_->fileName;
@@ -56,13 +63,17 @@ void w_syst_import::cb_1_clicked() {
 
     // A new choice: whatever was unpacked before no longer counts.
     is_unpack_.clear();
+    staged_.reset();
     if (rt::str::lower(name) != is_filename_ || is_filename_.empty()) {
         rt::ui::messageBox(kInfo, "所选文件非所要的代码文件，请重新选择！", Icon::Exclamation);
         cb_dr.setEnabled(false);
         return;
     }
-    if (!extractMember(sle_1.text(), memberName(is_filename_), st_currpath.text())) {
-        rt::ui::messageBox(kInfo, "文件未被成功解包！", Icon::Exclamation);
+    // Only the member, into a folder of the program's own; nothing beside the package changes.
+    std::string error;
+    staged_ = stageMembers(sle_1.text(), {memberName(is_filename_)}, error);
+    if (!staged_) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包！\n" + error, Icon::Exclamation);
         return;
     }
     is_unpack_ = "S";
@@ -71,10 +82,11 @@ void w_syst_import::cb_1_clicked() {
 
 void w_syst_import::cb_dr_clicked() {
     dw_1.reset();
-    if (!importMayStart(sle_1.text(), package_ ? is_unpack_ : "", "导入信息将覆盖系统原有系统信息，继续吗？"))
+    if (!importMayStart(sle_1.text(), package_ && staged_ ? is_unpack_ : "",
+                        "导入信息将覆盖系统原有系统信息，继续吗？"))
         return;
 
-    const std::string member = rt::files::resolveNoCase(st_currpath.text() + memberName(is_filename_));
+    const std::string member = staged_->file(memberName(is_filename_));
     // An empty member imports nothing; one that does not read is refused with its reason. The
     // table stays as it was.
     if (const long imported = dw_1.importFile(member); imported <= 0) {

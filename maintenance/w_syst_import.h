@@ -1,8 +1,9 @@
 // The update of a code table from its code-table package: choose the package, pick the
-// package file (its member is taken out beside it), then replace the table's rows with the
+// package file (its member is taken out into a private folder), then replace the table's rows with the
 // member's rows in one unit of work.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "runtime/ui/controls.h"
@@ -12,6 +13,7 @@
 namespace maintenance {
 
 struct CodePackage;
+class StagedMembers;
 
 class w_syst_import : public rt::ui::DefinedWindow {
 public:
@@ -35,11 +37,15 @@ public:
     // member of an accepted package file has been taken out).
     const std::string& expectedFile() const { return is_filename_; }
     const std::string& unpackMark() const { return is_unpack_; }
+    // The private folder holding the member taken out; "" when none.
+    std::string stagingFolder() const;
+    ~w_syst_import() override;
 
 private:
     const CodePackage* package_ = nullptr;
     std::string is_filename_;
     std::string is_unpack_;
+    std::unique_ptr<StagedMembers> staged_;
 };
 
 }  // namespace maintenance

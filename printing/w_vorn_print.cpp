@@ -47,7 +47,7 @@ void w_vorn_print::rowRetrieved(long row) {
             if (f.find('6') != std::string::npos) tick("zxcqxs6");
             if (f.find('9') != std::string::npos) tick("zxcqxs9");
         }
-    } else if (page == "d_djbnew_pr4") {
+    } else if (page == "d_djbnew_pr4" || page == "d_djbnew_pr4_jcll") {
         const Value attribute = dw_1.getItemString(row, "item_62");
         const std::string a = attribute.isNull() ? std::string() : rt::str::trim(attribute.toString());
         if (a == "1") tick("jsdwsx_1");

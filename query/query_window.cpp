@@ -92,9 +92,9 @@ Value yearBound(const Value& year, const char* tail) {
 }
 
 // Rows of a two-value lookup as value-list items; rows whose name is empty are left out when
-// `skipEmptyName`, an absent name is one blank when `blankName`.
+// `skipEmptyName`, an absent name is one blank when `blankName` and no entry when `dropNullName`.
 void addLookup(std::vector<std::string>& items, const std::string& sql, const rt::db::Params& params,
-               bool skipEmptyName, bool blankName) {
+               bool skipEmptyName, bool blankName, bool dropNullName = false) {
     auto cur = sqlca().open(sql, params);
     if (!cur) return;
     std::vector<Value> row;
@@ -103,6 +103,7 @@ void addLookup(std::vector<std::string>& items, const std::string& sql, const rt
         const std::string code = rt::str::trim(text(row[0]));
         std::string name = rt::str::trim(text(row[1]));
         if (skipEmptyName && name.empty()) continue;
+        if (dropNullName && row[1].isNull()) continue;
         if (row[1].isNull() && blankName) {
             items.push_back(code + "    " + " ");
             continue;
@@ -387,8 +388,14 @@ long QueryWindow::checked(long retrieved) {
 
 // The records of one data year and the window's kind; the row count is the rows listed.
 void QueryWindow::list_year(const std::string& year) {
+    // The year as typed: its "%" and "_" are no wildcards.
+    std::string pattern;
+    for (char c : year) {
+        if (c == '%' || c == '_' || c == '!') pattern += '!';
+        pattern += c;
+    }
     dw_1.setTransObject(rt::app().sqlca);
-    checked(dw_1.retrieve(Value(year + "%"), Value(is_zblb)));
+    checked(dw_1.retrieve(Value(pattern + "%"), Value(is_zblb)));
     il_rowcount = dw_1.rowCount();
 }
 
@@ -536,7 +543,7 @@ void QueryWindow::ddlb_colname_selectionchanged() {
         sqlca().selectInto("SELECT unit_code, unit_name FROM gljg LIMIT 1", {&code, &name});
         items.push_back(valueListItem(text(code), text(name)));
         if (column == "item_dqdm")
-            addLookup(items, "SELECT unit_code, unit_name FROM xsjg ORDER BY unit_no", {}, old, !old);
+            addLookup(items, "SELECT unit_code, unit_name FROM xsjg ORDER BY unit_no", {}, false, !old, old);
         else
             addLookup(items, "SELECT unitcode, item_9 FROM unit ORDER BY unitcode", {}, false, true);
     } else {

@@ -50,9 +50,9 @@ w_multi_input::w_multi_input()
         changed();
         dateTypingAid(dw_1, "item_182", {4});
     };
-    dw_1.itemchanged = [this](long row, const std::string&, const std::string&) {
+    dw_1.itemchanged = [this](long row, const std::string& column, const std::string& data) {
         changed();
-        return dw_1_itemchanged(row, dw_1.getColumnName(), dw_1.getText());
+        return dw_1_itemchanged(row, column, data);
     };
     common::enterAsTab(*this, dw_1);
     cb_add.clicked = [this] { cb_add_clicked(); };
@@ -92,7 +92,8 @@ void w_multi_input::open() {
     dw_1.setRowFocusIndicator(rt::ui::RowFocusIndicator::Hand);
     if (is(kPersons)) {
         // Year and month of each person as its entry parts.
-        for (long r = 1; r <= rows; ++r) setDateParts(dw_1, r, dw_1.getItemString(r, "item_182"), {"wyy", "wmm"});
+        for (long r = 1; r <= rows; ++r)
+            setDateParts(dw_1, r, dw_1.getItemString(r, "item_182"), {"wyy", "wmm"});
         storeFlagsAtOpen();
     }
     if (is(kCommittee)) wf_renumber_rows();
@@ -103,7 +104,8 @@ void w_multi_input::open() {
 void w_multi_input::storeFlagsAtOpen() {
     bool any = false;
     for (long r = 1; r <= dw_1.rowCount(); ++r) {
-        if (text(dw_1.getItemString(r, "item_188")) == "1" && !dw_1.getItemString(r, "item_188").isNull()) continue;
+        if (text(dw_1.getItemString(r, "item_188")) == "1" && !dw_1.getItemString(r, "item_188").isNull())
+            continue;
         dw_1.setItem(r, "item_188", Value("0"));
         any = true;
     }
@@ -118,7 +120,8 @@ void w_multi_input::wf_renumber_rows() {
         Value code = Value::null();
         const Value role = dw_1.getItemString(i, "item_191");
         if (!role.isNull())
-            sqlca.selectInto("SELECT xxdm FROM cdxx_zd WHERE zddm = 'item_191' AND xxmc = ?", {role}, {&code});
+            sqlca.selectInto("SELECT xxdm FROM cdxx_zd WHERE zddm = 'item_191' AND xxmc = ?", {role},
+                             {&code});
         if (code.isNull()) code = Value("9");
         dw_1.setItem(i, "item_191a", code);
     }
@@ -184,7 +187,8 @@ void w_multi_input::cb_save_clicked() {
                 dw_1.setColumn("item_182");
                 return;
             }
-            if (text(dw_1.getItemString(i, "item_182")) != *joined || dw_1.getItemString(i, "item_182").isNull())
+            if (text(dw_1.getItemString(i, "item_182")) != *joined ||
+                dw_1.getItemString(i, "item_182").isNull())
                 dw_1.setItem(i, "item_182", Value(*joined));
         }
     }
@@ -307,8 +311,10 @@ int w_multi_input::closeQuery() {
 }
 
 void w_multi_input::cb_help_clicked() {
-    static const std::pair<const char*, const char*> keys[] = {
-        {kCommittee, "w_sjcl_jdwyh"}, {kUnits, "w_sjcl_hzwcdw"}, {kPersons, "w_sjcl_cgwcr"}, {kPatents, "w_sjcl_zlqk"}};
+    static const std::pair<const char*, const char*> keys[] = {{kCommittee, "w_sjcl_jdwyh"},
+                                                               {kUnits, "w_sjcl_hzwcdw"},
+                                                               {kPersons, "w_sjcl_cgwcr"},
+                                                               {kPatents, "w_sjcl_zlqk"}};
     std::string key;
     for (const auto& [object, k] : keys)
         if (dw_1.dataObject() == object) key = k;

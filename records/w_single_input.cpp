@@ -1,7 +1,5 @@
 #include "records/w_single_input.h"
 
-#include "records/section_codes.h"
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "common/f_validation.h"
 #include "common/sjcl_workspace.h"
 #include "records/dates.h"
+#include "records/section_codes.h"
 #include "records/section_print.h"
 #include "runtime/app.h"
 #include "runtime/strings.h"
@@ -92,8 +91,8 @@ w_single_input::w_single_input()
         dw_1_retrieverow(row);
         return 0;
     };
-    dw_1.itemchanged = [this](long row, const std::string&, const std::string&) {
-        return dw_1_itemchanged(row);
+    dw_1.itemchanged = [this](long row, const std::string& column, const std::string& data) {
+        return dw_1_itemchanged(row, column, data);
     };
     dw_1.editchanged = [this](long, const std::string&, const std::string&) {
         ib_section_changed = true;
@@ -136,7 +135,8 @@ void w_single_input::open() {
         dw_2.setTransObject(rt::app().sqlca);
         dw_2.retrieve(parm.registration_number, parm.record_region_code);
     } else {
-        dw_1.resize(dw_1.width(), dw_2.y() + dw_2.height() - dw_1.y());  // the awards' place goes to the section
+        dw_1.resize(dw_1.width(),
+                    dw_2.y() + dw_2.height() - dw_1.y());  // the awards' place goes to the section
     }
     if (name == kUnit1 || name == kUnit23) prefillUnit();
     dw_1.setFocus();
@@ -221,8 +221,7 @@ void w_single_input::dw_1_retrieverow(long row) {
                 dw_1.setItem(row, "gjkjjh", Value("99")), dw_1.setItem(row, "gjkjjhfl", Value("2"));
             const Value again = get("item_126");
             if (!again.isNull() && again.toString() == "01" && !code.empty() &&
-                std::string(kClass2Plans)
-                        .find(code) != std::string::npos)
+                std::string(kClass2Plans).find(code) != std::string::npos)
                 dw_1.setItem(row, "gjkjjhfl", Value("2"));
         }
         // The date parts show the stored evaluation date; absent parts stay empty.
@@ -264,11 +263,9 @@ void w_single_input::dw_1_retrieverow(long row) {
 
 // ---- field rules
 
-int w_single_input::dw_1_itemchanged(long row) {
+int w_single_input::dw_1_itemchanged(long row, const std::string& column, const std::string& text) {
     ib_section_changed = true;
     const std::string name = rt::str::trim(parm.dataobject);
-    const std::string column = dw_1.getColumnName();
-    const std::string text = dw_1.editText();
     const bool unit = name == kUnit1 || name == kUnit23;
     int result = 0;
     if (unit) unitAttributeRule(row, column, text);
@@ -692,7 +689,8 @@ bool w_single_input::awardsValid() {
     }
     // The awards left keep their order, numbered 1..n without the gaps of the dropped rows.
     for (long i = 1; i <= dw_2.rowCount(); ++i)
-        if (dw_2.getItemNumber(i, "item_no").isNull() || dw_2.getItemNumber(i, "item_no").toDecimal().toInt() != i)
+        if (dw_2.getItemNumber(i, "item_no").isNull() ||
+            dw_2.getItemNumber(i, "item_no").toDecimal().toInt() != i)
             dw_2.setItem(i, "item_no", Value(i));
     for (long i = 1; i <= dw_2.rowCount(); ++i) {
         dw_2.setRow(i);

@@ -51,7 +51,7 @@ public:
 
 private:
     void dw_1_retrieverow(long row);
-    int dw_1_itemchanged(long row);
+    int dw_1_itemchanged(long row, const std::string& column, const std::string& text);
     void dw_1_itemfocuschanged(long row, const std::string& column);
     void prefillUnit();
     void showPatentObjects(bool ticked);

@@ -45,9 +45,9 @@ w_single_input_jdzs::w_single_input_jdzs()
         ii_modified = 1;
         dateTypingAid(dw_1, "item_302", {4, 7});
     };
-    dw_1.itemchanged = [this](long row, const std::string&, const std::string&) {
+    dw_1.itemchanged = [this](long row, const std::string& column, const std::string& data) {
         ii_modified = 1;
-        return dw_1_itemchanged(row, dw_1.getColumnName(), dw_1.getText());
+        return dw_1_itemchanged(row, column, data);
     };
     common::enterAsTab(*this, dw_1);
     cb_save.clicked = [this] { cb_save_clicked(); };
@@ -96,11 +96,12 @@ void w_single_input_jdzs::cb_save_clicked() {
             return;
         }
     if (dw_1.rowCount() < 1) {
-        rt::ui::messageBox("系统信息", std::string(kNotSaved) + "\n没有找到本成果的记录。", Icon::Information);
+        rt::ui::messageBox("系统信息", std::string(kNotSaved) + "\n没有找到本成果的记录。",
+                           Icon::Information);
         return;
     }
-    const auto date =
-        joinedDate(dw_1.getItemString(1, "jd_yy"), dw_1.getItemString(1, "jd_mm"), dw_1.getItemString(1, "jd_dd"));
+    const auto date = joinedDate(dw_1.getItemString(1, "jd_yy"), dw_1.getItemString(1, "jd_mm"),
+                                 dw_1.getItemString(1, "jd_dd"));
     if (!date) {
         rt::ui::messageBox("系统提示信息", "非法日期！", Icon::Information);
         return;

@@ -51,7 +51,7 @@ void w_jgmdr::open() {
     dw_2.setTransObject(rt::app().sqlca);
 }
 
-std::string w_jgmdr::stagingFolder() const { return staging_ ? staging_->path().string() : ""; }
+std::string w_jgmdr::stagingFolder() const { return staging_ ? staging_->folder() : ""; }
 
 void w_jgmdr::cb_1_clicked() {
     const std::string name =
@@ -69,16 +69,12 @@ void w_jgmdr::cb_1_clicked() {
         return;
     }
     // Only the two members are taken, into a folder of the window's own.
-    auto staging = std::make_unique<rt::formats::detail::TempDir>(std::filesystem::temp_directory_path());
-    std::string error = staging->ok() ? "" : "无法建立临时目录：" + staging->error();
-    const std::string folder = staging->path().string();
-    for (const char* member : {kAgency, kUnits})
-        if (error.empty()) maintenance::extractMember(shown, member, folder, &error);
-    if (!error.empty()) {
+    std::string error;
+    staging_ = maintenance::stageMembers(shown, {kAgency, kUnits}, error);
+    if (!staging_) {
         rt::ui::messageBox(kInfo, "文件未被成功解包！\n" + error, Icon::Exclamation);
         return;
     }
-    staging_ = std::move(staging);
     is_unpack_ = "S";
     cb_dr.setEnabled(true);
 }

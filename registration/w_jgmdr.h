@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/formats/detail.h"
+#include "maintenance/code_packages.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/windef.h"
@@ -36,7 +36,7 @@ public:
 
 private:
     std::string is_unpack_;
-    std::unique_ptr<rt::formats::detail::TempDir> staging_;
+    std::unique_ptr<maintenance::StagedMembers> staging_;
 };
 
 }  // namespace registration

@@ -46,6 +46,12 @@ InlineUnits::InlineUnits(const std::string& className, bool trimmed)
 
 void InlineUnits::open() {
     changed_flag = 0;
+    if (trimmed_) {
+        // No tree picker fills the classification fields here: they take no typing.
+        for (const auto& c : dw_2.definition().columns)
+            for (const SlotFamily& f : {subjectFamily({}, 10), highTechFamily({}, 10)})
+                if (slotOf(f, c.name) > 0) dw_2.setColumnProtect(c.name, true);
+    }
     dw_1.setTransObject(rt::app().sqlca);
     dw_1.retrieve();
     dw_2.setTransObject(rt::app().sqlca);

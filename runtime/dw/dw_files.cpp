@@ -1,5 +1,6 @@
 // ImportFile of tab-separated text and SaveAs.
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 #include "runtime/dw/datawindow.h"
@@ -33,12 +34,67 @@ private:
     size_t pos_ = 0;
 };
 
+namespace {
+
+// The longest field a column can take in a file: a text's every byte escaped, or in UTF-8; an
+// unlimited text up to 1 MiB; a number or a date in a few dozen characters.
+size_t widestField(const ColumnType& t) {
+    if (t.maxBytes() > 0) return 2 * static_cast<size_t>(t.maxBytes());
+    if (t.isText()) return 2u << 20;
+    return t.kind == ColumnType::Numeric ? static_cast<size_t>(t.precision) + 64 : 64;
+}
+
+// One line of `in` without its '\n'; false at the end. A line longer than `max` is read no
+// further than that and sets `tooLong`.
+bool boundedLine(std::istream& in, std::string& line, size_t max, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* sb = in.rdbuf();
+    constexpr int kEnd = std::char_traits<char>::eof();
+    try {
+        int c = sb->sbumpc();
+        if (c == kEnd) {
+            in.setstate(std::ios::eofbit | std::ios::failbit);
+            return false;
+        }
+        for (; c != kEnd && c != '\n'; c = sb->sbumpc()) {
+            if (line.size() >= max) {
+                tooLong = true;
+                return true;
+            }
+            line.push_back(static_cast<char>(c));
+        }
+    } catch (const std::exception&) {
+        // A file that cannot be read (a folder, a failing disk) reads as a failed stream.
+        in.setstate(std::ios::badbit);
+        return false;
+    }
+    return true;
+}
+
+// The widest line a file of the columns can hold: every field at its widest, the tabs and CR.
+size_t widestLine(const std::vector<ColumnDef>& columns) {
+    size_t n = columns.size() + 1;
+    for (const auto& c : columns) n += widestField(c.type);
+    return n;
+}
+
+}  // namespace
+
 // A file read line by line, each line turned into UTF-8 as it is read.
 class FileLines : public LineSource {
 public:
-    FileLines(std::ifstream& in, bool utf8, size_t skip) : in_(in), utf8_(utf8) { in_.seekg(skip); }
+    FileLines(std::ifstream& in, bool utf8, size_t skip, size_t maxLine)
+        : in_(in), utf8_(utf8), max_(maxLine) {
+        in_.seekg(skip);
+    }
     bool next(std::string& line) override {
-        if (!std::getline(in_, raw_)) return false;
+        bool tooLong = false;
+        if (!boundedLine(in_, raw_, max_, tooLong)) return false;
+        if (tooLong) {
+            error = "有一行过长";
+            return false;
+        }
         if (utf8_) {
             line.swap(raw_);
             return true;
@@ -53,6 +109,7 @@ public:
 private:
     std::ifstream& in_;
     bool utf8_;
+    size_t max_;
     std::string raw_;
     gbk::Reader reader_;
 };
@@ -71,13 +128,24 @@ long DataWindow::importFile(const std::string& path) {
     const bool marked = in.gcount() == 3 && std::string_view(bom, 3) == "\xef\xbb\xbf";
     in.clear();
     in.seekg(marked ? 3 : 0);
+    // No line is held longer than the widest row the columns can take: a longer one is refused
+    // where it stands, before it is read whole.
+    const size_t maxLine = hasDefinition() ? widestLine(def_->columns) : SIZE_MAX;
     bool ascii = true, valid = true;
-    for (std::string line; std::getline(in, line);) {
-        if (ascii && gbk::isAscii(line)) continue;
+    long lineNo = 0;
+    bool tooLong = false;
+    for (std::string line; boundedLine(in, line, maxLine, tooLong);) {
+        ++lineNo;
+        if (tooLong) {
+            lastError_ = "文件 " + name + " 第 " + std::to_string(lineNo) + " 行超过 " +
+                         std::to_string(maxLine) + " 个字节，比这张表所能容纳的最长一行还长";
+            return -4;
+        }
+        if (!valid || (ascii && gbk::isAscii(line))) continue;
         ascii = false;
         if (!gbk::isValidUtf8(line)) {
             valid = false;
-            if (!marked) break;
+            if (!marked) continue;
             lastError_ = "文件 " + name + " 以 UTF-8 标记开头，但内容不是有效的 UTF-8 文本";
             return -7;
         }
@@ -87,7 +155,7 @@ long DataWindow::importFile(const std::string& path) {
         return -7;
     }
     in.clear();
-    FileLines lines(in, marked || (!ascii && valid), marked ? 3 : 0);
+    FileLines lines(in, marked || (!ascii && valid), marked ? 3 : 0, maxLine);
     const long n = importLines(lines, name);
     if (n == -7 || (!lines.error.empty() && n >= 0)) {
         lastError_ = "文件 " + name + " 不是 GBK 文本：" + lines.error;

@@ -89,8 +89,16 @@ std::string entryName(archive_entry* e) {
 
 using str::lower;
 
-// ARJ headers, read directly so members can be listed and checked before `arj` runs.
-bool readArjMembers(const std::string& path, std::vector<Member>& out, std::string& error) {
+// An ARJ entry as its headers give it, with where its headers and data lie in the archive.
+struct ArjEntry {
+    Member member;
+    std::streamoff begin = 0, end = 0;
+};
+
+// ARJ headers, read directly so members can be listed and checked before `arj` runs. The main
+// header's span goes to *mainEnd.
+bool readArjEntries(const std::string& path, std::vector<ArjEntry>& out, std::string& error,
+                    std::streamoff* mainEnd = nullptr) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "找不到压缩文件：" + path;
@@ -104,6 +112,7 @@ bool readArjMembers(const std::string& path, std::vector<Member>& out, std::stri
     const std::string damaged = "压缩文件已损坏或格式不对：" + path;
     bool mainHeader = true;
     for (;;) {
+        const std::streamoff begin = in.tellg();
         unsigned char head[4];
         if (!in.read(reinterpret_cast<char*>(head), 4) || head[0] != 0x60 || head[1] != 0xEA) {
             error = damaged;
@@ -142,22 +151,35 @@ bool readArjMembers(const std::string& path, std::vector<Member>& out, std::stri
         std::uint32_t packed = u32(h.data() + 12);
         if (mainHeader) {
             mainHeader = false;
+            if (mainEnd) *mainEnd = in.tellg();
             continue;
         }
-        Member m;
+        ArjEntry entry;
+        Member& m = entry.member;
         auto u = gbk::tryFromGbk(raw);
         m.name = u ? *u : raw;
         for (auto& c : m.name)
             if (c == '\\') c = '/';
         m.size = u32(h.data() + 16);
         m.directory = h[6] == 3;
-        if (h[6] == 0 || h[6] == 1 || h[6] == 3) out.push_back(m);
         in.seekg(packed, std::ios::cur);
+        // A data block that runs past the archive's end is damage, not a member.
+        in.peek();
         if (!in) {
             error = damaged;
             return false;
         }
+        entry.begin = begin;
+        entry.end = in.tellg();
+        if (h[6] == 0 || h[6] == 1 || h[6] == 3) out.push_back(entry);
     }
+}
+
+bool readArjMembers(const std::string& path, std::vector<Member>& out, std::string& error) {
+    std::vector<ArjEntry> entries;
+    if (!readArjEntries(path, entries, error)) return false;
+    for (auto& e : entries) out.push_back(std::move(e.member));
+    return true;
 }
 
 std::string arjProblem(const detail::ProcessResult& run) {
@@ -303,36 +325,110 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
     return moveStaged(staged, staging, target);
 }
 
+// Writes the main header and the chosen entries of an ARJ archive as an archive of their own.
+Result writeArjSubset(const std::string& path, std::streamoff mainEnd, const std::vector<ArjEntry>& chosen,
+                      const fs::path& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream o(out, std::ios::binary | std::ios::trunc);
+    std::vector<char> buf(65536);
+    auto copy = [&](std::streamoff from, std::streamoff to) {
+        in.seekg(from);
+        for (std::streamoff left = to - from; left > 0 && in && o;) {
+            const auto n = static_cast<std::streamsize>(std::min<std::streamoff>(left, buf.size()));
+            in.read(buf.data(), n);
+            o.write(buf.data(), in.gcount());
+            left -= in.gcount();
+            if (in.gcount() == 0) break;
+        }
+    };
+    copy(0, mainEnd);
+    for (const auto& e : chosen) copy(e.begin, e.end);
+    o.write("\x60\xEA\0\0", 4);
+    o.close();
+    if (!in || !o) return Result::failure("无法写入解压文件夹：" + out.parent_path().string());
+    return Result::success();
+}
+
 Result unpackArj(const std::string& path, const fs::path& target, const fs::path& staging,
                  const Choice& choice = {}) {
+    std::vector<ArjEntry> entries;
     std::vector<Member> members;
     std::string error;
-    if (!readArjMembers(path, members, error)) return Result::failure(error);
+    std::streamoff mainEnd = 0;
+    if (!readArjEntries(path, entries, error, &mainEnd)) return Result::failure(error);
+    for (const auto& e : entries) members.push_back(e.member);
     if (auto r = checkNames(members); !r) return r;
-    // arj takes every entry out: each is held to the limit.
-    if (auto r = checkChoice(members, choice, true); !r) return r;
-    auto run = detail::runProgram(
-        "arj", {"arj", "e", "-y", "-i", fs::absolute(path).string(), staging.string() + "/"});
+    // Without a choice arj takes every entry out, and each is held to the limit; with one, arj
+    // sees only the chosen entries.
+    if (auto r = checkChoice(members, choice, choice.names.empty()); !r) return r;
+    std::string source = fs::absolute(path).string();
+    fs::path out = staging;
+    std::map<std::string, long long> declared;  // lower-case bare name: size
+    if (!choice.names.empty()) {
+        std::vector<ArjEntry> chosen;
+        for (const auto& e : entries)
+            if (!e.member.directory && choice.wants(bareName(e.member.name))) {
+                chosen.push_back(e);
+                declared[lower(bareName(e.member.name))] = e.member.size;
+            }
+        if (chosen.empty()) return Result::success();
+        source = (staging / "chosen.arj").string();
+        out = staging / "m";
+        std::error_code ec;
+        fs::create_directory(out, ec);
+        if (auto r = writeArjSubset(path, mainEnd, chosen, source); !r) return r;
+    }
+    // While arj writes, no member may grow past the limit; a large one shows its progress.
+    const UnpackOptions* opt = choice.options;
+    const long long limit = opt ? opt->maxMemberBytes : 0;
+    std::map<std::string, long long> seen;
+    std::string overLimit;
+    auto nameOf = [](const std::string& raw) {
+        return gbk::isAscii(raw) ? raw : gbk::tryFromGbk(raw).value_or(raw);
+    };
+    auto watch = [&] {
+        std::error_code ec;
+        for (const auto& de : fs::directory_iterator(out, ec)) {
+            if (!de.is_regular_file(ec)) continue;
+            const long long size = static_cast<long long>(de.file_size(ec));
+            const std::string name = nameOf(de.path().filename().string());
+            if (limit > 0 && size > limit) {
+                overLimit = name;
+                return false;
+            }
+            long long& was = seen[name];
+            if (size == was) continue;
+            was = size;
+            if (opt && opt->progress) {
+                auto d = declared.find(lower(name));
+                opt->progress(name, size, d == declared.end() ? 0 : d->second);
+            }
+        }
+        return true;
+    };
+    auto run = detail::runProgram("arj", {"arj", "e", "-y", "-i", source, out.string() + "/"}, watch);
+    if (overLimit.empty()) watch();
+    if (!overLimit.empty()) return tooLarge(overLimit, 0, limit);
     if (run.exitStatus != 0) return Result::failure("解压失败：" + path + "（" + arjProblem(run) + "）");
     // arj writes the stored names' bytes; turn GBK names into UTF-8 file names.
     std::vector<std::string> staged;
     std::error_code ec;
-    for (const auto& de : fs::directory_iterator(staging, ec)) {
+    for (const auto& de : fs::directory_iterator(out, ec)) {
         if (!de.is_regular_file() || de.is_symlink()) continue;
         std::string raw = de.path().filename().string();
         std::string name = raw;
-        if (!choice.wants(gbk::isAscii(raw) ? raw : gbk::tryFromGbk(raw).value_or(raw))) continue;
+        if (!choice.wants(nameOf(raw))) continue;
         if (!gbk::isAscii(raw)) {
             auto u = gbk::tryFromGbk(raw);
             if (u && *u != raw) {
-                if (::rename((staging / raw).c_str(), (staging / *u).c_str()) != 0)
+                if (::rename((out / raw).c_str(), (out / *u).c_str()) != 0)
                     return Result::failure("无法写入解压文件：" + *u + "（" + rt::systemReason(errno) + "）");
                 name = *u;
             }
         }
         staged.push_back(name);
     }
-    return moveStaged(staged, staging, target);
+    return moveStaged(staged, out, target);
 }
 
 bool memberReadable(const std::string& f, std::string& error) {

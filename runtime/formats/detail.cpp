@@ -1,6 +1,8 @@
 #include "runtime/formats/detail.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,7 +79,8 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv) {
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv,
+                         const std::function<bool()>& watch) {
     ProcessResult result;
     int pipefd[2];
     if (::pipe2(pipefd, O_CLOEXEC) != 0) {
@@ -104,7 +107,17 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
         return result;
     }
     char buf[4096];
+    bool killed = false;
     for (;;) {
+        if (watch) {
+            pollfd p{pipefd[0], POLLIN, 0};
+            const int ready = ::poll(&p, 1, 50);
+            if (!killed && !watch()) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        }
         ssize_t n = ::read(pipefd[0], buf, sizeof buf);
         if (n > 0) {
             if (result.output.size() < 65536) result.output.append(buf, static_cast<std::size_t>(n));
@@ -117,7 +130,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return result;
     }
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFEXITED(status) && !killed) result.exitStatus = WEXITSTATUS(status);
     return result;
 }
 

@@ -68,7 +68,9 @@ struct ProcessResult {
     int exitStatus = -1;  // -1 when the program could not be started or was killed
     std::string output;   // stdout and stderr together
 };
-// Runs program with argv (argv[0] included) without a shell; stdin from /dev/null.
-ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv);
+// Runs program with argv (argv[0] included) without a shell; stdin from /dev/null. While it
+// runs, `watch` (when given) is heard about every 50 ms; false from it kills the program.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv,
+                         const std::function<bool()>& watch = {});
 
 }  // namespace rt::formats::detail

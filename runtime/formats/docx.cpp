@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <pugixml.hpp>
 #include <sstream>
 #include <utility>
@@ -23,6 +24,9 @@ const char* kTemplateType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 const char* kDocumentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+// A Word template's parts are a few MB at most.
+constexpr long long kMaxPart = 32LL << 20;
+constexpr long long kMaxTotal = 128LL << 20;
 const unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration;
 
 struct ReadFree {
@@ -282,9 +286,13 @@ Result Docx::load(const std::string& path) {
     d_ = std::make_unique<Impl>();
     std::unique_ptr<archive, ReadFree> a(archive_read_new());
     archive_read_support_format_zip_seekable(a.get());
-    if (archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK)
-        return Result::failure("不能打开文件" + path + "：" + (archive_error_string(a.get()) ?: ""));
+    if (archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return Result::failure("找不到文件" + path + "。");
+        return Result::failure("文件" + path + "不是Word文档。");
+    }
     archive_entry* e = nullptr;
+    long long total = 0;
     for (;;) {
         int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF) break;
@@ -292,14 +300,26 @@ Result Docx::load(const std::string& path) {
         if (archive_entry_filetype(e) != AE_IFREG) continue;
         const char* nm = archive_entry_pathname_utf8(e);
         if (!nm) nm = archive_entry_pathname(e);
+        // No part is read past the limits: refused by its stated size first, then as it unpacks.
+        const std::string part = nm ? nm : "";
+        auto tooLarge = [&](long long limit) {
+            return Result::failure("文件" + path + "中的“" + part + "”解压后超过 " +
+                                   std::to_string(limit >> 20) + " MB，不是能读取的Word文档。");
+        };
+        if (archive_entry_size_is_set(e) && archive_entry_size(e) > kMaxPart) return tooLarge(kMaxPart);
+        if (archive_entry_size_is_set(e) && total + archive_entry_size(e) > kMaxTotal)
+            return tooLarge(kMaxTotal);
         std::string bytes;
         char buf[65536];
         for (;;) {
             la_ssize_t n = archive_read_data(a.get(), buf, sizeof buf);
             if (n < 0) return Result::failure("文件" + path + "已损坏。");
             if (n == 0) break;
+            if (static_cast<long long>(bytes.size()) + n > kMaxPart) return tooLarge(kMaxPart);
+            if (total + static_cast<long long>(bytes.size()) + n > kMaxTotal) return tooLarge(kMaxTotal);
             bytes.append(buf, static_cast<std::size_t>(n));
         }
+        total += static_cast<long long>(bytes.size());
         d_->parts.emplace_back(nm ? nm : "", std::move(bytes));
     }
 

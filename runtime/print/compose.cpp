@@ -199,6 +199,34 @@ double headingSize(const std::string& caption, double width, double size) {
     return std::max(size * 0.7, size * width / word);
 }
 
+// A table scaled down to the paper: a column whose numbers or codes no longer fit takes back
+// what they need (up to its designed width) from the columns whose texts can wrap.
+void keepNumbersWhole(const dw::DataWindow& dw, std::vector<Field>& fields,
+                      const std::vector<double>& designed, double size) {
+    const double least = 2 * size * kMmPerPoint + 2 * kPad;  // two wide characters
+    std::vector<double> need(fields.size(), 0);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        for (long row = 1; row <= dw.rowCount(); ++row)
+            need[i] = std::max(need[i], unbrokenWidth(cellText(dw, row, fields[i]), size));
+        need[i] = std::min(designed[i], std::max(least, need[i] + 2 * kPad));
+    }
+    double missing = 0, spare = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].width < need[i])
+            missing += need[i] - fields[i].width;
+        else
+            spare += fields[i].width - need[i];
+    }
+    if (missing <= 0 || spare <= 0) return;
+    const double give = std::min(1.0, missing / spare), take = std::min(1.0, spare / missing);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].width < need[i])
+            fields[i].width += (need[i] - fields[i].width) * take;
+        else
+            fields[i].width -= (fields[i].width - need[i]) * give;
+    }
+}
+
 void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg, const PrintSettings& s,
                  int rowsPerPage) {
     const double size = s.fontSize, lh = pg.lineHeight();
@@ -208,11 +236,24 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         if (f.width <= 0) f.width = std::max(textWidth(f.caption, size) + 2 * kPad, 25.0);
         total += f.width;
     }
-    if (total > pg.bodyWidth())
-        for (Field& f : fields) f.width *= pg.bodyWidth() / total;
+    if (total > pg.bodyWidth()) {
+        std::vector<double> designed;
+        for (Field& f : fields) {
+            designed.push_back(f.width);
+            f.width *= pg.bodyWidth() / total;
+        }
+        keepNumbersWhole(dw, fields, designed, size);
+    }
 
+    // A cell's text at its size: smaller where a number or code would break.
+    struct Cell {
+        double size;
+        std::vector<std::string> lines;
+    };
     auto wrapCell = [&](const std::string& text, const Field& f) {
-        return wrapText(text, std::max(f.width - 2 * kPad, size * kMmPerPoint), size);
+        const double inner = std::max(f.width - 2 * kPad, size * kMmPerPoint);
+        const double at = unbrokenSize(text, inner, size);
+        return Cell{at, wrapText(text, inner, at)};
     };
     std::vector<std::vector<std::string>> heads;
     std::vector<double> headSizes;
@@ -260,11 +301,11 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
 
     for (long row = 1; row <= dw.rowCount(); ++row) {
         pg.beginRow(row);
-        std::vector<std::vector<std::string>> cells;
+        std::vector<Cell> cells;
         size_t lines = 1;
         for (const Field& f : fields) {
             cells.push_back(wrapCell(cellText(dw, row, f), f));
-            lines = std::max(lines, cells.back().size());
+            lines = std::max(lines, cells.back().lines.size());
         }
         if ((rowsPerPage > 0 && pg.rowsOnPage() >= rowsPerPage) ||
             (static_cast<int>(lines) > pg.linesLeft() && !pg.fresh()))
@@ -276,9 +317,9 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
             double x = pg.left(), y = pg.y(), h = static_cast<double>(take) * lh;
             for (size_t i = 0; i < fields.size(); ++i) {
                 pg.add(Rect{x, y, fields[i].width, h, 0.2, -1});
-                for (size_t k = from; k < std::min(from + take, cells[i].size()); ++k)
+                for (size_t k = from; k < std::min(from + take, cells[i].lines.size()); ++k)
                     pg.add(Text{x + kPad, y + static_cast<double>(k - from) * lh, fields[i].width - 2 * kPad,
-                                lh, cells[i][k], size, false, align(fields[i].alignment)});
+                                lh, cells[i].lines[k], cells[i].size, false, align(fields[i].alignment)});
                 x += fields[i].width;
             }
             pg.advance(h);
@@ -312,7 +353,9 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
         pg.beginRow(row);
         for (const Field& f : fields) {
             auto caption = wrapText(f.caption + "：", capWidth - kPad, size);
-            auto value = wrapText(cellText(dw, row, f), valueWidth, size);
+            const std::string text = cellText(dw, row, f);
+            const double valueSize = unbrokenSize(text, valueWidth, size);
+            auto value = wrapText(text, valueWidth, valueSize);
             size_t lines = std::max(caption.size(), value.size());
             // A field that would fit on a page of its own does not start at a page's foot.
             if (static_cast<int>(lines) > pg.linesLeft() && !pg.fresh() &&
@@ -323,7 +366,8 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
                 if (k < caption.size())
                     pg.add(Text{pg.left(), pg.y(), capWidth - kPad, lh, caption[k], size, true, Align::Left});
                 if (k < value.size())
-                    pg.add(Text{valueX, pg.y(), valueWidth, lh, value[k], size, false, align(f.alignment)});
+                    pg.add(
+                        Text{valueX, pg.y(), valueWidth, lh, value[k], valueSize, false, align(f.alignment)});
                 pg.advance(lh);
             }
         }
@@ -382,9 +426,9 @@ int bandHeight(const std::vector<Placed>& objs, const std::string& band, int def
     return h > 0 ? h + 4 : 0;
 }
 
-// A text fitted to a box: wrapped to its width and made smaller, down to four fifths of its
-// size, until it fits the box's height; what still does not fit makes the box taller. A box
-// of one line keeps one line.
+// A text fitted to a box: made smaller where a number or code would break, wrapped to its
+// width and made smaller, down to four fifths of its size, until it fits the box's height;
+// what still does not fit makes the box taller. A box of one line keeps one line.
 struct Fit {
     double size = 0, lineHeight = 0, height = 0;
     std::vector<std::string> lines;
@@ -403,7 +447,9 @@ Fit fitText(const std::string& text, double w, double h, double size) {
         f.height = h;
         return f;
     }
-    f.lines = wrapText(text, inner, size);
+    f.size = unbrokenSize(text, inner, size);
+    f.lineHeight = f.size * kMmPerPoint * 1.25;
+    f.lines = wrapText(text, inner, f.size);
     while (f.lines.size() > 1 && static_cast<double>(f.lines.size()) * f.lineHeight > h + 1e-6 &&
            f.size * 0.9 >= size * 0.8 - 1e-9) {
         f.size *= 0.9;

@@ -35,16 +35,18 @@ bool wide(char32_t c) {
 
 double charWidth(char32_t c, double size) { return (wide(c) ? 1.0 : 0.5) * size * kMmPerPoint; }
 
+// A character of a number, a code or a Latin word: printable ASCII but the blank.
+bool runChar(char c) { return c > ' ' && c < 0x7F; }
+
 void wrapParagraph(std::string_view p, double width, double size, std::vector<std::string>& out) {
     size_t start = 0;  // start of the current line
     while (start < p.size()) {
         double w = 0;
-        size_t i = start, lastSpace = std::string_view::npos, len = 0;
+        size_t i = start, len = 0;
         while (i < p.size()) {
             char32_t c = decode(p, i, len);
             double cw = charWidth(c, size);
             if (w + cw > width + 1e-9 && i > start) break;
-            if (c == ' ') lastSpace = i;
             w += cw;
             i += len;
         }
@@ -53,12 +55,11 @@ void wrapParagraph(std::string_view p, double width, double size, std::vector<st
             return;
         }
         size_t end = i, next = i;
-        // A Latin word that the edge would cut goes to the next line whole.
-        if (lastSpace != std::string_view::npos && lastSpace > start && p[i] != ' ' &&
-            std::isalnum(static_cast<unsigned char>(p[i])) &&
-            std::isalnum(static_cast<unsigned char>(p[i - 1]))) {
-            end = lastSpace;
-            next = lastSpace + 1;
+        // A word, number or code that the edge would cut goes to the next line whole.
+        if (runChar(p[i]) && runChar(p[i - 1])) {
+            size_t run = i - 1;
+            while (run > start && runChar(p[run - 1])) --run;
+            if (run > start) end = next = run;
         }
         // A closing mark does not begin a line: it stays at the end of this one.
         if (end == i) {
@@ -100,6 +101,52 @@ std::vector<std::string> wrapText(std::string_view text, double width, double si
         start = nl + 1;
     }
     return out;
+}
+
+namespace {
+
+// The widest run of Latin characters with a digit in a text without blanks.
+double latinCodeWidth(std::string_view word, double size) {
+    double widest = 0;
+    for (size_t i = 0; i < word.size();) {
+        if (!runChar(word[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        bool digit = false;
+        for (; j < word.size() && runChar(word[j]); ++j) digit = digit || (word[j] >= '0' && word[j] <= '9');
+        if (digit) widest = std::max(widest, textWidth(word.substr(i, j - i), size));
+        i = j;
+    }
+    return widest;
+}
+
+}  // namespace
+
+double unbrokenWidth(std::string_view text, double size) {
+    double widest = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t end = std::min(text.find_first_of(" \n", i), text.size());
+        const std::string_view word = text.substr(i, end - i);
+        i = end + 1;
+        bool digit = false;
+        int wideChars = 0;
+        for (size_t k = 0, len = 0; k < word.size(); k += len) {
+            const char32_t c = decode(word, k, len);
+            digit = digit || (c >= '0' && c <= '9');
+            wideChars += wide(c) ? 1 : 0;
+        }
+        if (!digit) continue;
+        widest = std::max(widest, wideChars <= 2 ? textWidth(word, size) : latinCodeWidth(word, size));
+    }
+    return widest;
+}
+
+double unbrokenSize(std::string_view text, double width, double size) {
+    const double widest = unbrokenWidth(text, size);
+    if (widest <= width + 1e-9) return size;
+    return std::max(size * 0.6, size * width / widest);
 }
 
 std::optional<std::vector<int>> parsePageRange(std::string_view range, int total) {

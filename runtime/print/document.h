@@ -72,8 +72,16 @@ struct Document {
 // em, others half an em. Deterministic; the renderer fits the real glyphs into these widths.
 double textWidth(std::string_view text, double size);
 // Splits a text into lines no wider than `width` mm at `size` points. Line breaks in the text
-// are kept; an empty text gives one empty line. Latin words break at spaces where possible.
+// are kept; an empty text gives one empty line. A run of Latin characters without blanks (a
+// word, a number, a code) is broken only when it is wider than a whole line.
 std::vector<std::string> wrapText(std::string_view text, double width, double size);
+// The width in mm of a text's widest number or code at `size` points (0 when it has none): a
+// word between blanks that holds a digit and at most two wide characters ("京2003-048"), or
+// within a longer word its runs of Latin characters with a digit.
+double unbrokenWidth(std::string_view text, double size);
+// The size a cell's text prints at in `width` mm: its own, or smaller (down to six tenths) so
+// that its widest number or code fits on one line.
+double unbrokenSize(std::string_view text, double width, double size);
 
 // The pages of "1-3,5" among 1..total, ascending without repeats; "" is every page.
 // nullopt for a malformed range. Numbers past the last page are dropped.

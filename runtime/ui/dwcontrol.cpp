@@ -40,6 +40,7 @@ void DataWindowControl::userEditChange(long row, int column, const std::string& 
     if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
     if (isProtected(*this, column)) return;
     editing_ = true;
+    refused_ = false;
     editRow_ = row;
     editColumn_ = column;
     editText_ = text;
@@ -58,6 +59,7 @@ EditOutcome DataWindowControl::userEdit(long row, int column, const std::string&
     }
     if (isProtected(*this, column)) return EditOutcome::Rejected;
     editing_ = true;
+    refused_ = false;
     editRow_ = row;
     editColumn_ = column;
     editText_ = text;
@@ -71,6 +73,7 @@ EditOutcome DataWindowControl::userEdit(long row, std::string_view column, const
 
 void DataWindowControl::cancelEdit() {
     editing_ = false;
+    refused_ = false;
     editText_.clear();
     notify(Prop::Data);
 }
@@ -128,7 +131,8 @@ void DataWindowControl::refuseMisfit(const std::string& text) {
     messageBox("数据窗口错误", text, Icon::Exclamation, Buttons::Ok, 1);
 }
 
-int DataWindowControl::setTypedItem(long row, std::string_view column, const std::string& text, Control& typedIn) {
+int DataWindowControl::setTypedItem(long row, std::string_view column, const std::string& text,
+                                    Control& typedIn) {
     if (setItem(row, column, Value(text)) == 1) return 1;
     refuseMisfit(lastError() + "。");
     typedIn.setFocus();
@@ -168,6 +172,7 @@ EditOutcome DataWindowControl::acceptEdit() {
             cancelEdit();
             return EditOutcome::RejectedMoved;
         }
+        refused_ = editing_;
         return EditOutcome::Rejected;
     };
     auto itemError = [&]() -> std::optional<EditOutcome> {
@@ -198,7 +203,10 @@ EditOutcome DataWindowControl::acceptEdit() {
         answer = itemchanged(row, col, text);
     }
     const bool committed = std::exchange(committed_, false);
-    if (answer == 1) return EditOutcome::Rejected;
+    if (answer == 1) {
+        refused_ = editing_;
+        return EditOutcome::Rejected;
+    }
     if (answer == 2) {
         cancelEdit();
         return EditOutcome::RejectedMoved;
@@ -210,7 +218,10 @@ EditOutcome DataWindowControl::acceptEdit() {
     if (editing_ && editRow_ == row && editColumn_ == column && editText_ != text) {
         // the script's SetText gives the value
         value = editValue(column, editText_);
-        if (!value) return EditOutcome::Rejected;
+        if (!value) {
+            refused_ = true;
+            return EditOutcome::Rejected;
+        }
     }
     // The buffer refuses what does not fit (a text longer than the column).
     if (setItem(row, column, *value) != 1) {
@@ -356,6 +367,8 @@ void DataWindowControl::followCurrent() {
     long row = getRow();
     int column = getColumn();
     if (editing_ && (editRow_ > rowCount())) cancelEdit();
+    // A refused edit is gone once a script moves the current item away from it.
+    if (editing_ && refused_ && (row != editRow_ || column != editColumn_)) cancelEdit();
     if (row == lastRow_ && column == lastColumn_) return;
     bool rowMoved = row != lastRow_;
     lastRow_ = row;

@@ -131,6 +131,7 @@ private:
     TextSelection editSel_;
     bool inItemChanged_ = false;  // itemchanged of the edit is running
     bool committed_ = false;      // AcceptText inside it put the value into the buffer
+    bool refused_ = false;        // the pending edit was refused: it goes when the current item moves
     long lastRow_ = 0;
     int lastColumn_ = 0;
     RowFocusIndicator indicator_ = RowFocusIndicator::Off;

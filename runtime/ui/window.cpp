@@ -186,8 +186,11 @@ bool Window::userKey(Key k) {
     ScriptScope s;
     long me = serial_;
     auto stillOpen = [&] { return isValid(this) && serial_ == me; };
+    Control* had = focused_;
     if (focused_ && focused_->userKey(k)) return true;
     if (!stillOpen()) return true;
+    // The control's script moved the focus itself (a refusal): the key moves it no further.
+    if (focused_ != had && (k == Key::Tab || (k == Key::Enter && enterAsTab_))) return true;
     if (k == Key::Enter && enterAsTab_) {
         focusNext();
         return true;

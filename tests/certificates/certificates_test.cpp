@@ -89,8 +89,13 @@ TEST_F(Certificates, AMissingTemplateIsWordNotStarting) {
     record(1, {{"张三", 1, "甲"}});
     w_cgzs_print& w = open();
     folder.write("wcdwzs.docx", "not a document");
-    ui.expectMessage("错误", "不能启动Word!");
+    ui.expectAnyMessage();
     click(w.cb_word);
+    // The reason follows on the next line, naming the template.
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_EQ(ui.messages().back().title, "错误");
+    EXPECT_EQ(ui.messages().back().text.rfind("不能启动Word!\n", 0), 0u) << ui.messages().back().text;
+    EXPECT_NE(ui.messages().back().text.find("wcdwzs.docx"), std::string::npos) << ui.messages().back().text;
     EXPECT_FALSE(std::filesystem::exists(folder.file(certificates::kUnitDocument)));
     EXPECT_TRUE(ui.openedDocuments().empty());
     EXPECT_FALSE(w.ib_word);

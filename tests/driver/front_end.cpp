@@ -978,6 +978,12 @@ long FrontEnd::rows(rt::ui::DataWindowControl& dw) {
 std::optional<std::string> FrontEnd::cell(rt::ui::DataWindowControl& dw, long row, int col, bool shows) {
     if (dw.definition().style == rt::dw::Style::Freeform) {
         if (row != std::max(1L, dw.getRow())) return std::nullopt;  // the form shows one row
+        // What the row holds, not the text of a field (a refused edit, a code not in the list).
+        if (!shows) {
+            if (row > dw.rowCount()) return std::nullopt;
+            const rt::Value v = dw.getItem(row, col);
+            return v.isNull() ? std::string() : v.toString();
+        }
         QWidget* box = d_->widget(dw);
         for (QWidget* f : box->findChildren<QWidget*>(q(dw.columnName(col)))) {
             if (auto* e = qobject_cast<QLineEdit*>(f)) return s(e->text());
@@ -1008,7 +1014,14 @@ bool FrontEnd::enabled(Control& c) {
     return w->isEnabledTo(w->window());
 }
 
-bool FrontEnd::visible(Control& c) { return !d_->widget(c)->isHidden(); }
+bool FrontEnd::visible(Control& c) {
+    // A tab page is visible while it is one of its tab control's pages, in front or not.
+    QWidget* w = d_->widget(c);
+    if (c.kind() == rt::ui::ControlKind::TabPage)
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(p)) return tabs->isTabVisible(tabs->indexOf(w));
+    return !w->isHidden();
+}
 
 bool FrontEnd::checked(Control& c) {
     auto* b = qobject_cast<QAbstractButton*>(d_->widget(c));

@@ -1151,6 +1151,11 @@ void Session::checkPrint(const YAML::Node& v) {
         if (job.text.find(want) == std::string::npos)
             fail(label + " does not contain \"" + want + "\"; it holds:\n" + job.text);
     }
+    if (v["lacks"]) {
+        std::string unwanted = expand(needText(v, "lacks"), app_, work_);
+        if (job.text.find(unwanted) != std::string::npos)
+            fail(label + " contains \"" + unwanted + "\"; it holds:\n" + job.text);
+    }
     if (v["target"]) {
         static const std::map<rt::ui::PrintTarget, std::string> names = {
             {rt::ui::PrintTarget::Printer, "printer"},

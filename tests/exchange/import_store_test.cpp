@@ -107,14 +107,11 @@ TEST_F(StoreTest, TheSamePackageAgainIsFoundRemovedOrReplaces) {
     // The step-by-step check stops at the first stored name (sorted by name).
     pickAndLoad(path);
     auto& w = window();
-    std::string shown;
-    ui.expectModal("w_vorn_pc1", [&shown](rt::ui::Window& list) {
-        // A bare name, passed whole.
-        const auto* bare = std::any_cast<std::string>(&list.powerObjectParm());
-        shown = bare ? *bare : "<not a bare name>";
-        rt::ui::runScript([&] { list.closeWindow(); });
-    });
     click(w.cb_pc);
+    ASSERT_TRUE(rt::ui::isValid("w_vorn_pc1"));
+    // A bare name, passed whole.
+    const auto* bare = std::any_cast<std::string>(&rt::ui::find("w_vorn_pc1")->powerObjectParm());
+    std::string shown = bare ? *bare : "<not a bare name>";
     // 按成果名称 (the default) lists the stored records of the name.
     const std::map<std::string, std::string> units = {{"县域科技创新政策研究", "市科技信息研究所"},
                                                       {"稻瘟病菌致病机理研究", "市农业科学研究所"},
@@ -124,12 +121,10 @@ TEST_F(StoreTest, TheSamePackageAgainIsFoundRemovedOrReplaces) {
     EXPECT_FALSE(w.cb_save.enabled());
     EXPECT_TRUE(w.cb_del.enabled());
     // 按名称和单位 lists those of the name and the unit.
-    ui.expectModal("w_vorn_pc1", [&shown](rt::ui::Window& list) {
-        shown = list.stringParm().toString();
-        rt::ui::runScript([&] { list.closeWindow(); });
-    });
     click(w.rb_xd);
     click(w.cb_pc);
+    ASSERT_TRUE(rt::ui::isValid("w_vorn_pc1"));
+    shown = rt::ui::find("w_vorn_pc1")->stringParm().toString();
     EXPECT_EQ(shown, first + ";" + units.at(first));
     EXPECT_FALSE(w.cb_save.enabled());
 

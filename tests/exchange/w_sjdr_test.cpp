@@ -278,17 +278,13 @@ TEST_F(EarlierImportTest, TheSamePackageAgain) {
 
     // The step-by-step check stops at the first stored name, given whole to the list.
     pickAndLoadEarlier(path);
-    std::string shown;
-    long listed = 0;
-    ui.expectModal("w_vorn_pc1", [&](rt::ui::Window& list) {
-        const auto* bare = std::any_cast<std::string>(&list.powerObjectParm());
-        shown = bare ? *bare : "<not a bare name>";
-        listed = list.control<rt::ui::DataWindowControl>("dw_1").rowCount();
-        rt::ui::runScript([&] { list.closeWindow(); });
-    });
     click(w.cb_pc);
-    EXPECT_EQ(shown, w.dw_1.getItemString(w.dw_1.getRow(), "item_3").toString());
-    EXPECT_GE(listed, 1);
+    // The list stands beside the import, which takes clicks meanwhile.
+    rt::ui::Window* list = rt::ui::find("w_vorn_pc1");
+    ASSERT_NE(list, nullptr);
+    const auto* bare = std::any_cast<std::string>(&list->powerObjectParm());
+    EXPECT_EQ(bare ? *bare : "<not a bare name>", w.dw_1.getItemString(w.dw_1.getRow(), "item_3").toString());
+    EXPECT_GE(list->control<rt::ui::DataWindowControl>("dw_1").rowCount(), 1);
     EXPECT_FALSE(w.cb_save.enabled());
     EXPECT_TRUE(w.cb_del.enabled());
 

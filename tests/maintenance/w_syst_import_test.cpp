@@ -2,8 +2,13 @@
 #include "maintenance/w_syst_import.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "maintenance/code_packages.h"
 #include "maintenance/schema.h"
@@ -223,15 +228,16 @@ TEST_F(SystImportTest, NameCheck) {
         EXPECT_EQ(w.st_currpath.text(), dir.path());
         EXPECT_EQ(w.cb_dr.enabled(), c.accepted);
         EXPECT_EQ(w.unpackMark(), c.accepted ? "S" : "");
-        EXPECT_EQ(exists(dir.path() + "ztflb.txt"), c.accepted);
+        EXPECT_FALSE(exists(dir.path() + "ztflb.txt"));
+        EXPECT_EQ(!w.stagingFolder().empty(), c.accepted);
         fs::remove(path);
-        fs::remove(dir.path() + "ztflb.txt");
         w.closeWindow();
     }
 }
 
-// The package may lie in any folder; its member lands beside it, and only the member does.
-TEST_F(SystImportTest, MemberLandsBesideThePackageAndNothingElse) {
+// The package may lie in any folder; only its member is taken out, into a private folder of
+// the program's, and nothing beside the package changes.
+TEST_F(SystImportTest, OnlyTheMemberIsTakenOutAndNeverBesideThePackage) {
     auto& w = openWindow();
     std::string codes = folder.dir("代码 文件");
     std::string zip = codes + "XKFLB.ZIP";
@@ -240,8 +246,52 @@ TEST_F(SystImportTest, MemberLandsBesideThePackageAndNothingElse) {
     choose(w, 2, zip);
     EXPECT_EQ(w.unpackMark(), "S");
     EXPECT_EQ(rt::files::listFiles(codes), (std::vector<std::string>{"xkflb.txt", "XKFLB.ZIP"}));
-    EXPECT_EQ(readFile(codes + "xkflb.txt"), gbkLines(sampleRows(codePackages()[1])));
+    EXPECT_EQ(readFile(codes + "xkflb.txt"), "stale");
+    ASSERT_FALSE(w.stagingFolder().empty());
+    EXPECT_EQ(rt::files::listFiles(w.stagingFolder()), (std::vector<std::string>{"xkflb.txt"}));
+    EXPECT_EQ(readFile(w.stagingFolder() + "/xkflb.txt"), gbkLines(sampleRows(codePackages()[1])));
     EXPECT_FALSE(exists(folder.path() + "xkflb.txt"));
+    importConfirmed(w, kSuccess);
+    EXPECT_EQ(w.dw_1.rowCount(), 2);
+}
+
+// While a package with large entries beside its member unpacks, the program's temporary folder
+// never holds more than the member.
+TEST_F(SystImportTest, TheTemporaryFolderHoldsOnlyTheMemberAtItsPeak) {
+    TempDir dir, temp;
+    const std::string was = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", temp.path().c_str(), 1);
+    const std::string zeros(4 << 20, '\0');
+    const std::string zip = dir.path() + "xkflb.zip";
+    writeZip(zip,
+             {{"z1.bin", zeros}, {"xkflb.txt", gbkLines(sampleRows(codePackages()[1]))}, {"z2.bin", zeros}});
+    auto& w = openWindow();
+    std::atomic<bool> done{false};
+    std::atomic<long long> peak{0};
+    std::thread watch([&] {
+        while (!done) {
+            long long n = 0;
+            std::error_code ec;
+            for (auto it = fs::recursive_directory_iterator(temp.path(), ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                std::error_code e2;
+                if (it->is_regular_file(e2)) n += static_cast<long long>(it->file_size(e2));
+            }
+            peak = std::max(peak.load(), n);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    choose(w, 2, zip);
+    done = true;
+    watch.join();
+    if (was.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", was.c_str(), 1);
+    EXPECT_EQ(w.unpackMark(), "S");
+    EXPECT_EQ(w.stagingFolder().rfind(temp.path(), 0), 0u) << w.stagingFolder();
+    EXPECT_LT(peak.load(), 64 * 1024);
+    EXPECT_EQ(rt::files::listFiles(dir.path()), (std::vector<std::string>{"xkflb.zip"}));
 }
 
 // A package that cannot be taken apart, lacks its member or holds an unsafe name is refused
@@ -255,6 +305,7 @@ TEST_F(SystImportTest, UnpackFailures) {
         bool file = true;
     } cases[] = {{"no member", {{"other.txt", "a"}}},
                  {"unsafe name", {{"ztflb.txt", gbkLines(sampleRows(ztfl))}, {"../evil.txt", "x"}}},
+                 {"the member twice", {{"a/ztflb.txt", gbkLines(sampleRows(ztfl))}, {"b/ZTFLB.TXT", "x"}}},
                  {"not a zip", {}, true},
                  {"missing file", {}, false}};
     for (const auto& c : cases) {
@@ -265,8 +316,13 @@ TEST_F(SystImportTest, UnpackFailures) {
             writeZip(zip, c.members);
         else if (c.file)
             writeFile(zip, "this is no archive");
-        ui.expectMessage(kInfo, "文件未被成功解包！", 1, Icon::Exclamation);
+        ui.expectAnyMessage();
         choose(w, 1, zip);
+        // The failure, and on its next line the reason.
+        ASSERT_FALSE(ui.messages().empty());
+        EXPECT_EQ(ui.messages().back().text.rfind("文件未被成功解包！\n", 0), 0u)
+            << ui.messages().back().text;
+        EXPECT_GT(ui.messages().back().text.size(), std::string("文件未被成功解包！\n").size());
         EXPECT_EQ(w.unpackMark(), "");
         EXPECT_FALSE(w.cb_dr.enabled());
         EXPECT_FALSE(exists(dir.path() + "ztflb.txt"));
@@ -323,7 +379,7 @@ TEST_F(SystImportTest, ImportRefusals) {
           Refused{"A\tname\t0\t1\t\t\r\n", "文件 ztflb.txt 第 1 行有 6 个字段，应为 5 个"}}) {
         SCOPED_TRACE(c.reason ? c.reason : "empty");
         choose(w, 1, zip);
-        std::string m = dir.path() + "ztflb.txt";
+        std::string m = w.stagingFolder() + "/ztflb.txt";
         std::string content = c.content;
         if (content.empty())
             fs::remove(m);
@@ -419,7 +475,8 @@ TEST_F(SystImportTest, NewInstallationFromTheShippedPackages) {
         const auto& p = codePackages()[static_cast<size_t>(i - 1)];
         SCOPED_TRACE(p.fileName);
         choose(w, i, codes + p.fileName);
-        const bool hasRows = rt::files::fileLength(codes + maintenance::memberName(p.fileName)) > 0;
+        const bool hasRows =
+            rt::files::fileLength(w.stagingFolder() + "/" + maintenance::memberName(p.fileName)) > 0;
         importConfirmed(w, hasRows ? kSuccess : nullptr);
         EXPECT_EQ(count(p.table) > 0, hasRows);
     }
@@ -429,6 +486,67 @@ TEST_F(SystImportTest, NewInstallationFromTheShippedPackages) {
     EXPECT_EQ(xkfl1.getItemString(1, "xxdm").toString(), "110");
     EXPECT_EQ(xkfl1.getItemString(1, "xxmc").toString(), "数学");
     EXPECT_EQ(xkfl1.rowCount(), count("cdxx_xkfl", "xxjb = 1"));
+}
+
+// ---- a program killed inside the replacement
+
+const char* kKillFolder = "VORN_CODE_KILL_FOLDER";
+const char* kKillAt = "VORN_CODE_KILL_AT";
+
+// Killed after the old rows are deleted, or after the new ones are written, the table holds
+// exactly its old rows when the program comes back.
+TEST_F(SystImportTest, KilledInsideTheReplacementLeavesTheOldRows) {
+    const auto& p = codePackages()[1];
+    package(folder.path(), p, {"999\t新学科\t0\t1\t", "998\t另一学科\t0\t1\t"});
+    const auto before = rows(selectAll(p));
+    ASSERT_FALSE(before.empty());
+    for (const char* at : {"start", "end"}) {
+        SCOPED_TRACE(at);
+        rt::app().sqlca.disconnect();
+        TempDir log;
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string cmd = std::string(kKillFolder) + "='" + folder.path() + "' " + kKillAt + "=" + at +
+                                " '" + self + "' --gtest_filter=CodeTableKillChild.ReplacesUntilKilled >'" +
+                                log.path() + "child.log' 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
+            << "the child was not killed: " << status << "\n"
+            << readFile(log.path() + "child.log");
+        ASSERT_EQ(rt::app().sqlca.connect(), 0) << rt::app().sqlca.SQLErrText;
+        EXPECT_EQ(rows(selectAll(p)), before);
+        EXPECT_EQ(rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
+}
+
+// Run by the test above in a program of its own: imports the package, killed inside the update.
+TEST(CodeTableKillChild, ReplacesUntilKilled) {
+    const char* dir = std::getenv(kKillFolder);
+    if (!dir) GTEST_SKIP() << "run by KilledInsideTheReplacementLeavesTheOldRows";
+    const bool atEnd = std::string(std::getenv(kKillAt) ? std::getenv(kKillAt) : "") == "end";
+    struct Child : SystImportTest {
+        void TestBody() override {}
+        void run(const std::string& existing, bool atEnd) {
+            auto& a = rt::app();
+            a.sqlca.disconnect();
+            a.appFolder = existing;
+            a.sqlca.baseFolder = existing;
+            ASSERT_EQ(a.sqlca.connect(), 0);
+            auto& w = openWindow();
+            choose(w, 2, existing + "xkflb.zip");
+            ASSERT_EQ(w.unpackMark(), "S");
+            if (atEnd)
+                w.dw_1.updateEnd = [](long, long, long) { std::raise(SIGKILL); };
+            else
+                w.dw_1.updateStart = [] {
+                    std::raise(SIGKILL);
+                    return 0;
+                };
+            ui.expectMessage("系统提示信息", kConfirm, 1);
+            click(w.cb_dr);
+        }
+    } child;
+    child.run(dir, atEnd);
+    FAIL() << "the replacement was not killed";
 }
 
 }  // namespace

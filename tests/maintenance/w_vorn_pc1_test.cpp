@@ -30,16 +30,14 @@ protected:
     }
     // Opens the list as the import's duplicate check does and answers the question.
     void deleteFirst(const std::string& parm, int answer = 1, const char* failure = nullptr) {
-        ui.expectModal("w_vorn_pc1", [&](rt::ui::Window& win) {
-            auto& w = static_cast<w_vorn_pc1&>(win);
-            if (w.dw_1.rowCount() > 1) w.dw_1.scrollToRow(2);
-            ui.expectMessage("系统提示信息", "真的将库中此记录删除吗？", answer, Icon::Exclamation,
-                             rt::ui::Buttons::OkCancel);
-            if (failure) ui.expectMessage("系统提示信息", failure);
-            w.cb_2.userClick();
-            EXPECT_FALSE(w.isOpen());
-        });
-        rt::ui::openWithParm("w_vorn_pc1", rt::Value(parm));
+        auto* w = dynamic_cast<w_vorn_pc1*>(rt::ui::openWithParm("w_vorn_pc1", rt::Value(parm)));
+        ASSERT_NE(w, nullptr);
+        if (w->dw_1.rowCount() > 1) w->dw_1.scrollToRow(2);
+        ui.expectMessage("系统提示信息", "真的将库中此记录删除吗？", answer, Icon::Exclamation,
+                         rt::ui::Buttons::OkCancel);
+        if (failure) ui.expectMessage("系统提示信息", failure);
+        vorn::test::click(w->cb_2);
+        EXPECT_FALSE(rt::ui::isValid("w_vorn_pc1"));
     }
 };
 
@@ -108,13 +106,10 @@ TEST_F(RecordDeleteTest, ABareNameListsEveryRecordOfTheNameSemicolonsIncluded) {
     addRecord("2024000001", "310", "甲;乙", "丙");
     addRecord("2024000002", "310", "甲;乙", "丁");
     addRecord("2024000003", "310", "甲", "乙");
-    long listed = -1;
-    ui.expectModal("w_vorn_pc1", [&](rt::ui::Window& win) {
-        listed = static_cast<w_vorn_pc1&>(win).dw_1.rowCount();
-        rt::ui::runScript([&] { win.closeWindow(); });
-    });
-    rt::ui::openWithParmObject("w_vorn_pc1", std::any(std::string("甲;乙")));
-    EXPECT_EQ(listed, 2);
+    auto* w =
+        dynamic_cast<w_vorn_pc1*>(rt::ui::openWithParmObject("w_vorn_pc1", std::any(std::string("甲;乙"))));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->dw_1.rowCount(), 2);
 }
 
 TEST_F(RecordDeleteTest, CancelOrAFailureChangesNothing) {

@@ -86,6 +86,9 @@ TEST_F(MemberRules, MembersThatAreRefusedImportNothing) {
         {"an impossible date", "2022X\t1\ta\t\t2024-02-30\t\t\t\r\n", -4,
          "文件 m.txt 第 1 行“日期”的值“2024-02-30”不符合要求：应为日期"},
         {"a line that is not GBK", "2022X\t1\t\x81\x20" + kTail, -7, "文件 m.txt 不是 GBK 文本"},
+        {"a line longer than any row of the columns",
+         "2022X\t1\ta" + kTail + "\r\n\r\n2022X\t2\t" + std::string(1 << 20, 'x') + kTail + "\r\n", -4,
+         "文件 m.txt 第 3 行超过 "},
     };
     for (const auto& c : cases) {
         dw.reset();

@@ -4,13 +4,17 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "tests/runtime/formats/formats_fixture.h"
 
@@ -63,6 +67,79 @@ std::string binary(size_t n) {
         c = static_cast<char>(x >> 16);
     }
     return s;
+}
+
+// Asks for vorn.txt and CGWCR.txt, at most 200 bytes each: refused with `refusal` and nothing
+// written, or exactly the members taken, each heard as it was written.
+void expectNamedUnpack(const fs::path& archive,
+                       const std::vector<std::pair<std::string, std::string>>& members, const char* refusal) {
+    const fs::path out = archive.parent_path() / "out";
+    UnpackOptions o;
+    o.maxMemberBytes = 200;
+    std::vector<std::string> heard;
+    o.progress = [&](const std::string& m, long long done, long long) {
+        heard.push_back(m + ":" + std::to_string(done));
+    };
+    auto r = unpackNamed(archive.string(), out.string(), {"vorn.txt", "CGWCR.txt"}, o);
+    if (refusal) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(refusal), std::string::npos) << r.error;
+        EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+        return;
+    }
+    ASSERT_TRUE(r.ok) << r.error;
+    std::set<std::string> want;
+    for (const auto& [name, data] : members) {
+        const std::string bare = bareName(name);
+        std::string low = bare;
+        for (auto& ch : low) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (low == "vorn.txt" || low == "cgwcr.txt") want.insert(bare);
+    }
+    EXPECT_EQ(allFiles(out), want);
+    for (const auto& m : want) {
+        EXPECT_EQ(readFile(out / m).size(), 1u);
+        EXPECT_NE(std::find(heard.begin(), heard.end(), m + ":1"), heard.end());
+    }
+}
+
+// An ARJ archive made by the arj program from the members (names may carry a folder).
+void makeArj(const fs::path& arj, const std::vector<std::pair<std::string, std::string>>& members) {
+    const fs::path src = arj.parent_path() / (arj.filename().string() + ".src");
+    std::string names;
+    for (const auto& [name, data] : members) {
+        writeFile(src / name, data);
+        names += " '" + name + "'";
+    }
+    const std::string cmd =
+        "cd '" + src.string() + "' && arj a -y -i '" + arj.string() + "'" + names + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    fs::remove_all(src);
+}
+
+// Makes the header of an ARJ entry say it unpacks to `size` bytes, its checksum fitted.
+void claimArjSize(const fs::path& arj, const std::string& member, std::uint32_t size) {
+    std::string d = readFile(arj);
+    const size_t i = d.find(member + '\0');
+    ASSERT_NE(i, std::string::npos);
+    const size_t h = d.rfind("\x60\xea", i);
+    const unsigned n = static_cast<unsigned char>(d[h + 2]) | static_cast<unsigned char>(d[h + 3]) << 8;
+    for (int b = 0; b < 4; ++b) d[h + 4 + 16 + b] = static_cast<char>(size >> (8 * b));
+    const auto crc = static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const unsigned char*>(d.data() + h + 4), static_cast<unsigned>(n)));
+    for (int b = 0; b < 4; ++b) d[h + 4 + n + b] = static_cast<char>(crc >> (8 * b));
+    std::ofstream(arj, std::ios::binary | std::ios::trunc) << d;
+}
+
+// The bytes of the files under a folder, now.
+long long folderBytes(const fs::path& root) {
+    long long n = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_regular_file(e2)) n += static_cast<long long>(it->file_size(e2));
+    }
+    return n;
 }
 
 }  // namespace
@@ -203,29 +280,78 @@ TEST(Archive, NamedUnpackTakesOnlyTheMembersAndRefusesWhatItCannotTake) {
         TempFolder t;
         fs::path zip = t.path / "p.zip";
         makeZip(zip, c.members, c.sized);
-        fs::path out = t.path / "out";
-        UnpackOptions o;
-        o.maxMemberBytes = 200;
-        std::vector<std::string> heard;
-        o.progress = [&](const std::string& m, long long done, long long) {
-            heard.push_back(m + ":" + std::to_string(done));
-        };
-        auto r = unpackNamed(zip.string(), out.string(), {"vorn.txt", "CGWCR.txt"}, o);
-        if (c.refusal) {
-            EXPECT_FALSE(r.ok);
-            EXPECT_NE(r.error.find(c.refusal), std::string::npos) << r.error;
-            EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
-            continue;
-        }
+        expectNamedUnpack(zip, c.members, c.refusal);
+    }
+}
+
+// An ARJ package gives arj only the members asked for: an entry that is no member is never
+// unpacked, however large it says it is; a member too large, or held twice, refuses the archive.
+TEST(Archive, NamedArjUnpackTakesOnlyTheMembers) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> members;
+        const char* claimed;  // an entry whose header then says it unpacks to 3 GB
+        const char* refusal;  // nullptr: unpacked
+    };
+    const Case cases[] = {
+        {"members in folders, others left",
+         {{"a/VORN.txt", "v"}, {"readme.txt", "r"}, {"b/cgwcr.TXT", "p"}},
+         nullptr,
+         nullptr},
+        {"an entry that is no member says it is huge",
+         {{"vorn.TXT", "v"}, {"filler.bin", "f"}},
+         "filler.bin",
+         nullptr},
+        {"a member says it is huge",
+         {{"vorn.TXT", "v"}},
+         "vorn.TXT",
+         "“vorn.TXT”解压后有 2862 MB，超过了 200 字节 的上限"},
+        {"a member twice", {{"a/vorn.TXT", "1"}, {"b/VORN.txt", "2"}}, nullptr, "两个名为“VORN.txt”的成员"},
+        {"a member above the limit",
+         {{"vorn.TXT", std::string(300, 'x')}},
+         nullptr,
+         "超过了 200 字节 的上限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder t;
+        fs::path arj = t.path / "p.arj";
+        makeArj(arj, c.members);
+        if (c.claimed) claimArjSize(arj, c.claimed, 3000000000u);
+        expectNamedUnpack(arj, c.members, c.refusal);
+    }
+}
+
+// While a package with large entries beside its members unpacks, the folder it unpacks into
+// never holds more than the members.
+TEST(Archive, TheUnpackFolderHoldsOnlyTheMembersAtItsPeak) {
+    TempFolder t;
+    const std::string zeros(4 << 20, '\0');
+    const std::vector<std::pair<std::string, std::string>> members = {{"vorn.txt", "v\r\n"},
+                                                                      {"z1.bin", zeros},
+                                                                      {"z2.bin", zeros},
+                                                                      {"cgwcr.txt", "p\r\n"},
+                                                                      {"z3.bin", zeros}};
+    makeArj(t.path / "p.arj", members);
+    makeZip(t.path / "p.zip", members);
+    for (const char* name : {"p.arj", "p.zip"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = t.path / (std::string(name) + ".out");
+        fs::create_directories(out);
+        std::atomic<bool> done{false};
+        std::atomic<long long> peak{0};
+        std::thread watch([&] {
+            while (!done) {
+                peak = std::max(peak.load(), folderBytes(out));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        auto r = unpackNamed((t.path / name).string(), out.string(), {"vorn.txt", "cgwcr.txt"});
+        done = true;
+        watch.join();
         ASSERT_TRUE(r.ok) << r.error;
-        std::set<std::string> want;
-        for (const auto& [name, data] : c.members)
-            if (bareName(name) != "readme.txt" && bareName(name) != "other.bin") want.insert(bareName(name));
-        EXPECT_EQ(allFiles(out), want);
-        for (const auto& m : want) {
-            EXPECT_EQ(readFile(out / m).size(), 1u);
-            EXPECT_NE(std::find(heard.begin(), heard.end(), m + ":1"), heard.end());
-        }
+        EXPECT_EQ(allFiles(out), (std::set<std::string>{"vorn.txt", "cgwcr.txt"}));
+        EXPECT_LT(peak.load(), 64 * 1024);
     }
 }
 

@@ -241,6 +241,33 @@ TEST_F(DocxTest, AFailedSaveLeavesTheFormerDocument) {
     EXPECT_FALSE(bad.saveAs((tmp.path / "nothing.docx").string()));
 }
 
+// A template that is no package, or whose part says it unpacks to more than a template ever
+// holds, is refused before its parts are read, with a reason that names the file and the part.
+TEST_F(DocxTest, ATemplateBeyondItsLimitsIsRefusedWithTheReason) {
+    fs::path claimed = makeDocx(tmp.path, "<w:p/>");
+    // Local header and central directory both say the main part unpacks to 3.3 GB.
+    std::string d = readFile(claimed);
+    const std::string part = "word/document.xml";
+    for (size_t i = d.find(part); i != std::string::npos; i = d.find(part, i + 1)) {
+        size_t at = 0;
+        if (i >= 30 && d.compare(i - 30, 4, "PK\x03\x04") == 0) at = i - 30 + 22;
+        if (i >= 46 && d.compare(i - 46, 4, "PK\x01\x02") == 0) at = i - 46 + 24;
+        for (int b = 0; at && b < 4; ++b) d[at + b] = static_cast<char>(3300000000u >> (8 * b));
+    }
+    std::ofstream(claimed, std::ios::binary | std::ios::trunc) << d;
+    std::ofstream(tmp.path / "damaged.docx", std::ios::binary) << "PK\x03\x04 damaged";
+    const std::pair<fs::path, const char*> cases[] = {
+        {claimed, "中的“word/document.xml”解压后超过 32 MB"},
+        {tmp.path / "damaged.docx", "damaged.docx"},
+    };
+    for (const auto& [file, reason] : cases) {
+        Docx doc;
+        rt::formats::Result r = doc.load(file.string());
+        EXPECT_FALSE(r.ok) << file;
+        EXPECT_NE(r.error.find(reason), std::string::npos) << r.error;
+    }
+}
+
 // The application folder's own template wins over the program's (letter case ignored).
 TEST_F(DocxTest, TemplatesAreLookedUpInTheApplicationFolderFirst) {
     std::string app = tmp.path.string() + "/";

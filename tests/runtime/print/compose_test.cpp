@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 
 #include "runtime/dw/datawindow.h"
@@ -80,6 +81,9 @@ TEST(Measure, WrapKeepsLineBreaksAndWidths) {
         {"hello world again", 5, {"hello", "world", "again"}},
         {"hello world again", 6, {"hello world", "again"}},
         {"中文abc", 2, {"中文", "abc"}},
+        // A number or code goes to the next line whole, also after wide characters.
+        {"电话010-68597114", 6, {"电话", "010-68597114"}},
+        {"No. ZL2005-1.6 x", 5, {"No.", "ZL2005-1.6", "x"}},
         // Wider than the line by itself: cut anyway, never an endless loop.
         {"abcdefgh", 1, {"ab", "cd", "ef", "gh"}},
         {"一", 0.2, {"一"}},
@@ -265,6 +269,43 @@ print: {orientation: 1}
         << d.plainText();
     EXPECT_TRUE(hasText(p, "专利（件）") || (hasText(p, "专利") && hasText(p, "（件）"))) << d.plainText();
     for (const char* kept : {"项目名称", "大专院校", "其他", "成果总数"}) EXPECT_TRUE(hasText(p, kept)) << kept;
+}
+
+TEST(ComposeGrid, NumbersAndCodesStayWholeInNarrowCells) {
+    rt::dw::DataWindow dw;
+    load(dw, R"(
+style: grid
+layout: {font_size: 9}
+columns:
+  - {name: name, type: char(20), caption: 姓名, width: 56}
+  - {name: tel, type: char(40), caption: 联系电话, width: 72}
+)");
+    const char* values[][2] = {
+        {"孙敏", "010-68597114"}, {"李强", "13912345678"}, {"王五", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}};
+    for (const auto& v : values) {
+        const long r = dw.insertRow(0);
+        dw.setItem(r, "name", Value(v[0]));
+        dw.setItem(r, "tel", Value(v[1]));
+    }
+    Document d = composeDataWindow(dw, PrintSettings{});
+    const Page& p = d.pages[0];
+    for (const char* whole : {"010-68597114", "13912345678"}) {
+        const Text* t = nullptr;
+        for (const Text* x : texts(p))
+            if (x->text == whole) t = x;
+        ASSERT_TRUE(t) << whole << "\n" << d.plainText();
+        EXPECT_LT(t->size, 9) << whole;
+        EXPECT_GE(t->size, 9 * 0.6 - 1e-9) << whole;
+    }
+    // Too long even at six tenths: it wraps, and nothing of it is lost.
+    const std::vector<const Text*> all = texts(p);
+    auto it =
+        std::find_if(all.begin(), all.end(), [](const Text* x) { return x->text.rfind("ABC", 0) == 0; });
+    ASSERT_NE(it, all.end()) << d.plainText();
+    EXPECT_NE((*it)->text.size(), 36u);
+    std::string joined;
+    for (; it != all.end() && joined.size() < 36; ++it) joined += (*it)->text;
+    EXPECT_EQ(joined, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") << d.plainText();
 }
 
 TEST(ComposeGrid, EmptyDataWindowStillGivesAPage) {
