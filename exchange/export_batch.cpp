@@ -27,12 +27,12 @@ static long long numberOf(const std::string& s) {
     return n;
 }
 
-std::string nextBatch(rt::db::Transaction& trans, const std::string& logTable, const std::string& year,
-                      std::string* error) {
+long long lastBatchNumber(rt::db::Transaction& trans, const std::string& logTable, const std::string& year,
+                          std::string* error) {
     auto cur = trans.open("SELECT DISTINCT dcpc FROM " + logTable + " WHERE nf = ?", {rt::Value(year)});
     if (!cur) {
         if (error) *error = trans.SQLErrText;
-        return "";
+        return -1;
     }
     long long max = 0;
     std::vector<rt::Value> row;
@@ -46,6 +46,20 @@ std::string nextBatch(rt::db::Transaction& trans, const std::string& logTable, c
     }
     if (rc < 0) {
         if (error) *error = cur->errorText();
+        return -1;
+    }
+    return max;
+}
+
+std::string nextBatch(rt::db::Transaction& trans, const std::string& logTable, const std::string& year,
+                      std::string* error) {
+    const long long max = lastBatchNumber(trans, logTable, year, error);
+    if (max < 0) return "";
+    // The batch column holds four digits.
+    if (max + 1 > 9999) {
+        if (error)
+            *error = "“导出批次”的值“" + std::to_string(max + 1) + "”超过 4 位，不能写入导出日志。\n" + year +
+                     " 年的导出批次已用完（最多 9999 批），请在下一年度再导出。";
         return "";
     }
     return std::to_string(max + 1);

@@ -12,9 +12,12 @@ namespace exchange {
 // The calendar year of today, four digits.
 std::string exportYear();
 
-// The numeric maximum of the year's batch numbers plus one ("10" after "9"); a batch number
-// that spells no number counts as 0. "1" for a year without entries. The query's failure
-// leaves "" with the database's text in *error.
+// The numeric maximum of the year's batch numbers (0 without entries; a batch number that
+// spells no number counts as 0), -1 with the database's text in *error.
+long long lastBatchNumber(rt::db::Transaction& trans, const std::string& logTable, const std::string& year,
+                          std::string* error = nullptr);
+// That maximum plus one ("10" after "9"). The query's failure, or a number beyond the four
+// places of the batch column, leaves "" with the reason in *error.
 std::string nextBatch(rt::db::Transaction& trans, const std::string& logTable, const std::string& year,
                       std::string* error = nullptr);
 

@@ -104,9 +104,8 @@ void BatchPage::tickAll() {
 }
 
 std::string BatchPage::lastBatch(const std::string& year) {
-    std::string next = nextBatch(rt::app().sqlca, n_.logTable, year);
-    if (next.empty() || next == "1") return "";
-    return std::to_string(std::stoll(next) - 1);
+    const long long last = lastBatchNumber(rt::app().sqlca, n_.logTable, year);
+    return last > 0 ? std::to_string(last) : "";
 }
 
 void BatchPage::retrieveBatches(const std::string& year) {

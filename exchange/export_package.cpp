@@ -159,14 +159,12 @@ PackageWriter::PackageWriter(rt::db::Transaction& trans, PackageNames names, std
 }
 
 PackageWriter::~PackageWriter() {
-    removeStaging();
     discard();
     keep();
 }
 
 bool PackageWriter::fail(const std::string& e) {
     error_ = e;
-    removeStaging();
     discard();
     return false;
 }
@@ -175,18 +173,9 @@ void PackageWriter::report(const std::string& text) const {
     if (progress_) progress_(text);
 }
 
-void PackageWriter::removeStaging() {
-    if (staging_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(staging_, ec);
-    staging_.clear();
-}
-
 void PackageWriter::discard() {
-    if (built_.empty()) return;
-    std::error_code ec;
-    fs::remove(built_, ec);
     built_.clear();
+    staged_.reset();
 }
 
 bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
@@ -291,39 +280,37 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     }
     report("正在打包导出文件，请等候...... ");
 
-    // The members into a private folder, then packed beside the package under a temporary name.
-    staging_ = folder_ + ".vorn11-export-" + std::to_string(::getpid()) + "/";
-    fs::remove_all(staging_, ec);
-    if (!fs::create_directory(staging_, ec)) {
-        staging_.clear();
-        return fail("无法在目录中写入文件：" + folder_ + "\n" + rt::systemReason(ec));
-    }
+    // The members and the package are made in the private folder.
+    rt::files::StagingDir staging;
+    discard();
+    staged_ = std::make_unique<rt::files::StagingDir>();
+    if (!staging.ok() || !staged_->ok()) return fail(staging.ok() ? staged_->error() : staging.error());
     std::vector<std::string> paths;
-    for (const auto& name : names_.members) paths.push_back(staging_ + name);
+    for (const auto& name : names_.members) paths.push_back(staging.file(name));
     // Writing order: records, units, experts, then the child members.
     for (int m :
          {kRecords, kUnits, kExperts, kCompletingUnits, kCompletingPersons, kCommittee, kPatents, kAwards}) {
         auto bytes = rt::gbk::toGbkOrGb18030(members[m].text);
         if (!bytes) return fail("内容无法转换为 GBK 编码：" + names_.members[m]);
         std::string e;
-        if (!rt::files::writeBytesAtomic(paths[m], *bytes, &e))
+        if (!rt::files::writePrivateFile(paths[m], *bytes, &e))
             return fail("无法写入文件：" + paths[m] + "\n" + e);
         counts_[m] = members[m].lines;
         members[m] = {};
     }
-    discard();
-    built_ = folder_ + "." + names_.stem + ".zip.part";
-    auto r = rt::formats::pack(built_, paths);
-    removeStaging();
+    const std::string built = staged_->file(names_.packageFile());
+    auto r = rt::formats::pack(built, paths);
     if (!r.ok) return fail(r.error);
+    built_ = built;
     return true;
 }
 
 bool PackageWriter::commit() {
     if (built_.empty()) return fail("没有生成导出文件");
     std::string why;
-    if (!placement_.place(built_, packagePath(), &why)) return fail(why);
-    built_.clear();
+    placement_.add(built_, packagePath());
+    if (!placement_.place(&why)) return fail(why);
+    discard();
     return true;
 }
 

@@ -6,12 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "exchange/export_files.h"
 #include "exchange/package_members.h"
 #include "runtime/db/connection.h"
+#include "runtime/placement.h"
 
 namespace exchange {
 
@@ -61,14 +62,13 @@ public:
 private:
     bool fail(const std::string& e);
     void report(const std::string& text) const;
-    void removeStaging();
 
     rt::db::Transaction& trans_;
     PackageNames names_;
-    std::string folder_;       // ends in "/"
-    std::string staging_;      // private folder of the members
-    std::string built_;        // the packed archive under its temporary name
-    FilePlacement placement_;  // the package in place, the older one kept aside
+    std::string folder_;                             // ends in "/"
+    std::unique_ptr<rt::files::StagingDir> staged_;  // holds the built package
+    std::string built_;                              // the packed archive, staged
+    rt::files::Placement placement_;                 // the package in place, the older one kept aside
     std::string error_;
     std::vector<long> counts_;
     Progress progress_;

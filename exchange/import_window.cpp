@@ -181,6 +181,8 @@ bool ImportWindow::loadMayStart() {
 }
 
 void ImportWindow::loadSucceeded(const std::function<void()>& marks) {
+    // The notice goes with the load: it stands over no answer.
+    st_dr.hide();
     rt::ui::messageBox(kInfo, "数据导入成功!请排重后，再进行存储!!!", Icon::Exclamation);
     cb_dr.setEnabled(false);
     for (auto* b : {&cb_del, &cb_pc, &cb_tmfg}) b->setEnabled(true);
@@ -193,7 +195,6 @@ void ImportWindow::loadSucceeded(const std::function<void()>& marks) {
     // The members are gone once loaded: a second load needs the package unpacked again.
     unpacked_.reset();
     st_drwjjb.setText("");
-    st_dr.hide();
 }
 
 void ImportWindow::wf_delete_duplicates(rt::dw::DataWindow& adw, const Value& as_item4,

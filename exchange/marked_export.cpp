@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "maintenance/schema.h"
@@ -11,6 +12,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/formats/table.h"
 #include "runtime/formats/writers.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 #include "runtime/ui/interfaces.h"
@@ -26,9 +28,39 @@ const char* kStaging = "vorn_temp";
 
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
+// The names a person knows the fields by, from the record's entry forms.
+const std::map<std::string, std::string>& fieldCaptions() {
+    static const std::map<std::string, std::string> captions = [] {
+        std::map<std::string, std::string> m;
+        for (const char* form :
+             {"d_vorn_cggk", "d_vorn_lxpjjl", "d_vorn_zscqcgyy", "d_vorn_dywcdw", "d_vorn_zyyzry",
+              "d_vorn_jdwyhmd", "d_vorn_hzwcdw", "d_vorn_zlqk", "d_vorn_hjqk"}) {
+            rt::dw::DataWindow dw;
+            if (dw.setDataObject(form) != 1 || !dw.hasDefinition()) continue;
+            for (int c = 1; c <= dw.columnCount(); ++c) {
+                const std::string label = dw.fieldLabel(c);
+                if (label.rfind("第 ", 0) != 0) m.emplace(dw.columnName(c), label);
+            }
+        }
+        return m;
+    }();
+    return captions;
+}
+
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    for (char c : text) q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return q + "\"";
+}
+
 std::string columnsYaml(const maintenance::TableDef& t) {
     std::string y = "columns:\n";
-    for (const auto& c : t.columns) y += "  - {name: " + c.name + ", type: \"" + c.type + "\"}\n";
+    for (const auto& c : t.columns) {
+        y += "  - {name: " + c.name + ", type: \"" + c.type + "\"";
+        if (auto it = fieldCaptions().find(c.name); it != fieldCaptions().end())
+            y += ", caption: " + quoted(it->second);
+        y += "}\n";
+    }
     return y;
 }
 
@@ -45,15 +77,6 @@ std::string perRecordYaml(Member m) {
 void useDefinition(rt::dw::DataWindow& dw, const std::string& yaml, const std::string& origin) {
     dw.setDefinition(rt::dw::DataObject::fromYaml(yaml, origin));
 }
-
-// A private folder of the export's files, removed with what it still holds.
-struct PrivateFolder {
-    std::string dir;
-    ~PrivateFolder() {
-        std::error_code e;
-        if (!dir.empty()) fs::remove_all(dir, e);
-    }
-};
 
 }  // namespace
 
@@ -118,6 +141,9 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     written_.clear();
     std::error_code ec;
     if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
+    // A folder that takes no file is known before anything is staged.
+    if (std::string why; !rt::files::folderTakesFiles(folder_, &why))
+        return fail("无法在目录中写入文件：" + folder_ + "\n" + why);
     const std::vector<RecordKey> keys = uniqueKeys(chosen);
     const MarkedFileNames names = markedFileNames(naming_);
 
@@ -159,17 +185,13 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     report("正在导出数据,请稍候 ...... ");
 
     // Every file into a private folder first; only a complete set is put in place.
-    PrivateFolder staged;
-    staged.dir = folder_ + ".vorn11-files-" + std::to_string(::getpid()) + "/";
-    fs::remove_all(staged.dir, ec);
-    if (!fs::create_directory(staged.dir, ec)) {
-        staged.dir.clear();
-        return fail("无法在目录中写入文件：" + folder_ + "\n" + rt::systemReason(ec));
-    }
-    if (copy.saveAs(staged.dir + names.text, rt::dw::SaveAsType::Text, false) != 1)
+    rt::files::StagingDir staged;
+    if (!staged.ok()) return fail(staged.error());
+    if (copy.saveAs(staged.path() + names.text, rt::dw::SaveAsType::Text, false) != 1)
         return fail("无法写入文件：" + folder_ + names.text + "\n" + copy.lastError());
     for (std::size_t c = 0; c < childs.size(); ++c)
-        if (childs[c].collection.saveAs(staged.dir + names.childs[c], rt::dw::SaveAsType::DBase3, false) != 1)
+        if (childs[c].collection.saveAs(staged.path() + names.childs[c], rt::dw::SaveAsType::DBase3, false) !=
+            1)
             return fail("无法写入文件：" + folder_ + names.childs[c] + "\n" +
                         childs[c].collection.lastError());
 
@@ -184,7 +206,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
         if (trans_.begin() != rt::db::kOk) return rollback(trans_.SQLErrText);
         if (trans_.execute(std::string("DELETE FROM ") + kStaging) == rt::db::kError)
             return rollback(trans_.SQLErrText);
-        const long n = staging.importFile(staged.dir + names.text);
+        const long n = staging.importFile(staged.path() + names.text);
         if (n < 0 && n != -2) return rollback(staging.lastError());
         if (staging.update() != 1)
             return rollback(staging.lastError().empty() ? trans_.SQLErrText : staging.lastError());
@@ -201,32 +223,27 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             table.addRow(std::move(row));
         }
         std::string e;
-        if (rt::formats::writeDbase(table, staged.dir + names.table, &e, true) != 1)
+        if (rt::formats::writeDbase(table, staged.path() + names.table, &e, true) != 1)
             return fail("无法写入文件：" + folder_ + names.table + "\n" + e);
     }
 
-    // In place: every file of the private folder; a failed move takes back those moved before.
+    // Every file of the private folder goes in place.
     std::vector<std::string> order = {names.text};
     order.insert(order.end(), names.childs.begin(), names.childs.end());
     std::vector<std::string> rest;
-    for (const auto& e : fs::directory_iterator(staged.dir, ec)) {
+    for (const auto& e : fs::directory_iterator(staged.path(), ec)) {
         const std::string f = e.path().filename().string();
         if (std::find(order.begin(), order.end(), f) == order.end()) rest.push_back(f);
     }
     if (ec) return fail("无法写入文件：" + folder_ + "\n" + rt::systemReason(ec));
     std::sort(rest.begin(), rest.end());
     order.insert(order.end(), rest.begin(), rest.end());
-    for (const auto& f : order) {
-        fs::rename(staged.dir + f, folder_ + f, ec);
-        if (ec) {
-            const std::string why = rt::systemReason(ec);
-            std::error_code e2;
-            for (const auto& w : written_) fs::remove(folder_ + w, e2);
-            written_.clear();
-            return fail("无法写入文件：" + folder_ + f + "\n" + why);
-        }
-        written_.push_back(f);
-    }
+    // In place as one set: the old files or the new ones, never a mixture.
+    rt::files::Placement placement;
+    for (const auto& f : order) placement.add(staged.path() + f, folder_ + f);
+    if (std::string why; !placement.place(&why)) return fail(why);
+    placement.keep();
+    written_ = order;
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "exchange/w_rename.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/gbk.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 #include "runtime/ui/registry.h"
@@ -101,40 +100,37 @@ void w_rename::cb_1_clicked() {
                            Buttons::YesNo, 2) != 1)
         return;
 
+    // Another package under the new name is replaced only when the person says so.
+    const std::string existing = rt::files::findFileNoCase(folder, to.packageFile());
+    if (!existing.empty() &&
+        rt::ui::messageBox(
+            kInfo, "文件夹中已有上报文件" + rt::files::nameOf(existing) + "，是否用改名后的文件替换它?",
+            Icon::Question, Buttons::YesNo, 2) != 1)
+        return;
+
     rt::ui::HourGlass hourglass;
     auto failed = [](const std::string& why) {
         rt::ui::messageBox(kInfo, "上报文件改名失败！\n" + why, Icon::StopSign);
     };
-    // The members are taken out into a private folder, renamed there and packed beside the old package.
-    struct Private {
-        std::string dir;
-        ~Private() {
-            std::error_code e;
-            if (!dir.empty()) fs::remove_all(dir, e);
-        }
-    } staged;
-    std::error_code ec;
-    staged.dir = folder + ".vorn11-rename-" + std::to_string(::getpid()) + "/";
-    fs::remove_all(staged.dir, ec);
-    if (!fs::create_directory(staged.dir, ec)) {
-        staged.dir.clear();
-        return failed("无法在目录中写入文件：" + folder + "\n" + rt::systemReason(ec));
-    }
-    auto r = rt::formats::unpackNamed(path_, staged.dir, from.members);
+    // The members are taken out into the private folder, renamed there and packed in place.
+    rt::files::StagingDir staged;
+    if (!staged.ok()) return failed(staged.error());
+    auto r = rt::formats::unpackNamed(path_, staged.path(), from.members);
     if (!r.ok) return failed(r.error);
     std::vector<std::string> members;
     for (int m = 0; m < kMemberCount; ++m) {
-        const std::string found = rt::files::findFileNoCase(staged.dir, from.members[m]);
+        const std::string found = rt::files::findFileNoCase(staged.path(), from.members[m]);
         if (found.empty()) {
             if (required(m)) return failed("上报文件中没有数据文件 " + from.members[m] + "。");
             continue;
         }
-        const std::string renamed = staged.dir + to.members[m];
+        const std::string renamed = staged.path() + to.members[m];
+        std::error_code ec;
         fs::rename(found, renamed, ec);
         if (ec) return failed("无法写入文件：" + renamed + "\n" + rt::systemReason(ec));
         members.push_back(renamed);
     }
-    r = rt::formats::pack(folder + to.packageFile(), members);
+    r = rt::formats::pack(existing.empty() ? folder + to.packageFile() : existing, members);
     if (!r.ok) return failed(r.error);
     tell("上报文件名修改成功!");
 }

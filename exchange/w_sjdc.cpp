@@ -288,7 +288,13 @@ void w_sjdc::cb_dc_clicked() {
     first_->setCount(kWaiting, dw_1.rowCount());
     std::string done = "科技成果数据导出成功！共导出 " + std::to_string(uniqueKeys(keys).size()) + " 条成果";
     if (rb_1.checked()) done += "（导出批次 " + batch + "）";
-    rt::ui::messageBox(kInfo, done + "。\n上报文件：" + writer.packagePath(), Icon::Information);
+    done += "。\n上报文件：" + writer.packagePath();
+    // Why the exported records are still listed.
+    if (!agency)
+        done += "\n完成单位的成果导出后仍列在工作区中，全部选中，可修改后再次导出。";
+    else if (!rb_1.checked())
+        done += "\n未登记导出批次，成果仍列在工作区中。";
+    rt::ui::messageBox(kInfo, done, Icon::Information);
 }
 
 void w_sjdc::cb_3_clicked() {

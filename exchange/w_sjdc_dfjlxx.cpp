@@ -7,11 +7,12 @@
 #include <system_error>
 
 #include "exchange/export_batch.h"
-#include "exchange/export_files.h"
+#include "exchange/export_package.h"
 #include "exchange/export_sort.h"
 #include "exchange/package_members.h"
 #include "runtime/app.h"
 #include "runtime/formats/archive.h"
+#include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 #include "runtime/ui/registry.h"
@@ -174,41 +175,53 @@ void w_sjdc_dfjlxx::rb_5_clicked() {
     first_->clearMarks();
 }
 
+bool w_sjdc_dfjlxx::outsideGbkAllowed(rt::ui::DataWindowControl& out) {
+    std::vector<std::string> holders;
+    auto beyond = [](rt::dw::DataWindow& dw, long r) {
+        for (int c = 1; c <= dw.columnCount(); ++c) {
+            const rt::Value v = dw.getItem(r, c);
+            if (v.type() == rt::Type::String && !v.isNull() && !rt::gbk::fitsGbk(v.toString())) return true;
+        }
+        return false;
+    };
+    for (long r = 1; r <= out.rowCount(); ++r)
+        if (beyond(out, r))
+            holders.push_back(text(out.getItemString(r, "item_4")) + " " +
+                              text(out.getItemString(r, "xmmc")));
+    for (long r = 1; r <= dw_3.rowCount(); ++r)
+        if (beyond(dw_3, r)) holders.push_back("字段信息第 " + std::to_string(r) + " 行");
+    return holders.empty() || rt::ui::messageBox(kInfo, outsideGbkQuestion(holders), Icon::Question,
+                                                 rt::ui::Buttons::OkCancel, 2) == 1;
+}
+
 bool w_sjdc_dfjlxx::writeFiles(rt::ui::DataWindowControl& out, const std::string& folder,
-                               FilePlacement& placed, std::string& why) {
+                               rt::files::Placement& placed, std::string& why) {
     const AwardFiles names = awardFiles(folder, namingFromRegistration(rt::app().sqlca).code);
-    // Both files and their package are made in a private folder and then put in place.
-    const std::string staging = names.folder + ".vorn11-award-" + std::to_string(::getpid()) + "/";
-    std::error_code ec;
-    fs::remove_all(staging, ec);
-    if (!fs::create_directory(staging, ec)) {
-        why = "无法在目录中写入文件：" + rt::str::trim(folder) + "\n" + rt::systemReason(ec);
+    // Both files and their package are made in the private folder and put in place as one set.
+    rt::files::StagingDir staging;
+    if (!staging.ok()) {
+        why = staging.error();
         return false;
     }
-    auto done = [&](bool ok) {
-        fs::remove_all(staging, ec);
-        if (!ok) placed.withdraw();
-        return ok;
-    };
-    // Records in key order, so that every export of the same records writes the same bytes.
-    out.setSort("item_4 A, item_dqdm A");
-    out.sort();
-    const std::string records = staging + bare(names.records), fields = staging + bare(names.fields),
-                      package = staging + bare(names.package);
+    // The records in the order the list gives them.
+    const std::string records = staging.file(bare(names.records)), fields = staging.file(bare(names.fields)),
+                      package = staging.file(bare(names.package));
     if (out.saveAs(records, rt::dw::SaveAsType::Text, false) != 1) {
         why = "无法写入文件：" + names.records + "\n" + out.lastError();
-        return done(false);
+        return false;
     }
     if (dw_3.saveAs(fields, rt::dw::SaveAsType::Text, false) != 1) {
         why = "无法写入文件：" + names.fields + "\n" + dw_3.lastError();
-        return done(false);
+        return false;
     }
     if (auto r = rt::formats::pack(package, {records, fields}); !r.ok) {
         why = r.error;
-        return done(false);
+        return false;
     }
-    return done(placed.place(records, names.records, &why) && placed.place(fields, names.fields, &why) &&
-                placed.place(package, names.package, &why));
+    placed.add(records, names.records);
+    placed.add(fields, names.fields);
+    placed.add(package, names.package);
+    return placed.place(&why);
 }
 
 void w_sjdc_dfjlxx::cb_dc_clicked() {
@@ -267,7 +280,11 @@ void w_sjdc_dfjlxx::cb_dc_clicked() {
     // One unit of work: the log and the flags are committed only once the files stand.
     st_status.setText("");
     st_status.setText("正在打包导出文件，请等候...... ");
-    FilePlacement placed;
+    if (!outsideGbkAllowed(dw_8)) {
+        st_status.hide();
+        return;
+    }
+    rt::files::Placement placed;
     // The reason by value: the rollback clears the connection's error text.
     auto rollback = [&](std::string reason) {
         sqlca.rollback();
@@ -333,7 +350,11 @@ void w_sjdc_dfjlxx::cb_3_clicked() {
         dw_7.setItem(r, "item_sjdr", rt::Value("0"));
         dw_7.setItem(r, "item_sjdc", rt::Value("0"));
     }
-    FilePlacement placed;
+    if (!outsideGbkAllowed(dw_7)) {
+        st_status_1.hide();
+        return;
+    }
+    rt::files::Placement placed;
     std::string why;
     const bool ok = writeFiles(dw_7, sle_1_1.text(), placed, why);
     st_status_1.hide();

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "exchange/export_files.h"
 #include "exchange/export_first.h"
 #include "exchange/export_log.h"
 #include "maintenance/folderlist.h"
+#include "runtime/placement.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/windef.h"
@@ -98,7 +98,9 @@ public:
 private:
     // Writes the output list and the field-information list into the folder and packs them;
     // the files are put in place by `placed`. False with the reason.
-    bool writeFiles(rt::ui::DataWindowControl& out, const std::string& folder, FilePlacement& placed,
+    // Asks before records with characters outside GBK are written; false to stop.
+    bool outsideGbkAllowed(rt::ui::DataWindowControl& out);
+    bool writeFiles(rt::ui::DataWindowControl& out, const std::string& folder, rt::files::Placement& placed,
                     std::string& why);
 
     std::unique_ptr<maintenance::FolderList> folders1_, folders2_;

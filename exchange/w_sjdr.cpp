@@ -103,9 +103,9 @@ void w_sjdr::cb_dr_clicked() {
         const std::string reason = reasons[failed].empty() ? names[failed] + "：没有数据行" : reasons[failed];
         for (auto* dw : loadLists()) dw->reset();
         for (auto* b : {&cb_del, &cb_pc, &cb_tmfg, &cb_save}) b->setEnabled(false);
+        st_dr.hide();
         rt::ui::messageBox(kInfo, "数据导入失败!\n" + reason, Icon::Exclamation);
         cb_1.setEnabled(true);
-        st_dr.hide();
         return;
     }
     loadSucceeded([this] {

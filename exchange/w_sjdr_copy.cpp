@@ -142,9 +142,9 @@ void w_sjdr_copy::cb_dr_clicked() {
         const char* text = failed == 0   ? "数据导入失败：成果表为空"
                            : failed == 2 ? "数据导入失败：成果完成人表为空"
                                          : "数据导入失败!";
+        st_dr.hide();
         rt::ui::messageBox(kInfo, std::string(text) + "\n" + reason, Icon::Exclamation);
         cb_1.setEnabled(true);
-        st_dr.hide();
         return;
     }
     loadSucceeded([this] {

@@ -832,6 +832,12 @@ public:
                 auto* l = new QLabel(q(t.text), page);
                 l->setGeometry(pxRect(t.geometry.x, t.geometry.y, t.geometry.width, t.geometry.height));
             }
+            // A form taller or wider than its control scrolls, its scroll bar beside it (a
+            // control lying over the form's right part leaves it in sight).
+            QRect all;
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) all |= w->geometry();
+            page->setMinimumSize(all.right() + 4, all.bottom() + 4);
+            area->setMaximumWidth(all.right() + 4 + area->verticalScrollBar()->sizeHint().width());
         } else {
             for (int p = 0; p < pairsPerLine; ++p) grid->setColumnStretch(p * 2 + 1, 1);
             grid->setRowStretch((at + pairsPerLine - 1) / pairsPerLine, 1);

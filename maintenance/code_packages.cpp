@@ -4,6 +4,7 @@
 
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
 
@@ -52,25 +53,22 @@ bool extractMember(const std::string& archivePath, const std::string& member, co
         rt::formats::listMembers(archivePath, &why);
         return fail(error, why.empty() ? "文件包中没有 " + member : why);
     }
-    // Only the member is taken, into a staging folder inside the folder, then renamed into place.
-    rt::formats::detail::TempDir staging(folder);
-    if (!staging.ok()) return fail(error, "无法写入目录：" + folder + "（" + staging.error() + "）");
-    if (auto r = rt::formats::unpackNamed(archivePath, staging.path().string(), {member}); !r)
+    // Only the member is taken, into the private folder, then put in place by one rename over the
+    // old file; the same name in other letter case goes after.
+    rt::files::StagingDir staging;
+    if (!staging.ok()) return fail(error, staging.error());
+    if (auto r = rt::formats::unpackNamed(archivePath, staging.path(), {member}); !r)
         return fail(error, r.error);
-    const std::string unpacked = rt::files::findFileNoCase(staging.path().string(), member);
+    const std::string unpacked = rt::files::findFileNoCase(staging.path(), member);
     if (unpacked.empty()) return fail(error, "文件包中没有 " + member);
     const std::string target = rt::files::joinPath(folder, member);
+    if (std::string why; !rt::files::placeFile(unpacked, target, &why)) return fail(error, why);
     for (const auto& name : rt::files::listFiles(folder, member))
         if (name != member) rt::files::fileDelete(rt::files::joinPath(folder, name));
-    std::error_code ec;
-    fs::rename(unpacked, target, ec);
-    if (ec) return fail(error, "无法写入文件：" + target);
     return true;
 }
 
-StagedMembers::StagedMembers()
-    : dir_(std::make_unique<rt::formats::detail::TempDir>(fs::temp_directory_path())),
-      folder_(dir_->path().string()) {}
+StagedMembers::StagedMembers() : dir_(std::make_unique<rt::files::StagingDir>()), folder_(dir_->path()) {}
 StagedMembers::~StagedMembers() = default;
 bool StagedMembers::ok() const { return dir_->ok(); }
 const std::string& StagedMembers::error() const { return dir_->error(); }

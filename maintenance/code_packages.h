@@ -7,7 +7,7 @@
 
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
-#include "runtime/formats/detail.h"
+#include "runtime/placement.h"
 #include "runtime/ui/controls.h"
 
 namespace maintenance {
@@ -50,7 +50,7 @@ public:
     std::string file(const std::string& memberName) const;
 
 private:
-    std::unique_ptr<rt::formats::detail::TempDir> dir_;
+    std::unique_ptr<rt::files::StagingDir> dir_;
     std::string folder_;
 };
 // Each member by extractMember into a StagedMembers; nullptr with the reason when refused.

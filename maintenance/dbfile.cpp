@@ -11,6 +11,7 @@
 
 #include "maintenance/schema.h"
 #include "runtime/files.h"
+#include "runtime/placement.h"
 #include "runtime/syserror.h"
 
 namespace fs = std::filesystem;
@@ -106,29 +107,28 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
         return out;
     }
     const std::string folder = rt::files::folderOf(live);
-    const std::string incoming = incomingName(live);
-    const std::string kept = keptName(live);
+    // The copy is made in the private folder and put in place by one rename over the live file.
+    rt::files::StagingDir staging;
+    if (!staging.ok()) {
+        out.error = staging.error();
+        return out;
+    }
+    const std::string incoming = staging.file(kDatabaseFile);
     std::error_code ec;
-    fs::remove(incoming, ec);
-    fs::remove(rt::db::sqliteJournal(incoming), ec);
     if (!rt::db::backupSqliteFile(source, incoming, systemTables(), out.error)) return out;
 
     struct stat sb {};
     const std::optional<mode_t> liveMode =
         ::stat(live.c_str(), &sb) == 0 ? std::optional<mode_t>(sb.st_mode & 07777) : std::nullopt;
     if (!closeForCopy(sqlca, live, out.error)) {
-        fs::remove(incoming, ec);
         reconnect(sqlca, out);
         return out;
     }
-    // The old file stays under a second name until the connection is open on the new one.
-    fs::remove(kept, ec);
-    bool linked = ::link(live.c_str(), kept.c_str()) == 0 || std::rename(live.c_str(), kept.c_str()) == 0;
-    if (!linked || std::rename(incoming.c_str(), live.c_str()) != 0) {
-        out.error = "无法替换数据库文件 " + live + ": " + rt::systemReason(errno);
-        if (linked && !fs::exists(live, ec)) std::rename(kept.c_str(), live.c_str());
-        fs::remove(incoming, ec);
-        fs::remove(kept, ec);
+    // The old file comes back unless the connection opens on the new one.
+    rt::files::Placement placement;
+    placement.add(incoming, live);
+    if (std::string why; !placement.place(&why)) {
+        out.error = "无法替换数据库文件 " + live + ": " + why.substr(why.find('\n') + 1);
         reconnect(sqlca, out);
         return out;
     }
@@ -136,13 +136,12 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
     if (liveMode) ::chmod(live.c_str(), *liveMode | S_IWUSR);
     reconnect(sqlca, out);
     if (!out.connected) {
-        // Back to the old database.
         out.error = "恢复后的数据库无法连接: " + out.connectError;
-        std::rename(kept.c_str(), live.c_str());
+        placement.withdraw();
         reconnect(sqlca, out);
         return out;
     }
-    fs::remove(kept, ec);
+    placement.keep();
     const std::string log = rt::files::joinPath(folder, "vorn11.log");
     if (fs::exists(log, ec)) {
         rt::files::setWritable(log);

@@ -42,7 +42,7 @@ using Names = std::unordered_map<std::string, std::string>;
 using ByRecord = std::unordered_map<std::string, std::vector<std::string>>;
 
 // Code and name pairs of a statement; each code set is read once for the whole bulletin.
-Names readNames(const char* sql, const std::vector<Value>& args = {}) {
+Names readNames(const std::string& sql, const std::vector<Value>& args = {}) {
     Names names;
     if (auto cursor = rt::app().sqlca.open(sql, args)) {
         std::vector<Value> row;
@@ -236,10 +236,14 @@ private:
             p.kind = Plan::Date;
         } else {
             p.kind = codeListColumn(c) ? Plan::CodeList : Plan::Text;
-            if (c == "item_64")
-                p.names = &texts("lsbw", [] { return readNames("SELECT xxdm, xxmc FROM cdxx_lsbw"); });
-            else if (c == "item_63")
-                p.names = &texts("dqdm", [] { return readNames("SELECT xxdm, xxmc FROM cdxx_dqdm"); });
+            // Fields named by a code table of their own.
+            static const std::map<std::string, std::string> ownTable = {{"item_64", "cdxx_lsbw"},
+                                                                        {"item_63", "cdxx_dqdm"},
+                                                                        {"item_15", "cdxx_xkfl"},
+                                                                        {"item_12", "cdxx_ztfl"}};
+            if (auto own = ownTable.find(c); own != ownTable.end())
+                p.names =
+                    &texts(own->second, [&] { return readNames("SELECT xxdm, xxmc FROM " + own->second); });
             else
                 p.names = &texts("zd:" + c, [&] {
                     return readNames("SELECT xxdm, xxmc FROM cdxx_zd WHERE zddm = ?", {Value(c)});

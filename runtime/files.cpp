@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "runtime/gbk.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 
@@ -55,6 +56,7 @@ std::vector<std::string> list(const std::string& folder, std::string_view patter
         bool isFile = it->is_regular_file(e2);
         if (dirs ? !isDir : !isFile) continue;
         std::string name = it->path().filename().string();
+        if (isDir && name == kPrivateFolderName) continue;
         if (matchesPattern(name, pattern)) out.push_back(name);
     }
     std::sort(out.begin(), out.end(), lessNoCase);
@@ -253,22 +255,15 @@ void applyTargetMode(int fd, const std::string& target) {
         ::fchmod(fd, st.st_mode & 07777);
         return;
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, 0600);
 }
 
 AtomicFile::AtomicFile(const std::string& target) : target_(target) {
-    std::string folder = folderOf(target);
-    if (folder.empty()) folder = ".";
-    std::string tmpl = joinPath(folder, "." + nameOf(target) + ".tmp-XXXXXX");
-    int fd = ::mkstemp(tmpl.data());
+    int fd = createStagedFile(nameOf(target), temp_);
     if (fd < 0) {
         error_ = rt::systemReason(errno);
         return;
     }
-    temp_ = tmpl;
-    applyTargetMode(fd, target);
     f_ = ::fdopen(fd, "wb");
     if (f_ == nullptr) {
         error_ = rt::systemReason(errno);
@@ -302,8 +297,11 @@ bool AtomicFile::commit() {
     }
     f_ = nullptr;
     if (!good) return false;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = rt::systemReason(errno);
+    std::string why;
+    if (!placeFile(temp_, target_, &why)) {
+        // The reason without the file's name, which the callers give.
+        const auto nl = why.find('\n');
+        error_ = nl == std::string::npos ? why : why.substr(nl + 1);
         return false;
     }
     committed_ = true;

@@ -48,13 +48,12 @@ std::string resolveNoCase(const std::string& path);
 
 // Whole-file bytes; nullopt when it cannot be read.
 std::optional<std::string> readBytes(const std::string& path);
-// Writes through a temporary file in the same folder renamed over path; a read-only file
-// is not replaced.
+// Writes through a staged file put in place over path; a read-only file is not replaced.
 bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// A file written under a temporary name in the target's folder and renamed over the target
-// by commit(); dropped without commit, the temporary file is removed and the target is
-// untouched. The new file gets the permissions the former target had.
+// A file written in the program's private folder and put in place of the target by commit()
+// (runtime/placement.h); dropped without commit, the staged file is removed and the target is
+// untouched. The new file gets the permissions the former target had, 0600 when new.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& target);
@@ -78,7 +77,7 @@ private:
     std::string error_;
 };
 
-// Gives the file open on fd the permissions target has, or the usual ones of a new file.
+// Gives the file open on fd the permissions target has, or 0600 for a new file.
 void applyTargetMode(int fd, const std::string& target);
 
 enum class Encoding { Gbk, Utf8 };

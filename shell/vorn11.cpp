@@ -13,6 +13,7 @@
 #include "runtime/app.h"
 #include "runtime/db/sqlite_file.h"
 #include "runtime/ini.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -74,6 +75,17 @@ bool vorn11::open() {
     }
     const std::string folder = applicationFolder(*start);
     const std::string ini = folder + "vorn11.ini";
+    // One program per application folder; the one already running goes on undisturbed.
+    folderLock_ = std::make_unique<rt::files::ApplicationFolderLock>(folder);
+    if (folderLock_->refused()) {
+        folderLock_.reset();
+        rt::ui::messageBox("系统提示信息",
+                           "应用目录 " + folder + " 正由另一个已经运行的本系统使用，不能再次启动。\n" +
+                               "请使用已经打开的窗口，或者先退出它再启动。",
+                           rt::ui::Icon::StopSign);
+        return false;
+    }
+    rt::files::recoverPlacements(folder);
 
     rt::db::Transaction& sqlca = a.sqlca;
     sqlca.DBMS = rt::ini::profileString(ini, kProfile, "dbms", "");

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace rt::files {
+class ApplicationFolderLock;
+}
 
 namespace shell {
 
@@ -30,6 +35,9 @@ public:
     static std::optional<std::string> processDirectory();
     // The application folder made from a starting folder: trimmed, ending in exactly one "/".
     static std::string applicationFolder(const std::string& startFolder);
+
+private:
+    std::unique_ptr<rt::files::ApplicationFolderLock> folderLock_;  // one program per folder
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 // so it compares and sums numerically, while a text column keeps the exact digits. No digit is
 // ever lost to a binary floating-point conversion on the way in.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -447,6 +448,8 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
         error = "无法打开数据库 " + path + ": " + message(h->db);
         return nullptr;
     }
+    // A new database is readable by the user alone: the records carry secrecy levels.
+    if (!exists) ::chmod(path.c_str(), 0600);
     sqlite3_extended_result_codes(h->db, 0);
     sqlite3_busy_timeout(h->db, 5000);
     // The database file is copied for backup and restore while the program runs, so all data

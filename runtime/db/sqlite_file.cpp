@@ -13,6 +13,7 @@
 
 #include "runtime/db/sqltext.h"
 #include "runtime/files.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 
@@ -210,19 +211,15 @@ bool copySqliteFile(const std::string& from, const std::string& to, const Requir
         error = "无法读取数据库 " + from + ": " + src.message();
         return false;
     }
-    struct stat live {};
-    const mode_t mode = ::stat(from.c_str(), &live) == 0 ? (live.st_mode & 07777) : 0600;
-
     const std::string folder = files::folderOf(to);
     removeCopyLeftovers(folder, files::nameOf(to));
-    std::string tmpl = files::joinPath(folder, "." + files::nameOf(to) + ".tmp-XXXXXX");
-    int fd = ::mkstemp(tmpl.data());
+    // Staged in the private folder, readable by the user alone, then put in place.
+    std::string temp;
+    int fd = files::createStagedFile(files::nameOf(to), temp);
     if (fd < 0) {
-        error = "无法在 " + folder + " 建立文件: " + systemError();
+        error = "无法建立临时文件: " + systemError();
         return false;
     }
-    const std::string temp = tmpl;
-    ::fchmod(fd, mode);
     long long written = 0;
     bool ok = copyBytes(from, fd, written, error, step);
     if (::close(fd) != 0 && ok) {
@@ -240,9 +237,11 @@ bool copySqliteFile(const std::string& from, const std::string& to, const Requir
     }
     sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
     if (ok) ok = checkSqliteFile(temp, required, error);
-    if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
-        error = "无法写入 " + to + ": " + systemError();
+    if (std::string why; ok && !files::placeFile(temp, to, &why)) {
+        error = "无法写入 " + to + ": " + why.substr(why.find('\n') + 1);
         ok = false;
+    } else if (ok) {
+        ::chmod(to.c_str(), 0600);
     }
     if (!ok) removeQuietly(temp);
     return ok;

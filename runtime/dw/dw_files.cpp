@@ -230,6 +230,7 @@ long DataWindow::importLines(LineSource& lines, const std::string& source) {
         if (source.empty()) lastError_ = "没有数据";
         return -2;
     }
+    if (!childrenFilled_) retrieveChildren();  // drop-downs name the imported codes
     long at = rowCount() + 1;
     long n = static_cast<long>(rows.size());
     for (auto& r : rows) data_->primary.push_back(std::move(r));

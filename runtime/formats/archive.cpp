@@ -19,6 +19,7 @@
 #include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/gbk.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 
@@ -523,15 +524,16 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
     std::string error;
     for (const auto& f : memberFiles)
         if (!memberReadable(f, error)) return Result::failure(error);
-    fs::path dir = target.parent_path();
-    TempDir tmp(dir);
-    if (!tmp.ok()) return Result::failure("无法创建压缩文件：" + target.string() + "（" + tmp.error() + "）");
+    files::StagingDir staged;
+    if (!staged.ok())
+        return Result::failure("无法创建压缩文件：" + target.string() + "（" + staged.error() + "）");
+    const fs::path tmp(staged.path());
 
     // Members with non-ASCII names are linked (or copied) under their GBK names first.
     std::vector<std::string> args = {"arj", "a", "-e", "-y", "-i"};
-    fs::path made = tmp.path() / "pack.arj";
+    fs::path made = tmp / "pack.arj";
     args.push_back(made.string());
-    fs::path staging = tmp.path() / "m";
+    fs::path staging = tmp / "m";
     for (const auto& f : memberFiles) {
         fs::path src = fs::absolute(f);
         std::string name = src.filename().string();
@@ -552,14 +554,8 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
     auto run = detail::runProgram("arj", args);
     if (run.exitStatus != 0)
         return Result::failure("无法创建压缩文件：" + target.string() + "（" + arjProblem(run) + "）");
-    int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        files::applyTargetMode(fd, target);
-        ::close(fd);
-    }
-    if (::rename(made.c_str(), target.c_str()) != 0)
-        return Result::failure("无法写入压缩文件：" + target.string() + "（" + rt::systemReason(errno) +
-                               "）");
+    if (std::string why; !files::placeFile(made.string(), target.string(), &why))
+        return Result::failure("无法写入压缩文件：" + target.string() + "（" + why + "）");
     return Result::success();
 }
 

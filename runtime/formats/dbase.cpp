@@ -10,6 +10,7 @@
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
 #include "runtime/gbk.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 
@@ -156,10 +157,9 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
     }
 
     fs::path target(path);
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    detail::TempDir tmp(dir);
+    files::StagingDir tmp;
     if (!tmp.ok()) return fail(error, "无法写入文件：" + path + "（" + tmp.error() + "）");
-    fs::path made = tmp.path() / "t.dbf";
+    fs::path made = tmp.file("t.dbf");
 
     tIoFailed = false;
     tIoMessage.clear();
@@ -226,6 +226,8 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
     if (!good || tIoFailed)
         return fail(error, "无法写入文件：" + path + (tIoMessage.empty() ? "" : "（" + tIoMessage + "）"));
 
+    files::Placement placement;
+    placement.add(made.string(), target.string());
     fs::path memoTarget = target;
     if (memo) {
         // dBASE III with memo: version byte 0x83 and the .dbt beside the file
@@ -240,23 +242,21 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
         bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(),
                                                  [](unsigned char ch) { return !std::islower(ch); });
         memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
-        fs::path madeMemo = tmp.path() / "t.dbt";
-        if (detail::writeFile(madeMemo.string(), memoFile.finish(), error) != 1) return -1;
-        std::error_code ec;
-        fs::rename(madeMemo, memoTarget, ec);
-        if (ec)
-            return fail(error, "无法写入文件：" + memoTarget.string() + "（" + rt::systemReason(ec) + "）");
+        fs::path madeMemo = tmp.file("t.dbt");
+        if (std::string why; !files::writePrivateFile(madeMemo.string(), memoFile.finish(), &why))
+            return fail(error, "无法写入文件：" + memoTarget.string() + "（" + why + "）");
+        placement.add(madeMemo.string(), memoTarget.string());
     }
-
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::chmod(made.c_str(), st.st_mode & 07777);
-    std::error_code ec;
-    fs::rename(made, target, ec);
-    if (ec) return fail(error, "无法写入文件：" + path + "（" + rt::systemReason(ec) + "）");
-
     fs::path cpg = target;
     cpg.replace_extension(".cpg");
-    return detail::writeFile(cpg.string(), "936", error);
+    if (std::string why; !files::writePrivateFile(tmp.file("t.cpg"), "936", &why))
+        return fail(error, "无法写入文件：" + cpg.string() + "（" + why + "）");
+    placement.add(tmp.file("t.cpg"), cpg.string());
+    // The table, its memo and its code page go in place together.
+    std::string why;
+    if (!placement.place(&why)) return fail(error, why);
+    placement.keep();
+    return 1;
 }
 
 }  // namespace rt::formats

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <system_error>
 
+#include "runtime/placement.h"
 #include "runtime/syserror.h"
 
 namespace fs = std::filesystem;
@@ -38,20 +38,11 @@ std::vector<std::string>& lastWritten() {
     return v;
 }
 
-// A name in the target's folder that no one else uses.
-std::string tempFor(const std::string& path) {
-    static int n = 0;
-    const fs::path p(path);
-    return (p.parent_path() / ("." + p.filename().string() + "." + std::to_string(::getpid()) + "." +
-                               std::to_string(++n) + ".tmp"))
-        .string();
-}
-
 std::string cannotWrite(const std::string& path, const std::string& why) {
     return "文件" + path + "不能写入：" + why;
 }
 
-// Whether a file can be made in the target's folder (and the target replaced).
+// Whether the file can be made (or replaced) where it is named.
 bool writable(const std::string& path) {
     const fs::path p(path);
     std::error_code ec;
@@ -59,14 +50,11 @@ bool writable(const std::string& path) {
         error() = cannotWrite(path, "同名的文件夹已存在");
         return false;
     }
-    const std::string probe = tempFor(path);
-    std::FILE* f = std::fopen(probe.c_str(), "wb");
-    if (!f) {
-        error() = cannotWrite(path, systemReason(errno));
+    std::string why;
+    if (!files::folderTakesFiles(p.parent_path().string(), &why)) {
+        error() = cannotWrite(path, why);
         return false;
     }
-    std::fclose(f);
-    fs::remove(probe, ec);
     if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0) {
         error() = cannotWrite(path, systemReason(errno));
         return false;
@@ -74,19 +62,21 @@ bool writable(const std::string& path) {
     return true;
 }
 
+// Written in the private folder, then put in place with one rename.
 bool writeNow(const std::string& path, const std::vector<Document>& docs, const PdfWriter& writer) {
-    const std::string temp = tempFor(path);
+    files::StagingDir staging;
+    if (!staging.ok()) {
+        error() = cannotWrite(path, staging.error());
+        return false;
+    }
+    const std::string staged = staging.file(fs::path(path).filename().string());
     std::string why;
-    std::error_code ec;
-    if (!writer(docs, temp, why)) {
-        fs::remove(temp, ec);
+    if (!writer(docs, staged, why)) {
         error() = cannotWrite(path, why.empty() ? std::string("写入失败") : why);
         return false;
     }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error() = cannotWrite(path, systemReason(ec));
+    if (!files::placeFile(staged, path, &why)) {
+        error() = cannotWrite(path, why);
         return false;
     }
     return true;

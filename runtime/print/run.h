@@ -38,7 +38,7 @@ public:
     PrintRun& operator=(const PrintRun&) = delete;
 
     bool outermost() const { return outer_; }
-    // Writes the gathered files, each through a temporary file renamed into place. 1 when every
+    // Writes the gathered files, each in the private folder and put in place. 1 when every
     // file was written (or nothing was gathered), -1 otherwise (reason()). Inner runs answer 1.
     int finish();
     // The files written by finish(), in the order first printed to.

@@ -23,6 +23,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -603,7 +604,12 @@ struct FrontEnd::Impl {
         QWidget* box = widget(dw);
         const std::string name = dw.columnName(col);
         for (QWidget* f : box->findChildren<QWidget*>(q(name)))
-            if (f->isVisibleTo(box)) return f;
+            if (f->isVisibleTo(box)) {
+                // A field below the fold: the form is scrolled to it, as a person would.
+                for (QWidget* p = f->parentWidget(); p && p != box; p = p->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(f);
+                return f;
+            }
         fail("column " + name + " of " + dw.name() + " is not shown");
     }
 };

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     drive::Options options;
     std::vector<std::string> files;
     bool gui = false;
+    std::string second;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0) {
             options.keep = true;
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
             gui = true;
         } else if (std::strcmp(argv[i], "--real-print") == 0) {
             options.realPrint = true;
+        } else if (std::strcmp(argv[i], "--second-start") == 0 && i + 1 < argc) {
+            second = argv[++i];
         } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
             options.appDir = argv[++i];
         } else if (argv[i][0] == '-') {
@@ -27,6 +30,14 @@ int main(int argc, char** argv) {
         } else {
             files.push_back(argv[i]);
         }
+    }
+    if (!second.empty()) {
+        std::string error;
+        if (!drive::loadLibraries(error)) {
+            std::cerr << "vorn11_drive: " << error << "\n";
+            return 2;
+        }
+        return drive::secondStart(second, std::cout);
     }
     if (files.empty()) {
         std::cerr << "usage: vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...\n";

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
 #include "shell/vorn11.h"
 #include "tests/driver/driver_ui.h"
 #include "tests/driver/front_end.h"
@@ -135,6 +138,19 @@ bool trace() {
     return on;
 }
 
+// With VORN11_DRIVE_PAUSE set to milliseconds, the front end shows the screen that long after
+// each step, for a person (or a screen grabber) to look at it.
+void pauseForEyes() {
+    static const int ms = [] {
+        const char* v = std::getenv("VORN11_DRIVE_PAUSE");
+        return v ? std::atoi(v) : 0;
+    }();
+    if (ms <= 0) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 std::string makeTempFolder(const char* prefix) {
     std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
@@ -215,6 +231,7 @@ private:
     void checkDocx(const YAML::Node& v);
     void checkXls(const YAML::Node& v);
     void restart(const YAML::Node& v);
+    void secondStart(const YAML::Node& v);
 
     std::string file_;
     Options options_;
@@ -355,6 +372,7 @@ void Session::runSteps(const YAML::Node& steps, const std::string& label) {
         if (trace()) std::fprintf(stderr, "vorn11_drive: %s\n", where.c_str());
         try {
             step(s);
+            if (front_) pauseForEyes();
         } catch (const Located& e) {
             throw Located(where + "\n    in " + e.where, e.what());
         } catch (const std::exception& e) {
@@ -408,6 +426,7 @@ void Session::step(const YAML::Node& s) {
         {"check_docx", &Session::checkDocx},
         {"check_xls", &Session::checkXls},
         {"restart", &Session::restart},
+        {"second_start", &Session::secondStart},
     };
     try {
         if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
@@ -569,7 +588,7 @@ void Session::checkFile(const YAML::Node& v) {
     }
     // gbk: the text reads as GBK; lines: so many lines, each ending in CR LF; contains: a part
     // of the text (read as GBK when gbk is true).
-    if (v["gbk"] || v["lines"] || v["contains"]) {
+    if (v["gbk"] || v["lines"] || v["contains"] || v["in_order"]) {
         auto bytes = rt::files::readBytes(path);
         if (!bytes) fail("cannot read " + path);
         std::string content = *bytes;
@@ -593,6 +612,17 @@ void Session::checkFile(const YAML::Node& v) {
         }
         if (v["contains"] && content.find(text(v["contains"], "contains")) == std::string::npos)
             fail(path + " does not contain \"" + text(v["contains"], "contains") + "\"");
+        // in_order: parts of the text, each after the one before.
+        if (v["in_order"]) {
+            std::size_t at = 0;
+            for (const auto& part : v["in_order"]) {
+                const std::string t = text(part, "in_order");
+                const std::size_t found = content.find(t, at);
+                if (found == std::string::npos)
+                    fail(path + ": \"" + t + "\" does not follow the parts before it");
+                at = found + t.size();
+            }
+        }
     }
 }
 
@@ -1333,7 +1363,46 @@ void Session::restart(const YAML::Node& v) {
     if (front_) front_->settle();
 }
 
+// A second copy of the program, in a process of its own, started on the same folder.
+void Session::secondStart(const YAML::Node& v) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "'" + self + "' --second-start '" + app_ + "' 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    const std::string first = out.substr(0, out.find('\n'));
+    const bool started = first == "started";
+    if (first != "started" && first != "ended") fail("the second copy did not run: " + out);
+    if (v["started"] && flag(v["started"], "started") != started)
+        fail(std::string("the second copy ") + (started ? "started" : "ended") + ": " + out);
+    if (v["contains"] && out.find(text(v["contains"], "contains")) == std::string::npos)
+        fail("the second copy showed no \"" + text(v["contains"], "contains") + "\": " + out);
+}
+
 }  // namespace
+
+int secondStart(const std::string& appDir, std::ostream& out) {
+    rt::ui::ScriptedUi ui;
+    for (int i = 0; i < 5; ++i) ui.expectAnyMessage();
+    ui.setFailureHandler([](const std::string&) {});
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    bool started = false;
+    {
+        shell::vorn11 program;
+        program.currentDirectory = [appDir]() -> std::optional<std::string> { return appDir; };
+        rt::ui::runScript([&] { started = program.open(); });
+        rt::ui::closeAll();
+        if (rt::app().sqlca.connected()) rt::app().sqlca.disconnect();
+    }
+    rt::ui::setUi(before);
+    out << (started ? "started" : "ended") << "\n";
+    for (const auto& m : ui.messages()) out << m.text << "\n";
+    return 0;
+}
 
 bool runScenario(const std::string& file, const Options& options, std::ostream& out) {
     std::vector<std::string> failures, kept;

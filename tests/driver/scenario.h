@@ -26,4 +26,8 @@ int runAll(const std::vector<std::string>& files, const Options& options, std::o
 // the running executable. False, with the reason in `error`, when it cannot.
 bool loadLibraries(std::string& error);
 
+// Starts the program on an application folder as a second copy would, on the window model,
+// and writes "started" or "ended" and then the text of each message box it showed.
+int secondStart(const std::string& appDir, std::ostream& out);
+
 }  // namespace drive

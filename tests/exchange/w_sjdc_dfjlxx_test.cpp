@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "exchange/export_batch.h"
@@ -184,8 +185,24 @@ TEST_F(AwardExport, TheReexportOfABatchWritesTheSameFilesAndTouchesNothing) {
     click(w.cb_3);
     EXPECT_EQ(ui.lastMessage()->text.rfind("地方奖励信息二次导出成功！共导出 3 条记录。", 0), 0u)
         << ui.lastMessage()->text;
-    for (const char* f : {"jlxxAB1.TXT", "jlxxzdxxAB1.TXT"})
-        EXPECT_EQ(readFile(again + f), readFile(first + f)) << f;
+    // The same records, in the order they were gathered from the batch's list.
+    auto lines = [](const std::string& bytes) {
+        std::vector<std::string> v;
+        for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+            v.push_back(bytes.substr(at, end - at));
+        return v;
+    };
+    auto again1 = lines(readFile(again + "jlxxAB1.TXT")), first1 = lines(readFile(first + "jlxxAB1.TXT"));
+    std::vector<std::string> gathered;
+    for (long r = 1; r <= w.dw_2.rowCount(); ++r)
+        gathered.push_back(w.dw_2.getItemString(r, "item_4").toString());
+    std::vector<std::string> written;
+    for (const auto& l : again1) written.push_back(l.substr(0, l.find('\t')));
+    EXPECT_EQ(written, gathered);
+    std::sort(again1.begin(), again1.end());
+    std::sort(first1.begin(), first1.end());
+    EXPECT_EQ(again1, first1);
+    EXPECT_EQ(readFile(again + "jlxxzdxxAB1.TXT"), readFile(first + "jlxxzdxxAB1.TXT"));
     EXPECT_EQ(unzipNames(again + "jlxxAB1.zip"),
               (std::vector<std::string>{"jlxxAB1.TXT", "jlxxzdxxAB1.TXT"}));
 

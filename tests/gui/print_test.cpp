@@ -135,8 +135,10 @@ TEST_F(PdfOutput, TheJobsOfOneRunMakeOneFileInOrder) {
         poppler("pdfinfo", {"-f", "1", "-l", QString::number(n), QString::fromStdString(pdf.string())});
     EXPECT_NE(sizes.find(" 1 size:  595 x 842"), std::string::npos) << sizes;
     EXPECT_NE(sizes.find(" " + std::to_string(n) + " size:  842 x 595"), std::string::npos) << sizes;
+    // Nothing staged is left, here or in the private folder.
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        if (!e.is_directory()) left.push_back(fs::relative(e.path(), dir_).string());
     EXPECT_EQ(left, std::vector<std::string>{"report1.pdf"});
 
     {

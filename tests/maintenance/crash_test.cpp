@@ -17,6 +17,7 @@
 #include "maintenance/w_item4.h"
 #include "runtime/db/sqlite_file.h"
 #include "runtime/files.h"
+#include "runtime/placement.h"
 #include "tests/maintenance/populated_fixture.h"
 
 namespace fs = std::filesystem;
@@ -79,10 +80,14 @@ std::string integrity(const std::string& file) {
     return verdict;
 }
 
+// Files beside the database, and files staged in the program's private folder.
 std::vector<std::string> leftovers(const std::string& folder) {
     std::vector<std::string> out;
     for (const std::string& f : rt::files::listFiles(folder))
         if (f != "vorn11.db" && f != "vorn11.ini") out.push_back(f);
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder + rt::files::kPrivateFolderName, ec))
+        if (e.is_regular_file() && e.path().filename() != "lock") out.push_back(e.path().string());
     return out;
 }
 
@@ -106,6 +111,7 @@ protected:
         ASSERT_TRUE(r.done) << r.error;
         EXPECT_EQ(numbers(), state);
         sqlca().disconnect();
+        rt::files::recoverPlacements(folder.path());
         maintenance::tidyDatabaseFolder(db());
         ASSERT_EQ(sqlca().connect(), 0) << sqlca().SQLErrText;
         std::string why;
@@ -165,8 +171,8 @@ TEST_F(CrashTest, CreationKilledLeavesNoDatabaseUnderItsName) {
     EXPECT_GT(count("vorn_bitian"), 0) << "the required fields are there";
 }
 
-// The backup killed inside the copy: the earlier copy stays whole, the database is untouched;
-// the next backup removes what the killed one left.
+// The backup killed inside the copy: the earlier copy stays whole and alone in its folder, the
+// database is untouched; the next backup works.
 TEST_F(CrashTest, BackupKilledInsideTheCopyLeavesTheEarlierCopy) {
     addRecord("2024000001", "310");
     const std::string bak = dir("bak");
@@ -182,7 +188,8 @@ TEST_F(CrashTest, BackupKilledInsideTheCopyLeavesTheEarlierCopy) {
         });
     }));
     EXPECT_TRUE(readFile(bak + "/vorn11.db") == earlier);
-    EXPECT_EQ(rt::files::listFiles(bak).size(), 2u) << "the killed copy's temporary file";
+    EXPECT_EQ(rt::files::listFiles(bak), std::vector<std::string>{"vorn11.db"}) << "nothing beside the copy";
+    EXPECT_FALSE(leftovers(folder.path()).empty()) << "the killed copy, staged privately";
     EXPECT_TRUE(readFile(db()) == live);
     EXPECT_EQ(integrity(db()), "ok");
     sqlca().disconnect();
@@ -194,7 +201,7 @@ TEST_F(CrashTest, BackupKilledInsideTheCopyLeavesTheEarlierCopy) {
 }
 
 // The restore killed while it checks the incoming copy: the database in use stays as it was,
-// and the next start removes the half-made copy beside it.
+// and the next start removes the half-made copy staged in the private folder.
 TEST_F(CrashTest, RestoreKilledBeforeTheSwapLeavesTheDatabase) {
     addRecord("2024000001", "310");
     const std::string bak = dir("bak");

@@ -15,6 +15,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
+#include "runtime/placement.h"
 #include "runtime/ui/registry.h"
 #include "tests/support/files.h"
 #include "tests/support/package_import.h"
@@ -255,12 +256,11 @@ TEST_F(SystImportTest, OnlyTheMemberIsTakenOutAndNeverBesideThePackage) {
     EXPECT_EQ(w.dw_1.rowCount(), 2);
 }
 
-// While a package with large entries beside its member unpacks, the program's temporary folder
+// While a package with large entries beside its member unpacks, the program's private folder
 // never holds more than the member.
 TEST_F(SystImportTest, TheTemporaryFolderHoldsOnlyTheMemberAtItsPeak) {
-    TempDir dir, temp;
-    const std::string was = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-    setenv("TMPDIR", temp.path().c_str(), 1);
+    TempDir dir;
+    const std::string staging = rt::files::privateFolder();
     const std::string zeros(4 << 20, '\0');
     const std::string zip = dir.path() + "xkflb.zip";
     writeZip(zip,
@@ -272,7 +272,7 @@ TEST_F(SystImportTest, TheTemporaryFolderHoldsOnlyTheMemberAtItsPeak) {
         while (!done) {
             long long n = 0;
             std::error_code ec;
-            for (auto it = fs::recursive_directory_iterator(temp.path(), ec);
+            for (auto it = fs::recursive_directory_iterator(staging, ec);
                  !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
                 std::error_code e2;
                 if (it->is_regular_file(e2)) n += static_cast<long long>(it->file_size(e2));
@@ -284,12 +284,8 @@ TEST_F(SystImportTest, TheTemporaryFolderHoldsOnlyTheMemberAtItsPeak) {
     choose(w, 2, zip);
     done = true;
     watch.join();
-    if (was.empty())
-        unsetenv("TMPDIR");
-    else
-        setenv("TMPDIR", was.c_str(), 1);
     EXPECT_EQ(w.unpackMark(), "S");
-    EXPECT_EQ(w.stagingFolder().rfind(temp.path(), 0), 0u) << w.stagingFolder();
+    EXPECT_EQ(w.stagingFolder().rfind(staging, 0), 0u) << w.stagingFolder();
     EXPECT_LT(peak.load(), 64 * 1024);
     EXPECT_EQ(rt::files::listFiles(dir.path()), (std::vector<std::string>{"xkflb.zip"}));
 }

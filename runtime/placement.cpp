@@ -1,0 +1,416 @@
+#include "runtime/placement.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "runtime/syserror.h"
+
+namespace fs = std::filesystem;
+
+namespace rt::files {
+
+namespace {
+
+const char* kJournalPrefix = "placing-";
+const char* kJournalHead = "vorn11-placement";
+
+bool makePrivateDir(const std::string& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
+    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string fallbackFolder() {
+    std::error_code ec;
+    return (fs::temp_directory_path(ec) /
+            ("vorn11-" + std::to_string(::geteuid()) + "-" + std::to_string(::getpid())))
+               .string() +
+           "/";
+}
+
+std::string privateFolderOf(const std::string& appFolder) {
+    if (!appFolder.empty()) {
+        std::string dir = joinPath(appFolder, kPrivateFolderName) + "/";
+        if (makePrivateDir(dir.substr(0, dir.size() - 1))) return dir;
+    }
+    static const std::string dir = [] {
+        std::string d = fallbackFolder();
+        // The folder of this process goes with it.
+        if (makePrivateDir(d.substr(0, d.size() - 1)))
+            std::atexit([] {
+                std::error_code ec;
+                fs::remove_all(fallbackFolder(), ec);
+            });
+        return d;
+    }();
+    makePrivateDir(dir.substr(0, dir.size() - 1));
+    return dir;
+}
+
+bool exists(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+void removeQuietly(const std::string& p) {
+    if (!p.empty()) ::unlink(p.c_str());
+}
+
+// Copies src into a new file dst of the given mode; false with errno's reason.
+bool copyInto(const std::string& src, const std::string& dst, mode_t mode, std::string& why) {
+    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        why = systemReason(errno);
+        return false;
+    }
+    const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        why = systemReason(errno);
+        ::close(in);
+        return false;
+    }
+    ::fchmod(out, mode);
+    char buf[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 || ::write(out, buf, static_cast<size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) why = systemReason(errno);
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        why = systemReason(errno);
+    }
+    if (!ok) ::unlink(dst.c_str());
+    return ok;
+}
+
+std::string sideName(const std::string& target, const char* kind) {
+    static std::atomic<unsigned> counter{0};
+    return joinPath(folderOf(target), "." + nameOf(target) + "." + kind + "-" + std::to_string(::getpid()) +
+                                          "-" + std::to_string(++counter));
+}
+
+struct JournalEntry {
+    bool hadOld = false;
+    std::string target, fresh, old;
+};
+
+// Puts the old set back: the old files under their names, the new files gone.
+void rollBack(const std::vector<JournalEntry>& entries) {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->hadOld) {
+            if (exists(it->old)) {
+                ::rename(it->old.c_str(), it->target.c_str());
+                removeQuietly(it->old);  // still there when it was the target's own link
+            }
+        } else if (!exists(it->fresh)) {
+            removeQuietly(it->target);
+        }
+        removeQuietly(it->fresh);
+    }
+}
+
+void rollForward(const std::vector<JournalEntry>& entries) {
+    for (const auto& e : entries) removeQuietly(e.old);
+}
+
+void recoverJournal(const std::string& path) {
+    std::ifstream in(path);
+    std::string head, state, line;
+    std::vector<JournalEntry> entries;
+    if (std::getline(in, head) && head == kJournalHead && std::getline(in, state)) {
+        while (std::getline(in, line)) {
+            std::vector<std::string> f;
+            for (std::size_t at = 0;;) {
+                const std::size_t tab = line.find('\t', at);
+                f.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+                if (tab == std::string::npos) break;
+                at = tab + 1;
+            }
+            if (f.size() == 4) entries.push_back({f[0] == "1", f[1], f[2], f[3]});
+        }
+    }
+    if (state == "stage") {
+        // Nothing was put in place yet.
+        for (const auto& e : entries) {
+            removeQuietly(e.fresh);
+            removeQuietly(e.old);
+        }
+    } else if (state == "place") {
+        bool whole = true;
+        for (const auto& e : entries)
+            if (exists(e.fresh)) whole = false;
+        if (whole)
+            rollForward(entries);
+        else
+            rollBack(entries);
+    } else if (state == "undo") {
+        rollBack(entries);
+    }
+    in.close();
+    removeQuietly(path);
+}
+
+}  // namespace
+
+std::string privateFolder() { return privateFolderOf(rt::app().appFolder); }
+
+ApplicationFolderLock::ApplicationFolderLock(const std::string& appFolder) {
+    const std::string dir = joinPath(appFolder, kPrivateFolderName);
+    if (!makePrivateDir(dir)) return;  // a folder that cannot be written holds no lock
+    fd_ = ::open(joinPath(dir, "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        refused_ = errno == EWOULDBLOCK;
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+ApplicationFolderLock::~ApplicationFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void recoverPlacements(const std::string& appFolder) {
+    const std::string dir = privateFolderOf(appFolder);
+    std::error_code ec;
+    std::vector<std::string> journals;
+    for (const auto& de : fs::directory_iterator(dir, ec)) {
+        const std::string name = de.path().filename().string();
+        if (name.rfind(kJournalPrefix, 0) == 0) journals.push_back(de.path().string());
+    }
+    for (const auto& j : journals) {
+        if (j.size() > 4 && j.compare(j.size() - 4, 4, ".tmp") == 0)
+            removeQuietly(j);
+        else
+            recoverJournal(j);
+    }
+    fs::remove_all(dir + "staging", ec);
+}
+
+// ---- staging
+
+StagingDir::StagingDir() {
+    const std::string base = privateFolder() + "staging";
+    if (!makePrivateDir(base)) {
+        error_ = "无法建立临时目录 " + base + "：" + systemReason(errno);
+        return;
+    }
+    std::string tmpl = base + "/XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+        error_ = "无法建立临时目录 " + base + "：" + systemReason(errno);
+        return;
+    }
+    path_ = tmpl + "/";
+}
+
+StagingDir::~StagingDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+int createStagedFile(const std::string& name, std::string& path) {
+    const std::string base = privateFolder() + "staging";
+    if (!makePrivateDir(base)) return -1;
+    std::string tmpl = base + "/" + (name.empty() ? std::string("f") : name) + ".XXXXXX";
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd >= 0) path = tmpl;
+    return fd;
+}
+
+int createPrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);
+    return fd;
+}
+
+bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error) {
+    const int fd = createPrivateFile(path);
+    bool ok = fd >= 0;
+    for (std::size_t at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0)
+            ok = false;
+        else
+            at += static_cast<std::size_t>(n);
+    }
+    const int err = errno;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok && error) *error = systemReason(err ? err : errno);
+    return ok;
+}
+
+// ---- placement
+
+std::function<void(int, const std::string&)>& Placement::stepHook() {
+    static std::function<void(int, const std::string&)> hook;
+    return hook;
+}
+
+Placement::~Placement() { keep(); }
+
+void Placement::add(const std::string& staged, const std::string& target) {
+    entries_.push_back({staged, target, "", "", false});
+}
+
+void Placement::step() {
+    ++step_;
+    if (stepHook() && !entries_.empty()) stepHook()(step_, entries_.front().target);
+}
+
+bool Placement::writeJournal(const char* state, std::string* error) {
+    std::string text = std::string(kJournalHead) + "\n" + state + "\n";
+    for (const auto& e : entries_)
+        text += std::string(e.hadOld ? "1" : "0") + "\t" + e.target + "\t" + e.fresh + "\t" + e.old + "\n";
+    const std::string temp = journal_ + ".tmp";
+    const int fd = createPrivateFile(temp);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int err = errno;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), journal_.c_str()) != 0) ok = false;
+    if (!ok) {
+        if (error) *error = "无法记录文件的写入过程：" + journal_ + "\n" + systemReason(err ? err : errno);
+        removeQuietly(temp);
+    }
+    return ok;
+}
+
+void Placement::forget() {
+    removeQuietly(journal_);
+    journal_.clear();
+    entries_.clear();
+    placed_ = false;
+}
+
+bool Placement::place(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        for (const auto& e : entries_) {
+            removeQuietly(e.fresh);
+            removeQuietly(e.old);
+        }
+        forget();
+        return false;
+    };
+    if (entries_.empty()) return true;
+    for (auto& e : entries_) {
+        if (e.target.find_first_of("\t\n") != std::string::npos)
+            return fail("文件名中含有制表符或换行符：" + e.target);
+        struct stat st {};
+        if (::stat(e.target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return fail("无法写入文件：" + e.target + "\n" + systemReason(EISDIR));
+        e.hadOld = ::lstat(e.target.c_str(), &st) == 0;
+        e.fresh = sideName(e.target, "new");
+        e.old = e.hadOld ? sideName(e.target, "old") : "";
+    }
+    static std::atomic<unsigned> counter{0};
+    journal_ =
+        privateFolder() + kJournalPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    if (!writeJournal("stage", error)) {
+        journal_.clear();
+        return fail(error ? *error : "");
+    }
+    step();
+    for (auto& e : entries_) {
+        struct stat st {};
+        const mode_t mode = ::stat(e.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+        if (::rename(e.staged.c_str(), e.fresh.c_str()) == 0) {
+            ::chmod(e.fresh.c_str(), mode);
+        } else {
+            std::string why;
+            if (errno != EXDEV || !copyInto(e.staged, e.fresh, mode, why))
+                return fail("无法写入文件：" + e.target + "\n" + (why.empty() ? systemReason(errno) : why));
+            removeQuietly(e.staged);
+        }
+        step();
+    }
+    for (auto& e : entries_) {
+        if (!e.hadOld) continue;
+        if (::link(e.target.c_str(), e.old.c_str()) != 0) {
+            struct stat st {};
+            std::string why;
+            if (::stat(e.target.c_str(), &st) != 0 || !copyInto(e.target, e.old, st.st_mode & 07777, why))
+                return fail("无法替换原有的文件：" + e.target + "\n" +
+                            (why.empty() ? systemReason(errno) : why));
+        }
+        step();
+    }
+    if (!writeJournal("place", error)) return fail(error ? *error : "");
+    step();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (::rename(entries_[i].fresh.c_str(), entries_[i].target.c_str()) != 0) {
+            const std::string why = "无法写入文件：" + entries_[i].target + "\n" + systemReason(errno);
+            std::vector<JournalEntry> back;
+            for (const auto& e : entries_) back.push_back({e.hadOld, e.target, e.fresh, e.old});
+            rollBack(back);
+            return fail(why);
+        }
+        step();
+    }
+    placed_ = true;
+    return true;
+}
+
+void Placement::keep() {
+    if (!placed_) {
+        entries_.clear();
+        return;
+    }
+    for (const auto& e : entries_) removeQuietly(e.old);
+    step();
+    forget();
+}
+
+void Placement::withdraw() {
+    if (!placed_) {
+        entries_.clear();
+        return;
+    }
+    writeJournal("undo", nullptr);
+    step();
+    std::vector<JournalEntry> back;
+    for (const auto& e : entries_) back.push_back({e.hadOld, e.target, e.fresh, e.old});
+    rollBack(back);
+    step();
+    forget();
+}
+
+bool folderTakesFiles(const std::string& folder, std::string* error) {
+    std::string probe = joinPath(folder, ".vorn11-probe-XXXXXX");
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = systemReason(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool placeFile(const std::string& staged, const std::string& target, std::string* error) {
+    Placement p;
+    p.add(staged, target);
+    if (!p.place(error)) return false;
+    p.keep();
+    return true;
+}
+
+}  // namespace rt::files

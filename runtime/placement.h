@@ -1,0 +1,106 @@
+// Outputs are written in the program's private folder and put in place by one rename over the
+// old file. A set of files is put in place whole: after a kill the next start leaves either
+// the old set or the new set under the names, and nothing staged behind.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::files {
+
+// The program's private folder (mode 0700, ends in "/"): ".vorn11/" in the application
+// folder, else a folder of this process in the temporary folder.
+std::string privateFolder();
+// The name of that folder inside the application folder.
+inline constexpr const char* kPrivateFolderName = ".vorn11";
+
+// Holds an application folder for one program: refused() when another program holds it.
+// The hold ends with the object (or with the process).
+class ApplicationFolderLock {
+public:
+    explicit ApplicationFolderLock(const std::string& appFolder);
+    ~ApplicationFolderLock();
+    ApplicationFolderLock(const ApplicationFolderLock&) = delete;
+    ApplicationFolderLock& operator=(const ApplicationFolderLock&) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    int fd_ = -1;
+    bool refused_ = false;
+};
+
+// Finishes or undoes the placements a killed run left in the application folder's private
+// folder and removes its staged files. Run at start, with the application folder held.
+void recoverPlacements(const std::string& appFolder);
+
+// A fresh folder in the private folder (0700), removed with what it holds when dropped.
+class StagingDir {
+public:
+    StagingDir();
+    ~StagingDir();
+    StagingDir(const StagingDir&) = delete;
+    StagingDir& operator=(const StagingDir&) = delete;
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }  // ends in "/"
+    std::string file(const std::string& name) const { return path_ + name; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::string path_, error_;
+};
+
+// A new file (0600) in the private folder, its name starting with name; the descriptor and
+// its path, or -1.
+int createStagedFile(const std::string& name, std::string& path);
+// Creates (or truncates) a file readable by the user alone; the descriptor, or -1.
+int createPrivateFile(const std::string& path);
+// Writes such a file whole, as it is (no placement); false with the system's reason.
+bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// Staged files put in place of their targets as one set.
+class Placement {
+public:
+    Placement() = default;
+    ~Placement();  // keeps what was placed
+    Placement(const Placement&) = delete;
+    Placement& operator=(const Placement&) = delete;
+
+    void add(const std::string& staged, const std::string& target);
+    bool empty() const { return entries_.empty(); }
+    // Puts every staged file under its name. False with the reason: every target as it was.
+    // A new file gets the mode of the file it replaces, 0600 when there was none.
+    bool place(std::string* error);
+    // The placed files stay for good.
+    void keep();
+    // The placed files go and the old ones come back.
+    void withdraw();
+
+    // Tests: called at each step of place(), keep() and withdraw() with its number and the
+    // first target.
+    static std::function<void(int step, const std::string& target)>& stepHook();
+
+private:
+    struct Entry {
+        std::string staged, target, fresh, old;
+        bool hadOld = false;
+    };
+    bool writeJournal(const char* state, std::string* error);
+    void step();
+    void forget();
+
+    std::vector<Entry> entries_;
+    std::string journal_;
+    bool placed_ = false;
+    int step_ = 0;
+};
+
+// Whether a new file can be made in the folder (an empty one is made and removed); false with
+// the system's reason.
+bool folderTakesFiles(const std::string& folder, std::string* error = nullptr);
+
+// One staged file put in place for good.
+bool placeFile(const std::string& staged, const std::string& target, std::string* error = nullptr);
+
+}  // namespace rt::files

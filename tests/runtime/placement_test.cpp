@@ -1,0 +1,208 @@
+// Files put in place: never a moment without the file, and after a kill at any step the next
+// start leaves the old set or the new set, with nothing staged or readable by others behind.
+#include "runtime/placement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+
+#include "runtime/app.h"
+#include "runtime/files.h"
+#include "tests/support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vorn::test::readFile;
+using vorn::test::writeFile;
+
+// Two files replaced and one added, as an export puts a package with its member files.
+const std::map<std::string, std::pair<std::string, std::string>> kSet = {
+    {"jlxxAB1.TXT", {"old records", "new records"}},
+    {"zdxxAB1.TXT", {"old fields", "new fields"}},
+    {"dfjlAB1.zip", {"", "new package"}},
+};
+
+class PlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = rt::app().appFolder;
+        rt::app().appFolder = app_.path();
+        for (const auto& [name, contents] : kSet) {
+            if (contents.first.empty()) continue;
+            writeFile(out_.path() + name, contents.first);
+            ::chmod((out_.path() + name).c_str(), 0600);
+        }
+    }
+    void TearDown() override {
+        rt::files::Placement::stepHook() = nullptr;
+        rt::app().appFolder = saved_;
+    }
+
+    // Stages the new set and puts it in place; withdrawn instead of kept when asked.
+    void placeSet(bool withdraw) {
+        rt::files::StagingDir staging;
+        ASSERT_TRUE(staging.ok()) << staging.error();
+        rt::files::Placement p;
+        for (const auto& [name, contents] : kSet) {
+            ASSERT_TRUE(rt::files::writePrivateFile(staging.file(name), contents.second));
+            p.add(staging.file(name), out_.path() + name);
+        }
+        std::string why;
+        ASSERT_TRUE(p.place(&why)) << why;
+        if (withdraw)
+            p.withdraw();
+        else
+            p.keep();
+    }
+
+    // "old", "new", or what is wrong with the set.
+    std::string whichSet() const {
+        std::string seen;
+        for (bool fresh : {false, true}) {
+            bool all = true;
+            for (const auto& [name, contents] : kSet) {
+                const std::string want = fresh ? contents.second : contents.first;
+                const std::string path = out_.path() + name;
+                if (want.empty() ? vorn::test::exists(path)
+                                 : (!vorn::test::exists(path) || readFile(path) != want))
+                    all = false;
+            }
+            if (all) return fresh ? "new" : "old";
+        }
+        for (const auto& [name, contents] : kSet)
+            seen += name + "=" +
+                    (vorn::test::exists(out_.path() + name) ? readFile(out_.path() + name) : "-") + " ";
+        return "mixed: " + seen;
+    }
+
+    // Names in the output folder besides the set, and private files others could read.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> out;
+        for (const auto& n : vorn::test::filesIn(out_.path()))
+            if (!kSet.count(n)) out.push_back(n);
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(app_.path(), ec)) {
+            if (e.is_regular_file() && e.path().filename() != "lock")
+                out.push_back("private: " + e.path().string());
+        }
+        for (const auto& [name, contents] : kSet) {
+            struct stat st {};
+            if (::stat((out_.path() + name).c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+                out.push_back("readable by others: " + name);
+        }
+        return out;
+    }
+
+    vorn::test::TempDir app_, out_;
+    std::string saved_;
+};
+
+TEST_F(PlacementTest, EveryOldFileStandsUnderItsNameAtEveryStep) {
+    std::vector<std::string> missing;
+    rt::files::Placement::stepHook() = [&](int step, const std::string&) {
+        for (const auto& [name, contents] : kSet) {
+            if (contents.first.empty()) continue;
+            const std::string path = out_.path() + name;
+            if (!vorn::test::exists(path) ||
+                (readFile(path) != contents.first && readFile(path) != contents.second))
+                missing.push_back("step " + std::to_string(step) + ": " + name);
+        }
+    };
+    placeSet(false);
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(whichSet(), "new");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(PlacementTest, WithdrawBringsTheOldSetBack) {
+    placeSet(true);
+    EXPECT_EQ(whichSet(), "old");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(PlacementTest, RefusedTargetLeavesEveryFileAsItWas) {
+    fs::create_directory(out_.path() + "dfjlAB1.zip");
+    rt::files::StagingDir staging;
+    rt::files::Placement p;
+    for (const auto& [name, contents] : kSet) {
+        ASSERT_TRUE(rt::files::writePrivateFile(staging.file(name), contents.second));
+        p.add(staging.file(name), out_.path() + name);
+    }
+    std::string why;
+    EXPECT_FALSE(p.place(&why));
+    EXPECT_NE(why.find("dfjlAB1.zip"), std::string::npos) << why;
+    EXPECT_EQ(readFile(out_.path() + "jlxxAB1.TXT"), "old records");
+    EXPECT_EQ(readFile(out_.path() + "zdxxAB1.TXT"), "old fields");
+}
+
+struct Kill {
+    int step;
+    bool withdraw;
+    const char* after;  // the set the next start leaves
+};
+
+class KilledPlacementTest : public PlacementTest, public ::testing::WithParamInterface<Kill> {};
+
+TEST_P(KilledPlacementTest, NextStartLeavesOneWholeSet) {
+    const Kill k = GetParam();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rt::files::Placement::stepHook() = [k](int step, const std::string&) {
+            if (step == k.step) std::raise(SIGKILL);
+        };
+        placeSet(k.withdraw);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "not killed at step " << k.step;
+
+    rt::files::recoverPlacements(app_.path());
+    EXPECT_EQ(whichSet(), k.after);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    // The next placement works as ever.
+    placeSet(false);
+    EXPECT_EQ(whichSet(), "new");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// Steps of a set of three: the record (1), each file staged beside its target (2-4), the old
+// files kept (5-6), the record of the placing (7), the renames (8-10), the end (11); a withdraw
+// records itself (11) and puts the old set back (12).
+INSTANTIATE_TEST_SUITE_P(Steps, KilledPlacementTest,
+                         ::testing::Values(Kill{1, false, "old"}, Kill{2, false, "old"},
+                                           Kill{4, false, "old"}, Kill{5, false, "old"},
+                                           Kill{7, false, "old"}, Kill{8, false, "old"},
+                                           Kill{9, false, "old"}, Kill{10, false, "new"},
+                                           Kill{11, false, "new"}, Kill{11, true, "old"},
+                                           Kill{12, true, "old"}));
+
+TEST(ApplicationFolderLock, ASecondProgramIsRefusedUntilTheFirstEnds) {
+    vorn::test::TempDir app, other;
+    auto heldElsewhere = [](const std::string& folder) {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(rt::files::ApplicationFolderLock(folder).refused() ? 1 : 0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WEXITSTATUS(status) == 1;
+    };
+    {
+        rt::files::ApplicationFolderLock first(app.path());
+        ASSERT_FALSE(first.refused());
+        EXPECT_TRUE(heldElsewhere(app.path()));
+        EXPECT_TRUE(rt::files::ApplicationFolderLock(app.path()).refused())
+            << "a second program in this process";
+        EXPECT_FALSE(heldElsewhere(other.path()));
+    }
+    EXPECT_FALSE(heldElsewhere(app.path()));
+}
+
+}  // namespace
