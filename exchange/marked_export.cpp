@@ -78,6 +78,21 @@ void useDefinition(rt::dw::DataWindow& dw, const std::string& yaml, const std::s
     dw.setDefinition(rt::dw::DataObject::fromYaml(yaml, origin));
 }
 
+// The staged rows as the main records' columns, read where they are.
+class StagedRows : public rt::formats::Table {
+public:
+    explicit StagedRows(rt::dw::DataWindow& dw) : dw_(dw), cols_(memberColumns(kRecords)) {}
+    const std::vector<rt::formats::ColumnInfo>& columns() const override { return cols_; }
+    long rowCount() const override { return dw_.rowCount(); }
+    rt::Value value(long row, int column) const override {
+        return column <= dw_.columnCount() ? dw_.getItem(row, column) : rt::Value();
+    }
+
+private:
+    rt::dw::DataWindow& dw_;
+    std::vector<rt::formats::ColumnInfo> cols_;
+};
+
 }  // namespace
 
 MarkedChoice chooseMarked(rt::ui::QueryView& query, std::vector<RecordKey>& keys) {
@@ -184,16 +199,27 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     }
     report("正在导出数据,请稍候 ...... ");
 
-    // Every file into a private folder first; only a complete set is put in place.
+    // Every file into a private folder first; only a complete set is put in place. The window
+    // shows how far each file has got.
+    std::string writing;
+    rt::formats::RowProgress heard([&](long row, long rows) {
+        report("正在导出数据,请稍候 ...... " + writing + " " + std::to_string(row) + "/" +
+               std::to_string(rows));
+    });
     rt::files::StagingDir staged;
     if (!staged.ok()) return fail(staged.error());
+    writing = names.text;
     if (copy.saveAs(staged.path() + names.text, rt::dw::SaveAsType::Text, false) != 1)
         return fail("无法写入文件：" + folder_ + names.text + "\n" + copy.lastError());
-    for (std::size_t c = 0; c < childs.size(); ++c)
+    copy.reset();
+    for (std::size_t c = 0; c < childs.size(); ++c) {
+        writing = names.childs[c];
         if (childs[c].collection.saveAs(staged.path() + names.childs[c], rt::dw::SaveAsType::DBase3, false) !=
             1)
             return fail("无法写入文件：" + folder_ + names.childs[c] + "\n" +
                         childs[c].collection.lastError());
+        childs[c].collection.reset();
+    }
 
     // The staging table gets the text file's rows, in one unit of work.
     useDefinition(staging, stagingObjectYaml(), kStaging);
@@ -215,15 +241,9 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
 
     // The dBASE table of the staged records, the long texts in its memo file.
     {
-        rt::formats::MemoryTable table(memberColumns(kRecords));
-        const int cols = staging.columnCount();
-        for (long r = 1; r <= staging.rowCount(); ++r) {
-            std::vector<rt::Value> row;
-            for (int c = 1; c <= cols; ++c) row.push_back(staging.getItem(r, c));
-            table.addRow(std::move(row));
-        }
+        writing = names.table;
         std::string e;
-        if (rt::formats::writeDbase(table, staged.path() + names.table, &e, true) != 1)
+        if (rt::formats::writeDbase(StagedRows(staging), staged.path() + names.table, &e, true) != 1)
             return fail("无法写入文件：" + folder_ + names.table + "\n" + e);
     }
 

@@ -1,9 +1,17 @@
 #include "gui/style.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTranslator>
 
 namespace gui {
@@ -12,6 +20,82 @@ namespace {
 // The windows lay their controls out in pixels at the usual screen density; a factor other
 // than 1 scales every window alike.
 constexpr double kScale = 1.0;
+
+// A drop-down's list is no wider than its box.
+class ListWidth : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+            if (auto* cb = qobject_cast<QComboBox*>(o)) cb->view()->window()->setMaximumWidth(cb->width());
+        return false;
+    }
+};
+
+// The part of a drop-down's item that fits its box, every character as wide as in the fonts the
+// windows were drawn for (a half-width one half a Chinese character): blanks push what follows
+// them out of sight, as there.
+QString fitting(const QString& text, const QFontMetrics& fm, int width) {
+    const double half = fm.horizontalAdvance(QChar(0x4E00)) / 2.0;
+    double used = 0;
+    int n = 0;
+    for (; n < text.size(); ++n) {
+        used += text[n].unicode() < 0x80 ? half : 2 * half;
+        if (used > width) break;
+    }
+    return text.left(n);
+}
+
+// The items of a drop-down's list, cut as its box cuts them.
+class FittingItems : public QStyledItemDelegate {
+public:
+    explicit FittingItems(QComboBox* box) : QStyledItemDelegate(box), box_(box) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(o, index);
+        o->text = fitting(o->text, o->fontMetrics, box_->width() - 8);
+    }
+
+private:
+    QComboBox* box_;
+};
+
+// Drop-down lists open below their box, as on Linux desktops, and cut their items at the box's
+// width instead of eliding them.
+class DesktopStyle : public QProxyStyle {
+public:
+    explicit DesktopStyle(QObject* widthKeeper) : widthKeeper_(widthKeeper) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
+                     const QWidget* widget) const override {
+        if (element == CE_ComboBoxLabel)
+            if (auto* o = qstyleoption_cast<const QStyleOptionComboBox*>(option); o && !o->editable) {
+                QStyleOptionComboBox cut(*o);
+                const QRect r = subControlRect(CC_ComboBox, o, SC_ComboBoxEditField, widget);
+                cut.currentText = fitting(o->currentText, o->fontMetrics, r.width());
+                return QProxyStyle::drawControl(element, &cut, p, widget);
+            }
+        QProxyStyle::drawControl(element, option, p, widget);
+    }
+    void polish(QWidget* w) override {
+        QProxyStyle::polish(w);
+        if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            cb->view()->setTextElideMode(Qt::ElideNone);
+            if (!cb->isEditable() && !dynamic_cast<FittingItems*>(cb->itemDelegate()))
+                cb->setItemDelegate(new FittingItems(cb));
+            cb->installEventFilter(widthKeeper_);
+        }
+    }
+    using QProxyStyle::polish;
+
+private:
+    QObject* widthKeeper_;
+};
 }  // namespace
 
 QString cjkFamily() {
@@ -31,6 +115,7 @@ void setupFonts(QApplication& app) {
     f.setPixelSize(13);
     f.setStyleStrategy(QFont::PreferAntialias);
     app.setFont(f);
+    if (!dynamic_cast<DesktopStyle*>(app.style())) app.setStyle(new DesktopStyle(new ListWidth(&app)));
 }
 
 bool installQtTranslations(QApplication& app) {

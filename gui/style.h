@@ -12,7 +12,8 @@ namespace gui {
 // The family every widget uses; a CJK font so that Chinese text renders.
 QString cjkFamily();
 
-// Installs the CJK font as the application font (call once after QApplication exists).
+// Installs the CJK font as the application font and the style of the drop-downs (call once
+// after QApplication exists).
 void setupFonts(QApplication& app);
 
 // Installs Qt's own Chinese texts (file dialogs, standard buttons); false when the translations

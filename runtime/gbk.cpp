@@ -3,10 +3,12 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,8 @@ std::optional<std::size_t> convertWith(Iconv& ic, std::string_view in, std::stri
     out.clear();
     char* inp = const_cast<char*>(in.data());
     std::size_t inLeft = in.size();
-    std::string buf(in.size() * 2 + 16, '\0');
+    out.reserve(in.size() + in.size() / 2 + 16);
+    std::string buf(std::min<std::size_t>(in.size() * 2 + 16, 1 << 16), '\0');
     while (inLeft > 0) {
         char* outp = buf.data();
         std::size_t outLeft = buf.size();
@@ -67,10 +70,22 @@ std::optional<std::size_t> convertWith(Iconv& ic, std::string_view in, std::stri
     return std::nullopt;
 }
 
+// One conversion state per direction and thread, opened once: texts are converted cell by cell.
+Iconv& converter(const char* to, const char* from) {
+    struct Known {
+        const char *to, *from;
+        std::unique_ptr<Iconv> ic;
+    };
+    static thread_local std::vector<Known> known;
+    for (auto& k : known)
+        if (std::strcmp(k.to, to) == 0 && std::strcmp(k.from, from) == 0) return *k.ic;
+    known.push_back({to, from, std::make_unique<Iconv>(to, from)});
+    return *known.back().ic;
+}
+
 std::optional<std::size_t> convert(const char* to, const char* from, std::string_view in, std::string& out,
                                    bool euroAt80 = false) {
-    Iconv ic(to, from);
-    return convertWith(ic, in, out, euroAt80);
+    return convertWith(converter(to, from), in, out, euroAt80);
 }
 
 char32_t decodeAt(std::string_view s, std::size_t i, std::size_t len) {
@@ -182,11 +197,11 @@ bool widthsAtOnce(std::array<std::uint8_t, 0x10000>& table) {
 
 // GB18030 widths of the Basic Multilingual Plane, built once.
 const std::array<std::uint8_t, 0x10000>& bmpWidths() {
-    static std::array<std::uint8_t, 0x10000> table;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!widthsAtOnce(table)) widthsOneByOne(table);
-    });
+    static const std::array<std::uint8_t, 0x10000> table = [] {
+        std::array<std::uint8_t, 0x10000> t{};
+        if (!widthsAtOnce(t)) widthsOneByOne(t);
+        return t;
+    }();
     return table;
 }
 
@@ -198,12 +213,17 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-std::optional<std::string> toGbkOrGb18030(std::string_view utf8) {
-    if (auto g = tryToGbk(utf8)) return g;
+std::optional<std::string> tryToGb18030(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
     if (!isValidUtf8(utf8)) return std::nullopt;
     std::string out;
     if (convert("GB18030", "UTF-8", utf8, out)) return std::nullopt;
     return out;
+}
+
+std::optional<std::string> toGbkOrGb18030(std::string_view utf8) {
+    if (auto g = tryToGbk(utf8)) return g;
+    return tryToGb18030(utf8);
 }
 
 std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error) {
@@ -230,9 +250,8 @@ std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error
 
 bool fitsGbk(std::string_view utf8) {
     if (isAscii(utf8)) return true;
-    static thread_local Iconv ic("GBK", "UTF-8");
     std::string out;
-    return !convertWith(ic, utf8, out, false);
+    return !convert("GBK", "UTF-8", utf8, out);
 }
 
 struct Reader::Impl {
@@ -344,7 +363,17 @@ std::string midBytes(std::string_view utf8, std::size_t start, std::size_t len) 
     return out;
 }
 
-std::string leftBytes(std::string_view utf8, std::size_t n) { return midBytes(utf8, 1, n); }
+std::string leftBytes(std::string_view utf8, std::size_t n) {
+    std::size_t pos = 0, i = 0;
+    while (i < utf8.size()) {
+        std::size_t len = 1;
+        const int w = static_cast<unsigned char>(utf8[i]) < 0x80 ? 1 : widthAt(utf8, i, &len);
+        if (pos + static_cast<std::size_t>(w) > n) break;
+        pos += static_cast<std::size_t>(w);
+        i += len;
+    }
+    return std::string(utf8.substr(0, i));
+}
 
 std::string rightBytes(std::string_view utf8, std::size_t n) {
     std::size_t total = byteLength(utf8);

@@ -53,6 +53,9 @@ private:
 // as GB18030 (its superset) has it; nullopt for invalid UTF-8.
 std::optional<std::string> toGbkOrGb18030(std::string_view utf8);
 
+// UTF-8 to GB18030; nullopt for invalid UTF-8.
+std::optional<std::string> tryToGb18030(std::string_view utf8);
+
 bool isValidUtf8(std::string_view text);
 bool isAscii(std::string_view s);
 

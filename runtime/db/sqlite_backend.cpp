@@ -159,10 +159,50 @@ bool bindNamed(sqlite3* db, sqlite3_stmt* st, const NamedParams& params, std::st
     return true;
 }
 
+// Statements of queries kept prepared by their text once their cursor is done, so that a view
+// retrieved record by record parses its statement once.
+class QueryPool {
+public:
+    sqlite3_stmt* take(const std::string& sql) {
+        auto it = idle_.find(sql);
+        if (it == idle_.end()) return nullptr;
+        sqlite3_stmt* st = it->second;
+        idle_.erase(it);
+        return st;
+    }
+    void give(const std::string& sql, sqlite3_stmt* st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (closed_) {
+            sqlite3_finalize(st);
+            return;
+        }
+        if (idle_.size() >= kSize) clear();
+        idle_.emplace(sql, st);
+    }
+    // The connection goes: every statement held is finalized, and those given back later too.
+    void close() {
+        clear();
+        closed_ = true;
+    }
+
+    void clear() {
+        for (auto& [text, st] : idle_) sqlite3_finalize(st);
+        idle_.clear();
+    }
+
+private:
+    static constexpr std::size_t kSize = 32;
+    std::unordered_multimap<std::string, sqlite3_stmt*> idle_;
+    bool closed_ = false;
+};
+
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(std::shared_ptr<Handle> h, sqlite3_stmt* st) : h_(std::move(h)), st_(st) {}
-    ~SqliteCursor() override { sqlite3_finalize(st_); }
+    SqliteCursor(std::shared_ptr<Handle> h, std::shared_ptr<QueryPool> pool, std::string sql,
+                 sqlite3_stmt* st)
+        : h_(std::move(h)), pool_(std::move(pool)), sql_(std::move(sql)), st_(st) {}
+    ~SqliteCursor() override { pool_->give(sql_, st_); }
 
     int columnCount() const override { return sqlite3_column_count(st_); }
     std::string columnName(int i) const override {
@@ -228,6 +268,8 @@ private:
         return kError;
     }
     std::shared_ptr<Handle> h_;
+    std::shared_ptr<QueryPool> pool_;
+    std::string sql_;
     sqlite3_stmt* st_;
     bool done_ = false;
     std::string err_;
@@ -236,7 +278,10 @@ private:
 class SqliteBackend : public Backend {
 public:
     explicit SqliteBackend(std::shared_ptr<Handle> h) : h_(std::move(h)) {}
-    ~SqliteBackend() override { clearCache(); }
+    ~SqliteBackend() override {
+        clearCache();
+        pool_->close();
+    }
 
     Outcome execute(const std::string& sql, const Params& params) override {
         size_t next = 0;
@@ -255,26 +300,26 @@ public:
     }
 
     std::unique_ptr<Cursor> query(const std::string& sql, const Params& params, Outcome& out) override {
-        sqlite3_stmt* st = prepare(sql, out);
+        sqlite3_stmt* st = prepareQuery(sql, out);
         if (!st) return nullptr;
         size_t next = 0;
         if (!bindPositional(h_->db, st, params, next, out.errorText) || next != params.size()) {
             if (out.errorText.empty()) out.errorText = "SQL 参数个数不符: 参数多于语句所需";
             out.code = kError;
-            sqlite3_finalize(st);
+            pool_->give(sql, st);
             return nullptr;
         }
-        return std::make_unique<SqliteCursor>(h_, st);
+        return std::make_unique<SqliteCursor>(h_, pool_, sql, st);
     }
     std::unique_ptr<Cursor> query(const std::string& sql, const NamedParams& params, Outcome& out) override {
-        sqlite3_stmt* st = prepare(sql, out);
+        sqlite3_stmt* st = prepareQuery(sql, out);
         if (!st) return nullptr;
         if (!bindNamed(h_->db, st, params, out.errorText)) {
             out.code = kError;
-            sqlite3_finalize(st);
+            pool_->give(sql, st);
             return nullptr;
         }
-        return std::make_unique<SqliteCursor>(h_, st);
+        return std::make_unique<SqliteCursor>(h_, pool_, sql, st);
     }
 
     bool inTransaction() const override { return sqlite3_get_autocommit(h_->db) == 0; }
@@ -302,6 +347,13 @@ public:
     }
 
 private:
+    sqlite3_stmt* prepareQuery(const std::string& sql, Outcome& out) {
+        if (sqlite3_stmt* st = pool_->take(sql)) {
+            out = {};
+            return st;
+        }
+        return prepare(sql, out);
+    }
     sqlite3_stmt* prepare(const std::string& sql, Outcome& out) {
         out = {};
         sqlite3_stmt* st = nullptr;
@@ -389,6 +441,10 @@ private:
                 return {kError, e, o.rowCount};
             }
             lastKind = sqltext::leadingKeyword(sqlite3_sql(st));
+            // A query kept from before a change of the tables is prepared afresh.
+            if (!cacheable(lastKind) && lastKind != "SELECT" && lastKind != "BEGIN" && lastKind != "COMMIT" &&
+                lastKind != "ROLLBACK")
+                pool_->clear();
             if (cacheable(lastKind)) o.rowCount += sqlite3_changes(h_->db);
             // A text of one statement that writes is kept for the next time.
             if (keep) {
@@ -416,6 +472,7 @@ private:
 
     std::shared_ptr<Handle> h_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::shared_ptr<QueryPool> pool_ = std::make_shared<QueryPool>();
 };
 
 }  // namespace

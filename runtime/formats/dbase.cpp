@@ -1,11 +1,13 @@
 // dBASE III files through shapelib, text in GBK.
 #include <shapefil.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
@@ -82,32 +84,52 @@ std::vector<std::string> fieldNames(const std::vector<ColumnInfo>& cols) {
     return out;
 }
 
-// The memo file of dBASE III: block 0 holds the next free block; each text starts on a block
-// of 512 bytes and ends with two 0x1A.
+// The memo file of dBASE III, written as the rows go: block 0 holds the next free block; each
+// text starts on a block of 512 bytes and ends with two 0x1A.
 class MemoWriter {
 public:
-    MemoWriter() : bytes_(kBlock, '\0') {}
+    explicit MemoWriter(const std::string& path) : f_(nullptr) {
+        const int fd = files::createPrivateFile(path);
+        if (fd >= 0 && !(f_ = ::fdopen(fd, "wb"))) ::close(fd);
+        put(std::string(kBlock, '\0'));
+    }
+    ~MemoWriter() {
+        if (f_) std::fclose(f_);
+    }
+    MemoWriter(const MemoWriter&) = delete;
+    MemoWriter& operator=(const MemoWriter&) = delete;
     // The block number of the text, as the field holds it (10 characters, right-aligned).
     std::string add(std::string text) {
         text.erase(std::remove(text.begin(), text.end(), '\x1a'), text.end());
-        std::size_t block = bytes_.size() / kBlock;
-        bytes_ += text;
-        bytes_ += "\x1a\x1a";
-        bytes_.resize((bytes_.size() + kBlock - 1) / kBlock * kBlock, '\0');
+        const std::size_t block = size_ / kBlock;
+        text += "\x1a\x1a";
+        text.resize((text.size() + kBlock - 1) / kBlock * kBlock, '\0');
+        put(text);
         char buf[16];
         std::snprintf(buf, sizeof buf, "%10zu", block);
         return buf;
     }
-    std::string finish() {
-        std::uint32_t next = static_cast<std::uint32_t>(bytes_.size() / kBlock);
-        for (int i = 0; i < 4; ++i)
-            bytes_[static_cast<std::size_t>(i)] = static_cast<char>((next >> (8 * i)) & 0xFF);
-        bytes_[16] = 0x03;
-        return bytes_;
+    // The next free block in block 0; false when any write failed.
+    bool finish() {
+        if (!f_) return false;
+        const auto next = static_cast<std::uint32_t>(size_ / kBlock);
+        char head[4];
+        for (int i = 0; i < 4; ++i) head[i] = static_cast<char>((next >> (8 * i)) & 0xFF);
+        good_ = good_ && std::fseek(f_, 0, SEEK_SET) == 0 && std::fwrite(head, 1, 4, f_) == 4 &&
+                std::fseek(f_, 16, SEEK_SET) == 0 && std::fputc(0x03, f_) != EOF;
+        const bool closed = std::fclose(f_) == 0;
+        f_ = nullptr;
+        return good_ && closed;
     }
 
 private:
-    std::string bytes_;
+    void put(const std::string& bytes) {
+        good_ = good_ && f_ && std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
+        size_ += bytes.size();
+    }
+    std::FILE* f_;
+    std::size_t size_ = 0;
+    bool good_ = true;
 };
 
 }  // namespace
@@ -141,7 +163,13 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
                 f = {'C', 19, 0};
                 break;
             default: {
-                // Text longer than a character field holds goes into the memo file, uncut.
+                // Text longer than a character field holds goes into the memo file, uncut. A
+                // column's own width up to 254 bytes, or a memo by the flag, needs no look at the rows.
+                const bool memoByFlag = memoLongText && (col.width == 0 || col.width > kCharMax);
+                if (memoByFlag || (col.width > 0 && col.width <= kCharMax)) {
+                    f = memoByFlag ? Field{'M', 10, 0} : Field{'C', col.width, 0};
+                    break;
+                }
                 int longest = 1;
                 for (long r = 1; r <= t.rowCount(); ++r)
                     longest = std::max<int>(longest, static_cast<int>(gbk::byteLength(cellText(
@@ -167,15 +195,18 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
     DBFHandle db = DBFCreateLL(made.c_str(), "LDID/77", &h);  // 0x4D: code page 936 (GBK)
     if (db == nullptr) return fail(error, "无法写入文件：" + path);
     bool good = true;
-    bool memo = false;
-    MemoWriter memoFile;
+    const bool memo = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.type == 'M'; });
+    const fs::path madeMemo = tmp.file("t.dbt");
+    std::optional<MemoWriter> memoFile;
+    if (memo) memoFile.emplace(madeMemo.string());
     for (std::size_t c = 0; c < cols.size() && good; ++c) {
         const Field& f = fields[c];
-        memo = memo || f.type == 'M';
         good = DBFAddNativeFieldType(db, names[c].c_str(), f.type, f.width, f.decimals) >= 0;
     }
     std::string problem;
-    for (long r = 1; r <= t.rowCount() && good; ++r) {
+    const long rows = t.rowCount();
+    for (long r = 1; r <= rows && good; ++r) {
+        detail::rowWritten(r, rows);
         int rec = static_cast<int>(r - 1);
         for (std::size_t c = 0; c < cols.size() && good; ++c) {
             const auto& col = cols[c];
@@ -208,7 +239,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
                     }
                 } else if (f.type == 'M') {
                     std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
-                    if (!whole.empty()) text = memoFile.add(std::move(whole));
+                    if (!whole.empty()) text = memoFile->add(std::move(whole));
                 } else {
                     text = gbk::toGbkOrGb18030(
                                gbk::leftBytes(cellText(v, col), static_cast<std::size_t>(f.width)))
@@ -242,9 +273,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
         bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(),
                                                  [](unsigned char ch) { return !std::islower(ch); });
         memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
-        fs::path madeMemo = tmp.file("t.dbt");
-        if (std::string why; !files::writePrivateFile(madeMemo.string(), memoFile.finish(), &why))
-            return fail(error, "无法写入文件：" + memoTarget.string() + "（" + why + "）");
+        if (!memoFile->finish()) return fail(error, "无法写入文件：" + memoTarget.string());
         placement.add(madeMemo.string(), memoTarget.string());
     }
     fs::path cpg = target;

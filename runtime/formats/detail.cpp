@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "runtime/files.h"
+#include "runtime/formats/writers.h"
 #include "runtime/syserror.h"
 
 extern char** environ;
@@ -24,6 +25,12 @@ namespace fs = std::filesystem;
 int fail(std::string* error, const std::string& message) {
     if (error) *error = message;
     return -1;
+}
+
+thread_local RowProgress::Hook tRowHook;
+
+void rowWritten(long row, long rows) {
+    if (tRowHook && row % 500 == 0) tRowHook(row, rows);
 }
 
 int writeFile(const std::string& path, std::string_view bytes, std::string* error) {
@@ -135,3 +142,13 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 }
 
 }  // namespace rt::formats::detail
+
+namespace rt::formats {
+
+RowProgress::RowProgress(Hook heard) : previous_(std::move(detail::tRowHook)) {
+    detail::tRowHook = std::move(heard);
+}
+
+RowProgress::~RowProgress() { detail::tRowHook = std::move(previous_); }
+
+}  // namespace rt::formats

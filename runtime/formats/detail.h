@@ -18,6 +18,9 @@ int fail(std::string* error, const std::string& message);
 // Writes the file through a temporary one renamed over it: 1, or -1 with "无法写入文件：...".
 int writeFile(const std::string& path, std::string_view bytes, std::string* error);
 
+// A writer at row `row` of `rows`: every 500th row goes to the RowProgress hook of the thread.
+void rowWritten(long row, long rows);
+
 // Little-endian fields of the binary formats.
 inline void put8(std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF); }
 inline void put16(std::string& s, unsigned v) {

@@ -1,7 +1,9 @@
 // Text, CSV and DIF writers, and the dispatch by save-as type.
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
+#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/formats/member_text.h"
 #include "runtime/formats/writers.h"
@@ -41,12 +43,44 @@ int writeGbkFile(const std::string& path, const std::string& utf8, std::string* 
     return detail::writeFile(path, *bytes, error);
 }
 
+// Line by line as GBK; when a line holds a character GBK lacks, the file is written again
+// whole as GB18030, as writeGbkFile converts a whole text.
 int writeSeparated(const Table& t, const std::string& path, bool withHeadings, char sep, bool quote,
                    std::string* error) {
-    std::string out;
-    if (withHeadings) out += headingLine(t, sep, quote) + "\r\n";
-    for (long r = 1; r <= t.rowCount(); ++r) out += textLine(t, r, sep, quote) + "\r\n";
-    return writeGbkFile(path, out, error);
+    const long rows = t.rowCount();
+    for (bool gb18030 : {false, true}) {
+        files::AtomicFile f(path);
+        std::string chunk;
+        bool converted = true, invalid = false;
+        auto put = [&](const std::string& line) {
+            std::optional<std::string> bytes = gb18030 ? gbk::tryToGb18030(line) : gbk::tryToGbk(line);
+            if (!bytes) {
+                converted = false;
+                invalid = !gbk::isValidUtf8(line);  // converts in neither
+                return false;
+            }
+            chunk += *bytes;
+            chunk += "\r\n";
+            if (chunk.size() >= (1u << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+            return true;
+        };
+        bool good = !withHeadings || put(headingLine(t, sep, quote));
+        for (long r = 1; good && r <= rows; ++r) {
+            detail::rowWritten(r, rows);
+            good = put(textLine(t, r, sep, quote));
+        }
+        if (!converted) {
+            if (!gb18030 && !invalid) continue;
+            return fail(error, "内容无法转换为 GBK 编码：" + path);
+        }
+        f.write(chunk);
+        if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
+        return 1;
+    }
+    return fail(error, "内容无法转换为 GBK 编码：" + path);
 }
 
 std::string difString(const std::string& s) {

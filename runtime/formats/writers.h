@@ -3,6 +3,7 @@
 // (the new file is written under a temporary name and renamed over the target).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/formats/table.h"
@@ -31,6 +32,20 @@ int writeDif(const Table& t, const std::string& path, bool withHeadings, std::st
 // By save-as type number: 0 Excel, 1 text, 2 CSV, 4 WKS, 6 DIF, 8 dBASE. -1 for another number.
 int writeTable(const Table& t, const std::string& path, int saveAsType, bool withHeadings,
                std::string* error = nullptr);
+
+// While it lives, the text and dBASE writers of this thread tell `heard` every 500 rows the row
+// they are at and the rows in all: a window shows the count and repaints during a long save.
+class RowProgress {
+public:
+    using Hook = std::function<void(long row, long rows)>;
+    explicit RowProgress(Hook heard);
+    ~RowProgress();
+    RowProgress(const RowProgress&) = delete;
+    RowProgress& operator=(const RowProgress&) = delete;
+
+private:
+    Hook previous_;
+};
 
 // The line a text or CSV file gets for one row (no line end), in UTF-8.
 std::string textLine(const Table& t, long row, char separator, bool quote);

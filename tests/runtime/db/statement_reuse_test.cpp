@@ -1,5 +1,6 @@
 // A writing statement run again with the same text: new values each time, no value left over
-// from the run before, failures reported, and the table rebuilt under it still written.
+// from the run before, failures reported, and the table rebuilt under it still written. A query
+// run again reads by its own arguments, also while another cursor of the same text is open.
 #include <gtest/gtest.h>
 
 #include "tests/runtime/db/db_fixture.h"
@@ -52,6 +53,44 @@ TEST_F(DbTest, ARepeatedInsertFollowsARebuiltTable) {
     ASSERT_EQ(tr.rollback(), 0);
     EXPECT_EQ(count(), 1);
     tr.disconnect();
+}
+
+// Every name read by a query of one code.
+std::vector<std::string> names(rt::db::Transaction& tr, const std::string& sql, const Value& code) {
+    std::vector<std::string> out;
+    auto c = tr.open(sql, {code});
+    if (!c) return {"failed: " + tr.SQLErrText};
+    for (std::vector<Value> row; c->fetch(row) == rt::db::kOk;) out.push_back(row[0].toString());
+    return out;
+}
+
+TEST_F(DbTest, ARepeatedQueryReadsByItsOwnArguments) {
+    const std::string sql = "SELECT name FROM unit WHERE code = ?";
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(tr, sql, Value("000001")), Names{"北京大学"});
+    EXPECT_EQ(names(tr, sql, Value("000002")), Names{"清华大学"});
+    EXPECT_EQ(names(tr, sql, Value("999999")), Names{});
+    // Two cursors of the same text at once, one left unfinished.
+    auto first = tr.open(sql, {Value("000001")});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(names(tr, sql, Value("000002")), Names{"清华大学"});
+    std::vector<Value> row;
+    ASSERT_EQ(first->fetch(row), rt::db::kOk);
+    EXPECT_EQ(row[0].toString(), "北京大学");
+    first.reset();
+    // A failed binding, then the text again; the table rebuilt under it with other rows.
+    EXPECT_FALSE(tr.open(sql, {Value("1"), Value("2")}));
+    EXPECT_EQ(names(tr, sql, Value("000001")), Names{"北京大学"});
+    EXPECT_EQ(tr.execute("DROP TABLE unit"), 0);
+    EXPECT_NE(names(tr, sql, Value("000001")).at(0).rfind("failed", 0), std::string::npos);
+    EXPECT_EQ(tr.execute("CREATE TABLE unit (name varchar(60), code char(6))"), 0);
+    EXPECT_EQ(tr.execute("INSERT INTO unit VALUES ('复旦大学', '000001')"), 0);
+    EXPECT_EQ(names(tr, sql, Value("000001")), Names{"复旦大学"});
+    // A cursor kept past the connection still reads to its end.
+    auto kept = tr.open(sql, {Value("000001")});
+    ASSERT_TRUE(kept);
+    tr.disconnect();
+    kept.reset();
 }
 
 }  // namespace

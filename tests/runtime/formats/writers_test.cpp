@@ -458,3 +458,40 @@ TEST(Writers, ColumnTypesFromTypeText) {
         EXPECT_EQ(col->scale, c.scale) << c.text;
     }
 }
+
+// A character GBK lacks in a later row: the whole text file is GB18030, as the text converts
+// whole; text that is not UTF-8 fails and leaves the former file.
+TEST(Writers, TextFileFallsBackToGb18030AsAWhole) {
+    MemoryTable t({*ColumnInfo::make("t", "varchar(20)")});
+    for (int r = 0; r < 700; ++r) t.addRow({r == 650 ? "成果𠀀" : "成果"});
+    std::string whole;
+    for (int r = 0; r < 700; ++r) whole += std::string(r == 650 ? "成果𠀀" : "成果") + "\r\n";
+    TempFolder dir;
+    const fs::path p = dir.path / "t.txt";
+    ASSERT_EQ(writeText(t, p.string(), false), 1);
+    EXPECT_EQ(readFile(p), iconvTo("GB18030", "UTF-8", whole));
+    MemoryTable bad({*ColumnInfo::make("t", "varchar(20)")});
+    bad.addRow({"成果"});
+    bad.addRow({std::string("\xff\xfe")});
+    std::string err;
+    EXPECT_EQ(writeText(bad, p.string(), false, &err), -1);
+    EXPECT_NE(err.find("GBK"), std::string::npos);
+    EXPECT_EQ(readFile(p), iconvTo("GB18030", "UTF-8", whole));
+}
+
+// The text and dBASE writers tell the count every 500 rows while the hook lives, and no more
+// after it.
+TEST(Writers, RowProgressIsHeardWhileWriting) {
+    MemoryTable t({*ColumnInfo::make("t", "char(4)")});
+    for (int r = 0; r < 1200; ++r) t.addRow({"ab"});
+    TempFolder dir;
+    std::vector<std::string> heard;
+    {
+        RowProgress hook(
+            [&](long row, long rows) { heard.push_back(std::to_string(row) + "/" + std::to_string(rows)); });
+        ASSERT_EQ(writeText(t, (dir.path / "a.txt").string(), false), 1);
+        ASSERT_EQ(writeDbase(t, (dir.path / "a.dbf").string()), 1);
+    }
+    ASSERT_EQ(writeText(t, (dir.path / "b.txt").string(), false), 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"500/1200", "1000/1200", "500/1200", "1000/1200"}));
+}
