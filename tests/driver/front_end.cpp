@@ -119,6 +119,7 @@ public:
 
     int messageBox(const std::string& title, const std::string& text, rt::ui::Icon icon,
                    rt::ui::Buttons buttons, int defaultButton) override {
+        ++raised_;
         const QStringList labels = gui::buttonLabels(boxButtons(buttons));
         whenShown([] { return shownModal<QMessageBox>(); },
                   [=, this](QWidget* w) {
@@ -145,6 +146,7 @@ public:
     }
 
     void runModal(rt::ui::Window& w) override {
+        ++raised_;
         Window* win = &w;
         const long serial = w.serial();
         QTimer start;
@@ -166,6 +168,7 @@ public:
     std::optional<rt::ui::FileChoice> fileOpenDialog(const std::string& title, const std::string& ext,
                                                      const std::string& filter,
                                                      const std::string& folder) override {
+        ++raised_;
         answerDialog(false, [=, this](const std::string& shownTitle) {
             return s_.fileOpenDialog(shownTitle, ext, filter, folder);
         });
@@ -174,12 +177,14 @@ public:
     std::optional<rt::ui::FileChoice> fileSaveDialog(const std::string& title, const std::string& ext,
                                                      const std::string& filter,
                                                      const std::string& folder) override {
+        ++raised_;
         answerDialog(true, [=, this](const std::string& shownTitle) {
             return s_.fileSaveDialog(shownTitle, ext, filter, folder);
         });
         return QtUi::fileSaveDialog(title, ext, filter, folder);
     }
     std::optional<std::string> folderDialog(const std::string& title, const std::string& folder) override {
+        ++raised_;
         answerDialog(false, [=, this](const std::string& shownTitle) -> std::optional<rt::ui::FileChoice> {
             auto d = s_.folderDialog(shownTitle, folder);
             if (!d) return std::nullopt;
@@ -270,6 +275,9 @@ public:
     }
     // Nor a desktop to open documents with: kept for the checks.
     int openDocument(const std::string& path) override { return s_.openDocument(path); }
+
+    // How many boxes, dialogs and modal windows were raised so far.
+    int raised() const { return raised_; }
 
     void keep(std::exception_ptr e) { pending_.push_back(e); }
     void keep(const std::string& what) { keep(std::make_exception_ptr(std::runtime_error(what))); }
@@ -395,6 +403,7 @@ private:
     }
 
     DriverUi& s_;
+    int raised_ = 0;
     std::vector<std::exception_ptr> pending_;
     QTimer watchdog_;
     QPointer<QWidget> seen_;
@@ -407,6 +416,7 @@ struct FrontEnd::Impl {
     explicit Impl(DriverUi& scenario) : ui(scenario) { gui::trackStacking(); }
     GuiUi ui;
     QPointer<QWidget> pressed;  // where the button went down
+    int raisedAtPress = 0;      // ui.raised() then
 
     QWidget* widget(Control& c) {
         QWidget* w = ui.widgetFor(c);
@@ -433,6 +443,37 @@ struct FrontEnd::Impl {
         }
     }
 
+    // Before the first event on a window a person sees it: on the screen, active, showing what
+    // its pending refresh brings.
+    void firstLook(QWidget* w) {
+        QWidget* top = w->window();
+        if (top->property("vorn_seen").toBool() || top->windowType() == Qt::Popup) return;
+        QElapsedTimer t;
+        t.start();
+        while (!(top->windowHandle() && top->windowHandle()->isExposed()) && t.elapsed() < kShowLimitMs)
+            QTest::qWait(5);
+        // A window shown is made active by the window system; one behind another stays as it is.
+        auto mayBeActive = [top] {
+            QWidget* m = QApplication::activeModalWidget();
+            return !m || m == top;
+        };
+        while (QApplication::activeWindow() != top && mayBeActive() && t.elapsed() < 1000) QTest::qWait(5);
+        pause();
+        top->setProperty("vorn_seen", true);
+    }
+    // Before a key a person waits until a box is answered and the window `top` has the keyboard
+    // again.
+    void keyboardBack(QWidget* top) {
+        auto back = [top] {
+            QWidget* m = QApplication::activeModalWidget();
+            return (!m || m == top) && QApplication::focusWidget() &&
+                   (QApplication::activeWindow() == top || QApplication::activePopupWidget());
+        };
+        QElapsedTimer t;
+        t.start();
+        while (!back() && t.elapsed() < kShowLimitMs) QTest::qWait(5);
+    }
+
     // The point `local` of `w` where a person reaches it; fails when a person could not.
     QPoint reach(QWidget* w, QPoint local, const std::string& what) {
         if (!w->isVisible()) fail(what + " is not shown on the screen");
@@ -444,6 +485,7 @@ struct FrontEnd::Impl {
                 inside = t == m;
             if (!inside) fail(what + " lies behind the modal window \"" + s(m->windowTitle()) + "\"");
         }
+        firstLook(w);
         QPoint g = w->mapToGlobal(local);
         QWidget* at = gui::widgetAt(g);
         // On a display with a window manager, a window just shown is mapped and placed a little
@@ -467,12 +509,16 @@ struct FrontEnd::Impl {
         if (!at) fail("nothing is on the screen there");
         activate(at);
         pressed = at;
+        raisedAtPress = ui.raised();
         QTest::mousePress(at, Qt::LeftButton, mods, at->mapFromGlobal(g));
     }
     void release(QPoint g, Qt::KeyboardModifiers mods = {}) {
+        // A box or window the press raised took the pointer: the button-up reaches nothing
+        // behind it (its own click was answered on it).
+        const bool taken = pressed && ui.raised() != raisedAtPress;
         QWidget* to = pressed ? pressed.data() : gui::widgetAt(g);
         pressed = nullptr;
-        if (to) QTest::mouseRelease(to, Qt::LeftButton, mods, to->mapFromGlobal(g));
+        if (to && !taken) QTest::mouseRelease(to, Qt::LeftButton, mods, to->mapFromGlobal(g));
     }
     void clickAt(QPoint g, Qt::KeyboardModifiers mods = {}) {
         press(g, mods);
@@ -504,8 +550,10 @@ struct FrontEnd::Impl {
     void keyTo(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focus(), k, mods); }
     // Each character to whatever has the focus then, as a keyboard (or an input method) sends it.
     void typeText(const QString& text) {
+        QWidget* top = focus()->window();
         for (int i = 0; i < text.size(); ++i) {
             const QChar ch = text[i];
+            keyboardBack(top);
             QWidget* f = focus();
             // A character the field already shows after what was typed (a typing aid put it
             // there) is not typed again.
@@ -669,7 +717,10 @@ void FrontEnd::type(Control& c, const std::string& text, bool leave) {
         fail(c.name() + " did not take the keyboard focus (the " + describe(f) + " has it)");
     d_->replaceText(text);
     // Leaving the field, as Tab does.
-    if (leave && !qobject_cast<QComboBox*>(w)) d_->keyTo(Qt::Key_Tab);
+    if (leave && !qobject_cast<QComboBox*>(w)) {
+        d_->keyboardBack(w->window());
+        d_->keyTo(Qt::Key_Tab);
+    }
     settle();
 }
 
@@ -684,6 +735,12 @@ bool tabLeavesRow(rt::ui::DataWindowControl& dw, long row, int col) {
     for (const auto& c : cols)
         if (c.visible && c.tabOrder > own) return false;
     return true;
+}
+
+// The item of a drop-down with the code or the name `text`, or -1.
+int itemOf(QComboBox* cb, const std::string& text) {
+    const int i = cb->findData(q(text));
+    return i >= 0 ? i : cb->findText(q(text));
 }
 
 }  // namespace
@@ -705,10 +762,9 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
         }
         if (auto* cb = qobject_cast<QComboBox*>(f); cb && !cb->isEditable()) {
             // A drop-down field: its list opens and the item with the typed code or name is clicked.
-            int row = cb->findData(q(text));
-            if (row < 0) row = cb->findText(q(text));
-            if (row < 0) fail(what + " offers no item \"" + text + "\"");
-            d_->chooseInCombo(cb, row, what);
+            const int item = itemOf(cb, text);
+            if (item < 0) fail(what + " offers no item \"" + text + "\"");
+            d_->chooseInCombo(cb, item, what);
             if (leave && !tabLeavesRow(dw, row, col)) d_->keyTo(Qt::Key_Tab);
             return settle();
         }
@@ -727,14 +783,16 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
         fail(what + " did not take the keyboard focus (the " + describe(f) + " has it)");
     if (auto* cb = qobject_cast<QComboBox*>(f); cb && !cb->isEditable()) {
         // A drop-down: the item whose code or name was typed is chosen from its list.
-        int row = cb->findData(q(text));
-        if (row < 0) row = cb->findText(q(text));
-        if (row < 0) fail(what + " offers no item \"" + text + "\"");
-        d_->chooseInCombo(cb, row, what);
+        const int item = itemOf(cb, text);
+        if (item < 0) fail(what + " offers no item \"" + text + "\"");
+        d_->chooseInCombo(cb, item, what);
     } else {
         d_->replaceText(text);
     }
-    if (leave && !tabLeavesRow(dw, row, col)) d_->keyTo(Qt::Key_Tab);
+    if (leave && !tabLeavesRow(dw, row, col)) {
+        d_->keyboardBack(box->window());
+        d_->keyTo(Qt::Key_Tab);
+    }
     settle();
 }
 

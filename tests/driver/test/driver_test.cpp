@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -207,6 +211,67 @@ TEST_F(Driver, TheWindowBroughtForwardLastLiesOverTheOthers) {
         run(both + "- open: w_query_copy\n" + typed + "- check: {control: w_query_copy.mle_1, text: x}\n",
             out, true))
         << out;
+}
+
+// While the typing is refused, the next key waits until the box is answered and the window has
+// the keyboard back: the Tab that leaves the name offers it once more, as in the model.
+TEST_F(Driver, KeysAfterARefusalWaitForTheKeyboard) {
+    const std::string yaml = R"y(
+- sql: "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')"
+- restart
+- click: w_login.p_3
+- menu: 数据处理/单位信息
+- click: w_unit.cb_add
+- expect_message: {title: 数据窗口错误, contains: "这里有 141 个字节。"}
+- expect_message: {title: 数据窗口错误, contains: "这里有 141 个字节。"}
+- type: {control: w_unit.dw_1, row: 1, column: item_9, text: "测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测测a"}
+- check: {control: w_unit.dw_1, row: 1, column: item_9, focused: true}
+)y";
+    for (bool gui : {false, true}) {
+        std::string out;
+        EXPECT_TRUE(run(yaml, out, gui)) << (gui ? "front end: " : "") << out;
+    }
+}
+
+// A box raised by a button's press takes the pointer: the widget pressed behind it gets no
+// button-up afterwards (the box's own click was answered on the box).
+TEST_F(Driver, ABoxRaisedByAPressTakesItsButtonUp) {
+    struct Watch : QObject {
+        QPointer<QObject> pressed;
+        bool boxSince = false;
+        int lateReleases = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w) return false;
+            if (e->type() == QEvent::MouseButtonPress && !pressed &&
+                !qobject_cast<QMessageBox*>(w->window())) {
+                pressed = o;
+                boxSince = false;
+            } else if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o) && pressed) {
+                boxSince = true;
+            } else if (e->type() == QEvent::MouseButtonRelease && o == pressed) {
+                lateReleases += boxSince;
+                pressed = nullptr;
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    std::string out;
+    EXPECT_TRUE(run(R"y(
+- sql: "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '2', '某研究所')"
+- sql: "INSERT INTO vorn (item_4, item_dqdm, item_3, item_cglb) VALUES ('2023000001', 'A01', '已存的成果', '1')"
+- sql: "INSERT INTO vorn (item_4, item_dqdm, item_3, item_cglb) VALUES ('2023000002', 'A01', '另一成果', '1')"
+- restart
+- menu: 数据处理/科技成果
+- type: {control: w_sjcl.dw_sjcl, row: 1, column: item_120, text: 湘科2023-001}
+- expect_message: {title: 系统提示, text: 当前记录已经修改，但未存盘，请存盘后再移动！}
+- select: {control: w_sjcl.dw_sjcl, row: 2}
+)y",
+                    out, true))
+        << out;
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.lateReleases, 0);
 }
 
 TEST_F(Driver, TheSummaryCountsScenariosAndOnlyAllPassedIsSuccess) {
