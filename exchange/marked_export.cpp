@@ -186,13 +186,22 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
                           rt::dw::Buffer::Primary);
         return true;
     };
-    long i = 0;
-    for (const auto& k : keys) {
-        report("正在准备要导出的数据 ...... " + std::to_string(++i));
-        if (!read(one, copy, k)) return false;
-        for (Child& c : childs)
-            if (!read(c.perRecord, c.collection, k)) return false;
-    }
+    // The records are read in one unit of work: one look at the database for all of them.
+    const bool ownUnit = !trans_.inTransaction() && trans_.begin() == rt::db::kOk;
+    auto readAll = [&] {
+        std::size_t i = 0;
+        for (const auto& k : keys) {
+            if (++i % 100 == 1 || i == keys.size())
+                report("正在准备要导出的数据 ...... " + std::to_string(i));
+            if (!read(one, copy, k)) return false;
+            for (Child& c : childs)
+                if (!read(c.perRecord, c.collection, k)) return false;
+        }
+        return true;
+    };
+    const bool readOk = readAll();
+    if (ownUnit) trans_.commit();
+    if (!readOk) return false;
     for (long r = 1; r <= copy.rowCount(); ++r) {
         copy.setItem(r, "item_sjdr", rt::Value("0"));
         copy.setItem(r, "item_sjdc", rt::Value("0"));

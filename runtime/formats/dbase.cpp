@@ -32,6 +32,12 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
     if (done != n) tIoFailed = true;
     return done;
 }
+// Records go out in large writes.
+SAFile hookOpen(const char* name, const char* access) {
+    SAFile f = gDefault.FOpen(name, access);
+    if (f) std::setvbuf(reinterpret_cast<std::FILE*>(f), nullptr, _IOFBF, 1 << 16);
+    return f;
+}
 int hookFlush(SAFile f) {
     int r = gDefault.FFlush(f);
     if (r != 0) tIoFailed = true;
@@ -50,6 +56,7 @@ void hookError(const char* message) {
 SAHooks hooks() {
     SASetupDefaultHooks(&gDefault);
     SAHooks h = gDefault;
+    h.FOpen = hookOpen;
     h.FWrite = hookWrite;
     h.FFlush = hookFlush;
     h.FClose = hookClose;
@@ -194,6 +201,9 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
     SAHooks h = hooks();
     DBFHandle db = DBFCreateLL(made.c_str(), "LDID/77", &h);  // 0x4D: code page 936 (GBK)
     if (db == nullptr) return fail(error, "无法写入文件：" + path);
+    // The end-of-file mark goes after the last record once, at the close: written after each
+    // record, it moves the file on and every record is written out by itself.
+    DBFSetWriteEndOfFileChar(db, 0);
     bool good = true;
     const bool memo = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.type == 'M'; });
     const fs::path madeMemo = tmp.file("t.dbt");
@@ -241,8 +251,12 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
                     std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
                     if (!whole.empty()) text = memoFile->add(std::move(whole));
                 } else {
+                    // A text cell is cut where it is; other values as the text writers show them.
+                    const bool isText = v.type() == Type::String;
+                    const std::string shown = isText ? std::string() : cellText(v, col);
+                    const std::string_view whole = isText ? std::string_view(v.textRef()) : shown;
                     text = gbk::toGbkOrGb18030(
-                               gbk::leftBytes(cellText(v, col), static_cast<std::size_t>(f.width)))
+                               whole.substr(0, gbk::leftBytesEnd(whole, static_cast<std::size_t>(f.width))))
                                .value_or(std::string());
                 }
             }
@@ -252,6 +266,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
                 good = DBFWriteAttributeDirectly(db, rec, fi, text.data()) != 0;
         }
     }
+    DBFSetWriteEndOfFileChar(db, 1);
     DBFClose(db);
     if (!problem.empty()) return fail(error, problem);
     if (!good || tIoFailed)
