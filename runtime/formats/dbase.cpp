@@ -27,10 +27,27 @@ thread_local bool tIoFailed = false;
 thread_local std::string tIoMessage;
 SAHooks gDefault;
 
+// A seek after a write to where the file already is, is left out: it would write out the buffer
+// at every record. A read after a write seeks first, as the C library needs.
+thread_local bool tWrote = false;
+
 SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
     SAOffset done = gDefault.FWrite(p, size, n, f);
     if (done != n) tIoFailed = true;
+    tWrote = true;
     return done;
+}
+SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
+    if (tWrote && whence == SEEK_SET && gDefault.FTell(f) == offset) return 0;
+    tWrote = false;
+    return gDefault.FSeek(f, offset, whence);
+}
+SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile f) {
+    if (tWrote) {
+        tWrote = false;
+        gDefault.FSeek(f, gDefault.FTell(f), SEEK_SET);
+    }
+    return gDefault.FRead(p, size, n, f);
 }
 // Records go out in large writes.
 SAFile hookOpen(const char* name, const char* access) {
@@ -44,6 +61,7 @@ int hookFlush(SAFile f) {
     return r;
 }
 int hookClose(SAFile f) {
+    tWrote = false;
     int r = gDefault.FClose(f);
     if (r != 0) tIoFailed = true;
     return r;
@@ -58,6 +76,8 @@ SAHooks hooks() {
     SAHooks h = gDefault;
     h.FOpen = hookOpen;
     h.FWrite = hookWrite;
+    h.FSeek = hookSeek;
+    h.FRead = hookRead;
     h.FFlush = hookFlush;
     h.FClose = hookClose;
     h.Error = hookError;
