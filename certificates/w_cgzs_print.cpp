@@ -5,6 +5,7 @@
 #include "runtime/strings.h"
 #include "runtime/ui/interfaces.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/show_document.h"
 #include "runtime/ui/ui.h"
 
 using rt::Value;
@@ -300,7 +301,7 @@ void w_cgzs_print::cb_word_clicked() {
         rt::ui::messageBox("错误", "证书文档存盘失败!\n" + saved.error, Icon::StopSign, Buttons::Ok);
         return;
     }
-    rt::ui::ui().openDocument(path);
+    rt::ui::showDocument(path);
 }
 
 // One bookmark of the certificate document gets the value ("" for a null); false when the

@@ -1,5 +1,6 @@
 #include "gui/print.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -20,6 +21,7 @@
 #include "runtime/app.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/printer.h"
+#include "runtime/print/run.h"
 
 namespace gui {
 
@@ -53,17 +55,25 @@ QString outputPath(const std::string& name) {
     return q(p.string());
 }
 
-bool render(QPrinter& printer, const print::Document& doc, const std::vector<int>& order) {
+// Paints the pages in `order`; `begun` is the painter already active on the printer (a document
+// after the first starts on a new page in its own layout).
+bool renderPages(QPrinter& printer, QPainter& painter, const print::Document& doc,
+                 const std::vector<int>& order, bool& first) {
     const QString family = printer.outputFormat() == QPrinter::PdfFormat ? pdfFamily() : cjkFamily();
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
     const double pxPerMm = printer.resolution() / 25.4;
-    bool first = true;
     for (int i : order) {
         if (!first && !printer.newPage()) return false;
         first = false;
         paintPage(painter, doc.pages[static_cast<size_t>(i)], pxPerMm, family);
     }
+    return true;
+}
+
+bool render(QPrinter& printer, const print::Document& doc, const std::vector<int>& order) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    bool first = true;
+    if (!renderPages(printer, painter, doc, order, first)) return false;
     return painter.end();
 }
 
@@ -130,13 +140,45 @@ void preparePrinter(QPrinter& printer, const print::Document& doc) {
 }
 
 int writePdf(const print::Document& doc, const QString& file) {
+    std::string why;
+    return writePdf(std::vector<print::Document>{doc}, file, why) ? 1 : -1;
+}
+
+bool writePdf(const std::vector<print::Document>& docs, const QString& file, std::string& why) {
+    if (docs.empty()) return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    preparePrinter(printer, doc);
-    if (!render(printer, doc, doc.printOrder())) return -1;
+    preparePrinter(printer, docs.front());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        why = "PDF文件不能创建";
+        return false;
+    }
+    bool first = true;
+    for (const print::Document& doc : docs) {
+        // Each job keeps its own paper and orientation from its first page on.
+        if (!first) {
+            QPrinter layout;
+            preparePrinter(layout, doc);
+            printer.setPageLayout(layout.pageLayout());
+        }
+        if (!renderPages(printer, painter, doc, doc.printOrder(), first)) {
+            painter.end();
+            why = "PDF文件写入失败";
+            return false;
+        }
+    }
+    if (!painter.end()) {
+        why = "PDF文件写入失败";
+        return false;
+    }
     QFileInfo fi(file);
-    return fi.exists() && fi.size() > 0 ? 1 : -1;
+    if (!fi.exists() || fi.size() == 0) {
+        why = "PDF文件写入失败";
+        return false;
+    }
+    return true;
 }
 
 void previewDialog(QPrinter& printer, const print::Document& doc, QWidget* parent) {
@@ -144,7 +186,8 @@ void previewDialog(QPrinter& printer, const print::Document& doc, QWidget* paren
     dlg->setWindowTitle(QStringLiteral("打印预览"));
     std::vector<int> once;
     for (size_t i = 0; i < doc.pages.size(); ++i) once.push_back(static_cast<int>(i));
-    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [&](QPrinter* p) { render(*p, doc, once); });
+    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg,
+                     [&](QPrinter* p) { render(*p, doc, once); });
     if (doc.zoom > 0 && doc.zoom != 100)
         if (auto* view = dlg->findChild<QPrintPreviewWidget*>()) view->setZoomFactor(doc.zoom / 100.0);
     runDialog(dlg);
@@ -156,16 +199,23 @@ bool printerDialog(QPrinter& printer, const QString& title, QWidget* parent) {
     return runDialog(dlg);
 }
 
-int printDocument(const std::any& printable, rt::ui::PrintTarget target, const std::string& file, QWidget* parent,
-                  bool askPrinter) {
+int printDocument(const std::any& printable, rt::ui::PrintTarget target, const std::string& file,
+                  QWidget* parent, bool askPrinter) {
     std::optional<print::Document> doc = print::documentOf(printable);
     if (!doc) return -1;
-    const std::string named = !file.empty() ? file : doc->fileName;
-    using rt::ui::PrintTarget;
-    if (target == PrintTarget::File) return writePdf(*doc, outputPath(named));
     const bool toPdf = doc->printer.empty() || doc->printer == print::kPdfPrinter ||
                        QPrinterInfo::printerInfo(q(doc->printer)).isNull();
-    if (printHeadless() || (target == PrintTarget::Printer && toPdf)) return writePdf(*doc, outputPath(named));
+    std::string named = !file.empty() ? file : doc->fileName;
+    if (named.empty() && toPdf) named = print::currentPrintFile();
+    // What goes to a file joins the other jobs of the same print command in one PDF.
+    auto toFile = [&] {
+        const print::PdfWriter writer = [](const std::vector<print::Document>& docs, const std::string& path,
+                                           std::string& why) { return writePdf(docs, q(path), why); };
+        return print::gather(s(outputPath(named)), *doc, writer) ? 1 : -1;
+    };
+    using rt::ui::PrintTarget;
+    if (target == PrintTarget::File) return toFile();
+    if (printHeadless() || (target == PrintTarget::Printer && toPdf)) return toFile();
 
     QPrinter printer(QPrinter::HighResolution);
     if (!toPdf) printer.setPrinterName(q(doc->printer));
@@ -176,6 +226,10 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
     }
     if (askPrinter) {
         if (!printerDialog(printer, QStringLiteral("打印"), parent)) return -1;
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
+            named = s(printer.outputFileName());
+            return toFile();
+        }
         if (printer.copyCount() > 1) {
             doc->copies = printer.copyCount();
             doc->collate = printer.collateCopies();
@@ -193,14 +247,20 @@ void useDefaultPrinter() {
 }
 
 int choosePrinter(QWidget* parent) {
-    if (printHeadless()) return -1;
+    if (!QApplication::instance()) return -1;
     QPrinter printer(QPrinter::HighResolution);
     const std::string current = rt::print::currentPrinter();
-    if (current != print::kPdfPrinter && !QPrinterInfo::printerInfo(q(current)).isNull())
+    if (current != print::kPdfPrinter && !QPrinterInfo::printerInfo(q(current)).isNull()) {
         printer.setPrinterName(q(current));
+    } else {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(
+            q(rt::print::currentPrintFile().empty() ? defaultPrintFile() : rt::print::currentPrintFile()));
+    }
     if (!printerDialog(printer, QStringLiteral("打印设置"), parent)) return -1;
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
     rt::print::setCurrentPrinter(pdf ? std::string() : s(printer.printerName()));
+    if (pdf) rt::print::setCurrentPrintFile(s(printer.outputFileName()));
     return 1;
 }
 

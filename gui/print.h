@@ -5,6 +5,7 @@
 #include <QString>
 #include <any>
 #include <string>
+#include <vector>
 
 #include "runtime/print/document.h"
 #include "runtime/ui/ui.h"
@@ -38,6 +39,8 @@ void preparePrinter(QPrinter& printer, const rt::print::Document& doc);
 
 // Writes the document (copies included) to a PDF file. 1, or -1 when the file cannot be written.
 int writePdf(const rt::print::Document& doc, const QString& file);
+// Writes the documents one after the other into one PDF file; false with `why` in Chinese words.
+bool writePdf(const std::vector<rt::print::Document>& docs, const QString& file, std::string& why);
 
 // The print preview of the document through `printer`, over `parent`; ends when it is closed
 // or when `parent` closes meanwhile.
@@ -60,7 +63,8 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
 void useDefaultPrinter();
 
 // The system's printer dialog (PrintSetup): the printer chosen becomes the current printer
-// (rt::print::currentPrinter). 1, or -1 when cancelled or when there is no screen.
+// (rt::print::currentPrinter); printing to a PDF file keeps the file named there
+// (rt::print::currentPrintFile). 1, or -1 when cancelled.
 int choosePrinter(QWidget* parent = nullptr);
 
 }  // namespace gui

@@ -4,6 +4,7 @@
 #include "runtime/app.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/printer.h"
+#include "runtime/print/run.h"
 #include "runtime/ui/interfaces.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -161,14 +162,21 @@ void paged_form::cb_print_clicked() {
     }
     if (first < 1 || last > ii_pages || last < first)
         return info("输入范围错误！", "输入范围超出了实际范围，或者起始范围大于终止范围!");
+    // Pages that go to a file make one file of all of them.
+    rt::print::PrintRun run;
+    auto stopped = [&run](long p) {
+        const std::string why =
+            run.reason().empty() ? "打印机没有接受这一页，其后的页没有打印。" : run.reason();
+        info("系统提示", "第" + std::to_string(p) + "页打印失败，打印已停止！\n" + why);
+    };
     for (long p = first; p <= last; ++p) {
         loadPage(static_cast<int>(p));
         // A page the printer does not take ends the run there.
-        if (rt::print::printDataWindow(dw_1) != 1)
-            return info("系统提示", "第" + std::to_string(p) +
-                                        "页打印失败，打印已停止！\n打印机没有接受这一页，其后的页没有打印。");
+        if (rt::print::printDataWindow(dw_1) != 1) return stopped(p);
     }
-    info("系统提示", "打印完成！");
+    if (run.finish() != 1) return stopped(first);
+    const std::string files = rt::print::printedFilesText(run.files());
+    info("系统提示", files.empty() ? "打印完成！" : "打印完成！\n" + files);
 }
 
 }  // namespace printing

@@ -9,6 +9,7 @@
 #include "runtime/formats/docx.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
+#include "runtime/ui/show_document.h"
 #include "runtime/ui/ui.h"
 
 namespace printing {
@@ -147,7 +148,7 @@ void w_vorn_print::cb_word_clicked() {
         rt::ui::messageBox("系统提示信息", "登记表中放不下的内容没有写入Word文档：" + what,
                            rt::ui::Icon::Information);
     }
-    rt::ui::ui().openDocument(path);
+    rt::ui::showDocument(path);
     end();
 }
 

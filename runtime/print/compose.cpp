@@ -8,6 +8,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/printer.h"
+#include "runtime/print/run.h"
 
 namespace rt::print {
 
@@ -148,13 +149,17 @@ std::vector<std::string> headingWords(const std::string& caption) {
     for (size_t i = 0, len = 0; i < caption.size(); i += len) {
         len = 1;
         const auto c = static_cast<unsigned char>(caption[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         const std::string ch = caption.substr(i, len);
         if ((ch == "（" || ch == "(") && !out.back().empty()) out.emplace_back();
         out.back() += ch;
-        if (ch == "：" || ch == "，" || ch == "、" || ch == "）" || ch == ")" || ch == " ") out.emplace_back();
+        if (ch == "：" || ch == "，" || ch == "、" || ch == "）" || ch == ")" || ch == " ")
+            out.emplace_back();
     }
     if (out.back().empty()) out.pop_back();
     return out;
@@ -754,6 +759,22 @@ Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
     return doc;
 }
 
+namespace {
+// Hands a document to the Ui's print. A print that is a command of its own (no PrintRun open)
+// says where its file went, or why it could not be written.
+int submit(Document doc, ui::PrintTarget target, const std::string& file) {
+    PrintRun run;
+    int rc = ui::ui().print(std::any(std::move(doc)), target, file);
+    if (!run.outermost()) return rc;
+    if (rc == 1 && run.finish() != 1) rc = -1;
+    if (rc == 1 && !run.files().empty())
+        ui::messageBox("系统提示", "打印完成！\n" + printedFilesText(run.files()), ui::Icon::Information);
+    else if (rc != 1 && !run.reason().empty())
+        ui::messageBox("系统提示", "打印失败！\n" + run.reason(), ui::Icon::StopSign);
+    return rc;
+}
+}  // namespace
+
 long printOpen(const std::string& jobName) {
     static long next = 0;
     auto j = std::make_unique<Job>();
@@ -792,7 +813,7 @@ int printClose(long id) {
     jobs().erase(it);
     j->pager->ensurePage();
     finish(j->doc, j->settings);
-    return ui::ui().print(std::any(std::move(j->doc)), ui::PrintTarget::Printer, "");
+    return submit(std::move(j->doc), ui::PrintTarget::Printer, "");
 }
 
 int printCancel(long id) { return jobs().erase(id) ? 1 : -1; }
@@ -812,7 +833,7 @@ int printDataWindow(const dw::DataWindow& dw, ui::PrintTarget target) {
     PrintSettings s = PrintSettings::from(dw.printSettings());
     Document doc = composeDataWindow(dw, s);
     if (target == ui::PrintTarget::Printer && !s.fileName.empty()) target = ui::PrintTarget::File;
-    return ui::ui().print(std::any(std::move(doc)), target, s.fileName);
+    return submit(std::move(doc), target, s.fileName);
 }
 
 }  // namespace rt::print

@@ -14,6 +14,11 @@ std::string& printerName() {
     return name;
 }
 
+std::string& printFile() {
+    static std::string file;
+    return file;
+}
+
 std::optional<bool> yesNo(const std::string& text) {
     const std::string s = str::lower(str::trim(text));
     if (s == "yes" || s == "true" || s == "1") return true;
@@ -24,7 +29,14 @@ std::optional<bool> yesNo(const std::string& text) {
 
 const std::string& currentPrinter() { return printerName(); }
 
-void setCurrentPrinter(const std::string& name) { printerName() = name.empty() ? kPdfPrinter : name; }
+void setCurrentPrinter(const std::string& name) {
+    printerName() = name.empty() ? kPdfPrinter : name;
+    printFile().clear();
+}
+
+const std::string& currentPrintFile() { return printFile(); }
+
+void setCurrentPrintFile(const std::string& path) { printFile() = path; }
 
 int printSetup() { return ui::ui().printSetup() == 1 ? 1 : -1; }
 

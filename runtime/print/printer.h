@@ -20,6 +20,10 @@ inline constexpr const char* kPdfPrinter = "PDF 文件";
 // that names none); kPdfPrinter until the front end or the print setup sets another.
 const std::string& currentPrinter();
 void setCurrentPrinter(const std::string& name);
+// The file the print setup named for printing to a PDF ("" the default file); a new printer
+// forgets it.
+const std::string& currentPrintFile();
+void setCurrentPrintFile(const std::string& path);
 
 // PrintSetup: the system's printer dialog through the Ui; the printer chosen there becomes
 // the current printer. 1, or -1 when cancelled.

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "runtime/print/compose.h"
+#include "runtime/print/printer.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/registry_internal.h"
 #include "runtime/ui/window.h"
@@ -61,6 +62,15 @@ ScriptedUi& ScriptedUi::expectFileOpen(std::optional<std::string> path) {
 ScriptedUi& ScriptedUi::expectFileSave(std::optional<std::string> path) {
     dialogAnswers_.emplace_back(ShownDialog::FileSave, std::move(path));
     return *this;
+}
+
+ScriptedUi& ScriptedUi::expectPrintSetup(std::optional<std::string> file) {
+    dialogAnswers_.emplace_back(ShownDialog::PrintSetup, std::move(file));
+    return *this;
+}
+
+bool ScriptedUi::printSetupNext() const {
+    return !dialogAnswers_.empty() && dialogAnswers_.front().first == ShownDialog::PrintSetup;
 }
 
 ScriptedUi& ScriptedUi::expectFolder(std::optional<std::string> folder) {
@@ -210,7 +220,7 @@ std::optional<FileChoice> ScriptedUi::fileDialog(ShownDialog::Kind kind, const s
                                                  const std::string& defaultExt, const std::string& filter,
                                                  const std::string& initialFolder) {
     dialogs_.push_back({kind, title, defaultExt, filter, initialFolder});
-    static const char* names[] = {"file-open", "file-save", "folder"};
+    static const char* names[] = {"file-open", "file-save", "folder", "print setup"};
     if (dialogAnswers_.empty())
         unexpected(std::string("unexpected ") + names[kind] + " dialog \"" + title + "\"");
     auto [k, answer] = dialogAnswers_.front();
@@ -258,9 +268,24 @@ int ScriptedUi::print(const std::any& document, PrintTarget target, const std::s
     return printResult;
 }
 
+std::optional<std::string> ScriptedUi::takePrintSetup() {
+    auto c = fileDialog(ShownDialog::PrintSetup, "打印设置", "pdf", "", "");
+    if (!c) return std::nullopt;
+    return c->path;
+}
+
+int ScriptedUi::printSetup() {
+    if (!printSetupNext()) return 1;
+    auto file = takePrintSetup();
+    if (!file) return -1;
+    print::setCurrentPrinter("");
+    print::setCurrentPrintFile(*file);
+    return 1;
+}
+
 int ScriptedUi::openDocument(const std::string& path) {
     opened_.push_back(path);
-    return 1;
+    return openResult;
 }
 
 }  // namespace rt::ui

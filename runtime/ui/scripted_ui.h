@@ -34,7 +34,7 @@ struct ShownMessage {
 };
 
 struct ShownDialog {
-    enum Kind { FileOpen, FileSave, Folder } kind;
+    enum Kind { FileOpen, FileSave, Folder, PrintSetup } kind;
     std::string title, defaultExt, filter, initialFolder;
 };
 
@@ -73,6 +73,13 @@ public:
     ScriptedUi& expectFileOpen(std::optional<std::string> path);
     ScriptedUi& expectFileSave(std::optional<std::string> path);
     ScriptedUi& expectFolder(std::optional<std::string> folder);
+    // The next print setup: printing to a PDF at `file` (nullopt: the person cancels). A print
+    // setup nobody announced is confirmed as it stands.
+    ScriptedUi& expectPrintSetup(std::optional<std::string> file);
+    // Whether an announced print setup is next among the dialogs.
+    bool printSetupNext() const;
+    // Takes the announced answer of the print setup shown now (nullopt: cancel).
+    std::optional<std::string> takePrintSetup();
 
     // What was shown.
     const std::vector<ShownMessage>& messages() const { return messages_; }
@@ -123,7 +130,9 @@ public:
     void hideProgress() override {}
     int print(const std::any& document, PrintTarget target, const std::string& file) override;
     int printResult = 1;  // what print answers
+    int printSetup() override;
     int openDocument(const std::string& path) override;
+    int openResult = 1;  // what openDocument answers: -1 when the desktop has no program for it
 
 private:
     struct ExpectedMessage {

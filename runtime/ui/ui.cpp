@@ -3,6 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "runtime/ui/show_document.h"
 #include "runtime/ui/window.h"
 
 namespace rt::ui {
@@ -143,6 +144,17 @@ Ui* current = nullptr;
 }  // namespace
 
 Ui& ui() { return current ? *current : headless(); }
+
+int showDocument(const std::string& path) {
+    const int rc = ui().openDocument(path);
+    if (rc == 1)
+        messageBox("系统提示", "文档已保存在：\n" + path, Icon::Information);
+    else
+        messageBox("系统提示",
+                   "文档已保存在：\n" + path + "\n本机没有能打开这种文档的程序，请用字处理软件打开这个文件。",
+                   Icon::Exclamation);
+    return rc;
+}
 
 Ui* setUi(Ui* u) {
     Ui* before = current;

@@ -21,7 +21,11 @@ using certificates::w_cgzs_print;
 
 class Certificates : public vorn::test::AppTest {
 protected:
-    Certificates() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {}
+    Certificates() : AppTest({.database = vorn::test::Database::Starter, .dataProcessing = true}) {
+        // Each certificate made says where it was saved.
+        for (const char* d : {certificates::kUnitDocument, certificates::kPersonDocument})
+            ui.allowMessage("系统提示", "文档已保存在：\n" + folder.file(d));
+    }
 
     // A record with `units` further completing units and the persons given (name, rank, unit).
     void record(int units, const std::vector<std::tuple<std::string, int, std::string>>& persons) {

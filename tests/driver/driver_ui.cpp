@@ -1,5 +1,7 @@
 #include "tests/driver/driver_ui.h"
 
+#include "gui/print.h"
+
 namespace drive {
 
 using rt::ui::ScriptFailure;
@@ -51,6 +53,11 @@ int DriverUi::messageBox(const std::string& title, const std::string& text, rt::
     m.answer = e.answer;
     shown_.push_back(m);
     return m.answer;
+}
+
+int DriverUi::print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) {
+    const int kept = ScriptedUi::print(document, target, file);
+    return realPrint ? gui::printDocument(document, target, file) : kept;
 }
 
 }  // namespace drive

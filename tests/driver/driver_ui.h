@@ -36,6 +36,11 @@ public:
     int messageBox(const std::string& title, const std::string& text, rt::ui::Icon icon,
                    rt::ui::Buttons buttons, int defaultButton) override;
 
+    // Print jobs are kept for the checks; with realPrint they also go through the program's
+    // print path (with no printer here: the PDF files).
+    bool realPrint = false;
+    int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) override;
+
 private:
     std::deque<ExpectedMessage> expected_;
     std::vector<std::string> reports_;

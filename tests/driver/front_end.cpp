@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -211,11 +212,62 @@ public:
         s_.setPointer(p);
         QtUi::setPointer(p);
     }
-    // No printer here: the pages are kept for the checks, as in the model mode.
+    // No printer here: the pages are kept for the checks, as in the model mode (and with
+    // --real-print also written through the program's print path).
     int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) override {
         return s_.print(document, target, file);
     }
-    int printSetup() override { return s_.printSetup(); }
+    // The real print setup when the scenario announced its answer and prints for real: the
+    // printer list set to the PDF file, the file's name typed, the dialog accepted.
+    int printSetup() override {
+        if (!s_.realPrint || !s_.printSetupNext()) return s_.printSetup();
+        whenShown([] { return shownModal<QPrintDialog>(); },
+                  [this](QWidget* w) {
+                      auto* d = static_cast<QPrintDialog*>(w);
+                      d->setProperty("vorn_answered", true);
+                      std::optional<std::string> answer;
+                      try {
+                          answer = s_.takePrintSetup();
+                      } catch (...) {
+                          keep(std::current_exception());
+                          d->reject();
+                          return;
+                      }
+                      if (!answer) {
+                          if (auto* b = buttonLabelled(d, "取消"))
+                              QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                          else
+                              d->reject();
+                          return;
+                      }
+                      auto* printers = d->findChild<QComboBox*>("printers");
+                      auto* name = d->findChild<QLineEdit*>("filename");
+                      if (!printers || !name) {
+                          keep("the print setup dialog has no printer list or file name field");
+                          d->reject();
+                          return;
+                      }
+                      for (int i = 0; i < printers->count(); ++i)
+                          if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
+                      name->setFocus(Qt::MouseFocusReason);
+                      name->selectAll();
+                      QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, q(*answer), Qt::NoModifier);
+                      auto* box = d->findChild<QDialogButtonBox*>();
+                      QAbstractButton* ok = nullptr;
+                      for (auto* b : box ? box->buttons() : QList<QAbstractButton*>())
+                          if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) ok = b;
+                      if (ok && ok->isEnabled())
+                          QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+                      else
+                          QTest::keyClick(name, Qt::Key_Return);
+                      if (d->isVisible()) {
+                          keep("the print setup dialog did not take " + *answer);
+                          d->reject();
+                      }
+                  },
+                  "the print setup dialog");
+        return QtUi::printSetup();
+    }
     // Nor a desktop to open documents with: kept for the checks.
     int openDocument(const std::string& path) override { return s_.openDocument(path); }
 

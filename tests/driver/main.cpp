@@ -1,4 +1,4 @@
-// vorn11_drive [--gui] [--app DIR] [--keep] SCENARIO.yaml...
+// vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
             options.keep = true;
         } else if (std::strcmp(argv[i], "--gui") == 0) {
             gui = true;
+        } else if (std::strcmp(argv[i], "--real-print") == 0) {
+            options.realPrint = true;
         } else if (std::strcmp(argv[i], "--second-start") == 0 && i + 1 < argc) {
             second = argv[++i];
         } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
         return drive::secondStart(second, std::cout);
     }
     if (files.empty()) {
-        std::cerr << "usage: vorn11_drive [--gui] [--app DIR] [--keep] SCENARIO.yaml...\n";
+        std::cerr << "usage: vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...\n";
         return 2;
     }
     std::string error;
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
         std::cerr << "vorn11_drive: " << error << "\n";
         return 2;
     }
+    // The print path renders through Qt also when the windows are models.
+    if (options.realPrint) drive::makeFrontEndApplication();
     return gui ? drive::runAllOnFrontEnd(files, options, std::cout)
                : drive::runAll(files, options, std::cout);
 }

@@ -17,11 +17,13 @@
 #include "maintenance/database.h"
 #include "runtime/app.h"
 #include "runtime/files.h"
+#include "runtime/formats/detail.h"
 #include "runtime/formats/docx.h"
 #include "runtime/gbk.h"
 #include "runtime/ini.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/document.h"
+#include "runtime/print/printer.h"
 #include "runtime/structures.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/menu.h"
@@ -163,6 +165,7 @@ class Session {
 public:
     Session(std::string file, const Options& o) : file_(std::move(file)), options_(o) {
         scenarioDir_ = fs::absolute(fs::path(file_)).parent_path().string() + "/";
+        ui_.realPrint = o.realPrint;
         if (o.gui) front_ = std::make_unique<FrontEnd>(ui_);
     }
     ~Session() { finish(); }
@@ -223,6 +226,8 @@ private:
     void checkPrints(const YAML::Node& v);
     void checkPrint(const YAML::Node& v);
     void checkOpened(const YAML::Node& v);
+    void checkPdf(const YAML::Node& v);
+    void desktop(const YAML::Node& v);
     void checkDocx(const YAML::Node& v);
     void checkXls(const YAML::Node& v);
     void restart(const YAML::Node& v);
@@ -281,6 +286,7 @@ std::string Session::resolve(const std::string& path, bool appDefault) const {
 
 void Session::start() {
     ownDb_.reset();
+    rt::print::setCurrentPrinter("");  // a new process prints on the default printer
     program_ = std::make_unique<shell::vorn11>();
     std::string folder = app_;
     program_->currentDirectory = [folder]() -> std::optional<std::string> { return folder; };
@@ -415,6 +421,8 @@ void Session::step(const YAML::Node& s) {
         {"check_prints", &Session::checkPrints},
         {"check_print", &Session::checkPrint},
         {"check_opened", &Session::checkOpened},
+        {"check_pdf", &Session::checkPdf},
+        {"desktop", &Session::desktop},
         {"check_docx", &Session::checkDocx},
         {"check_xls", &Session::checkXls},
         {"restart", &Session::restart},
@@ -938,15 +946,17 @@ void Session::expectDialog(const YAML::Node& v) {
     std::string kind = needText(v, "kind");
     const YAML::Node a = need(v, "answer");
     std::optional<std::string> answer;
-    if (!a.IsNull()) answer = resolve(text(a, "answer"), false);
-    if (kind == "open")
+    if (!a.IsNull()) answer = resolve(text(a, "answer"), kind == "print");
+    if (kind == "print")
+        ui_.expectPrintSetup(answer);
+    else if (kind == "open")
         ui_.expectFileOpen(answer);
     else if (kind == "save")
         ui_.expectFileSave(answer);
     else if (kind == "folder")
         ui_.expectFolder(answer);
     else
-        fail("kind must be open, save or folder");
+        fail("kind must be open, save, folder or print");
 }
 
 void Session::onModal(const YAML::Node& v) {
@@ -1223,6 +1233,52 @@ void Session::checkOpened(const YAML::Node& v) {
         if (opened.back() != want && !fs::equivalent(opened.back(), want, ec))
             fail("the document opened last is " + opened.back() + ", not " + want);
     }
+}
+
+// A PDF file as poppler reads it: its number of pages, the text of all of them or of one.
+void Session::checkPdf(const YAML::Node& v) {
+    namespace detail = rt::formats::detail;
+    const std::string path = resolve(needText(v, "path"), true);
+    if (!rt::files::fileExists(path)) fail("there is no file " + path);
+    const detail::ProcessResult info = detail::runProgram("pdfinfo", {"pdfinfo", path});
+    if (info.exitStatus != 0) fail("pdfinfo cannot read " + path + ": " + info.output);
+    long pages = -1;
+    if (auto at = info.output.find("\nPages:"); at != std::string::npos)
+        pages = std::strtol(info.output.c_str() + at + 7, nullptr, 10);
+    if (v["pages"]) {
+        const long want = number(v["pages"], "pages");
+        if (pages != want)
+            fail(path + " has " + std::to_string(pages) + " pages where " + std::to_string(want) +
+                 " were expected");
+    }
+    if (!v["contains"]) return;
+    std::vector<std::string> args{"pdftotext", "-enc", "UTF-8"};
+    std::string where = path;
+    if (v["page"]) {
+        const std::string n = std::to_string(number(v["page"], "page"));
+        if (number(v["page"], "page") < 1 || number(v["page"], "page") > pages)
+            fail(path + " has no page " + n + " (" + std::to_string(pages) + " pages)");
+        args.insert(args.end(), {"-f", n, "-l", n});
+        where = "page " + n + " of " + path;
+    }
+    args.insert(args.end(), {path, "-"});
+    const detail::ProcessResult t = detail::runProgram("pdftotext", args);
+    if (t.exitStatus != 0) fail("pdftotext cannot read " + path + ": " + t.output);
+    std::vector<std::string> wants;
+    const YAML::Node c = v["contains"];
+    if (c.IsSequence())
+        for (const YAML::Node& w : c) wants.push_back(expand(text(w, "contains"), app_, work_));
+    else
+        wants.push_back(expand(text(c, "contains"), app_, work_));
+    for (const std::string& want : wants)
+        if (t.output.find(want) == std::string::npos)
+            fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+}
+
+// What the desktop can do: `opens_documents: false` when it has no program for the documents
+// the program asks it to show.
+void Session::desktop(const YAML::Node& v) {
+    ui_.openResult = flag(need(v, "opens_documents"), "opens_documents") ? 1 : -1;
 }
 
 // The text at a bookmark of a Word document ("" for an empty one).

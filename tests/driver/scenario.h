@@ -8,9 +8,10 @@
 namespace drive {
 
 struct Options {
-    std::string appDir;  // an existing application folder; empty: a fresh one per scenario
-    bool keep = false;   // leave the folders made and print where they are
-    bool gui = false;    // played on the Qt front end (runAllOnFrontEnd sets it)
+    std::string appDir;      // an existing application folder; empty: a fresh one per scenario
+    bool keep = false;       // leave the folders made and print where they are
+    bool gui = false;        // played on the Qt front end (runAllOnFrontEnd sets it)
+    bool realPrint = false;  // print jobs go through the program's print path, not only kept
 };
 
 // Runs one scenario file and writes its result (and, on failure, the report) to `out`.

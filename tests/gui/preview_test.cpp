@@ -15,6 +15,7 @@
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
+#include "tests/gui/person.h"
 #include "tests/gui/poppler.h"
 #include "tests/gui/qapp.h"
 
@@ -41,7 +42,8 @@ std::vector<std::string> lines(const std::string& text) {
 // Line and byte column of the first line holding `what`; (-1, -1) when none.
 std::pair<int, long> where(const std::vector<std::string>& ls, const std::string& what) {
     for (size_t i = 0; i < ls.size(); ++i)
-        if (auto c = ls[i].find(what); c != std::string::npos) return {static_cast<int>(i), static_cast<long>(c)};
+        if (auto c = ls[i].find(what); c != std::string::npos)
+            return {static_cast<int>(i), static_cast<long>(c)};
     return {-1, -1};
 }
 
@@ -156,8 +158,8 @@ TEST_F(Printed, TheOverviewSectionPrintsAsItIsLaidOut) {
     rt::print::Document doc = rt::print::composeDataWindow(dw, rt::print::PrintSettings{});
     ASSERT_EQ(doc.pages.size(), 1u);
     const std::string text = doc.plainText();
-    for (const char* want : {"成果密级：", "登记日期：", "2024", "中图分类号：", "TM351", "关键词：", "永磁同步电机",
-                             "新能源与高效节能", "制造业", "国际组织", "√"})
+    for (const char* want : {"成果密级：", "登记日期：", "2024", "中图分类号：", "TM351", "关键词：",
+                             "永磁同步电机", "新能源与高效节能", "制造业", "国际组织", "√"})
         EXPECT_NE(text.find(want), std::string::npos) << want;
     if (const char* env = std::getenv("VORN11_SCREENSHOT_DIR"); env && *env) {
         const fs::path pdf = dir_ / "cggk.pdf";
@@ -234,7 +236,10 @@ TEST_F(Printed, PreviewOfAHundredRowGridAgreesWithThePdf) {
 
     // The same pages to PDF.
     dw.setPrintFileName("stat.pdf");
-    ASSERT_EQ(rt::print::printDataWindow(dw), 1);
+    {
+        auto said = guitest::answerNextBox("确定");  // where the file went
+        ASSERT_EQ(rt::print::printDataWindow(dw), 1);
+    }
     const fs::path pdf = dir_ / "stat.pdf";
     const int pages = pdfPages(pdf);
     ASSERT_GT(pages, 2);

@@ -11,9 +11,11 @@
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/compose.h"
+#include "runtime/print/run.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
 #include "shell/w_help.h"
+#include "tests/gui/person.h"
 #include "tests/gui/poppler.h"
 #include "tests/gui/qapp.h"
 
@@ -110,6 +112,47 @@ TEST_F(PdfOutput, FileTargetCopiesRangeAndOrientation) {
     EXPECT_TRUE(fs::exists(dir_ / "own.pdf"));
 }
 
+// The jobs of one print command go into one file, in order, each page in its own orientation,
+// written when the command ends; a command that does not end writes nothing; a file that
+// cannot be made stops the first job with the reason.
+TEST_F(PdfOutput, TheJobsOfOneRunMakeOneFileInOrder) {
+    rt::print::PrintSettings land;
+    land.orientation = rt::print::Orientation::Landscape;
+    const auto a = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
+    const auto b = rt::print::composeDataWindow(dw_, land);
+    const fs::path pdf = dir_ / "report1.pdf";
+    {
+        rt::print::PrintRun run;
+        EXPECT_EQ(gui::printDocument(std::any(a), rt::ui::PrintTarget::Printer, ""), 1);
+        EXPECT_EQ(gui::printDocument(std::any(b), rt::ui::PrintTarget::Printer, ""), 1);
+        EXPECT_FALSE(fs::exists(pdf));
+        ASSERT_EQ(run.finish(), 1) << run.reason();
+        EXPECT_EQ(run.files(), std::vector<std::string>{pdf.string()});
+    }
+    const int n = static_cast<int>(a.pages.size() + b.pages.size());
+    EXPECT_EQ(pages(pdf), n);
+    const std::string sizes =
+        poppler("pdfinfo", {"-f", "1", "-l", QString::number(n), QString::fromStdString(pdf.string())});
+    EXPECT_NE(sizes.find(" 1 size:  595 x 842"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find(" " + std::to_string(n) + " size:  842 x 595"), std::string::npos) << sizes;
+    // Nothing staged is left, here or in the private folder.
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        if (!e.is_directory()) left.push_back(fs::relative(e.path(), dir_).string());
+    EXPECT_EQ(left, std::vector<std::string>{"report1.pdf"});
+
+    {
+        rt::print::PrintRun run;
+        EXPECT_EQ(gui::printDocument(std::any(a), rt::ui::PrintTarget::File, "gone.pdf"), 1);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "gone.pdf"));
+
+    fs::create_directories(dir_ / "blocked.pdf");
+    rt::print::PrintRun run;
+    EXPECT_EQ(gui::printDocument(std::any(a), rt::ui::PrintTarget::File, "blocked.pdf"), -1);
+    EXPECT_EQ(run.reason(), "文件" + (dir_ / "blocked.pdf").string() + "不能写入：同名的文件夹已存在");
+}
+
 TEST_F(PdfOutput, FailuresAreReported) {
     EXPECT_EQ(gui::printDocument(std::any(std::string("not pages")), rt::ui::PrintTarget::File, "x.pdf"), -1);
     auto doc = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
@@ -174,10 +217,16 @@ columns:
     rt::print::print(job, "查询结果列表");
     rt::print::print(job, std::string(81, '='));
     rt::print::printDataWindow(job, grid);
-    EXPECT_EQ(rt::print::printClose(job), 1);
+    QString said;
+    {
+        auto answer = guitest::answerNextBox("确定", &said);
+        EXPECT_EQ(rt::print::printClose(job), 1);
+    }
     rt::ui::setUi(before);
     const fs::path pdf = dir_ / "report1.pdf";
     ASSERT_TRUE(fs::exists(pdf));
+    // The person is told where the file went.
+    EXPECT_EQ(said.toStdString(), "打印完成！\n打印文件：" + pdf.string());
     std::string text = poppler("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
     for (const std::string& want : {std::string("查询结果列表"), std::string(81, '='), std::string("登记号"),
                                     std::string("2024000001"), std::string("节水灌溉控制装置")})
@@ -192,7 +241,10 @@ TEST_F(PdfOutput, HelpWindowPrintButtonThroughTheFrontEnd) {
         rt::ui::openWithParm("w_help", Value("成果登记帮助：\n先选择年度，再录入成果名称。")));
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
-    w->cb_print.userClick();
+    {
+        auto answer = guitest::answerNextBox("确定");
+        w->cb_print.userClick();
+    }
     QApplication::processEvents();
     rt::ui::closeAll();
     rt::ui::setUi(before);

@@ -17,6 +17,7 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
 #include "statistics/w_tjbb.h"
+#include "tests/gui/person.h"
 #include "tests/gui/qapp.h"
 #include "tests/support/appfolder.h"
 
@@ -51,8 +52,16 @@ TEST(StatisticsPrint, PrintFileIsALandscapePdf) {
     {
         gui::QtUi qt;
         rt::ui::setUi(&qt);
-        EXPECT_EQ(rt::print::printDataWindow(w->dw_pr2), 1);
-        EXPECT_EQ(rt::print::printDataWindow(w->dw_fm), 1);
+        QString said;
+        {
+            auto answer = guitest::answerNextBox("确定", &said);
+            EXPECT_EQ(rt::print::printDataWindow(w->dw_pr2), 1);
+        }
+        EXPECT_EQ(said.toStdString(), "打印完成！\n打印文件：" + folder.file("tjbb2.pdf"));
+        {
+            auto answer = guitest::answerNextBox("确定");
+            EXPECT_EQ(rt::print::printDataWindow(w->dw_fm), 1);
+        }
         rt::ui::setUi(&scripted);
     }
     if (const char* env = std::getenv("VORN11_SCREENSHOT_DIR"); env && *env)
@@ -70,7 +79,8 @@ TEST(StatisticsPrint, PrintFileIsALandscapePdf) {
     const std::string out = pdfText("tjbb2.pdf");
     EXPECT_NE(out.find("CGX03"), std::string::npos) << out.substr(0, 400);
     EXPECT_EQ(out.find("CGX02"), std::string::npos) << "rows up to 71 are in the first table";
-    EXPECT_NE(out.find("独立科研机构"), std::string::npos) << "the heading in one piece: " << out.substr(0, 800);
+    EXPECT_NE(out.find("独立科研机构"), std::string::npos)
+        << "the heading in one piece: " << out.substr(0, 800);
     const std::string cover = pdfText("cover.pdf");
     EXPECT_NE(cover.find("（2024年度）"), std::string::npos) << cover;
     QProcess info;

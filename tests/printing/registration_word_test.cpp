@@ -21,6 +21,12 @@ using printingtest::PrintingTest;
 
 class RegistrationWord : public PrintingTest {
 protected:
+    void SetUp() override {
+        PrintingTest::SetUp();
+        // Each document made says where it was saved.
+        for (const char* d : {"djby.docx", "djbrj.docx"})
+            ui.allowMessage("系统提示", "文档已保存在：\n" + folder->file(d));
+    }
     // Fills the kind-1 record with what its pages and lists need.
     void fullRecord() {
         exec(

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QPainter>
+#include <QPdfWriter>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,6 +140,7 @@ TEST_F(Driver, FailuresReportTheStepAndWhatHappened) {
          "- check_print: {job: 1, contains: 表}\n",
          {"there is no print job 1 (0 so far)"}},
         {"a document never opened", "- check_opened: {path: \"app:x.docx\"}\n", {"no document was opened"}},
+        {"a PDF never printed", "- check_pdf: {path: \"app:report1.pdf\", pages: 1}\n", {"there is no file"}},
         {"an unknown verb", "- press: w_login.p_3\n", {"no verb \"press\""}},
         {"a broken file", "- click: [\n", {"cannot be read"}},
     };
@@ -151,6 +154,37 @@ TEST_F(Driver, FailuresReportTheStepAndWhatHappened) {
             for (const auto& part : c.report)
                 EXPECT_NE(out.find(part), std::string::npos) << name << ": " << part << "\n" << out;
         }
+}
+
+// A PDF is read as poppler reads it: its pages counted, the text of all of them or of one.
+TEST_F(Driver, APdfIsCheckedPageByPage) {
+    const std::string pdf = dir + "two.pdf";
+    {
+        QPdfWriter w(QString::fromStdString(pdf));
+        QPainter p(&w);
+        p.drawText(QPointF(500, 500), "page one");
+        w.newPage();
+        p.drawText(QPointF(500, 500), "page two");
+    }
+    const std::string copy = "- copy: {from: \"" + pdf + "\", to: two.pdf}\n";
+    std::string out;
+    EXPECT_TRUE(run(copy + R"(
+- check_pdf: {path: "app:two.pdf", pages: 2, contains: [page one, page two]}
+- check_pdf: {path: "app:two.pdf", page: 2, contains: page two}
+)",
+                    out))
+        << out;
+    const std::pair<const char*, const char*> failing[] = {
+        {"- check_pdf: {path: \"app:two.pdf\", pages: 3}", "two.pdf has 2 pages where 3 were expected"},
+        {"- check_pdf: {path: \"app:two.pdf\", page: 1, contains: page two}",
+         "does not contain \"page two\""},
+        {"- check_pdf: {path: \"app:two.pdf\", page: 5, contains: x}", "two.pdf has no page 5 (2 pages)"},
+    };
+    for (const auto& [step, report] : failing) {
+        EXPECT_FALSE(run(copy + step + "\n", out)) << step;
+        EXPECT_NE(out.find(report), std::string::npos) << step << "\n" << out;
+    }
+    EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
 }
 
 // On the front end the window brought to the front last lies over the others, whatever order
@@ -169,9 +203,9 @@ TEST_F(Driver, TheWindowBroughtForwardLastLiesOverTheOthers) {
     EXPECT_FALSE(run(both + typed, out, true)) << out;
     EXPECT_NE(out.find("step 7 (line 8)"), std::string::npos) << out;
     EXPECT_NE(out.find("mle_1 is covered by"), std::string::npos) << out;
-    EXPECT_TRUE(run(both + "- open: w_query_copy\n" + typed +
-                        "- check: {control: w_query_copy.mle_1, text: x}\n",
-                    out, true))
+    EXPECT_TRUE(
+        run(both + "- open: w_query_copy\n" + typed + "- check: {control: w_query_copy.mle_1, text: x}\n",
+            out, true))
         << out;
 }
 
