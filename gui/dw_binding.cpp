@@ -466,8 +466,9 @@ public:
             };
             if (!c_ || !w_ || !old || !holds(old) || holds(now)) return;
             if (!now || now->window() != w_->window()) return;
-            // A refused text is not offered again: its refusal was shown.
-            if (dw().editing() && !dw().refused()) act([this] { dw().acceptEdit(); });
+            // A refused text is not offered again: its refusal was shown. The focus a script
+            // moves while it judges the text ends nothing.
+            if (dw().editing() && !dw().refused() && !dw().judging()) act([this] { dw().acceptEdit(); });
         });
     }
     ~DwBinding() override { DwBinding::detach(); }

@@ -12,10 +12,13 @@ namespace rt::ui {
 DataWindowControl::DataWindowControl(std::string name) : Control(std::move(name)) {
     setTabOrder(0);
     addListener(this);
-    // A refused text, unchanged since, is refused again without a second box; the refusal is
-    // the reason of a failed update.
+    // A refused text, unchanged since, is judged again without showing the same refusal twice;
+    // the refusal is the reason of a failed update.
     acceptTextHandler = [this] {
-        if (!refused() && acceptEdit() == EditOutcome::Accepted) return 1;
+        quietRefusal_ = refused();
+        const EditOutcome out = acceptEdit();
+        quietRefusal_ = false;
+        if (out == EditOutcome::Accepted) return 1;
         setLastError(refused() ? refusal_ : std::string());
         return -1;
     };
@@ -137,6 +140,7 @@ std::optional<Value> DataWindowControl::editValue(int column, const std::string&
 }
 
 void DataWindowControl::refuseMisfit(const std::string& text) {
+    if (quietRefusal_ && text == refusal_) return;
     refusal_ = text;
     messageBox("数据窗口错误", text, Icon::Exclamation, Buttons::Ok, 1);
 }

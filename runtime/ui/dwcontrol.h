@@ -49,6 +49,8 @@ public:
     bool editing() const { return editing_; }
     // The pending edit was refused (its text stands, its refusal shown).
     bool refused() const { return editing_ && refused_; }
+    // Its itemchanged judges the pending edit now.
+    bool judging() const { return inItemChanged_; }
     // The user types: the edit text changes (editchanged), nothing reaches the buffer yet.
     // `caret` is the person's insertion point (1-based characters); 0 puts it after the text.
     void userEditChange(long row, int column, const std::string& text, int caret = 0);
@@ -127,7 +129,8 @@ private:
     std::optional<Value> editValue(int column, const std::string& text, std::string* problem = nullptr) const;
 
     std::string editText_;
-    std::string refusal_;  // the text of the last refusal shown
+    std::string refusal_;        // the text of the last refusal shown
+    bool quietRefusal_ = false;  // a script judges the refused text again
     bool editing_ = false;
     long editRow_ = 0;
     int editColumn_ = 0;

@@ -507,6 +507,13 @@ struct FrontEnd::Impl {
 
     void press(QPoint g, Qt::KeyboardModifiers mods = {}) {
         QWidget* at = gui::widgetAt(g);
+        // On a display a box just gone leaves the point to the window behind it a little later.
+        QElapsedTimer t;
+        t.start();
+        while (!at && !QGuiApplication::platformName().startsWith("offscreen") && t.elapsed() < 2000) {
+            QTest::qWait(20);
+            at = gui::widgetAt(g);
+        }
         if (!at) fail("nothing is on the screen there");
         activate(at);
         pressed = at;
