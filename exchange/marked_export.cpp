@@ -162,22 +162,15 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     const std::vector<RecordKey> keys = uniqueKeys(chosen);
     const MarkedFileNames names = markedFileNames(naming_);
 
-    // The export copy and the collections, filled record by record.
-    rt::dw::DataWindow copy, one;
-    useDefinition(copy, perRecordYaml(kRecords), "vorn");
-    useDefinition(one, perRecordYaml(kRecords), "vorn");
-    one.setTransObject(trans_);
-    struct Child {
-        rt::dw::DataWindow perRecord, collection;
-    };
-    std::vector<Child> childs(kAwards - kCompletingUnits + 1);
-    for (int m = kCompletingUnits; m <= kAwards; ++m) {
-        Child& c = childs[static_cast<std::size_t>(m - kCompletingUnits)];
-        const std::string y = perRecordYaml(static_cast<Member>(m));
-        useDefinition(c.perRecord, y, packageMembers()[m].table);
-        useDefinition(c.collection, y, packageMembers()[m].table);
-        c.perRecord.setTransObject(trans_);
-    }
+    // Every file into a private folder first; only a complete set is put in place. The window
+    // shows how far each file has got.
+    rt::files::StagingDir staged;
+    if (!staged.ok()) return fail(staged.error());
+    std::string writing;
+    rt::formats::RowProgress heard([&](long row, long rows) {
+        report("正在导出数据,请稍候 ...... " + writing + " " + std::to_string(row) + "/" +
+               std::to_string(rows));
+    });
     auto read = [&](rt::dw::DataWindow& from, rt::dw::DataWindow& into, const RecordKey& k) {
         if (from.retrieve(k.item4, k.dqdm) < 0)
             return fail("读取数据失败：" + k.item4 + "\n" + trans_.SQLErrText);
@@ -186,40 +179,41 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
                           rt::dw::Buffer::Primary);
         return true;
     };
-    long i = 0;
-    for (const auto& k : keys) {
-        report("正在准备要导出的数据 ...... " + std::to_string(++i));
-        if (!read(one, copy, k)) return false;
-        for (Child& c : childs)
-            if (!read(c.perRecord, c.collection, k)) return false;
-    }
-    for (long r = 1; r <= copy.rowCount(); ++r) {
-        copy.setItem(r, "item_sjdr", rt::Value("0"));
-        copy.setItem(r, "item_sjdc", rt::Value("0"));
-    }
+    // One table at a time: the export copy, then each collection, filled record by record,
+    // written and let go, so that one table's rows are held at once. All of it is read in one
+    // unit of work: one look at the database.
+    auto writeTables = [&] {
+        for (int m = kRecords; m <= kAwards; ++m) {
+            const std::string& name =
+                m == kRecords ? names.text : names.childs[static_cast<std::size_t>(m - 1)];
+            const std::string y = perRecordYaml(static_cast<Member>(m));
+            rt::dw::DataWindow one, all;
+            useDefinition(one, y, packageMembers()[m].table);
+            useDefinition(all, y, packageMembers()[m].table);
+            one.setTransObject(trans_);
+            std::size_t i = 0;
+            for (const auto& k : keys) {
+                if (++i % 100 == 1 || i == keys.size())
+                    report("正在准备要导出的数据 ...... " + name + " " + std::to_string(i));
+                if (!read(one, all, k)) return false;
+            }
+            if (m == kRecords)
+                for (long r = 1; r <= all.rowCount(); ++r) {
+                    all.setItem(r, "item_sjdr", rt::Value("0"));
+                    all.setItem(r, "item_sjdc", rt::Value("0"));
+                }
+            writing = name;
+            const auto type = m == kRecords ? rt::dw::SaveAsType::Text : rt::dw::SaveAsType::DBase3;
+            if (all.saveAs(staged.path() + name, type, false) != 1)
+                return fail("无法写入文件：" + folder_ + name + "\n" + all.lastError());
+        }
+        return true;
+    };
+    const bool ownUnit = !trans_.inTransaction() && trans_.begin() == rt::db::kOk;
+    const bool written = writeTables();
+    if (ownUnit) trans_.commit();
+    if (!written) return false;
     report("正在导出数据,请稍候 ...... ");
-
-    // Every file into a private folder first; only a complete set is put in place. The window
-    // shows how far each file has got.
-    std::string writing;
-    rt::formats::RowProgress heard([&](long row, long rows) {
-        report("正在导出数据,请稍候 ...... " + writing + " " + std::to_string(row) + "/" +
-               std::to_string(rows));
-    });
-    rt::files::StagingDir staged;
-    if (!staged.ok()) return fail(staged.error());
-    writing = names.text;
-    if (copy.saveAs(staged.path() + names.text, rt::dw::SaveAsType::Text, false) != 1)
-        return fail("无法写入文件：" + folder_ + names.text + "\n" + copy.lastError());
-    copy.reset();
-    for (std::size_t c = 0; c < childs.size(); ++c) {
-        writing = names.childs[c];
-        if (childs[c].collection.saveAs(staged.path() + names.childs[c], rt::dw::SaveAsType::DBase3, false) !=
-            1)
-            return fail("无法写入文件：" + folder_ + names.childs[c] + "\n" +
-                        childs[c].collection.lastError());
-        childs[c].collection.reset();
-    }
 
     // The staging table gets the text file's rows, in one unit of work.
     useDefinition(staging, stagingObjectYaml(), kStaging);

@@ -592,6 +592,7 @@ public:
         // still seen.
         t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         t->setAlternatingRowColors(false);
+        t->installEventFilter(this);
         t->viewport()->installEventFilter(this);
         t->verticalHeader()->viewport()->installEventFilter(this);
         applyColumnWidths();
@@ -762,6 +763,14 @@ public:
             const QPoint at =
                 table_->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
             return gridMouse(e, at, false);
+        }
+        if (table_ && o == table_ && e->type() == QEvent::FocusIn) {
+            // The focus a script gives the grid, or coming back with its window (a box answered):
+            // the current cell's editor takes the keys, a paste and an input method's text.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why == Qt::OtherFocusReason || why == Qt::ActiveWindowFocusReason)
+                later([this] { editCurrent(); });
+            return false;
         }
         if (e->type() == QEvent::FocusIn) {
             // The focus coming back with the window (a dialog closed) goes to the current item;

@@ -40,9 +40,15 @@ void dateTypingAid(rt::ui::DataWindowControl& dw, const std::string& column,
                    std::initializer_list<std::size_t> lengths) {
     if (dw.getColumnName() != column) return;
     const std::string t = dw.getText();
-    if (!t.empty() && t.back() == '.') return;  // the dot is there already (typed by the person)
     for (std::size_t n : lengths) {
-        if (rt::gbk::byteLength(t) != n) continue;
+        const std::size_t len = rt::gbk::byteLength(t);
+        // A "." typed right after the one put there: the person's dot is that one.
+        if (len == n + 2 && t.ends_with("..")) {
+            dw.setText("");
+            dw.replaceText(t.substr(0, t.size() - 1));
+            return;
+        }
+        if (len != n || t.back() == '.') continue;
         dw.setText("");
         dw.replaceText(t + ".");
         return;

@@ -13,7 +13,7 @@
 namespace records {
 
 // Appends "." to the text being typed into `column` when its length in bytes is one of
-// `lengths`, the caret after it.
+// `lengths`, the caret after it; a "." typed right after that one is dropped.
 void dateTypingAid(rt::ui::DataWindowControl& dw, const std::string& column,
                    std::initializer_list<std::size_t> lengths);
 

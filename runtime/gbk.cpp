@@ -44,7 +44,10 @@ std::optional<std::size_t> convertWith(Iconv& ic, std::string_view in, std::stri
     char* inp = const_cast<char*>(in.data());
     std::size_t inLeft = in.size();
     out.reserve(in.size() + in.size() / 2 + 16);
-    std::string buf(std::min<std::size_t>(in.size() * 2 + 16, 1 << 16), '\0');
+    // One scratch buffer per thread: cells are converted one by one.
+    static thread_local std::string buf;
+    const std::size_t want = std::min<std::size_t>(in.size() * 2 + 16, 1 << 16);
+    if (buf.size() < want) buf.resize(want);
     while (inLeft > 0) {
         char* outp = buf.data();
         std::size_t outLeft = buf.size();
@@ -364,6 +367,10 @@ std::string midBytes(std::string_view utf8, std::size_t start, std::size_t len) 
 }
 
 std::string leftBytes(std::string_view utf8, std::size_t n) {
+    return std::string(utf8.substr(0, leftBytesEnd(utf8, n)));
+}
+
+std::size_t leftBytesEnd(std::string_view utf8, std::size_t n) {
     std::size_t pos = 0, i = 0;
     while (i < utf8.size()) {
         std::size_t len = 1;
@@ -372,7 +379,7 @@ std::string leftBytes(std::string_view utf8, std::size_t n) {
         pos += static_cast<std::size_t>(w);
         i += len;
     }
-    return std::string(utf8.substr(0, i));
+    return i;
 }
 
 std::string rightBytes(std::string_view utf8, std::size_t n) {

@@ -27,10 +27,33 @@ thread_local bool tIoFailed = false;
 thread_local std::string tIoMessage;
 SAHooks gDefault;
 
+// A seek after a write to where the file already is, is left out: it would write out the buffer
+// at every record. A read after a write seeks first, as the C library needs.
+thread_local bool tWrote = false;
+
 SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
     SAOffset done = gDefault.FWrite(p, size, n, f);
     if (done != n) tIoFailed = true;
+    tWrote = true;
     return done;
+}
+SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
+    if (tWrote && whence == SEEK_SET && gDefault.FTell(f) == offset) return 0;
+    tWrote = false;
+    return gDefault.FSeek(f, offset, whence);
+}
+SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile f) {
+    if (tWrote) {
+        tWrote = false;
+        gDefault.FSeek(f, gDefault.FTell(f), SEEK_SET);
+    }
+    return gDefault.FRead(p, size, n, f);
+}
+// Records go out in large writes.
+SAFile hookOpen(const char* name, const char* access) {
+    SAFile f = gDefault.FOpen(name, access);
+    if (f) std::setvbuf(reinterpret_cast<std::FILE*>(f), nullptr, _IOFBF, 1 << 16);
+    return f;
 }
 int hookFlush(SAFile f) {
     int r = gDefault.FFlush(f);
@@ -38,6 +61,7 @@ int hookFlush(SAFile f) {
     return r;
 }
 int hookClose(SAFile f) {
+    tWrote = false;
     int r = gDefault.FClose(f);
     if (r != 0) tIoFailed = true;
     return r;
@@ -50,7 +74,10 @@ void hookError(const char* message) {
 SAHooks hooks() {
     SASetupDefaultHooks(&gDefault);
     SAHooks h = gDefault;
+    h.FOpen = hookOpen;
     h.FWrite = hookWrite;
+    h.FSeek = hookSeek;
+    h.FRead = hookRead;
     h.FFlush = hookFlush;
     h.FClose = hookClose;
     h.Error = hookError;
@@ -194,6 +221,9 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
     SAHooks h = hooks();
     DBFHandle db = DBFCreateLL(made.c_str(), "LDID/77", &h);  // 0x4D: code page 936 (GBK)
     if (db == nullptr) return fail(error, "无法写入文件：" + path);
+    // The end-of-file mark goes after the last record once, at the close: written after each
+    // record, it moves the file on and every record is written out by itself.
+    DBFSetWriteEndOfFileChar(db, 0);
     bool good = true;
     const bool memo = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.type == 'M'; });
     const fs::path madeMemo = tmp.file("t.dbt");
@@ -241,8 +271,12 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
                     std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
                     if (!whole.empty()) text = memoFile->add(std::move(whole));
                 } else {
+                    // A text cell is cut where it is; other values as the text writers show them.
+                    const bool isText = v.type() == Type::String;
+                    const std::string shown = isText ? std::string() : cellText(v, col);
+                    const std::string_view whole = isText ? std::string_view(v.textRef()) : shown;
                     text = gbk::toGbkOrGb18030(
-                               gbk::leftBytes(cellText(v, col), static_cast<std::size_t>(f.width)))
+                               whole.substr(0, gbk::leftBytesEnd(whole, static_cast<std::size_t>(f.width))))
                                .value_or(std::string());
                 }
             }
@@ -252,6 +286,7 @@ int writeDbase(const Table& t, const std::string& path, std::string* error, bool
                 good = DBFWriteAttributeDirectly(db, rec, fi, text.data()) != 0;
         }
     }
+    DBFSetWriteEndOfFileChar(db, 1);
     DBFClose(db);
     if (!problem.empty()) return fail(error, problem);
     if (!good || tIoFailed)

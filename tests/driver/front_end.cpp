@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -507,11 +508,6 @@ struct FrontEnd::Impl {
         for (int i = 0; i < text.size(); ++i) {
             const QChar ch = text[i];
             QWidget* f = focus();
-            // A character the field already shows after what was typed (a typing aid put it
-            // there) is not typed again.
-            if (auto* e = qobject_cast<QLineEdit*>(f);
-                e && i > 0 && e->text() == text.left(i + 1) && e->cursorPosition() == e->text().size())
-                continue;
             Qt::Key k = Qt::Key_unknown;
             if (ch.unicode() < 128 && ch.isPrint()) k = QTest::asciiToKey(static_cast<char>(ch.unicode()));
             QTest::sendKeyEvent(QTest::Click, f, k, QString(ch), Qt::NoModifier);
@@ -849,6 +845,17 @@ void FrontEnd::drag(rt::ui::DataWindowControl& from, long row, Control& to) {
         fail(to.name() + " is covered by the " + describe(at));
     }
     d_->release(end);
+    settle();
+}
+
+void FrontEnd::keys(const std::string& text, bool paste) {
+    d_->pause();
+    if (paste) {
+        QApplication::clipboard()->setText(q(text));
+        d_->keyTo(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        d_->typeText(q(text));
+    }
     settle();
 }
 

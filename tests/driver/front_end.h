@@ -54,6 +54,8 @@ public:
     void chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::string>& labels);
     void drag(rt::ui::DataWindowControl& from, long row, rt::ui::Control& to);
     void key(rt::ui::Control& c, rt::ui::Key k);
+    // Typed key by key (or pasted with Ctrl+V) into whatever has the keyboard now.
+    void keys(const std::string& text, bool paste);
     void menu(rt::ui::Window& frame, const std::vector<std::string>& captions);
     // A toolbar button by its text, then the item of the menu it drops down.
     void toolbar(rt::ui::Window& frame, const std::vector<std::string>& captions);

@@ -214,6 +214,7 @@ private:
     void select(const YAML::Node& v);
     void drag(const YAML::Node& v);
     void key(const YAML::Node& v);
+    void keys(const YAML::Node& v);
     void expectMessage(const YAML::Node& v);
     void expectDialog(const YAML::Node& v);
     void onModal(const YAML::Node& v);
@@ -411,6 +412,7 @@ void Session::step(const YAML::Node& s) {
         {"select", &Session::select},
         {"drag", &Session::drag},
         {"key", &Session::key},
+        {"keys", &Session::keys},
         {"expect_message", &Session::expectMessage},
         {"expect_dialog", &Session::expectDialog},
         {"on_modal", &Session::onModal},
@@ -927,6 +929,25 @@ void Session::key(const YAML::Node& v) {
         if (w->focused() != &c) w->setFocusTo(&c);
         w->userKey(k);
     });
+}
+
+// Keys to whatever has the keyboard, with no click first: the text typed, or pasted.
+void Session::keys(const YAML::Node& v) {
+    const bool paste = static_cast<bool>(v["paste"]);
+    const std::string typed = expand(needText(v, paste ? "paste" : "text"), app_, work_);
+    if (front_) return front_->keys(typed, paste);
+    Window* w = rt::ui::activeWindow();
+    Control* c = w ? w->focused() : nullptr;
+    if (!c) fail("nothing has the keyboard focus");
+    if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(c)) {
+        if (dw->getRow() < 1 || dw->getColumn() < 1) fail(c->name() + " has no current cell");
+        const std::string now = dw->editing() ? dw->editText() : std::string();
+        rt::ui::runScript([&] { dw->userEditChange(dw->getRow(), dw->getColumn(), now + typed); });
+    } else if (auto* edit = dynamic_cast<rt::ui::EditBase*>(c)) {
+        rt::ui::runScript([&] { edit->userType(edit->text() + typed); });
+    } else {
+        fail(c->name() + " has the keyboard and takes no typing");
+    }
 }
 
 void Session::expectMessage(const YAML::Node& v) {

@@ -814,7 +814,10 @@ TEST_F(GuiTest, ScriptFocusGoesIntoTheDataWindowsEditableField) {
     EXPECT_EQ(QApplication::focusWidget(), ui->widgetFor(w.dw_form)->findChild<QLineEdit*>("item_3"));
     w.dw_grid.setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), ui->widgetFor(w.dw_grid)->findChild<QTableView*>());
+    // The table, or its current cell's editor.
+    auto* table = ui->widgetFor(w.dw_grid)->findChild<QTableView*>();
+    QWidget* f = QApplication::focusWidget();
+    EXPECT_TRUE(f && (f == table || table->isAncestorOf(f)));
 }
 
 TEST(GuiDialogs, EditMasksBecomeQtInputMasks) {

@@ -8,8 +8,8 @@
 
 using namespace rt::ui;
 using rt::Value;
-using singletest::SectionTest;
 using singletest::act;
+using singletest::SectionTest;
 
 // The project section: the awards list, the project source and the national plan as stored.
 TEST_F(SectionTest, ProjectSectionUnpacksSourceAndPlan) {
@@ -250,7 +250,13 @@ TEST_F(SectionTest, EvaluationDateTypingAidAndParts) {
             act([&] { w.dw_1.userEditChange(1, date, "2004"); });
             EXPECT_EQ(w.dw_1.editText(), "2004.");
             EXPECT_EQ(w.dw_1.position(), 6);
+            // The person's own "." typed right after the one put there is that one.
+            act([&] { w.dw_1.userEditChange(1, date, "2004.."); });
+            EXPECT_EQ(w.dw_1.editText(), "2004.");
+            EXPECT_EQ(w.dw_1.position(), 6);
             act([&] { w.dw_1.userEditChange(1, date, "2004.05"); });
+            EXPECT_EQ(w.dw_1.editText(), "2004.05.");
+            act([&] { w.dw_1.userEditChange(1, date, "2004.05.."); });
             EXPECT_EQ(w.dw_1.editText(), "2004.05.");
             act([&] { w.dw_1.userEditChange(1, date, "2004.05.0"); });
             EXPECT_EQ(w.dw_1.editText(), "2004.05.0");
@@ -293,7 +299,9 @@ TEST_F(SectionTest, PrintsTheHeadingAndTheSection) {
     ASSERT_TRUE(doc);
     const std::string text = doc->plainText();
     const std::string rule(81, '=');
-    EXPECT_EQ(text.rfind("立项情况、评价情况\n" + rule + "\n科技成果中文名称: 高效节能干燥技术\n" + rule + "\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("立项情况、评价情况\n" + rule + "\n科技成果中文名称: 高效节能干燥技术\n" + rule + "\n", 0),
+        0u)
         << text;
     EXPECT_NE(text.find("2005BA901A"), std::string::npos);
     EXPECT_EQ(text.find("科技进步奖"), std::string::npos);

@@ -59,6 +59,9 @@ TEST_F(Driver, AScenarioThatDoesWhatItSaysPasses) {
     for (bool gui : {false, true}) {
         std::string out;
         EXPECT_TRUE(run(std::string(kLoginThenAgency) + R"(
+- keys: {text: "A0"}
+- keys: {paste: "9"}
+- check: {control: w_glrz.dw_1, row: 1, column: unit_code, shows: "A09"}
 - type: {control: w_glrz.dw_1, row: 1, column: unit_code, text: "A01"}
 - type: {control: w_glrz.dw_1, row: 1, column: unit_name, text: 本单位}
 - expect_message: {title: 系统信息, contains: 存储成功}
