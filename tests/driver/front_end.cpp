@@ -230,22 +230,8 @@ public:
         whenShown([] { return shownModal<QPrintDialog>(); },
                   [this](QWidget* w) {
                       auto* d = static_cast<QPrintDialog*>(w);
-                      d->setProperty("vorn_answered", true);
-                      std::optional<std::string> answer;
-                      try {
-                          answer = s_.takePrintSetup();
-                      } catch (...) {
-                          keep(std::current_exception());
-                          d->reject();
-                          return;
-                      }
-                      if (!answer) {
-                          if (auto* b = buttonLabelled(d, "取消"))
-                              QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-                          else
-                              d->reject();
-                          return;
-                      }
+                      auto answer = answerOf<std::string>(d, [this] { return s_.takePrintSetup(); });
+                      if (!answer) return;
                       auto* printers = d->findChild<QComboBox*>("printers");
                       auto* name = d->findChild<QLineEdit*>("filename");
                       if (!printers || !name) {
@@ -290,6 +276,28 @@ public:
     }
 
 private:
+    // The scenario's answer for a dialog shown; nullopt when there is none (the dialog is then
+    // cancelled as a person would: 取消, else closed) or when taking it failed.
+    template <class T>
+    std::optional<T> answerOf(QDialog* d, const std::function<std::optional<T>()>& take) {
+        d->setProperty("vorn_answered", true);
+        std::optional<T> answer;
+        try {
+            answer = take();
+        } catch (...) {
+            keep(std::current_exception());
+            d->reject();
+            return std::nullopt;
+        }
+        if (!answer) {
+            if (auto* b = buttonLabelled(d, "取消"))
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            else
+                d->reject();
+        }
+        return answer;
+    }
+
     // Runs `act` on the widget `find` gives once it shows (from the event loop, also the nested
     // one of a modal run), looking every few milliseconds for a bounded time.
     void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act, std::string what,
@@ -306,22 +314,9 @@ private:
         whenShown([] { return shownModal<QFileDialog>(); },
                   [=, this](QWidget* w) {
                       auto* d = static_cast<QFileDialog*>(w);
-                      d->setProperty("vorn_answered", true);
-                      std::optional<rt::ui::FileChoice> answer;
-                      try {
-                          answer = answerFor(s(d->windowTitle()));
-                      } catch (...) {
-                          keep(std::current_exception());
-                          d->reject();
-                          return;
-                      }
-                      if (!answer) {
-                          if (auto* b = buttonLabelled(d, "取消"))
-                              QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-                          else
-                              d->reject();
-                          return;
-                      }
+                      auto answer = answerOf<rt::ui::FileChoice>(
+                          d, [&answerFor, d] { return answerFor(s(d->windowTitle())); });
+                      if (!answer) return;
                       auto* name = d->findChild<QLineEdit*>("fileNameEdit");
                       if (!name) {
                           keep("the file dialog has no file name field");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "exchange/marked_export.h"
 #include "exchange/package_members.h"
@@ -184,6 +186,29 @@ TEST_F(MarkedExport, PlainNamesAtACompletingUnit) {
     for (const char* f : {"vorn.TXT", "cgwcdw.DBF", "cgwcr.DBF", "jdwyhmd.DBF", "zlqk.DBF", "hjqk.DBF",
                           "vorn.dbf", "vorn.dbt"})
         EXPECT_TRUE(fs::exists(out + f)) << f;
+}
+
+// While it runs, the status line names the file it is filling and how many records it has read.
+TEST_F(MarkedExport, TheStatusShowsTheCountWhileWriting) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeFour();
+    openQuery();
+    auto& w = openExport(a.dir("out"));
+    std::vector<std::string> shown;
+    std::function<void()> look = [&] {
+        shown.push_back(w.st_status.text());
+        if (w.st_status.visible()) ui.atYield(1, look);
+    };
+    ui.atYield(1, look);
+    ui.expectMessage("系统提示信息", "导出完成！！！");
+    click(w.cb_5);
+    rt::ui::yield();  // the last look, after the run
+    for (const char* file :
+         {"vornAB1.TXT", "cgdwAB1.DBF", "cgwcrAB1.DBF", "jdmdAB1.DBF", "zlqkAB1.DBF", "hjqkAB1.DBF"}) {
+        const std::string counted = std::string("正在准备要导出的数据 ...... ") + file + " 3";
+        EXPECT_NE(std::find(shown.begin(), shown.end(), counted), shown.end()) << counted;
+    }
 }
 
 // Each refusal shows its message, writes nothing and leaves the query window as it was.
