@@ -33,11 +33,6 @@ std::string& error() {
     return e;
 }
 
-std::vector<std::string>& lastWritten() {
-    static std::vector<std::string> v;
-    return v;
-}
-
 std::string cannotWrite(const std::string& path, const std::string& why) {
     return "文件" + path + "不能写入：" + why;
 }
@@ -88,10 +83,7 @@ bool gather(const std::string& path, const Document& doc, const PdfWriter& write
     error().clear();
     auto& g = open();
     if (!g) {
-        lastWritten().clear();
-        if (!writable(path) || !writeNow(path, {doc}, writer)) return false;
-        lastWritten().push_back(path);
-        return true;
+        return writable(path) && writeNow(path, {doc}, writer);
     }
     if (!g->docs.count(path)) {
         if (!writable(path)) return false;
@@ -103,8 +95,6 @@ bool gather(const std::string& path, const Document& doc, const PdfWriter& write
 }
 
 const std::string& lastFileError() { return error(); }
-
-const std::vector<std::string>& lastFiles() { return lastWritten(); }
 
 std::string printedFilesText(const std::vector<std::string>& files) {
     std::string s;

@@ -22,9 +22,6 @@ bool gather(const std::string& path, const Document& doc, const PdfWriter& write
 // Why the last print to a file failed, in Chinese words ("" when it did not).
 const std::string& lastFileError();
 
-// The files the last print outside a run wrote (one, or none).
-const std::vector<std::string>& lastFiles();
-
 // "打印文件：PATH", one a line ("" for none).
 std::string printedFilesText(const std::vector<std::string>& files);
 

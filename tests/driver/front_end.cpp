@@ -241,21 +241,8 @@ public:
                       }
                       for (int i = 0; i < printers->count(); ++i)
                           if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
-                      name->setFocus(Qt::MouseFocusReason);
-                      name->selectAll();
-                      QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, q(*answer), Qt::NoModifier);
-                      auto* box = d->findChild<QDialogButtonBox*>();
-                      QAbstractButton* ok = nullptr;
-                      for (auto* b : box ? box->buttons() : QList<QAbstractButton*>())
-                          if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) ok = b;
-                      if (ok && ok->isEnabled())
-                          QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-                      else
-                          QTest::keyClick(name, Qt::Key_Return);
-                      if (d->isVisible()) {
-                          keep("the print setup dialog did not take " + *answer);
-                          d->reject();
-                      }
+                      paste(name, *answer);
+                      accept(d, name, "the print setup dialog did not take " + *answer);
                   },
                   "the print setup dialog");
         return QtUi::printSetup();
@@ -298,6 +285,30 @@ private:
         return answer;
     }
 
+    // A dialog's field gets the text at once, as pasted.
+    static void paste(QLineEdit* field, const std::string& text) {
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, q(text), Qt::NoModifier);
+    }
+
+    // The dialog's accept button clicked (Enter in `field` when it has none that is enabled); a
+    // dialog still shown then fails with `refused` and is closed.
+    void accept(QDialog* d, QLineEdit* field, const std::string& refused) {
+        auto* box = d->findChild<QDialogButtonBox*>();
+        QAbstractButton* ok = box ? box->buttons().value(0) : nullptr;
+        for (auto* b : box ? box->buttons() : QList<QAbstractButton*>())
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) ok = b;
+        if (ok && ok->isEnabled())
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        else
+            QTest::keyClick(field, Qt::Key_Return);
+        if (d->isVisible()) {
+            keep(refused);
+            d->reject();
+        }
+    }
+
     // Runs `act` on the widget `find` gives once it shows (from the event loop, also the nested
     // one of a modal run), looking every few milliseconds for a bounded time.
     void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act, std::string what,
@@ -323,17 +334,10 @@ private:
                           d->reject();
                           return;
                       }
-                      name->setFocus(Qt::MouseFocusReason);
-                      name->selectAll();
                       // The whole path at once, as pasted: typed key by key, the dialog would
                       // follow the folders and complete the names.
-                      QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, q(answer->path),
-                                          Qt::NoModifier);
+                      paste(name, answer->path);
                       const bool replaces = save && std::filesystem::exists(answer->path);
-                      auto* box = d->findChild<QDialogButtonBox*>();
-                      QAbstractButton* ok = box ? box->buttons().value(0) : nullptr;
-                      for (auto* b : box ? box->buttons() : QList<QAbstractButton*>())
-                          if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) ok = b;
                       if (replaces) {
                           // The dialog asks whether to replace the file: yes.
                           whenShown(
@@ -349,14 +353,8 @@ private:
                               },
                               "the question whether to replace " + answer->path);
                       }
-                      if (ok && ok->isEnabled())
-                          QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-                      else
-                          QTest::keyClick(name, Qt::Key_Return);
-                      if (d->isVisible()) {
-                          keep("the dialog \"" + s(d->windowTitle()) + "\" did not take " + answer->path);
-                          d->reject();
-                      }
+                      accept(d, name,
+                             "the dialog \"" + s(d->windowTitle()) + "\" did not take " + answer->path);
                   },
                   std::string(save ? "the file-save dialog" : "the file dialog"));
     }
