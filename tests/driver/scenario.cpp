@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -109,6 +110,20 @@ std::string expand(std::string s, const std::string& app, const std::string& wor
 }
 
 std::string shown(const rt::Value& v) { return v.isNull() ? "~" : v.toString(); }
+
+// A drop-down's items as its list would show them: what fits the box's width less its margins
+// in the windows' 13-pixel font (a Chinese character 13 pixels, a half-width one 6.5), the
+// blanks at the end not seen.
+std::vector<std::string> shownItems(const rt::ui::DropDownListBox& ddlb) {
+    const int room = std::max(0, (ddlb.width() - 8) * 2 / 13);
+    std::vector<std::string> out;
+    for (const std::string& item : ddlb.items()) {
+        std::string t = rt::gbk::leftBytes(item, static_cast<std::size_t>(room));
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        out.push_back(t);
+    }
+    return out;
+}
 
 std::string quoted(const std::vector<std::vector<std::string>>& rows) {
     std::string s = "[";
@@ -1132,7 +1147,16 @@ void Session::check(const YAML::Node& v) {
         if (seen != want)
             fail("the drop-down of " + path + " column " + dw->columnName(col) + " holds " + quoted({seen}) +
                  " where " + quoted({want}) + " was expected");
-    } else if (v["items"]) {
+    }
+    if (v["shows_items"]) {
+        // a drop-down's items as its list draws them
+        auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c);
+        if (!ddlb) fail(path + " is not a drop-down list");
+        std::vector<std::vector<std::string>> seen{front_ ? front_->shownItems(c) : shownItems(*ddlb)}, want(1);
+        for (const auto& i : v["shows_items"]) want[0].push_back(text(i, "an item"));
+        if (seen != want) fail(path + " shows " + quoted(seen) + " where " + quoted(want) + " was expected");
+    }
+    if (v["items"] && !(dw && v["column"])) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
         if (!list) fail(path + " is not a list");
         std::vector<std::vector<std::string>> seen{front_ ? front_->items(c) : list->items()}, want(1);
