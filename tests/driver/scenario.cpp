@@ -761,6 +761,36 @@ void Session::dblclick(const YAML::Node& v) {
     rt::ui::runScript([&] { c.userDoubleClick(); });
 }
 
+// The code of the item of a drop-down cell's list whose code or name is `text` (codes first, as
+// the list on the screen is searched).
+struct CellItem {
+    bool listed = false;  // the cell has a drop-down list
+    bool editable = false;
+    std::optional<std::string> code;
+};
+CellItem cellItem(rt::ui::DataWindowControl& dw, int col, const std::string& text) {
+    const rt::dw::EditStyle& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
+    std::vector<std::pair<std::string, std::string>> items;  // code, name
+    if (edit.kind == rt::dw::EditStyle::DropDownList) {
+        for (const auto& i : edit.items) items.emplace_back(i.code, i.display);
+    } else if (edit.kind == rt::dw::EditStyle::DropDownDW) {
+        if (rt::dw::DataWindow* child = dw.getChild(dw.columnName(col))) {
+            const int data = child->columnNumber(edit.dataColumn), shown = child->columnNumber(edit.displayColumn);
+            for (long r = 1; data > 0 && r <= child->rowCount(); ++r)
+                items.emplace_back(child->getItem(r, data).toString(),
+                                   child->getItem(r, shown > 0 ? shown : data).toString());
+        }
+    } else {
+        return {};
+    }
+    CellItem out{true, edit.allowEdit, std::nullopt};
+    for (const auto& [code, name] : items)
+        if (!out.code && code == text) out.code = code;
+    for (const auto& [code, name] : items)
+        if (!out.code && name == text) out.code = code;
+    return out;
+}
+
 void Session::type(const YAML::Node& v) {
     std::string path = needText(v, "control");
     std::string typed =
@@ -772,8 +802,19 @@ void Session::type(const YAML::Node& v) {
         long r = row(*dw, v);
         int col = column(*dw, v);
         if (front_) return front_->typeCell(*dw, r, col, typed, leave);
+        const CellItem item = cellItem(*dw, col, typed);
+        if (item.listed && !item.code && !item.editable)
+            fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) + " offers no item \"" +
+                 typed + "\"");
         rt::ui::runScript([&] {
-            dw->userEditChange(r, col, typed);
+            // An item of the list is chosen from it: the item the row holds, chosen again, changes
+            // nothing.
+            const bool pending = dw->editing() && dw->getRow() == r && dw->getColumn() == col;
+            if (item.code && !pending && r <= dw->rowCount() && dw->getItem(r, col).toString() == *item.code) {
+                dw->userSetCurrent(r, col);
+                return;
+            }
+            dw->userEditChange(r, col, item.code ? *item.code : typed);
             if (leave && dw->editing()) dw->acceptEdit();
         });
         return;
