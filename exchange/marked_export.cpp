@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "maintenance/schema.h"
 #include "runtime/dw/dataobject.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/file_import.h"
+#include "runtime/formats/dw_saveas.h"
 #include "runtime/formats/table.h"
 #include "runtime/formats/writers.h"
 #include "runtime/placement.h"
@@ -168,44 +171,73 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     if (!staged.ok()) return fail(staged.error());
     std::string writing;
     rt::formats::RowProgress heard([&](long row, long rows) {
-        report("正在导出数据,请稍候 ...... " + writing + " " + std::to_string(row) + "/" +
-               std::to_string(rows));
+        report("正在导出数据,请稍候 ...... " + writing + " " + std::to_string(row) +
+               (rows > 0 ? "/" + std::to_string(rows) : std::string()));
     });
-    auto read = [&](rt::dw::DataWindow& from, rt::dw::DataWindow& into, const RecordKey& k) {
-        if (from.retrieve(k.item4, k.dqdm) < 0)
-            return fail("读取数据失败：" + k.item4 + "\n" + trans_.SQLErrText);
-        if (from.rowCount() > 0)
-            from.rowsCopy(1, from.rowCount(), rt::dw::Buffer::Primary, into, into.rowCount() + 1,
-                          rt::dw::Buffer::Primary);
+    const std::size_t part = std::max<std::size_t>(partRecords_, 1);
+    // The rows of keys [from, to) of one table, appended to `rows` record by record.
+    auto readPart = [&](rt::dw::DataWindow& rows, std::size_t from, std::size_t to, const std::string& name) {
+        rows.reset();
+        for (std::size_t i = from; i < to; ++i) {
+            const RecordKey& k = keys[i];
+            if ((i + 1) % 100 == 1 || i + 1 == keys.size())
+                report("正在准备要导出的数据 ...... " + name + " " + std::to_string(i + 1));
+            if (rows.retrieve(k.item4, k.dqdm) < 0)
+                return fail("读取数据失败：" + k.item4 + "\n" + trans_.SQLErrText);
+        }
         return true;
     };
-    // One table at a time: the export copy, then each collection, filled record by record,
-    // written and let go, so that one table's rows are held at once. All of it is read in one
-    // unit of work: one look at the database.
+    // A view of one table's rows by record key; each retrieval appends.
+    auto perRecord = [&](rt::dw::DataWindow& rows, int m) {
+        useDefinition(rows, perRecordYaml(static_cast<Member>(m)), packageMembers()[m].table);
+        rows.setTransObject(trans_);
+        rows.retrieveStart = [] { return 2; };
+    };
+    // One table at a time, a part of the records at a time: each part read, written and let go,
+    // so that no more than a part's rows are held. All of it is read in one unit of work: one
+    // look at the database.
     auto writeTables = [&] {
         for (int m = kRecords; m <= kAwards; ++m) {
             const std::string& name =
                 m == kRecords ? names.text : names.childs[static_cast<std::size_t>(m - 1)];
-            const std::string y = perRecordYaml(static_cast<Member>(m));
-            rt::dw::DataWindow one, all;
-            useDefinition(one, y, packageMembers()[m].table);
-            useDefinition(all, y, packageMembers()[m].table);
-            one.setTransObject(trans_);
-            std::size_t i = 0;
-            for (const auto& k : keys) {
-                if (++i % 100 == 1 || i == keys.size())
-                    report("正在准备要导出的数据 ...... " + name + " " + std::to_string(i));
-                if (!read(one, all, k)) return false;
-            }
-            if (m == kRecords)
-                for (long r = 1; r <= all.rowCount(); ++r) {
-                    all.setItem(r, "item_sjdr", rt::Value("0"));
-                    all.setItem(r, "item_sjdc", rt::Value("0"));
-                }
+            const std::string path = staged.path() + name;
+            rt::dw::DataWindow rows;
+            perRecord(rows, m);
+            const std::vector<rt::formats::ColumnInfo> cols = rt::formats::DataWindowRows(rows).columns();
             writing = name;
-            const auto type = m == kRecords ? rt::dw::SaveAsType::Text : rt::dw::SaveAsType::DBase3;
-            if (all.saveAs(staged.path() + name, type, false) != 1)
-                return fail("无法写入文件：" + folder_ + name + "\n" + all.lastError());
+            std::string e;
+            int rc;
+            if (m == kRecords) {
+                rc = rt::formats::writeTextParts(
+                    cols, path, false,
+                    [&](const rt::formats::TablePart& put) {
+                        for (std::size_t from = 0; from < keys.size(); from += part) {
+                            if (!readPart(rows, from, std::min(keys.size(), from + part), name)) return false;
+                            for (long r = 1; r <= rows.rowCount(); ++r) {
+                                rows.setItem(r, "item_sjdr", rt::Value("0"));
+                                rows.setItem(r, "item_sjdc", rt::Value("0"));
+                            }
+                            if (!put(rt::formats::DataWindowRows(rows))) return false;
+                        }
+                        return true;
+                    },
+                    static_cast<long>(keys.size()), &e);
+            } else if (rt::formats::DbaseWriter::fieldsNeedRows(cols, false)) {
+                // The fields follow from the longest values: all rows at once.
+                if (!readPart(rows, 0, keys.size(), name)) return false;
+                rc = rows.saveAs(path, rt::dw::SaveAsType::DBase3, false);
+                e = rows.lastError();
+            } else {
+                rt::formats::DbaseWriter file(cols, path);
+                bool good = true;
+                for (std::size_t from = 0; good && from < keys.size(); from += part) {
+                    if (!readPart(rows, from, std::min(keys.size(), from + part), name)) return false;
+                    good = file.add(rt::formats::DataWindowRows(rows));
+                }
+                rc = file.finish(&e);
+            }
+            if (!error_.empty()) return false;  // a read failed
+            if (rc != 1) return fail("无法写入文件：" + folder_ + name + "\n" + e);
         }
         return true;
     };
@@ -215,30 +247,46 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     if (!written) return false;
     report("正在导出数据,请稍候 ...... ");
 
-    // The staging table gets the text file's rows, in one unit of work.
+    // The staging table gets the text file's rows, in one unit of work, a part at a time; each
+    // part goes on into the dBASE table of the staged records, the long texts in its memo file.
     useDefinition(staging, stagingObjectYaml(), kStaging);
     staging.setTransObject(trans_);
+    const StagedRows stagedColumns(staging);
+    const bool whole = rt::formats::DbaseWriter::fieldsNeedRows(stagedColumns.columns(), true);
+    std::optional<rt::formats::DbaseWriter> table;
+    if (!whole)
+        table.emplace(stagedColumns.columns(), staged.path() + names.table, true, static_cast<long>(keys.size()));
+    writing = names.table;
     {
         auto rollback = [&](const std::string& why) {
             trans_.rollback();
+            staging.reset();
             return fail("暂存表更新失败！\n" + why);
         };
         if (trans_.begin() != rt::db::kOk) return rollback(trans_.SQLErrText);
         if (trans_.execute(std::string("DELETE FROM ") + kStaging) == rt::db::kError)
             return rollback(trans_.SQLErrText);
-        const long n = staging.importFile(staged.path() + names.text);
-        if (n < 0 && n != -2) return rollback(staging.lastError());
-        if (staging.update() != 1)
-            return rollback(staging.lastError().empty() ? trans_.SQLErrText : staging.lastError());
+        rt::dw::FileImport file(staged.path() + names.text);
+        bool tableGood = true;
+        staging.reset();
+        for (;;) {
+            if (!whole) staging.reset();
+            const long n = file.next(staging, static_cast<long>(part));
+            if (n == 0 || n == -2) break;
+            if (n < 0) return rollback(staging.lastError());
+            if (staging.update() != 1)
+                return rollback(staging.lastError().empty() ? trans_.SQLErrText : staging.lastError());
+            if (table && tableGood) tableGood = table->add(StagedRows(staging));
+        }
         if (trans_.commit() != rt::db::kOk) return rollback(trans_.SQLErrText);
     }
-
-    // The dBASE table of the staged records, the long texts in its memo file.
     {
-        writing = names.table;
         std::string e;
-        if (rt::formats::writeDbase(StagedRows(staging), staged.path() + names.table, &e, true) != 1)
-            return fail("无法写入文件：" + folder_ + names.table + "\n" + e);
+        const int rc =
+            table ? table->finish(&e)
+                  : rt::formats::writeDbase(StagedRows(staging), staged.path() + names.table, &e, true);
+        staging.reset();
+        if (rc != 1) return fail("无法写入文件：" + folder_ + names.table + "\n" + e);
     }
 
     // Every file of the private folder goes in place.

@@ -49,6 +49,8 @@ public:
     MarkedFilesWriter(rt::db::Transaction& trans, PackageNames naming, std::string folder);
 
     void setProgress(Progress p) { progress_ = std::move(p); }
+    // The records read, written and let go together (500 unless set).
+    void setPartRecords(std::size_t n) { partRecords_ = n; }
     // Reads the records' full rows by key, writes the files into a private folder, refills the
     // staging table through `staging` (one unit of work), writes the dBASE table from the staged
     // rows and puts every file in place. On failure nothing of this run stays in the folder:
@@ -70,6 +72,7 @@ private:
     std::string error_;
     std::vector<std::string> written_;
     Progress progress_;
+    std::size_t partRecords_ = 500;
 };
 
 }  // namespace exchange

@@ -134,6 +134,7 @@ public:
 
 class DataWindow;
 class LineSource;  // the lines an import reads
+class FileImport;  // a file imported a part at a time (runtime/dw/file_import.h)
 
 // Buffers that a primary and its ShareData secondaries hold in common.
 struct SharedBuffers {
@@ -375,6 +376,8 @@ public:
     long importString(const std::string& utf8Text);
     // 1 or -1.
     int saveAs(const std::string& path, SaveAsType type, bool headings);
+    // The primary rows as SaveAs hands them to its writer, read where they are.
+    std::unique_ptr<SaveAsTable> saveAsRows() const;
 
     // ---- views
     void addListener(DataWindowListener* l);
@@ -388,6 +391,7 @@ protected:
 
 private:
     friend class RowContext;
+    friend class FileImport;
     // Symbols: columns, then computed fields (columnCount() above serves "#n").
     int resolve(std::string_view name) const override;
     struct SortKey {
@@ -421,7 +425,8 @@ private:
     bool requireConnection(const std::string& sql);
     // `source` names the file in the reasons ("" for a string).
     long importRows(const std::string& utf8Text, const std::string& source);
-    long importLines(LineSource& lines, const std::string& source);
+    // At most maxRows rows; *lineNo counts the lines read, across calls when given.
+    long importLines(LineSource& lines, const std::string& source, long maxRows = -1, long* lineNo = nullptr);
     void retrieveChildren();
     // The rows the definition holds, appended to the primary buffer (filtered and sorted).
     void appendDefinitionRows();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/file_import.h"
 #include "runtime/files.h"
 #include "runtime/formats/member_text.h"
 #include "runtime/gbk.h"
@@ -114,58 +115,87 @@ private:
     gbk::Reader reader_;
 };
 
-long DataWindow::importFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        lastError_ = "无法打开文件 " + path;
-        return -5;
+FileImport::FileImport(std::string path) : path_(std::move(path)) {}
+FileImport::~FileImport() = default;
+
+bool FileImport::open(DataWindow& dw, long& code) {
+    opened_ = true;
+    in_.open(path_, std::ios::binary);
+    if (!in_) {
+        dw.lastError_ = "无法打开文件 " + path_;
+        code = -5;
+        return false;
     }
-    const std::string name = files::nameOf(path);
+    const std::string name = files::nameOf(path_);
     // The text's form, as decodeMemberText decides it, from one pass over the lines: UTF-8 after
     // a byte-order mark, or when every line is valid UTF-8 and one is not ASCII; else GBK.
     char bom[3] = {0, 0, 0};
-    in.read(bom, 3);
-    const bool marked = in.gcount() == 3 && std::string_view(bom, 3) == "\xef\xbb\xbf";
-    in.clear();
-    in.seekg(marked ? 3 : 0);
+    in_.read(bom, 3);
+    const bool marked = in_.gcount() == 3 && std::string_view(bom, 3) == "\xef\xbb\xbf";
+    in_.clear();
+    in_.seekg(marked ? 3 : 0);
     // No line is held longer than the widest row the columns can take: a longer one is refused
     // where it stands, before it is read whole.
-    const size_t maxLine = hasDefinition() ? widestLine(def_->columns) : SIZE_MAX;
+    const size_t maxLine = dw.hasDefinition() ? widestLine(dw.def_->columns) : SIZE_MAX;
     bool ascii = true, valid = true;
     long lineNo = 0;
     bool tooLong = false;
-    for (std::string line; boundedLine(in, line, maxLine, tooLong);) {
+    for (std::string line; boundedLine(in_, line, maxLine, tooLong);) {
         ++lineNo;
         if (tooLong) {
-            lastError_ = "文件 " + name + " 第 " + std::to_string(lineNo) + " 行超过 " +
-                         std::to_string(maxLine) + " 个字节，比这张表所能容纳的最长一行还长";
-            return -4;
+            dw.lastError_ = "文件 " + name + " 第 " + std::to_string(lineNo) + " 行超过 " +
+                            std::to_string(maxLine) + " 个字节，比这张表所能容纳的最长一行还长";
+            code = -4;
+            return false;
         }
         if (!valid || (ascii && gbk::isAscii(line))) continue;
         ascii = false;
         if (!gbk::isValidUtf8(line)) {
             valid = false;
             if (!marked) continue;
-            lastError_ = "文件 " + name + " 以 UTF-8 标记开头，但内容不是有效的 UTF-8 文本";
-            return -7;
+            dw.lastError_ = "文件 " + name + " 以 UTF-8 标记开头，但内容不是有效的 UTF-8 文本";
+            code = -7;
+            return false;
         }
     }
-    if (in.bad()) {
-        lastError_ = "读取文件 " + path + " 失败";
-        return -7;
+    if (in_.bad()) {
+        dw.lastError_ = "读取文件 " + path_ + " 失败";
+        code = -7;
+        return false;
     }
-    in.clear();
-    FileLines lines(in, marked || (!ascii && valid), marked ? 3 : 0, maxLine);
-    const long n = importLines(lines, name);
-    if (n == -7 || (!lines.error.empty() && n >= 0)) {
-        lastError_ = "文件 " + name + " 不是 GBK 文本：" + lines.error;
-        return -7;
+    in_.clear();
+    lines_ = std::make_unique<FileLines>(in_, marked || (!ascii && valid), marked ? 3 : 0, maxLine);
+    return true;
+}
+
+long FileImport::next(DataWindow& dw, long maxRows) {
+    if (failed_ != 0) return failed_;
+    long code = 0;
+    if (!opened_ && !open(dw, code)) return failed_ = code;
+    if (!lines_) return failed_ = -5;
+    const std::string name = files::nameOf(path_);
+    const std::string before = dw.lastError_;
+    long n = dw.importLines(*lines_, name, maxRows, &lineNo_);
+    if (n == -7 || (!lines_->error.empty() && n >= 0)) {
+        dw.lastError_ = "文件 " + name + " 不是 GBK 文本：" + lines_->error;
+        return failed_ = -7;
     }
-    if (in.bad()) {
-        lastError_ = "读取文件 " + path + " 失败";
-        return -7;
+    if (in_.bad()) {
+        dw.lastError_ = "读取文件 " + path_ + " 失败";
+        return failed_ = -7;
     }
+    if (n == -2 && rows_ > 0) {
+        dw.lastError_ = before;  // the end of the rows after some
+        return 0;
+    }
+    if (n < 0) return failed_ = n;
+    rows_ += n;
     return n;
+}
+
+long DataWindow::importFile(const std::string& path) {
+    FileImport file(path);
+    return file.next(*this, -1);
 }
 
 long DataWindow::importString(const std::string& utf8Text) { return importRows(utf8Text, ""); }
@@ -175,15 +205,15 @@ long DataWindow::importRows(const std::string& text, const std::string& source) 
     return importLines(lines, source);
 }
 
-long DataWindow::importLines(LineSource& lines, const std::string& source) {
+long DataWindow::importLines(LineSource& lines, const std::string& source, long maxRows, long* lineCount) {
     if (!hasDefinition()) return -3;
     const std::string where = source.empty() ? std::string() : "文件 " + source + " ";
     const auto& cols = def_->columns;
     const size_t nc = cols.size();
     std::vector<std::unique_ptr<Row>> rows;
-    long lineNo = 0;
+    long lineNo = lineCount ? *lineCount : 0;
     std::string line;
-    while (lines.next(line)) {
+    while ((maxRows < 0 || static_cast<long>(rows.size()) < maxRows) && lines.next(line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++lineNo;
         if (line.empty()) continue;
@@ -224,6 +254,7 @@ long DataWindow::importLines(LineSource& lines, const std::string& source) {
         r->modified.assign(nc, true);
         rows.push_back(std::move(r));
     }
+    if (lineCount) *lineCount = lineNo;
     if (auto* file = dynamic_cast<FileLines*>(&lines); file && !file->error.empty()) return -7;
     if (rows.empty()) {
         lastError_ = where + "中没有数据";
@@ -267,6 +298,8 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<SaveAsTable> DataWindow::saveAsRows() const { return std::make_unique<PrimaryTable>(*this); }
 
 int DataWindow::saveAs(const std::string& path, SaveAsType type, bool headings) {
     auto writer = saveAsWriter(type);

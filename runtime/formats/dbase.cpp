@@ -161,166 +161,243 @@ private:
 
 }  // namespace
 
-int writeDbase(const Table& t, const std::string& path, std::string* error, bool memoLongText) {
-    const auto& cols = t.columns();
-    if (cols.empty()) return fail(error, "没有可保存的列：" + path);
-
-    std::vector<Field> fields(cols.size());
-    std::vector<std::string> names = fieldNames(cols);
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-        const auto& col = cols[c];
-        auto name = gbk::toGbkOrGb18030(names[c]);
-        if (!name || name->empty()) return fail(error, "字段名“" + col.name + "”无法保存为 dBASE 文件。");
-        names[c] = *name;
-        Field& f = fields[c];
-        switch (col.kind) {
-            case ColumnInfo::Integer:
-                f = {'N', 11, 0};
-                break;
-            case ColumnInfo::Numeric:
-                f = {'N', std::min(col.width + (col.scale > 0 ? 2 : 1), 255), std::min(col.scale, 15)};
-                break;
-            case ColumnInfo::Number:
-                f = {'N', 20, 6};
-                break;
-            case ColumnInfo::Date:
-                f = {'D', 8, 0};
-                break;
-            case ColumnInfo::DateTime:
-                f = {'C', 19, 0};
-                break;
-            default: {
-                // Text longer than a character field holds goes into the memo file, uncut. A
-                // column's own width up to 254 bytes, or a memo by the flag, needs no look at the rows.
-                const bool memoByFlag = memoLongText && (col.width == 0 || col.width > kCharMax);
-                if (memoByFlag || (col.width > 0 && col.width <= kCharMax)) {
-                    f = memoByFlag ? Field{'M', 10, 0} : Field{'C', col.width, 0};
-                    break;
-                }
-                int longest = 1;
-                for (long r = 1; r <= t.rowCount(); ++r)
-                    longest = std::max<int>(longest, static_cast<int>(gbk::byteLength(cellText(
-                                                         t.value(r, static_cast<int>(c + 1)), col))));
-                int width = col.width > 0 ? col.width : longest;
-                if ((memoLongText && (col.width == 0 || col.width > kCharMax)) ||
-                    (width > kCharMax && longest > kCharMax))
-                    f = {'M', 10, 0};
-                else
-                    f = {'C', std::min(width, kCharMax), 0};
-            }
-        }
+bool DbaseWriter::fieldsNeedRows(const std::vector<ColumnInfo>& cols, bool memoLongText) {
+    for (const auto& col : cols) {
+        if (!col.isText()) continue;
+        const bool memoByFlag = memoLongText && (col.width == 0 || col.width > kCharMax);
+        if (!memoByFlag && !(col.width > 0 && col.width <= kCharMax)) return true;
     }
+    return false;
+}
 
-    fs::path target(path);
+struct DbaseWriter::Impl {
+    std::vector<ColumnInfo> cols;
+    std::vector<Field> fields;
+    std::vector<std::string> names;
+    fs::path target;
     files::StagingDir tmp;
-    if (!tmp.ok()) return fail(error, "无法写入文件：" + path + "（" + tmp.error() + "）");
-    fs::path made = tmp.file("t.dbf");
-
-    tIoFailed = false;
-    tIoMessage.clear();
-    SAHooks h = hooks();
-    DBFHandle db = DBFCreateLL(made.c_str(), "LDID/77", &h);  // 0x4D: code page 936 (GBK)
-    if (db == nullptr) return fail(error, "无法写入文件：" + path);
-    // The end-of-file mark goes after the last record once, at the close: written after each
-    // record, it moves the file on and every record is written out by itself.
-    DBFSetWriteEndOfFileChar(db, 0);
-    bool good = true;
-    const bool memo = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.type == 'M'; });
-    const fs::path madeMemo = tmp.file("t.dbt");
+    fs::path made, madeMemo;
+    DBFHandle db = nullptr;
+    bool memo = false;
     std::optional<MemoWriter> memoFile;
-    if (memo) memoFile.emplace(madeMemo.string());
-    for (std::size_t c = 0; c < cols.size() && good; ++c) {
-        const Field& f = fields[c];
-        good = DBFAddNativeFieldType(db, names[c].c_str(), f.type, f.width, f.decimals) >= 0;
-    }
-    std::string problem;
-    const long rows = t.rowCount();
-    for (long r = 1; r <= rows && good; ++r) {
-        detail::rowWritten(r, rows);
-        int rec = static_cast<int>(r - 1);
-        for (std::size_t c = 0; c < cols.size() && good; ++c) {
+    bool good = true;
+    std::string problem;  // a value the file cannot hold
+    std::string error;    // anything else, before the rows
+    long row = 0, rowsHint = 0;
+
+    // The fields of the columns, a look at the rows where a column's width does not tell.
+    bool decide(const Table* rows, bool memoLongText) {
+        if (cols.empty()) return fail("没有可保存的列：" + target.string());
+        fields.assign(cols.size(), Field{});
+        names = fieldNames(cols);
+        for (std::size_t c = 0; c < cols.size(); ++c) {
             const auto& col = cols[c];
-            const Field& f = fields[c];
-            int fi = static_cast<int>(c);
-            Value v = t.value(r, fi + 1);
-            std::string text;
-            if (!v.isNull()) {
-                if (f.type == 'N') {
-                    if (col.kind == ColumnInfo::Number) {
-                        char buf[64];
-                        std::snprintf(buf, sizeof buf, "%.*f", f.decimals, v.toNumber());
-                        text = buf;
-                    } else if (v.isNumeric() || Decimal::parse(v.toString())) {
-                        text = v.toDecimal().rescaled(f.decimals).toString();
-                    }
-                    if (static_cast<int>(text.size()) > f.width) {
-                        problem =
-                            "数值“" + text + "”超出字段“" + col.name + "”的宽度，无法保存为 dBASE 文件。";
-                        good = false;
+            auto name = gbk::toGbkOrGb18030(names[c]);
+            if (!name || name->empty()) return fail("字段名“" + col.name + "”无法保存为 dBASE 文件。");
+            names[c] = *name;
+            Field& f = fields[c];
+            switch (col.kind) {
+                case ColumnInfo::Integer:
+                    f = {'N', 11, 0};
+                    break;
+                case ColumnInfo::Numeric:
+                    f = {'N', std::min(col.width + (col.scale > 0 ? 2 : 1), 255), std::min(col.scale, 15)};
+                    break;
+                case ColumnInfo::Number:
+                    f = {'N', 20, 6};
+                    break;
+                case ColumnInfo::Date:
+                    f = {'D', 8, 0};
+                    break;
+                case ColumnInfo::DateTime:
+                    f = {'C', 19, 0};
+                    break;
+                default: {
+                    // Text longer than a character field holds goes into the memo file, uncut. A
+                    // column's own width up to 254 bytes, or a memo by the flag, needs no look at the
+                    // rows.
+                    const bool memoByFlag = memoLongText && (col.width == 0 || col.width > kCharMax);
+                    if (memoByFlag || (col.width > 0 && col.width <= kCharMax)) {
+                        f = memoByFlag ? Field{'M', 10, 0} : Field{'C', col.width, 0};
                         break;
                     }
-                    if (!text.empty()) text.insert(0, static_cast<std::size_t>(f.width) - text.size(), ' ');
-                } else if (f.type == 'D') {
-                    std::optional<rt::Date> d = v.toDate();
-                    if (d) {
-                        char buf[16];
-                        std::snprintf(buf, sizeof buf, "%04d%02d%02d", d->year, d->month, d->day);
-                        text = buf;
-                    }
-                } else if (f.type == 'M') {
-                    std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
-                    if (!whole.empty()) text = memoFile->add(std::move(whole));
-                } else {
-                    // A text cell is cut where it is; other values as the text writers show them.
-                    const bool isText = v.type() == Type::String;
-                    const std::string shown = isText ? std::string() : cellText(v, col);
-                    const std::string_view whole = isText ? std::string_view(v.textRef()) : shown;
-                    text = gbk::toGbkOrGb18030(
-                               whole.substr(0, gbk::leftBytesEnd(whole, static_cast<std::size_t>(f.width))))
-                               .value_or(std::string());
+                    int longest = 1;
+                    for (long r = 1; rows && r <= rows->rowCount(); ++r)
+                        longest = std::max<int>(longest, static_cast<int>(gbk::byteLength(cellText(
+                                                             rows->value(r, static_cast<int>(c + 1)), col))));
+                    int width = col.width > 0 ? col.width : longest;
+                    if ((memoLongText && (col.width == 0 || col.width > kCharMax)) ||
+                        (width > kCharMax && longest > kCharMax))
+                        f = {'M', 10, 0};
+                    else
+                        f = {'C', std::min(width, kCharMax), 0};
                 }
             }
-            if (text.empty())
-                good = DBFWriteNULLAttribute(db, rec, fi) != 0;
-            else
-                good = DBFWriteAttributeDirectly(db, rec, fi, text.data()) != 0;
         }
+        return true;
     }
-    DBFSetWriteEndOfFileChar(db, 1);
-    DBFClose(db);
-    if (!problem.empty()) return fail(error, problem);
-    if (!good || tIoFailed)
-        return fail(error, "无法写入文件：" + path + (tIoMessage.empty() ? "" : "（" + tIoMessage + "）"));
 
-    files::Placement placement;
-    placement.add(made.string(), target.string());
-    fs::path memoTarget = target;
-    if (memo) {
-        // dBASE III with memo: version byte 0x83 and the .dbt beside the file
-        if (FILE* fp = std::fopen(made.c_str(), "r+b")) {
-            bool ok = std::fputc(0x83, fp) != EOF;
-            ok = std::fclose(fp) == 0 && ok;
-            if (!ok) return fail(error, "无法写入文件：" + path);
-        } else {
-            return fail(error, "无法写入文件：" + path);
-        }
-        std::string ext = target.extension().string();
-        bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(),
-                                                 [](unsigned char ch) { return !std::islower(ch); });
-        memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
-        if (!memoFile->finish()) return fail(error, "无法写入文件：" + memoTarget.string());
-        placement.add(madeMemo.string(), memoTarget.string());
+    bool fail(std::string e) {
+        if (error.empty()) error = std::move(e);
+        good = false;
+        return false;
     }
-    fs::path cpg = target;
-    cpg.replace_extension(".cpg");
-    if (std::string why; !files::writePrivateFile(tmp.file("t.cpg"), "936", &why))
-        return fail(error, "无法写入文件：" + cpg.string() + "（" + why + "）");
-    placement.add(tmp.file("t.cpg"), cpg.string());
-    // The table, its memo and its code page go in place together.
-    std::string why;
-    if (!placement.place(&why)) return fail(error, why);
-    placement.keep();
-    return 1;
+
+    bool open() {
+        if (!tmp.ok()) return fail("无法写入文件：" + target.string() + "（" + tmp.error() + "）");
+        made = tmp.file("t.dbf");
+        tIoFailed = false;
+        tIoMessage.clear();
+        SAHooks h = hooks();
+        db = DBFCreateLL(made.c_str(), "LDID/77", &h);  // 0x4D: code page 936 (GBK)
+        if (db == nullptr) return fail("无法写入文件：" + target.string());
+        // The end-of-file mark goes after the last record once, at the close: written after each
+        // record, it moves the file on and every record is written out by itself.
+        DBFSetWriteEndOfFileChar(db, 0);
+        memo = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.type == 'M'; });
+        madeMemo = tmp.file("t.dbt");
+        if (memo) memoFile.emplace(madeMemo.string());
+        for (std::size_t c = 0; c < cols.size() && good; ++c) {
+            const Field& f = fields[c];
+            good = DBFAddNativeFieldType(db, names[c].c_str(), f.type, f.width, f.decimals) >= 0;
+        }
+        return good;
+    }
+
+    bool add(const Table& t) {
+        if (!db) return false;
+        const long rows = t.rowCount();
+        for (long r = 1; r <= rows && good; ++r) {
+            ++row;
+            detail::rowWritten(row, rowsHint);
+            int rec = static_cast<int>(row - 1);
+            for (std::size_t c = 0; c < cols.size() && good; ++c) {
+                const auto& col = cols[c];
+                const Field& f = fields[c];
+                int fi = static_cast<int>(c);
+                Value v = t.value(r, fi + 1);
+                std::string text;
+                if (!v.isNull()) {
+                    if (f.type == 'N') {
+                        if (col.kind == ColumnInfo::Number) {
+                            char buf[64];
+                            std::snprintf(buf, sizeof buf, "%.*f", f.decimals, v.toNumber());
+                            text = buf;
+                        } else if (v.isNumeric() || Decimal::parse(v.toString())) {
+                            text = v.toDecimal().rescaled(f.decimals).toString();
+                        }
+                        if (static_cast<int>(text.size()) > f.width) {
+                            problem =
+                                "数值“" + text + "”超出字段“" + col.name + "”的宽度，无法保存为 dBASE 文件。";
+                            good = false;
+                            break;
+                        }
+                        if (!text.empty())
+                            text.insert(0, static_cast<std::size_t>(f.width) - text.size(), ' ');
+                    } else if (f.type == 'D') {
+                        std::optional<rt::Date> d = v.toDate();
+                        if (d) {
+                            char buf[16];
+                            std::snprintf(buf, sizeof buf, "%04d%02d%02d", d->year, d->month, d->day);
+                            text = buf;
+                        }
+                    } else if (f.type == 'M') {
+                        std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
+                        if (!whole.empty()) text = memoFile->add(std::move(whole));
+                    } else {
+                        // A text cell is cut where it is; other values as the text writers show them.
+                        const bool isText = v.type() == Type::String;
+                        const std::string shown = isText ? std::string() : cellText(v, col);
+                        const std::string_view whole = isText ? std::string_view(v.textRef()) : shown;
+                        text =
+                            gbk::toGbkOrGb18030(
+                                whole.substr(0, gbk::leftBytesEnd(whole, static_cast<std::size_t>(f.width))))
+                                .value_or(std::string());
+                    }
+                }
+                if (text.empty())
+                    good = DBFWriteNULLAttribute(db, rec, fi) != 0;
+                else
+                    good = DBFWriteAttributeDirectly(db, rec, fi, text.data()) != 0;
+            }
+        }
+        return good;
+    }
+
+    int finish(std::string* out) {
+        if (!db) return detail::fail(out, error.empty() ? "无法写入文件：" + target.string() : error);
+        DBFSetWriteEndOfFileChar(db, 1);
+        DBFClose(db);
+        db = nullptr;
+        if (!problem.empty()) return detail::fail(out, problem);
+        if (!good || tIoFailed)
+            return detail::fail(out, "无法写入文件：" + target.string() +
+                                         (tIoMessage.empty() ? "" : "（" + tIoMessage + "）"));
+
+        files::Placement placement;
+        placement.add(made.string(), target.string());
+        fs::path memoTarget = target;
+        if (memo) {
+            // dBASE III with memo: version byte 0x83 and the .dbt beside the file
+            if (FILE* fp = std::fopen(made.c_str(), "r+b")) {
+                bool ok = std::fputc(0x83, fp) != EOF;
+                ok = std::fclose(fp) == 0 && ok;
+                if (!ok) return detail::fail(out, "无法写入文件：" + target.string());
+            } else {
+                return detail::fail(out, "无法写入文件：" + target.string());
+            }
+            std::string ext = target.extension().string();
+            bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(),
+                                                     [](unsigned char ch) { return !std::islower(ch); });
+            memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
+            if (!memoFile->finish()) return detail::fail(out, "无法写入文件：" + memoTarget.string());
+            placement.add(madeMemo.string(), memoTarget.string());
+        }
+        fs::path cpg = target;
+        cpg.replace_extension(".cpg");
+        if (std::string why; !files::writePrivateFile(tmp.file("t.cpg"), "936", &why))
+            return detail::fail(out, "无法写入文件：" + cpg.string() + "（" + why + "）");
+        placement.add(tmp.file("t.cpg"), cpg.string());
+        // The table, its memo and its code page go in place together.
+        std::string why;
+        if (!placement.place(&why)) return detail::fail(out, why);
+        placement.keep();
+        return 1;
+    }
+
+    ~Impl() {
+        if (db) DBFClose(db);
+    }
+};
+
+DbaseWriter::DbaseWriter(const std::vector<ColumnInfo>& columns, const std::string& path, bool memoLongText,
+                         long rowsHint)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->cols = columns;
+    impl_->target = path;
+    impl_->rowsHint = rowsHint;
+    if (fieldsNeedRows(columns, memoLongText)) {
+        impl_->fail("无法写入文件：" + path);
+        return;
+    }
+    if (impl_->decide(nullptr, memoLongText)) impl_->open();
+}
+
+DbaseWriter::~DbaseWriter() = default;
+
+bool DbaseWriter::add(const Table& part) { return impl_->add(part); }
+
+int DbaseWriter::finish(std::string* error) { return impl_->finish(error); }
+
+int writeDbase(const Table& t, const std::string& path, std::string* error, bool memoLongText) {
+    DbaseWriter::Impl w;
+    w.cols = t.columns();
+    w.target = path;
+    w.rowsHint = t.rowCount();
+    if (!w.decide(&t, memoLongText)) return fail(error, w.error);
+    if (!w.open() && !w.db) return fail(error, w.error);
+    w.add(t);
+    return w.finish(error);
 }
 
 }  // namespace rt::formats

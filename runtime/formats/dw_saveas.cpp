@@ -1,5 +1,6 @@
 #include "runtime/formats/dw_saveas.h"
 
+#include "runtime/dw/datawindow.h"
 #include "runtime/dw/saveas.h"
 #include "runtime/formats/writers.h"
 
@@ -54,6 +55,17 @@ private:
     const dw::SaveAsTable& t_;
     std::vector<ColumnInfo> cols_;
 };
+
+}  // namespace
+
+DataWindowRows::DataWindowRows(const dw::DataWindow& dw) : rows_(dw.saveAsRows()) {
+    for (const auto& c : rows_->columns()) cols_.push_back(columnOf(c));
+}
+DataWindowRows::~DataWindowRows() = default;
+long DataWindowRows::rowCount() const { return rows_->rowCount(); }
+Value DataWindowRows::value(long row, int column) const { return rows_->value(row, column - 1); }
+
+namespace {
 
 [[maybe_unused]] const bool kRegistered = (registerDataWindowWriters(), true);
 

@@ -1,4 +1,5 @@
 // Text, CSV and DIF writers, and the dispatch by save-as type.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -44,22 +45,25 @@ int writeGbkFile(const std::string& path, const std::string& utf8, std::string* 
 }
 
 // Line by line as GBK; when a line holds a character GBK lacks, the file is written again
-// whole as GB18030, as writeGbkFile converts a whole text.
-int writeSeparated(const Table& t, const std::string& path, bool withHeadings, char sep, bool quote,
-                   std::string* error) {
-    const long rows = t.rowCount();
+// whole as GB18030, as writeGbkFile converts a whole text. The rows come in parts from `parts`.
+int writeSeparatedParts(const std::vector<ColumnInfo>& cols, const std::string& path, bool withHeadings,
+                        char sep, bool quote, const TableParts& parts, long rowsHint, std::string* error) {
     for (bool gb18030 : {false, true}) {
         files::AtomicFile f(path);
-        std::string chunk;
+        std::string chunk, line;
         bool converted = true, invalid = false;
-        auto put = [&](const std::string& line) {
-            std::optional<std::string> bytes = gb18030 ? gbk::tryToGb18030(line) : gbk::tryToGbk(line);
-            if (!bytes) {
-                converted = false;
-                invalid = !gbk::isValidUtf8(line);  // converts in neither
-                return false;
+        auto put = [&](const std::string& text) {
+            if (gbk::isAscii(text)) {
+                chunk += text;
+            } else {
+                std::optional<std::string> bytes = gb18030 ? gbk::tryToGb18030(text) : gbk::tryToGbk(text);
+                if (!bytes) {
+                    converted = false;
+                    invalid = !gbk::isValidUtf8(text);  // converts in neither
+                    return false;
+                }
+                chunk += *bytes;
             }
-            chunk += *bytes;
             chunk += "\r\n";
             if (chunk.size() >= (1u << 20)) {
                 f.write(chunk);
@@ -67,20 +71,35 @@ int writeSeparated(const Table& t, const std::string& path, bool withHeadings, c
             }
             return true;
         };
-        bool good = !withHeadings || put(headingLine(t, sep, quote));
-        for (long r = 1; good && r <= rows; ++r) {
-            detail::rowWritten(r, rows);
-            good = put(textLine(t, r, sep, quote));
-        }
+        bool good = !withHeadings || put(headingLine(cols, sep, quote));
+        long row = 0;
+        const bool produced = good && parts([&](const Table& part) {
+                                  const long rows = part.rowCount();
+                                  for (long r = 1; good && r <= rows; ++r) {
+                                      ++row;
+                                      detail::rowWritten(row, rowsHint);
+                                      textLine(part, r, sep, quote, line);
+                                      good = put(line);
+                                  }
+                                  return good;
+                              });
         if (!converted) {
             if (!gb18030 && !invalid) continue;
             return fail(error, "内容无法转换为 GBK 编码：" + path);
         }
+        if (!produced) return -1;  // the parts' own failure
         f.write(chunk);
         if (!f.commit()) return fail(error, "无法写入文件：" + path + "（" + f.error() + "）");
         return 1;
     }
     return fail(error, "内容无法转换为 GBK 编码：" + path);
+}
+
+int writeSeparated(const Table& t, const std::string& path, bool withHeadings, char sep, bool quote,
+                   std::string* error) {
+    return writeSeparatedParts(
+        t.columns(), path, withHeadings, sep, quote, [&](const TablePart& put) { return put(t); },
+        t.rowCount(), error);
 }
 
 std::string difString(const std::string& s) {
@@ -97,19 +116,23 @@ std::string difString(const std::string& s) {
 static int writeByType(const Table& t, const std::string& path, int saveAsType, bool withHeadings,
                        std::string* error);
 
-std::string textLine(const Table& t, long row, char separator, bool quote) {
-    std::string line;
+void textLine(const Table& t, long row, char separator, bool quote, std::string& line) {
+    line.clear();
     const auto& cols = t.columns();
     for (std::size_t c = 0; c < cols.size(); ++c) {
         if (c > 0) line += separator;
         line += field(cellText(t.value(row, static_cast<int>(c + 1)), cols[c]), separator, quote);
     }
+}
+
+std::string textLine(const Table& t, long row, char separator, bool quote) {
+    std::string line;
+    textLine(t, row, separator, quote, line);
     return line;
 }
 
-std::string headingLine(const Table& t, char separator, bool quote) {
+std::string headingLine(const std::vector<ColumnInfo>& cols, char separator, bool quote) {
     std::string line;
-    const auto& cols = t.columns();
     for (std::size_t c = 0; c < cols.size(); ++c) {
         if (c > 0) line += separator;
         line += field(cols[c].name, separator, quote);
@@ -117,8 +140,17 @@ std::string headingLine(const Table& t, char separator, bool quote) {
     return line;
 }
 
+std::string headingLine(const Table& t, char separator, bool quote) {
+    return headingLine(t.columns(), separator, quote);
+}
+
 int writeText(const Table& t, const std::string& path, bool withHeadings, std::string* error) {
     return writeSeparated(t, path, withHeadings, '\t', false, error);
+}
+
+int writeTextParts(const std::vector<ColumnInfo>& columns, const std::string& path, bool withHeadings,
+                   const TableParts& parts, long rowsHint, std::string* error) {
+    return writeSeparatedParts(columns, path, withHeadings, '\t', false, parts, rowsHint, error);
 }
 
 int writeCsv(const Table& t, const std::string& path, bool withHeadings, std::string* error) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/formats/table.h"
@@ -13,6 +14,18 @@ namespace rt::formats {
 // Tab-separated text, CRLF, GBK, no quoting; a heading line of column names when asked. A line
 // break or tab inside a value is escaped (see encodeField).
 int writeText(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
+
+// Rows handed over a part at a time: `put` takes each part in turn and returns false when the
+// writer wants no more; the parts return false when they stop, for the sink or for a failure of
+// their own.
+using TablePart = std::function<bool(const Table& part)>;
+using TableParts = std::function<bool(const TablePart& put)>;
+// As writeText, the rows in parts of the columns given, so that the rows need not be held at
+// once. When a character GBK lacks turns up, the parts are asked for again from the first and
+// the whole file is written as GB18030, as writeText writes it. `rowsHint` is the count the
+// progress shows. -1 without a message in *error when the parts failed on their own.
+int writeTextParts(const std::vector<ColumnInfo>& columns, const std::string& path, bool withHeadings,
+                   const TableParts& parts, long rowsHint, std::string* error = nullptr);
 // Comma-separated, fields quoted where they hold a comma, quote, line break or edge blank.
 int writeCsv(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
 // Excel 97-2003 workbook (BIFF8), one sheet; at most 65536 rows including the heading.
@@ -24,6 +37,31 @@ int writeExcel(const Table& t, const std::string& path, bool withHeadings, std::
 // flag does not apply.
 int writeDbase(const Table& t, const std::string& path, std::string* error = nullptr,
                bool memoLongText = false);
+
+// The same dBASE file written a part at a time, the rows not held at once. Its fields must follow
+// from the columns alone (see fieldsNeedRows). The file, its memo and its code page go in place
+// at finish; a writer dropped before that leaves no file. One writer at a time on a thread.
+class DbaseWriter {
+public:
+    // `rowsHint` is the count the progress shows.
+    DbaseWriter(const std::vector<ColumnInfo>& columns, const std::string& path, bool memoLongText = false,
+                long rowsHint = 0);
+    ~DbaseWriter();
+    DbaseWriter(const DbaseWriter&) = delete;
+    DbaseWriter& operator=(const DbaseWriter&) = delete;
+    // True when a column's field depends on the longest of its values (a text without a width, or
+    // wider than 254 bytes, that the flag does not make a memo): such rows go to writeDbase whole.
+    static bool fieldsNeedRows(const std::vector<ColumnInfo>& columns, bool memoLongText);
+    // The rows of the part after those before; false once anything failed.
+    bool add(const Table& part);
+    // 1, or -1 with the reason in *error.
+    int finish(std::string* error = nullptr);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
 // Lotus 1-2-3 worksheet (.wks).
 int writeWks(const Table& t, const std::string& path, bool withHeadings, std::string* error = nullptr);
 // Data Interchange Format, GBK, CRLF.
@@ -34,7 +72,8 @@ int writeTable(const Table& t, const std::string& path, int saveAsType, bool wit
                std::string* error = nullptr);
 
 // While it lives, the text and dBASE writers of this thread tell `heard` every 500 rows the row
-// they are at and the rows in all: a window shows the count and repaints during a long save.
+// they are at and the rows in all (0 when a writer fed in parts does not know them): a window
+// shows the count and repaints during a long save.
 class RowProgress {
 public:
     using Hook = std::function<void(long row, long rows)>;
@@ -49,6 +88,8 @@ private:
 
 // The line a text or CSV file gets for one row (no line end), in UTF-8.
 std::string textLine(const Table& t, long row, char separator, bool quote);
+void textLine(const Table& t, long row, char separator, bool quote, std::string& line);
 std::string headingLine(const Table& t, char separator, bool quote);
+std::string headingLine(const std::vector<ColumnInfo>& columns, char separator, bool quote);
 
 }  // namespace rt::formats

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -27,6 +29,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -53,6 +56,7 @@
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
+#include "tests/driver/drawn_text.h"
 #include "tests/driver/driver_ui.h"
 
 namespace drive {
@@ -1124,6 +1128,36 @@ std::vector<std::string> FrontEnd::items(Control& c) {
         for (int i = 0; i < cb->count(); ++i) out.push_back(s(cb->itemText(i)));
     else
         fail(c.name() + " is not a list on the screen");
+    return out;
+}
+
+// A drop-down's items as its open list draws them: each painted by the list's delegate at the
+// width the list has on the screen.
+std::vector<std::string> FrontEnd::shownItems(Control& c) {
+    auto* cb = qobject_cast<QComboBox*>(d_->widget(c));
+    if (!cb) fail(c.name() + " is not a drop-down on the screen");
+    const bool open = cb->view()->isVisible();
+    if (!open) {
+        cb->showPopup();
+        d_->pause();
+    }
+    QAbstractItemView* view = cb->view();
+    std::vector<std::string> out;
+    for (int i = 0; i < cb->count(); ++i) {
+        const QModelIndex at = cb->model()->index(i, cb->modelColumn(), cb->rootModelIndex());
+        QStyleOptionViewItem o;
+        o.initFrom(view->viewport());
+        o.widget = view;
+        o.font = view->font();
+        o.fontMetrics = QFontMetrics(o.font);
+        o.textElideMode = view->textElideMode();
+        o.rect = QRect(QPoint(0, 0), QSize(view->viewport()->width(), view->sizeHintForRow(i)));
+        out.push_back(s(drawnText(o.rect.size(), [&](QPainter& p) { view->itemDelegate(at)->paint(&p, o, at); })));
+    }
+    if (!open) {
+        cb->hidePopup();
+        d_->pause();
+    }
     return out;
 }
 

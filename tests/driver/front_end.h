@@ -74,6 +74,8 @@ public:
     bool focused(rt::ui::Control& c);
     std::optional<unsigned> color(rt::ui::Control& c);
     std::vector<std::string> items(rt::ui::Control& c);
+    // A drop-down's items as its list shows them on the screen.
+    std::vector<std::string> shownItems(rt::ui::Control& c);
     bool shown(rt::ui::Window& w);
     // The window a person works in: the active one, the keyboard's.
     bool active(rt::ui::Window& w);

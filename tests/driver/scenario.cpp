@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -109,6 +110,60 @@ std::string expand(std::string s, const std::string& app, const std::string& wor
 }
 
 std::string shown(const rt::Value& v) { return v.isNull() ? "~" : v.toString(); }
+
+// A drop-down's items as its list would show them: what fits the box's width less its margins
+// in the windows' 13-pixel font (a Chinese character 13 pixels, a half-width one 6.5), the
+// blanks at the end not seen.
+std::vector<std::string> shownItems(const rt::ui::DropDownListBox& ddlb) {
+    const int room = std::max(0, (ddlb.width() - 8) * 2 / 13);
+    std::vector<std::string> out;
+    for (const std::string& item : ddlb.items()) {
+        std::string t = rt::gbk::leftBytes(item, static_cast<std::size_t>(room));
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        out.push_back(t);
+    }
+    return out;
+}
+
+// The items of a drop-down cell that takes no typing, as its list offers them; nullopt for a cell
+// that takes typing.
+std::optional<std::vector<rt::dw::CodeItem>> choices(rt::ui::DataWindowControl& dw, int col) {
+    const rt::dw::EditStyle& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
+    if (edit.allowEdit) return std::nullopt;
+    if (edit.kind == rt::dw::EditStyle::DropDownList) return edit.items;
+    if (edit.kind != rt::dw::EditStyle::DropDownDW) return std::nullopt;
+    std::vector<rt::dw::CodeItem> items;
+    if (rt::dw::DataWindow* child = dw.getChild(dw.columnName(col)))
+        for (long r = 1; r <= child->rowCount(); ++r)
+            items.push_back({shown(child->getItemString(r, edit.displayColumn)),
+                             shown(child->getItemString(r, edit.dataColumn))});
+    return items;
+}
+
+// Keys typed into such a cell choose, as in its list, the first item from the one shown on whose
+// name begins with them: its code (the one shown when none does).
+std::optional<std::string> keyedChoice(rt::ui::DataWindowControl& dw, const std::string& typed) {
+    const std::optional<std::vector<rt::dw::CodeItem>> items = choices(dw, dw.getColumn());
+    if (!items) return std::nullopt;
+    const rt::Value v = dw.getItem(dw.getRow(), dw.getColumn());
+    const std::string now = dw.editing() ? dw.editText() : v.isNull() ? std::string() : v.toString();
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < items->size(); ++i)
+        if ((*items)[i].code == now) from = i;
+    for (std::size_t k = 0; k < items->size(); ++k) {
+        const rt::dw::CodeItem& i = (*items)[(from + k) % items->size()];
+        if (i.display.rfind(typed, 0) == 0) return i.code;
+    }
+    return now;
+}
+
+// The text a cell being edited shows: a drop-down's name for the code chosen.
+std::string editShown(rt::ui::DataWindowControl& dw) {
+    if (const auto items = choices(dw, dw.getColumn()))
+        for (const auto& i : *items)
+            if (i.code == dw.editText()) return i.display;
+    return dw.editText();
+}
 
 std::string quoted(const std::vector<std::vector<std::string>>& rows) {
     std::string s = "[";
@@ -982,6 +1037,10 @@ void Session::keys(const YAML::Node& v) {
     if (!c) fail("nothing has the keyboard focus");
     if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(c)) {
         if (dw->getRow() < 1 || dw->getColumn() < 1) fail(c->name() + " has no current cell");
+        if (std::optional<std::string> code = keyedChoice(*dw, typed)) {
+            rt::ui::runScript([&] { dw->userEditChange(dw->getRow(), dw->getColumn(), *code); });
+            return;
+        }
         const std::string now = dw->editing() ? dw->editText() : std::string();
         rt::ui::runScript([&] { dw->userEditChange(dw->getRow(), dw->getColumn(), now + typed); });
     } else if (auto* edit = dynamic_cast<rt::ui::EditBase*>(c)) {
@@ -1099,7 +1158,7 @@ void Session::check(const YAML::Node& v) {
         compare(("the text shown in row " + std::to_string(r) + ", column " + dw->columnName(col)).c_str(),
                 cellText(*dw, r, col, true,
                          dw->editing() && dw->getRow() == r && dw->getColumn() == col
-                             ? dw->editText()
+                             ? editShown(*dw)
                              : dw->getItemDisplay(r, col),
                          needText(v, "shows")),
                 needText(v, "shows"));
@@ -1173,7 +1232,16 @@ void Session::check(const YAML::Node& v) {
         if (seen != want)
             fail("the drop-down of " + path + " column " + dw->columnName(col) + " holds " + quoted({seen}) +
                  " where " + quoted({want}) + " was expected");
-    } else if (v["items"]) {
+    }
+    if (v["shows_items"]) {
+        // a drop-down's items as its list draws them
+        auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c);
+        if (!ddlb) fail(path + " is not a drop-down list");
+        std::vector<std::vector<std::string>> seen{front_ ? front_->shownItems(c) : shownItems(*ddlb)}, want(1);
+        for (const auto& i : v["shows_items"]) want[0].push_back(text(i, "an item"));
+        if (seen != want) fail(path + " shows " + quoted(seen) + " where " + quoted(want) + " was expected");
+    }
+    if (v["items"] && !(dw && v["column"])) {
         auto* list = dynamic_cast<rt::ui::ListBase*>(&c);
         if (!list) fail(path + " is not a list");
         std::vector<std::vector<std::string>> seen{front_ ? front_->items(c) : list->items()}, want(1);

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "exchange/marked_export.h"
 #include "exchange/package_members.h"
 #include "exchange/w_condition.h"
 #include "query/w_query.h"
+#include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/gbk.h"
 #include "tests/exchange/export_fixture.h"
 
@@ -186,6 +189,33 @@ TEST_F(MarkedExport, PlainNamesAtACompletingUnit) {
     for (const char* f : {"vorn.TXT", "cgwcdw.DBF", "cgwcr.DBF", "jdwyhmd.DBF", "zlqk.DBF", "hjqk.DBF",
                           "vorn.dbf", "vorn.dbt"})
         EXPECT_TRUE(fs::exists(out + f)) << f;
+}
+
+// Records read, written and let go a few at a time give the files of all at once, byte for byte,
+// also when a character GBK lacks makes the text GB18030 after the first parts; the staging
+// table holds every record.
+TEST_F(MarkedExport, PartsOfTheRecordsGiveTheFilesOfAllAtOnce) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeFour();
+    exec("UPDATE vorn SET item_3 = '土壤𠀀机理' WHERE item_4 = '2024000003'");
+    const std::vector<exchange::RecordKey> keys = {
+        {"2024000004", "AB1"}, {"2024000002", "AB1"}, {"2024000001", "AB1"}, {"2024000003", "AB1"}};
+    auto& sqlca = rt::app().sqlca;
+    std::map<std::size_t, std::map<std::string, std::string>> files;
+    for (std::size_t part : {1u, 3u, 500u}) {
+        const std::string out = a.dir("out" + std::to_string(part));
+        exchange::MarkedFilesWriter writer(sqlca, exchange::namingFromRegistration(sqlca), out);
+        writer.setPartRecords(part);
+        rt::dw::DataWindow staging;
+        ASSERT_TRUE(writer.write(keys, staging)) << writer.error();
+        EXPECT_EQ(rows("SELECT count(*) FROM vorn_temp"), std::vector<std::string>{"4"});
+        for (const auto& f : filesIn(out)) files[part][f] = readFile(out + f);
+    }
+    ASSERT_EQ(files[500].size(), 14u);
+    EXPECT_EQ(files[1], files[500]);
+    EXPECT_EQ(files[3], files[500]);
+    EXPECT_NE(files[500]["vornAB1.TXT"].find(rt::gbk::tryToGb18030("土壤𠀀机理").value()), std::string::npos);
 }
 
 // While it runs, the status line names the file it is filling and how many records it has read.

@@ -163,6 +163,27 @@ TEST_F(Driver, FailuresReportTheStepAndWhatHappened) {
         }
 }
 
+// A drop-down's items are read as its list draws them: blanks push what follows out of the box's
+// width, a long name is cut there; the same on the window models and on the front end.
+TEST_F(Driver, ADropDownShowsItsItemsCutAtItsWidth) {
+    const std::string statistics = R"y(
+- sql: "DELETE FROM zdxx"
+- sql: "INSERT INTO zdxx (zddm, zdmc, zbmc, xh, dmb) VALUES ('sl_je', '经费', '经费', 1, 'd_tjcdxx'), ('item_9', '第一完成单位所在省市自治区及计划单列市名称', 'x', 2, 'd_tjcdxx')"
+- open: w_query_tj
+)y";
+    for (bool gui : {false, true}) {
+        std::string out;
+        EXPECT_TRUE(run(statistics + "- check: {control: w_query_tj.ddlb_zl, shows_items: [经费, "
+                                     "第一完成单位所在省市自治区及计划单, 研制人姓名]}\n",
+                        out, gui))
+            << (gui ? "front end: " : "") << out;
+        EXPECT_FALSE(run(statistics + "- check: {control: w_query_tj.ddlb_zl, shows_items: [\"经费" +
+                             std::string(30, ' ') + "/sl_je&d_tjcdxx\"]}\n",
+                         out, gui));
+        EXPECT_NE(out.find("w_query_tj.ddlb_zl shows [[\"经费\", \"第一完成单位"), std::string::npos) << out;
+    }
+}
+
 // A PDF is read as poppler reads it: its pages counted, the text of all of them or of one.
 TEST_F(Driver, APdfIsCheckedPageByPage) {
     const std::string pdf = dir + "two.pdf";

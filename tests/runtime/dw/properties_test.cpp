@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/dw/file_import.h"
 #include "runtime/gbk.h"
 #include "tests/runtime/dw/dw_fixture.h"
 
@@ -200,6 +201,37 @@ TEST_F(PropertiesTest, ImportFileFailuresImportNothing) {
         EXPECT_EQ(dw.rowCount(), 0) << c.file;
     }
     EXPECT_LT(dw.importFile(folder), 0);  // a folder is not a readable file
+}
+
+// Imported a part at a time, a file gives the rows importFile gives, in parts of the size asked;
+// a refused line names its line in the whole file and stops the parts after it.
+TEST_F(PropertiesTest, FileImportInPartsGivesTheRowsOfTheWholeFile) {
+    std::string text;
+    for (int r = 1; r <= 7; ++r)
+        text += "2022P\t" + std::to_string(r) + "\t第" + std::to_string(r) + "行\t\t\t\t\t\r\n";
+    write("parts.txt", rt::gbk::toGbk(text + "\r\n"));
+    FileImport parts(folder + "parts.txt");
+    std::vector<long> sizes;
+    for (long n; (n = parts.next(dw, 3)) > 0;) sizes.push_back(n);
+    EXPECT_EQ(sizes, (std::vector<long>{3, 3, 1}));
+    EXPECT_EQ(parts.next(dw, 3), 0);
+    ASSERT_EQ(dw.rowCount(), 7);
+    EXPECT_EQ(dw.getItemString(7, "name").toString(), "第7行");
+
+    dw.reset();
+    write("late.txt", rt::gbk::toGbk(text + "2022P\tzwei\tbad\t\t\t\t\t\n"));
+    FileImport late(folder + "late.txt");
+    EXPECT_EQ(late.next(dw, 4), 4);
+    EXPECT_EQ(late.next(dw, 4), -4);
+    EXPECT_NE(dw.lastError().find("第 8 行"), std::string::npos) << dw.lastError();
+    EXPECT_EQ(late.next(dw, 4), -4);
+    EXPECT_EQ(dw.rowCount(), 4);  // the refused part added nothing
+
+    write("empty.txt", "");
+    FileImport empty(folder + "empty.txt");
+    EXPECT_EQ(empty.next(dw, 3), -2);
+    FileImport missing(folder + "missing.txt");
+    EXPECT_EQ(missing.next(dw, 3), -5);
 }
 
 TEST_F(PropertiesTest, SaveAsTextIsTabSeparatedGbkWithCrLf) {

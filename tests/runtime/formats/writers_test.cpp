@@ -495,3 +495,90 @@ TEST(Writers, RowProgressIsHeardWhileWriting) {
     ASSERT_EQ(writeText(t, (dir.path / "b.txt").string(), false), 1);
     EXPECT_EQ(heard, (std::vector<std::string>{"500/1200", "1000/1200", "500/1200", "1000/1200"}));
 }
+
+namespace {
+
+// Rows from..from+n-1 of a table.
+class Slice : public Table {
+public:
+    Slice(const Table& t, long from, long n) : t_(t), from_(from), n_(n) {}
+    const std::vector<ColumnInfo>& columns() const override { return t_.columns(); }
+    long rowCount() const override { return n_; }
+    Value value(long row, int column) const override { return t_.value(from_ + row - 1, column); }
+
+private:
+    const Table& t_;
+    long from_, n_;
+};
+
+// The table handed over in parts of `size` rows; `stopAt` (a part number) fails it there.
+TableParts inParts(const Table& t, long size, int stopAt = 0) {
+    return [&t, size, stopAt](const TablePart& put) {
+        int part = 0;
+        for (long from = 1; from <= t.rowCount(); from += size) {
+            if (++part == stopAt) return false;
+            if (!put(Slice(t, from, std::min(size, t.rowCount() - from + 1)))) return false;
+        }
+        return true;
+    };
+}
+
+}  // namespace
+
+// Written in parts, the text and dBASE files are those written whole, byte for byte: a
+// character GBK lacks in a late part makes the whole text GB18030, long texts go to the memo as
+// they come. Parts that fail leave no file.
+TEST(Writers, FilesWrittenInPartsAreTheFilesWrittenWhole) {
+    MemoryTable t({*ColumnInfo::make("item_4", "char(10)"), *ColumnInfo::make("item_zy", "long varchar"),
+                   *ColumnInfo::make("item_3", "varchar(20)"), *ColumnInfo::make("je", "numeric(12,2)"),
+                   *ColumnInfo::make("rq", "date")});
+    std::string abstract;
+    for (int i = 0; i < 300; ++i) abstract += "摘";
+    for (int r = 1; r <= 11; ++r)
+        t.addRow({"2024" + std::to_string(r), r % 3 ? Value(abstract + std::to_string(r)) : Value(),
+                  r == 10 ? "成果𠀀" : "成果\t名称", Decimal(r * 125, 2), Date{2024, 3, r}});
+    TempFolder dir;
+    auto file = [&](const char* name) { return (dir.path / name).string(); };
+    std::string err;
+    ASSERT_EQ(writeText(t, file("whole.txt"), false, &err), 1) << err;
+    ASSERT_EQ(writeDbase(t, file("whole.dbf"), &err, true), 1) << err;
+    for (long size : {1L, 4L, 11L, 20L}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(writeTextParts(t.columns(), file("parts.txt"), false, inParts(t, size), 11, &err), 1)
+            << err;
+        EXPECT_EQ(readFile(file("parts.txt")), readFile(file("whole.txt")));
+        {
+            DbaseWriter w(t.columns(), file("parts.dbf"), true);
+            for (long from = 1; from <= t.rowCount(); from += size)
+                ASSERT_TRUE(w.add(Slice(t, from, std::min(size, t.rowCount() - from + 1))));
+            ASSERT_EQ(w.finish(&err), 1) << err;
+        }
+        EXPECT_EQ(readFile(file("parts.dbf")), readFile(file("whole.dbf")));
+        EXPECT_EQ(readFile(file("parts.dbt")), readFile(file("whole.dbt")));
+    }
+    fs::remove(file("parts.txt"));
+    EXPECT_EQ(writeTextParts(t.columns(), file("parts.txt"), false, inParts(t, 4, 2), 11, &err), -1);
+    EXPECT_FALSE(fs::exists(file("parts.txt")));
+    fs::remove(file("none.dbf"));
+    {
+        DbaseWriter dropped(t.columns(), file("none.dbf"), true);
+        dropped.add(Slice(t, 1, 3));
+    }
+    EXPECT_FALSE(fs::exists(file("none.dbf")));
+}
+
+// A text column without a width, or wider than a character field, that the memo flag does not
+// take, needs the rows to tell its field.
+TEST(Writers, DbaseFieldsNeedRowsOnlyForTextOfNoFittingWidth) {
+    struct Case {
+        const char* type;
+        bool memo, needs;
+    };
+    const Case cases[] = {{"char(10)", false, false},      {"varchar(254)", false, false},
+                          {"varchar(255)", false, true},   {"long varchar", false, true},
+                          {"long varchar", true, false},   {"varchar(400)", true, false},
+                          {"numeric(12,2)", false, false}, {"date", false, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DbaseWriter::fieldsNeedRows({*ColumnInfo::make("c", c.type)}, c.memo), c.needs)
+            << c.type << " " << c.memo;
+}
