@@ -125,11 +125,9 @@ std::vector<std::string> shownItems(const rt::ui::DropDownListBox& ddlb) {
     return out;
 }
 
-// The items of a drop-down cell that takes no typing, as its list offers them; nullopt for a cell
-// that takes typing.
-std::optional<std::vector<rt::dw::CodeItem>> choices(rt::ui::DataWindowControl& dw, int col) {
+// The items a drop-down cell's list offers; nullopt for a cell without a list.
+std::optional<std::vector<rt::dw::CodeItem>> listItems(rt::ui::DataWindowControl& dw, int col) {
     const rt::dw::EditStyle& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
-    if (edit.allowEdit) return std::nullopt;
     if (edit.kind == rt::dw::EditStyle::DropDownList) return edit.items;
     if (edit.kind != rt::dw::EditStyle::DropDownDW) return std::nullopt;
     std::vector<rt::dw::CodeItem> items;
@@ -138,6 +136,12 @@ std::optional<std::vector<rt::dw::CodeItem>> choices(rt::ui::DataWindowControl& 
             items.push_back({shown(child->getItemString(r, edit.displayColumn)),
                              shown(child->getItemString(r, edit.dataColumn))});
     return items;
+}
+
+// The items of a drop-down cell that takes no typing; nullopt for a cell that takes typing.
+std::optional<std::vector<rt::dw::CodeItem>> choices(rt::ui::DataWindowControl& dw, int col) {
+    if (dw.definition().columns[static_cast<std::size_t>(col - 1)].edit.allowEdit) return std::nullopt;
+    return listItems(dw, col);
 }
 
 // Keys typed into such a cell choose, as in its list, the first item from the one shown on whose
@@ -824,25 +828,13 @@ struct CellItem {
     std::optional<std::string> code;
 };
 CellItem cellItem(rt::ui::DataWindowControl& dw, int col, const std::string& text) {
-    const rt::dw::EditStyle& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
-    std::vector<std::pair<std::string, std::string>> items;  // code, name
-    if (edit.kind == rt::dw::EditStyle::DropDownList) {
-        for (const auto& i : edit.items) items.emplace_back(i.code, i.display);
-    } else if (edit.kind == rt::dw::EditStyle::DropDownDW) {
-        if (rt::dw::DataWindow* child = dw.getChild(dw.columnName(col))) {
-            const int data = child->columnNumber(edit.dataColumn), shown = child->columnNumber(edit.displayColumn);
-            for (long r = 1; data > 0 && r <= child->rowCount(); ++r)
-                items.emplace_back(child->getItem(r, data).toString(),
-                                   child->getItem(r, shown > 0 ? shown : data).toString());
-        }
-    } else {
-        return {};
-    }
-    CellItem out{true, edit.allowEdit, std::nullopt};
-    for (const auto& [code, name] : items)
-        if (!out.code && code == text) out.code = code;
-    for (const auto& [code, name] : items)
-        if (!out.code && name == text) out.code = code;
+    const std::optional<std::vector<rt::dw::CodeItem>> items = listItems(dw, col);
+    if (!items) return {};
+    CellItem out{true, dw.definition().columns[static_cast<std::size_t>(col - 1)].edit.allowEdit, std::nullopt};
+    for (const auto& i : *items)
+        if (!out.code && i.code == text) out.code = i.code;
+    for (const auto& i : *items)
+        if (!out.code && i.display == text) out.code = i.code;
     return out;
 }
 
