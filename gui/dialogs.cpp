@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +68,24 @@ void fitToText(QMessageBox& box, const QString& title, const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// Swallows Escape and the window system's close for a box that must be answered by a button.
+class NoEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Cancel)) return true;
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIcon icon, BoxButtons buttons,
                int defaultButton) {
     auto* box = new QMessageBox(parent);
@@ -104,7 +123,13 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
     }
     if (defaultButton < 1 || defaultButton > list.size()) defaultButton = 1;
     box->setDefaultButton(list[defaultButton - 1]);
-    box->setEscapeButton(hasCancel ? list.back() : list.front());
+    // Escape and the close button answer 取消, or the only button; a box of 是/否 or
+    // 中止/重试/忽略 takes neither, so that no answer is given by a reflex.
+    const bool escapable = labels.size() == 1 || labels.back() == "取消";
+    if (escapable)
+        box->setEscapeButton(list.back());
+    else
+        box->installEventFilter(new NoEscape(box));
     fitToText(*box, title, text);
     int chosen = -1;
     runDialog(box, [&] {

@@ -301,8 +301,12 @@ public:
             cb->setInsertPolicy(QComboBox::NoInsert);
             QObject::connect(cb, &QComboBox::activated, cb, [this, cb, row, col](int i) {
                 std::string code = s(cb->itemData(i).toString());
-                if (DataWindowControl* dw = model_.control())
-                    runGuarded([&] { dw->userEditChange(row, col, code); });
+                DataWindowControl* dw = model_.control();
+                if (!dw) return;
+                // The item the row holds, chosen again, changes nothing (as on a form).
+                const bool pending = dw->editing() && dw->getRow() == row && dw->getColumn() == col;
+                if (!pending && row <= dw->rowCount() && dw->getItem(row, col).toString() == code) return;
+                runGuarded([&] { dw->userEditChange(row, col, code); });
             });
             if (cb->isEditable()) connectTyping(cb->lineEdit(), row, col);
             editor = cb;
@@ -594,6 +598,7 @@ public:
         t->setItemDelegate(delegate_);
         t->setSelectionMode(QAbstractItemView::NoSelection);  // the buffer's selection is drawn
         t->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+        t->verticalHeader()->setMinimumSectionSize(16);  // a page's rows may be made lower than the font's
         t->verticalHeader()->setDefaultSectionSize(kRowHeight);
         t->verticalHeader()->setMinimumWidth(36);
         t->horizontalHeader()->setHighlightSections(false);
@@ -854,8 +859,8 @@ public:
             // control lying over the form's right part leaves it in sight).
             QRect all;
             for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) all |= w->geometry();
-            page->setMinimumSize(all.right() + 4, all.bottom() + 4);
-            area->setMaximumWidth(all.right() + 4 + area->verticalScrollBar()->sizeHint().width());
+            page->setMinimumSize(all.right() + 1, all.bottom() + 1);
+            area->setMaximumWidth(all.right() + 1 + area->verticalScrollBar()->sizeHint().width());
         } else {
             for (int p = 0; p < pairsPerLine; ++p) grid->setColumnStretch(p * 2 + 1, 1);
             grid->setRowStretch((at + pairsPerLine - 1) / pairsPerLine, 1);

@@ -389,6 +389,41 @@ TEST_F(GuiTest, MessageBoxShowsChineseButtonsAndReturnsTheChosenNumber) {
     }
 }
 
+// Escape and the close button answer 取消 or a box's only button; a box of 是/否 or
+// 中止/重试/忽略 stays open until a button is clicked (a "是否存盘?" is never answered by a reflex).
+TEST_F(GuiTest, EscapeAndCloseAnswerOnlyWhereABoxHasAWayOut) {
+    qapp();
+    const struct {
+        rt::ui::Buttons buttons;
+        int escaped;  // the answer Escape gives, 0: the box stays open
+    } cases[] = {
+        {rt::ui::Buttons::Ok, 1},          {rt::ui::Buttons::OkCancel, 2}, {rt::ui::Buttons::YesNoCancel, 3},
+        {rt::ui::Buttons::RetryCancel, 2}, {rt::ui::Buttons::YesNo, 0},    {rt::ui::Buttons::AbortRetryIgnore, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.buttons));
+        bool open = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
+            QApplication::processEvents();
+            if (QApplication::activeModalWidget() != box) return;
+            box->close();
+            QApplication::processEvents();
+            open = QApplication::activeModalWidget() == box;
+            box->buttons().back()->click();
+        });
+        const int r = ui->messageBox("系统信息", "数据窗中有尚未存盘的信息，是否存盘？", rt::ui::Icon::Question,
+                                     c.buttons, 1);
+        if (c.escaped) {
+            EXPECT_EQ(r, c.escaped);
+        } else {
+            EXPECT_TRUE(open) << "closed without an answer";
+        }
+    }
+}
+
 // A box is wide enough for its title beside the title bar's buttons and for its longest line.
 TEST_F(GuiTest, MessageBoxesAreAsWideAsTheirTitleAndLongestLine) {
     const struct {
