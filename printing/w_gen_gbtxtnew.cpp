@@ -51,18 +51,23 @@ Names readNames(const std::string& sql, const std::vector<Value>& args = {}) {
     return names;
 }
 
-std::string nameIn(const Names& names, const std::string& code) {
+const std::string& nameIn(const Names& names, const std::string& code) {
+    static const std::string none;
     auto n = names.find(code);
-    return n == names.end() ? std::string() : n->second;
+    return n == names.end() ? none : n->second;
 }
 
 // The texts of every record's child rows (persons, units or patents), in sequence order.
 ByRecord readChildren(const std::string& field) {
-    const char* sql = field == "item_180" ? "SELECT item_4, item_dqdm, item_180 FROM cgwcr ORDER BY item_187"
-                      : field == "item_170"
-                          ? "SELECT item_4, item_dqdm, item_170 FROM cgwcdw ORDER BY item_176"
-                          : "SELECT item_4, item_dqdm, patent_no, patent_name FROM zlqk ORDER BY "
-                            "item_no";
+    // In key order, so that the rows come in the order of the table's key without a sort; each
+    // record's rows in sequence order.
+    const char* sql =
+        field == "item_180"
+            ? "SELECT item_4, item_dqdm, item_180 FROM cgwcr ORDER BY item_4, item_dqdm, item_187"
+        : field == "item_170"
+            ? "SELECT item_4, item_dqdm, item_170 FROM cgwcdw ORDER BY item_4, item_dqdm, item_176"
+            : "SELECT item_4, item_dqdm, patent_no, patent_name FROM zlqk ORDER BY item_4, "
+              "item_dqdm, item_no";
     ByRecord rows;
     if (auto cursor = rt::app().sqlca.open(sql, {})) {
         std::vector<Value> row;
@@ -99,11 +104,21 @@ bool codeListColumn(const std::string& c) {
 }
 
 // The GBK byte width of the UTF-8 sequence at i, and its length.
-std::size_t widthAt(const std::string& s, std::size_t i, std::size_t& len) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
+inline std::size_t widthAt(const std::string& s, std::size_t i, std::size_t& len,
+                           const std::uint8_t* widths) {
+    const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
         len = 1;
         return 1;
+    }
+    if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
+        const auto b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
+        const char32_t cp =
+            (static_cast<char32_t>(c & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) | (b2 & 0x3F);
+        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+            len = 3;
+            return widths[cp];
+        }
     }
     len = rt::gbk::utf8SeqLen(s, i);
     return rt::gbk::charWidth(rt::gbk::codePointAt(s, i));
@@ -112,12 +127,13 @@ std::size_t widthAt(const std::string& s, std::size_t i, std::size_t& len) {
 // A paragraph as lines of at most 85 bytes: 84, or 85 where byte 84 begins a character.
 template <class Line>
 void cutParagraph(const std::string& text, Line line) {
+    const std::uint8_t* widths = rt::gbk::bmpWidthTable();
     std::size_t from = 0;
     while (true) {
         std::size_t i = from, bytes = 0, b84 = 0, cut84 = from, cut85 = from;
         while (i < text.size() && bytes <= 85) {
             std::size_t len = 0;
-            const std::size_t w = widthAt(text, i, len);
+            const std::size_t w = widthAt(text, i, len, widths);
             if (bytes + w <= 84) {
                 cut84 = i + len;
                 b84 = bytes + w;
@@ -192,7 +208,13 @@ private:
         out_ += s;
         out_ += "\r\n";
     }
-    void valueLine(const std::string& title, const std::string& value) { line(title + kColon + trim(value)); }
+    void valueLine(const std::string& title, const std::string& value) {
+        out_ += title;
+        out_ += kColon;
+        const auto a = value.find_first_not_of(' ');
+        if (a != std::string::npos) out_.append(value, a, value.find_last_not_of(' ') - a + 1);
+        out_ += "\r\n";
+    }
 
     Plan plan(const Field& f) {
         Plan p;
@@ -311,7 +333,7 @@ private:
         if (v.isNull()) return valueLine(p.title, "");
         const std::string& value = v.toString();
         if (p.kind == Plan::Text) {
-            const std::string name = nameIn(*p.names, value);
+            const std::string& name = nameIn(*p.names, value);
             return valueLine(p.title, trim(name).empty() ? value : name);
         }
         // Each code before a ";" (and a text after the last one) by its name, joined with "; ".

@@ -330,6 +330,13 @@ const std::vector<std::uint16_t>& gbkChars() {
     return table;
 }
 
+// True when the eight bytes at p are ASCII.
+inline bool asciiWord(const unsigned char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (w & 0x8080808080808080ull) == 0;
+}
+
 // UTF-8 to GBK by table, the first `limit` bytes of it counted as leftBytesEnd counts them; false
 // (out unspecified) when a character is not in the table, is not valid UTF-8, or its widths
 // disagree, so that the conversion decides.
@@ -343,6 +350,13 @@ bool toGbkByTable(std::string_view utf8, std::string& out, std::size_t limit = S
     while (i < n) {
         const unsigned char c = s[i];
         if (c < 0x80) {
+            if (i + 8 <= n && pos + 8 <= limit && asciiWord(s + i)) {
+                std::memcpy(o, s + i, 8);
+                o += 8;
+                pos += 8;
+                i += 8;
+                continue;
+            }
             if (pos + 1 > limit) break;
             *o++ = static_cast<char>(c);
             ++pos;
@@ -386,6 +400,12 @@ bool fromGbkByTable(std::string_view bytes, std::string& out) {
     for (std::size_t i = 0; i < n;) {
         const unsigned char c = s[i];
         if (c < 0x80) {
+            if (i + 8 <= n && asciiWord(s + i)) {
+                std::memcpy(o, s + i, 8);
+                o += 8;
+                i += 8;
+                continue;
+            }
             *o++ = static_cast<char>(c);
             ++i;
             continue;
@@ -523,6 +543,8 @@ bool isValidUtf8(std::string_view text) {
     }
     return true;
 }
+
+const std::uint8_t* bmpWidthTable() { return bmpWidths().data(); }
 
 int charWidth(char32_t cp) {
     if (cp < 0x80) return 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +63,9 @@ bool isAscii(std::string_view s);
 // GBK byte width of one code point: 1 for ASCII, 2 for a Chinese character, 4 for the
 // characters GB18030 encodes in four bytes.
 int charWidth(char32_t cp);
+// charWidth of every code point below 0x10000, by code point: for loops that read a text
+// character by character.
+const std::uint8_t* bmpWidthTable();
 // Length of the UTF-8 sequence starting at text[i] (1 for an invalid byte).
 std::size_t utf8SeqLen(std::string_view text, std::size_t i);
 // The code point of the sequence starting at text[i]; U+FFFD for an invalid byte.

@@ -305,6 +305,13 @@ bool looksLikeDateFormat(std::string_view f) {
 
 std::string formatDate(const Date& d, std::string_view format) {
     if (format.empty()) return d.toIso();
+    // The usual form of an ordinary date, without walking the format.
+    if (format == "yyyy-mm-dd" && d.year >= 1000 && d.year <= 9999 && d.month >= 0 && d.month <= 99 &&
+        d.day >= 0 && d.day <= 99) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+        return buf;
+    }
     return formatDateParts(DateTime{d}, format, false);
 }
 
