@@ -94,7 +94,7 @@ bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::
 
 // The lines of a record table's rows whose key is one of keys, by key, each key's rows in the
 // member's order; `seen` may look at each row first, `progress` hears the keys read so far.
-bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys,
+bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys, bool wholeTable,
                 std::map<Key, MemberText>& out, std::string& error,
                 const std::function<void(Row&)>& seen = {},
                 const std::function<void(std::size_t done)>& progress = {}) {
@@ -107,6 +107,31 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
     for (const auto& k : keys)
         if (distinct.insert(k.item4).second) item4s.push_back(k.item4);
     for (const auto& k : keys) out.emplace(Key{k.item4, k.dqdm}, MemberText{});
+    // The rows of one record come together: its entry is looked up once.
+    auto last = out.end();
+    std::size_t records = 0;  // the chosen records met in a pass over the whole table
+    auto take = [&](Row& row) {
+        if (row[i4].isNull()) return;  // no record of a list of numbers
+        const std::string& a = row[i4].textRef();
+        const std::string& b = row[iDq].textRef();
+        const bool same = last != out.end() && last->first.first == a && last->first.second == b;
+        auto it = same ? last : out.find(Key{a, b});
+        last = it;
+        if (it == out.end()) return;
+        if (!same && ++records % kChunk == 0 && progress && wholeTable) progress(records);
+        if (seen) seen(row);
+        lines.append(row, it->second.text);
+        ++it->second.lines;
+    };
+    if (wholeTable) {
+        // Most records chosen: one pass over the table in its order reads less than a look-up
+        // for each record, and the rows of the others are passed over.
+        const std::string sql =
+            "SELECT " + memberSelectList(m) + " FROM " + spec.table + " ORDER BY " + std::string(spec.order);
+        if (!fetchAll(trans, sql, {}, take, error)) return false;
+        if (progress) progress(item4s.size());
+        return true;
+    }
     const std::string head = "SELECT " + memberSelectList(m) + " FROM " + spec.table + " WHERE item_4 IN (";
     for (std::size_t at = 0; at < item4s.size(); at += kChunk) {
         const std::size_t n = std::min(kChunk, item4s.size() - at);
@@ -117,13 +142,7 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
             params.emplace_back(item4s[at + i]);
         }
         sql += ") ORDER BY " + std::string(spec.order);
-        auto take = [&](Row& row) {
-            auto it = out.find(Key{row[i4].textRef(), row[iDq].textRef()});
-            if (it == out.end()) return;
-            if (seen) seen(row);
-            lines.append(row, it->second.text);
-            ++it->second.lines;
-        };
+        last = out.end();
         if (!fetchAll(trans, sql, params, take, error)) return false;
         if (progress) progress(at + n);
     }
@@ -187,6 +206,13 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     std::error_code ec;
     if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
     std::vector<MemberText> members(kMemberCount);
+    // Whether the chosen records are most of the records.
+    bool wholeTable = false;
+    if (auto cur = trans_.open("SELECT count(*) FROM vorn", {})) {
+        Row count;
+        if (cur->fetch(count) == 0 && !count.empty())
+            wholeTable = static_cast<long>(keys.size()) * 2 >= count[0].toInteger();
+    }
 
     // The records, in the order chosen; the exported copy is neither marked nor reported.
     const auto* vorn = maintenance::findTable("vorn");
@@ -214,7 +240,8 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
             report("正在准备要导出的主表数据 ...... " +
                    std::to_string(std::min<long>(static_cast<long>(done), n)));
         };
-        if (!readByKeys(trans_, kRecords, keys, records, error_, seen, progress)) return fail(error_);
+        if (!readByKeys(trans_, kRecords, keys, wholeTable, records, error_, seen, progress))
+            return fail(error_);
         checkKeys(records);
         members[kRecords] = inKeyOrder(keys, records);
     }
@@ -262,7 +289,7 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
             report("正在准备要导出的附表数据 ...... " +
                    std::to_string(n + ((m - kCompletingUnits) * n + d) / 5));
         };
-        if (!readByKeys(trans_, static_cast<Member>(m), keys, rows, error_, {}, progress))
+        if (!readByKeys(trans_, static_cast<Member>(m), keys, wholeTable, rows, error_, {}, progress))
             return fail(error_);
         checkKeys(rows);
         members[m] = inKeyOrder(keys, rows);

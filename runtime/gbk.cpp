@@ -389,6 +389,38 @@ bool toGbkByTable(std::string_view utf8, std::string& out, std::size_t limit = S
     return true;
 }
 
+// True when every character is ASCII or in the table; false when the conversion must decide.
+bool fitsByTable(std::string_view utf8) {
+    const auto& codes = gbkCodes();
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if (i + 8 <= n && asciiWord(s + i))
+                i += 8;
+            else
+                ++i;
+            continue;
+        }
+        char32_t cp;
+        if ((c & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            cp = (static_cast<char32_t>(c & 0x0F) << 12) | (static_cast<char32_t>(s[i + 1] & 0x3F) << 6) |
+                 (s[i + 2] & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+            i += 3;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            cp = (static_cast<char32_t>(c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+            if (cp < 0x80) return false;
+            i += 2;
+        } else {
+            return false;
+        }
+        if (codes[cp] == 0) return false;
+    }
+    return true;
+}
+
 // GBK to UTF-8 by table; false when a byte is neither ASCII nor part of a two-byte code in the
 // table, so that the conversion decides.
 bool fromGbkByTable(std::string_view bytes, std::string& out) {
@@ -473,9 +505,8 @@ std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error
 }
 
 bool fitsGbk(std::string_view utf8) {
-    if (isAscii(utf8)) return true;
+    if (fitsByTable(utf8)) return true;
     std::string out;
-    if (toGbkByTable(utf8, out)) return true;
     return !convert("GBK", "UTF-8", utf8, out);
 }
 

@@ -132,6 +132,48 @@ TEST_F(MarkedExport, PackageHoldsTheMarkedRowsInTheOrderShownAndLeavesTheDatabas
     EXPECT_EQ(q.dw_1.rowCount(), 4);
 }
 
+// Whether few or most of the records are chosen (looked up by key or read in one pass), each
+// member holds the rows of the chosen records alone, grouped in the order chosen, each record's
+// rows in sequence order however they were stored.
+TEST_F(MarkedExport, PackageMembersHoldTheChosenRecordsAloneWhateverShareIsChosen) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeFour();
+    exec(
+        "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000003', 'AB1', 9, "
+        "'后加九'), "
+        "('2024000003', 'AB1', 0, '后加零')");
+    const auto cols = exchange::memberColumns(exchange::kCompletingPersons);
+    std::size_t i4 = 0, iSeq = 0;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (cols[c].name == "item_4") i4 = c;
+        if (cols[c].name == "item_187") iSeq = c;
+    }
+    auto& sqlca = rt::app().sqlca;
+    using Keys = std::vector<exchange::RecordKey>;
+    for (const Keys& keys : {Keys{{"2024000003", "AB1"}},
+                             Keys{{"2024000003", "AB1"}, {"2024000001", "AB1"}, {"2024000002", "AB1"}}}) {
+        const std::string out = a.dir("pkg" + std::to_string(keys.size()));
+        exchange::PackageWriter writer(sqlca, exchange::namingFromRegistration(sqlca), out);
+        ASSERT_TRUE(writer.build(keys)) << writer.error();
+        ASSERT_TRUE(writer.commit()) << writer.error();
+        writer.keep();
+        std::vector<std::string> want, got;
+        for (const auto& k : keys)
+            for (const auto& seq :
+                 rows("SELECT item_187 FROM cgwcr WHERE item_4 = '" + k.item4 + "' ORDER BY item_187"))
+                want.push_back(k.item4 + " " + seq);
+        for (const auto& line : split(utf8(unzipMember(writer.packagePath(), "cgwcrAB1.TXT")), '\n')) {
+            if (line.empty()) continue;
+            const auto f = split(line.substr(0, line.size() - 1), '\t');
+            got.push_back(f[i4] + " " + f[iSeq]);
+        }
+        EXPECT_EQ(got, want) << keys.size();
+        const auto records = split(utf8(unzipMember(writer.packagePath(), "vornAB1.TXT")), '\n');
+        EXPECT_EQ(records.size(), keys.size() + 1);
+    }
+}
+
 TEST_F(MarkedExport, TextAndDbaseFilesCarryEveryValue) {
     if (!vorn::test::havePython("dbfread")) GTEST_SKIP() << "python3-dbfread missing";
     Installation a;
