@@ -681,6 +681,22 @@ void FrontEnd::settle() {
     d_->ui.rethrow();
 }
 
+void FrontEnd::look() {
+    // A window shown is mapped a little later on a display, and its activation comes with that:
+    // a window brought forward before then would go under it.
+    auto onScreen = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip &&
+                w->windowType() != Qt::Popup && !(w->windowHandle() && w->windowHandle()->isExposed()))
+                return false;
+        return true;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!onScreen() && t.elapsed() < kShowLimitMs) QTest::qWait(5);
+    settle();
+}
+
 void FrontEnd::windowsGone() {
     d_->pause();
     release();
