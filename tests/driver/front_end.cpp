@@ -1154,6 +1154,9 @@ std::vector<std::string> FrontEnd::shownItems(Control& c) {
     if (!cb) fail(c.name() + " is not a drop-down on the screen");
     const bool open = cb->view()->isVisible();
     if (!open) {
+        // The list is looked at once its window is on the screen and active: the list closed gives
+        // the keyboard back to the window that has it, which on a display is brought forward.
+        d_->firstLook(cb);
         cb->showPopup();
         d_->pause();
     }
