@@ -301,8 +301,12 @@ public:
             cb->setInsertPolicy(QComboBox::NoInsert);
             QObject::connect(cb, &QComboBox::activated, cb, [this, cb, row, col](int i) {
                 std::string code = s(cb->itemData(i).toString());
-                if (DataWindowControl* dw = model_.control())
-                    runGuarded([&] { dw->userEditChange(row, col, code); });
+                DataWindowControl* dw = model_.control();
+                if (!dw) return;
+                // The item the row holds, chosen again, changes nothing (as on a form).
+                const bool pending = dw->editing() && dw->getRow() == row && dw->getColumn() == col;
+                if (!pending && row <= dw->rowCount() && dw->getItem(row, col).toString() == code) return;
+                runGuarded([&] { dw->userEditChange(row, col, code); });
             });
             if (cb->isEditable()) connectTyping(cb->lineEdit(), row, col);
             editor = cb;

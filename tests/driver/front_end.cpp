@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -582,11 +584,18 @@ struct FrontEnd::Impl {
         if (row < 0 || row >= cb->count()) fail(what + " has no such item");
         auto open = [&] { return cb && cb->view() && cb->view()->isVisible(); };
         if (!open()) {
-            clickAt(reach(cb, cb->rect().center(), what));
-            pause();
-        }
-        if (cb && !open()) {
-            cb->showPopup();  // an editable drop-down opens by its arrow
+            // An editable drop-down opens by its arrow: a click on its text goes into the text.
+            QPoint at = cb->rect().center();
+            if (cb->isEditable()) {
+                QStyleOptionComboBox opt;
+                opt.initFrom(cb);
+                opt.editable = true;
+                opt.subControls = QStyle::SC_All;
+                const QRect arrow =
+                    cb->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, cb);
+                at = arrow.isEmpty() ? QPoint(cb->width() - 6, cb->height() / 2) : arrow.center();
+            }
+            clickAt(reach(cb, at, what));
             pause();
         }
         if (!open()) fail("the list of " + what + " did not open");
@@ -760,8 +769,9 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
                 d_->clickAt(d_->reach(b, QPoint(std::min(8, b->width() / 2), b->height() / 2), what));
             return settle();
         }
-        if (auto* cb = qobject_cast<QComboBox*>(f); cb && !cb->isEditable()) {
-            // A drop-down field: its list opens and the item with the typed code or name is clicked.
+        if (auto* cb = qobject_cast<QComboBox*>(f); cb && (!cb->isEditable() || itemOf(cb, text) >= 0)) {
+            // A drop-down field: its list opens and the item with the typed code or name is clicked
+            // (an editable one takes typing only for a text its list does not offer).
             const int item = itemOf(cb, text);
             if (item < 0) fail(what + " offers no item \"" + text + "\"");
             d_->chooseInCombo(cb, item, what);
@@ -781,7 +791,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
         if (auto* cb = qobject_cast<QComboBox*>(p); cb && p != f && box->isAncestorOf(cb)) f = cb;
     if (f != box && !box->isAncestorOf(f))
         fail(what + " did not take the keyboard focus (the " + describe(f) + " has it)");
-    if (auto* cb = qobject_cast<QComboBox*>(f); cb && !cb->isEditable()) {
+    if (auto* cb = qobject_cast<QComboBox*>(f); cb && (!cb->isEditable() || itemOf(cb, text) >= 0)) {
         // A drop-down: the item whose code or name was typed is chosen from its list.
         const int item = itemOf(cb, text);
         if (item < 0) fail(what + " offers no item \"" + text + "\"");

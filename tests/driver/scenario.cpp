@@ -125,11 +125,9 @@ std::vector<std::string> shownItems(const rt::ui::DropDownListBox& ddlb) {
     return out;
 }
 
-// The items of a drop-down cell that takes no typing, as its list offers them; nullopt for a cell
-// that takes typing.
-std::optional<std::vector<rt::dw::CodeItem>> choices(rt::ui::DataWindowControl& dw, int col) {
+// The items a drop-down cell's list offers; nullopt for a cell without a list.
+std::optional<std::vector<rt::dw::CodeItem>> listItems(rt::ui::DataWindowControl& dw, int col) {
     const rt::dw::EditStyle& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
-    if (edit.allowEdit) return std::nullopt;
     if (edit.kind == rt::dw::EditStyle::DropDownList) return edit.items;
     if (edit.kind != rt::dw::EditStyle::DropDownDW) return std::nullopt;
     std::vector<rt::dw::CodeItem> items;
@@ -138,6 +136,12 @@ std::optional<std::vector<rt::dw::CodeItem>> choices(rt::ui::DataWindowControl& 
             items.push_back({shown(child->getItemString(r, edit.displayColumn)),
                              shown(child->getItemString(r, edit.dataColumn))});
     return items;
+}
+
+// The items of a drop-down cell that takes no typing; nullopt for a cell that takes typing.
+std::optional<std::vector<rt::dw::CodeItem>> choices(rt::ui::DataWindowControl& dw, int col) {
+    if (dw.definition().columns[static_cast<std::size_t>(col - 1)].edit.allowEdit) return std::nullopt;
+    return listItems(dw, col);
 }
 
 // Keys typed into such a cell choose, as in its list, the first item from the one shown on whose
@@ -816,6 +820,24 @@ void Session::dblclick(const YAML::Node& v) {
     rt::ui::runScript([&] { c.userDoubleClick(); });
 }
 
+// The code of the item of a drop-down cell's list whose code or name is `text` (codes first, as
+// the list on the screen is searched).
+struct CellItem {
+    bool listed = false;  // the cell has a drop-down list
+    bool editable = false;
+    std::optional<std::string> code;
+};
+CellItem cellItem(rt::ui::DataWindowControl& dw, int col, const std::string& text) {
+    const std::optional<std::vector<rt::dw::CodeItem>> items = listItems(dw, col);
+    if (!items) return {};
+    CellItem out{true, dw.definition().columns[static_cast<std::size_t>(col - 1)].edit.allowEdit, std::nullopt};
+    for (const auto& i : *items)
+        if (!out.code && i.code == text) out.code = i.code;
+    for (const auto& i : *items)
+        if (!out.code && i.display == text) out.code = i.code;
+    return out;
+}
+
 void Session::type(const YAML::Node& v) {
     std::string path = needText(v, "control");
     std::string typed =
@@ -827,8 +849,19 @@ void Session::type(const YAML::Node& v) {
         long r = row(*dw, v);
         int col = column(*dw, v);
         if (front_) return front_->typeCell(*dw, r, col, typed, leave);
+        const CellItem item = cellItem(*dw, col, typed);
+        if (item.listed && !item.code && !item.editable)
+            fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) + " offers no item \"" +
+                 typed + "\"");
         rt::ui::runScript([&] {
-            dw->userEditChange(r, col, typed);
+            // An item of the list is chosen from it: the item the row holds, chosen again, changes
+            // nothing.
+            const bool pending = dw->editing() && dw->getRow() == r && dw->getColumn() == col;
+            if (item.code && !pending && r <= dw->rowCount() && dw->getItem(r, col).toString() == *item.code) {
+                dw->userSetCurrent(r, col);
+                return;
+            }
+            dw->userEditChange(r, col, item.code ? *item.code : typed);
             if (leave && dw->editing()) dw->acceptEdit();
         });
         return;

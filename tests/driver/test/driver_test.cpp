@@ -298,6 +298,49 @@ TEST_F(Driver, ABoxRaisedByAPressTakesItsButtonUp) {
     EXPECT_EQ(watch.lateReleases, 0);
 }
 
+// A drop-down cell, editable or not, takes the typed code or name as its list's item: the code
+// goes in (a name typed into the text would be refused as too long), and the item the row holds,
+// chosen again, changes nothing, on a form and in a grid. The same on the window models and on
+// the front end.
+TEST_F(Driver, ADropDownCellTakesTheItemOfItsList) {
+    const std::string yaml = R"y(
+- sql: "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')"
+- sql: "INSERT INTO xsjg (unit_code, unit_no, unit_name) VALUES ('B02', 1, '市科技局')"
+- sql: "INSERT INTO vorn (item_4, item_dqdm, item_3, item_cglb) VALUES ('2023000001', 'A01', '甲成果', '1'), ('2024000001', 'A01', '乙成果', '1')"
+- restart
+- click: w_login.p_3
+- menu: 数据查询
+- click: w_query.cb_find
+- check: {control: w_query.cb_find, enabled: false}
+- type: {control: w_query.dw_yy, row: 1, column: yyear, text: "2024"}
+- check: {control: w_query.cb_find, enabled: false}
+- type: {control: w_query.dw_yy, row: 1, column: yyear, text: "2023"}
+- check: {control: w_query.cb_find, enabled: true}
+- check: {control: w_query.dw_yy, row: 1, column: yyear, value: "2023"}
+- close: w_query
+- menu: 数据处理/科技成果
+- type: {control: w_sjcl.sle_year, text: "2024"}
+- type: {control: w_sjcl.dw_sjcl, row: 1, column: item_dqdm, text: 省科技厅}
+- check: {control: w_sjcl.cb_locate, enabled: true}
+- type: {control: w_sjcl.dw_sjcl, row: 1, column: item_dqdm, text: 市科技局}
+- check: {control: w_sjcl.dw_sjcl, row: 1, column: item_dqdm, value: B02}
+- check: {control: w_sjcl.dw_sjcl, row: 1, column: item_dqdm, shows: 市科技局}
+)y";
+    for (bool gui : {false, true}) {
+        std::string out;
+        EXPECT_TRUE(run(yaml, out, gui)) << (gui ? "front end: " : "") << out;
+    }
+    // A text that a list taking no typing does not offer is no item of it.
+    for (bool gui : {false, true}) {
+        std::string out;
+        EXPECT_FALSE(run(std::string(kLoginThenAgency) +
+                             "- type: {control: w_glrz.dw_1, row: 1, column: unit_level, text: 其他}\n",
+                         out, gui))
+            << (gui ? "front end: " : "") << out;
+        EXPECT_NE(out.find("column unit_level offers no item \"其他\""), std::string::npos) << out;
+    }
+}
+
 TEST_F(Driver, TheSummaryCountsScenariosAndOnlyAllPassedIsSuccess) {
     std::string good = write("good.yaml", "- check: {window: w_login, open: true}\n");
     std::string bad = write("bad.yaml", "- check: {window: w_login, open: false}\n");
