@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/common.h"
+#include "bench/peak.h"
 #include "maintenance/database.h"
 #include "printing/w_gen_gbtxtnew.h"
 #include "runtime/app.h"
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     rt::ui::runScript([] { rt::ui::open("w_query"); });
 
     // Each way runs three times; the best time counts, as the machine may be busy.
-    double w = 1e9, p = 1e9;
+    double w = 1e9, p = 1e9, bulletinPeak = 0, plainPeak = 0;
     const std::string file = (dir / "cggb.txt").string();
     for (int run = 0; run < 3; ++run) {
         fs::remove(file);
@@ -134,20 +135,25 @@ int main(int argc, char** argv) {
         auto* b = rt::ui::find<printing::w_gen_gbtxtnew>("w_gen_gbtxtnew");
         if (!b) fail("w_gen_gbtxtnew did not open");
         ui.expectAnyMessage();
+        bench::resetPeak();
         auto t0 = Clock::now();
         rt::ui::runScript([&] { b->cb_1.userClick(); });
         auto t1 = Clock::now();
+        bulletinPeak = std::max(bulletinPeak, bench::peakMb());
         if (!fs::exists(file)) fail("no bulletin written");
         w = std::min(w, ms(t0, t1));
+        bench::resetPeak();
         auto p0 = Clock::now();
         plain(db, (dir / "plain.txt").string());
         auto p1 = Clock::now();
         p = std::min(p, ms(p0, p1));
+        plainPeak = std::max(plainPeak, bench::peakMb());
     }
     std::printf("bulletin of %ld records, 9 fields (persons, patents, code list, long text)\n", n);
-    std::printf("  w_gen_gbtxtnew cb_1   %9.1f ms (%lld bytes)\n", w, (long long)fs::file_size(file));
-    std::printf("  plain SQL + GBK write %9.1f ms (%lld bytes)\n", p,
-                (long long)fs::file_size(dir / "plain.txt"));
+    std::printf("  w_gen_gbtxtnew cb_1   %9.1f ms (%lld bytes)  peak %6.1f MB\n", w,
+                (long long)fs::file_size(file), bulletinPeak);
+    std::printf("  plain SQL + GBK write %9.1f ms (%lld bytes)  peak %6.1f MB\n", p,
+                (long long)fs::file_size(dir / "plain.txt"), plainPeak);
     std::printf("  ratio                 %9.2f\n", w / p);
     sqlite3_close(db);
     return 0;

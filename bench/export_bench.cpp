@@ -14,6 +14,7 @@
 
 #include "bench/common.h"
 #include "bench/installation.h"
+#include "bench/peak.h"
 #include "exchange/export_package.h"
 #include "exchange/w_sjdc.h"
 #include "maintenance/database.h"
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     // The scope choice lists and marks the records; the export button then writes them. Each
     // way runs three times on the same rows (the export's flags and log put back between runs);
     // the best time counts, as the machine may be busy.
-    double list = 1e9, e = 1e9, p = 1e9;
+    double list = 1e9, e = 1e9, p = 1e9, exportPeak = 0, plainPeak = 0;
     for (int run = 0; run < 3; ++run) {
         exec(db, "UPDATE vorn SET item_sjdc = '0'");
         exec(db, "DELETE FROM dcqkk");
@@ -116,14 +117,17 @@ int main(int argc, char** argv) {
         auto s1 = Clock::now();
         w->sle_1.setText((dir / "out").string());
         ui.expectAnyMessage();
+        bench::resetPeak();
         auto t0 = Clock::now();
         rt::ui::runScript([&] { w->cb_dc.userClick(); });
         auto t1 = Clock::now();
+        exportPeak = std::max(exportPeak, bench::peakMb());
         if (!fs::exists(dir / "out" / "cgsbAB1.zip") || w->dw_1.rowCount() != 0)
             fail("the export did not run: " + (ui.lastMessage() ? ui.lastMessage()->text : std::string()));
         list = std::min(list, ms(s0, s1));
         e = std::min(e, ms(t0, t1));
 
+        bench::resetPeak();
         auto p0 = Clock::now();
         const std::string plain = (dir / "plain").string() + "/";
         std::vector<std::string> members;
@@ -132,11 +136,12 @@ int main(int argc, char** argv) {
         if (!rt::formats::pack(plain + "cgsbAB1", members)) fail("plain pack");
         auto p1 = Clock::now();
         p = std::min(p, ms(p0, p1));
+        plainPeak = std::max(plainPeak, bench::peakMb());
     }
     std::printf("export of %ld records with 10 child rows each (list, package, log, flags)\n", n);
     std::printf("  listing (rb_3)  %9.1f ms\n", list);
-    std::printf("  w_sjdc cb_dc    %9.1f ms\n", e);
-    std::printf("  plain SQL + zip %9.1f ms\n", p);
+    std::printf("  w_sjdc cb_dc    %9.1f ms  peak %6.1f MB\n", e, exportPeak);
+    std::printf("  plain SQL + zip %9.1f ms  peak %6.1f MB\n", p, plainPeak);
     std::printf("  ratio           %9.2f\n", e / p);
     sqlite3_close(db);
     return 0;

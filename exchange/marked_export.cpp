@@ -255,7 +255,8 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     const bool whole = rt::formats::DbaseWriter::fieldsNeedRows(stagedColumns.columns(), true);
     std::optional<rt::formats::DbaseWriter> table;
     if (!whole)
-        table.emplace(stagedColumns.columns(), staged.path() + names.table, true, static_cast<long>(keys.size()));
+        table.emplace(stagedColumns.columns(), staged.path() + names.table, true,
+                      static_cast<long>(keys.size()));
     writing = names.table;
     {
         auto rollback = [&](const std::string& why) {

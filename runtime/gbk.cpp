@@ -208,6 +208,205 @@ const std::array<std::uint8_t, 0x10000>& bmpWidths() {
     return table;
 }
 
+// The GBK bytes of each character of the Basic Multilingual Plane that GBK gives two bytes; 0 for
+// the others. Bit 16 is set where GB18030 gives the character the same two-byte width, so that a
+// cut counted in its widths cuts the GBK bytes alike. Found from the characters the two-byte
+// codes read as in GBK, each read by one code only and written back to it by the conversion (one
+// conversion each way: the conversion is slow on characters it refuses). Texts of such characters
+// convert by table as the conversion converts them, one by one.
+constexpr std::uint32_t kSameWidth = 1u << 16;
+
+const std::vector<std::uint32_t>& gbkCodes() {
+    static const std::vector<std::uint32_t> table = [] {
+        std::vector<std::uint32_t> t(0x10000, 0);
+        const std::vector<std::uint32_t> none(0x10000, 0);
+        std::string in;
+        std::vector<std::uint16_t> codes;
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F) continue;
+                in += static_cast<char>(lead);
+                in += static_cast<char>(trail);
+                codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+            }
+        std::vector<std::uint8_t> readers(0x10000, 0);  // codes reading as the character, up to 2
+        {
+            std::string out(2 * in.size() + 16, '\0');
+            Iconv ic("UTF-32LE", "GBK");
+            std::size_t next = 0;
+            char* inp = in.data();
+            std::size_t inLeft = in.size();
+            while (inLeft > 0) {
+                char* outp = out.data();
+                std::size_t outLeft = out.size();
+                const char* from = inp;
+                const std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
+                const std::size_t got = (out.size() - outLeft) / 4;
+                if (static_cast<std::size_t>(inp - from) != 2 * got) return none;
+                for (std::size_t k = 0; k < got; ++k, ++next) {
+                    std::uint32_t cp = 0;
+                    std::memcpy(&cp, out.data() + 4 * k, 4);
+                    if (cp < 0x80 || cp >= 0x10000 || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+                    if (readers[cp] < 2) ++readers[cp];
+                    t[cp] = codes[next];
+                }
+                if (r != static_cast<std::size_t>(-1)) break;
+                if (errno != EILSEQ || inLeft < 2) return none;
+                inp += 2;  // a code GBK leaves empty
+                inLeft -= 2;
+                ++next;
+                iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        // Written back, each character must give its code.
+        std::string chars, want;
+        for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+            if (readers[cp] != 1) {
+                t[cp] = 0;
+                continue;
+            }
+            const char c[4] = {static_cast<char>(cp & 0xff), static_cast<char>(cp >> 8), 0, 0};
+            chars.append(c, 4);
+            want += static_cast<char>(t[cp] >> 8);
+            want += static_cast<char>(t[cp] & 0xff);
+        }
+        std::string out(want.size() + 16, '\0');
+        Iconv ic("GBK", "UTF-32LE");
+        char* inp = chars.data();
+        char* outp = out.data();
+        std::size_t inLeft = chars.size(), outLeft = out.size();
+        if (iconv(ic.cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) return none;
+        out.resize(out.size() - outLeft);
+        if (out != want) return none;
+        for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp)
+            if (t[cp] != 0 && charWidth(cp) == 2) t[cp] |= kSameWidth;
+        return t;
+    }();
+    return table;
+}
+
+// The character of each two-byte GBK code (lead 0x81..0xFE, trail 0x40..0xFE) as GB18030 reads
+// it, by one conversion of all of them; 0 where it reads none.
+const std::vector<std::uint16_t>& gbkChars() {
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> t(0x10000, 0);
+        std::string in;
+        std::vector<std::uint16_t> codes;
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F) continue;
+                in += static_cast<char>(lead);
+                in += static_cast<char>(trail);
+                codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+            }
+        std::string out(2 * in.size() + 16, '\0');
+        Iconv ic("UTF-32LE", "GB18030");
+        std::size_t next = 0;  // the code whose character comes next
+        char* inp = in.data();
+        std::size_t inLeft = in.size();
+        while (inLeft > 0) {
+            char* outp = out.data();
+            std::size_t outLeft = out.size();
+            const char* from = inp;
+            const std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
+            const std::size_t got = (out.size() - outLeft) / 4;
+            if (static_cast<std::size_t>(inp - from) != 2 * got)
+                return std::vector<std::uint16_t>(0x10000, 0);
+            for (std::size_t i = 0; i < got; ++i, ++next) {
+                std::uint32_t cp = 0;
+                std::memcpy(&cp, out.data() + 4 * i, 4);
+                if (cp >= 0x80 && cp < 0x10000 && !(cp >= 0xD800 && cp <= 0xDFFF))
+                    t[codes[next]] = static_cast<std::uint16_t>(cp);
+            }
+            if (r != static_cast<std::size_t>(-1)) break;
+            if (errno != EILSEQ || inLeft < 2) return std::vector<std::uint16_t>(0x10000, 0);
+            inp += 2;  // a code GB18030 does not read alone
+            inLeft -= 2;
+            ++next;
+            iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// UTF-8 to GBK by table, the first `limit` bytes of it counted as leftBytesEnd counts them; false
+// (out unspecified) when a character is not in the table, is not valid UTF-8, or its widths
+// disagree, so that the conversion decides.
+bool toGbkByTable(std::string_view utf8, std::string& out, std::size_t limit = SIZE_MAX) {
+    const auto& codes = gbkCodes();
+    out.resize(utf8.size());  // no character takes more bytes in GBK than in UTF-8
+    char* o = out.data();
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t pos = 0, i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if (pos + 1 > limit) break;
+            *o++ = static_cast<char>(c);
+            ++pos;
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        std::size_t len;
+        if ((c & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            cp = (static_cast<char32_t>(c & 0x0F) << 12) | (static_cast<char32_t>(s[i + 1] & 0x3F) << 6) |
+                 (s[i + 2] & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+            len = 3;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            cp = (static_cast<char32_t>(c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+            if (cp < 0x80) return false;
+            len = 2;
+        } else {
+            return false;
+        }
+        const std::uint32_t code = codes[cp];
+        if (code == 0 || (limit != SIZE_MAX && !(code & kSameWidth))) return false;
+        if (pos + 2 > limit) break;
+        *o++ = static_cast<char>(code >> 8 & 0xFF);
+        *o++ = static_cast<char>(code & 0xFF);
+        pos += 2;
+        i += len;
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return true;
+}
+
+// GBK to UTF-8 by table; false when a byte is neither ASCII nor part of a two-byte code in the
+// table, so that the conversion decides.
+bool fromGbkByTable(std::string_view bytes, std::string& out) {
+    const auto& chars = gbkChars();
+    out.resize(bytes.size() + bytes.size() / 2);  // two bytes give at most three
+    char* o = out.data();
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n) return false;
+        const std::uint16_t cp = chars[static_cast<std::size_t>(c << 8 | s[i + 1])];
+        if (cp == 0) return false;
+        if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | cp >> 6);
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | cp >> 12);
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        i += 2;
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return true;
+}
+
 }  // namespace
 
 bool isAscii(std::string_view s) {
@@ -232,6 +431,7 @@ std::optional<std::string> toGbkOrGb18030(std::string_view utf8) {
 std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error) {
     std::string out;
     if (isAscii(utf8)) return std::string(utf8);
+    if (toGbkByTable(utf8, out)) return out;
     auto bad = convert("GBK", "UTF-8", utf8, out);
     if (bad) {
         if (error) *error = toGbkMessage(utf8, *bad);
@@ -243,6 +443,7 @@ std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error) {
 std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error) {
     std::string out;
     if (isAscii(bytes)) return std::string(bytes);
+    if (fromGbkByTable(bytes, out)) return out;
     auto bad = convert("UTF-8", "GB18030", bytes, out, true);
     if (bad) {
         if (error) *error = fromGbkMessage(bytes, *bad);
@@ -254,6 +455,7 @@ std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error
 bool fitsGbk(std::string_view utf8) {
     if (isAscii(utf8)) return true;
     std::string out;
+    if (toGbkByTable(utf8, out)) return true;
     return !convert("GBK", "UTF-8", utf8, out);
 }
 
@@ -267,6 +469,7 @@ Reader::~Reader() = default;
 std::optional<std::string> Reader::fromGbk(std::string_view bytes, std::string* error) {
     if (isAscii(bytes)) return std::string(bytes);
     std::string out;
+    if (fromGbkByTable(bytes, out)) return out;
     if (auto bad = convertWith(impl_->ic, bytes, out, true)) {
         if (error) *error = fromGbkMessage(bytes, *bad);
         return std::nullopt;
@@ -277,6 +480,7 @@ std::optional<std::string> Reader::fromGbk(std::string_view bytes, std::string* 
 std::string toGbk(std::string_view utf8) {
     std::string out;
     if (isAscii(utf8)) return std::string(utf8);
+    if (toGbkByTable(utf8, out)) return out;
     auto bad = convert("GBK", "UTF-8", utf8, out);
     if (bad) throw ConversionError(toGbkMessage(utf8, *bad), *bad);
     return out;
@@ -285,6 +489,7 @@ std::string toGbk(std::string_view utf8) {
 std::string fromGbk(std::string_view bytes) {
     std::string out;
     if (isAscii(bytes)) return std::string(bytes);
+    if (fromGbkByTable(bytes, out)) return out;
     auto bad = convert("UTF-8", "GB18030", bytes, out, true);
     if (bad) throw ConversionError(fromGbkMessage(bytes, *bad), *bad);
     return out;
@@ -335,12 +540,36 @@ int widthAt(std::string_view s, std::size_t i, std::size_t* len) {
 }
 }  // namespace
 
+namespace {
+// The width and UTF-8 length of a three-byte character at text[i] read straight from the table;
+// false for anything else, which widthAt reads.
+inline bool threeByteWidth(std::string_view s, std::size_t i, const std::array<std::uint8_t, 0x10000>& widths,
+                           int& w) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xF0) != 0xE0 || i + 2 >= s.size()) return false;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
+    if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return false;
+    const char32_t cp =
+        (static_cast<char32_t>(c & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) | (b2 & 0x3F);
+    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    w = widths[cp];
+    return true;
+}
+}  // namespace
+
 std::size_t byteLength(std::string_view utf8) {
+    const auto& widths = bmpWidths();
     std::size_t total = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         if (static_cast<unsigned char>(utf8[i]) < 0x80) {  // ASCII: one byte each
             ++total;
             ++i;
+            continue;
+        }
+        int w;
+        if (threeByteWidth(utf8, i, widths, w)) {
+            total += static_cast<std::size_t>(w);
+            i += 3;
             continue;
         }
         std::size_t len;
@@ -366,15 +595,28 @@ std::string midBytes(std::string_view utf8, std::size_t start, std::size_t len) 
     return out;
 }
 
+std::optional<std::string> leftBytesToGbk(std::string_view utf8, std::size_t n) {
+    std::string out;
+    if (toGbkByTable(utf8, out, n)) return out;
+    return toGbkOrGb18030(utf8.substr(0, leftBytesEnd(utf8, n)));
+}
+
 std::string leftBytes(std::string_view utf8, std::size_t n) {
     return std::string(utf8.substr(0, leftBytesEnd(utf8, n)));
 }
 
 std::size_t leftBytesEnd(std::string_view utf8, std::size_t n) {
+    const auto& widths = bmpWidths();
     std::size_t pos = 0, i = 0;
     while (i < utf8.size()) {
         std::size_t len = 1;
-        const int w = static_cast<unsigned char>(utf8[i]) < 0x80 ? 1 : widthAt(utf8, i, &len);
+        int w = 1;
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+            if (threeByteWidth(utf8, i, widths, w))
+                len = 3;
+            else
+                w = widthAt(utf8, i, &len);
+        }
         if (pos + static_cast<std::size_t>(w) > n) break;
         pos += static_cast<std::size_t>(w);
         i += len;

@@ -73,6 +73,8 @@ std::size_t byteLength(std::string_view utf8);
 // Cuts counted in GBK bytes; a character the cut would split is left out.
 // The first n bytes.
 std::string leftBytes(std::string_view utf8, std::size_t n);
+// Those first n bytes converted as toGbkOrGb18030 converts them.
+std::optional<std::string> leftBytesToGbk(std::string_view utf8, std::size_t n);
 // The UTF-8 length of those first n bytes.
 std::size_t leftBytesEnd(std::string_view utf8, std::size_t n);
 // The last n bytes.

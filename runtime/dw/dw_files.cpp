@@ -1,6 +1,7 @@
 // ImportFile of tab-separated text and SaveAs.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "runtime/dw/datawindow.h"
@@ -45,33 +46,56 @@ size_t widestField(const ColumnType& t) {
     return t.kind == ColumnType::Numeric ? static_cast<size_t>(t.precision) + 64 : 64;
 }
 
-// One line of `in` without its '\n'; false at the end. A line longer than `max` is read no
-// further than that and sets `tooLong`.
-bool boundedLine(std::istream& in, std::string& line, size_t max, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    std::streambuf* sb = in.rdbuf();
-    constexpr int kEnd = std::char_traits<char>::eof();
-    try {
-        int c = sb->sbumpc();
-        if (c == kEnd) {
-            in.setstate(std::ios::eofbit | std::ios::failbit);
-            return false;
-        }
-        for (; c != kEnd && c != '\n'; c = sb->sbumpc()) {
-            if (line.size() >= max) {
+// The lines of a stream read through a buffer of its own.
+class BoundedLines {
+public:
+    explicit BoundedLines(std::istream& in) : in_(in), buf_(1u << 16) {}
+    // One line without its '\n'; false at the end. A line longer than `max` is read no further
+    // than that and sets `tooLong`.
+    bool next(std::string& line, size_t max, bool& tooLong) {
+        line.clear();
+        tooLong = false;
+        for (bool any = false;; any = true) {
+            if (pos_ == end_ && !fill()) {
+                if (!any) in_.setstate(std::ios::eofbit | std::ios::failbit);
+                return any;
+            }
+            const char* at = buf_.data() + pos_;
+            const size_t avail = end_ - pos_;
+            const char* nl = static_cast<const char*>(std::memchr(at, '\n', avail));
+            const size_t take = nl ? static_cast<size_t>(nl - at) : avail;
+            if (line.size() + take > max) {
                 tooLong = true;
                 return true;
             }
-            line.push_back(static_cast<char>(c));
+            line.append(at, take);
+            pos_ += take;
+            if (nl) {
+                ++pos_;
+                return true;
+            }
         }
-    } catch (const std::exception&) {
-        // A file that cannot be read (a folder, a failing disk) reads as a failed stream.
-        in.setstate(std::ios::badbit);
-        return false;
     }
-    return true;
-}
+
+private:
+    bool fill() {
+        pos_ = end_ = 0;
+        std::streamsize n = 0;
+        try {
+            n = in_.rdbuf()->sgetn(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        } catch (const std::exception&) {
+            // A file that cannot be read (a folder, a failing disk) reads as a failed stream.
+            in_.setstate(std::ios::badbit);
+            return false;
+        }
+        if (n <= 0) return false;
+        end_ = static_cast<size_t>(n);
+        return true;
+    }
+    std::istream& in_;
+    std::vector<char> buf_;
+    size_t pos_ = 0, end_ = 0;
+};
 
 // The widest line a file of the columns can hold: every field at its widest, the tabs and CR.
 size_t widestLine(const std::vector<ColumnDef>& columns) {
@@ -86,12 +110,10 @@ size_t widestLine(const std::vector<ColumnDef>& columns) {
 class FileLines : public LineSource {
 public:
     FileLines(std::ifstream& in, bool utf8, size_t skip, size_t maxLine)
-        : in_(in), utf8_(utf8), max_(maxLine) {
-        in_.seekg(skip);
-    }
+        : in_(in), utf8_(utf8), max_(maxLine), lines_((in_.seekg(skip), in_)) {}
     bool next(std::string& line) override {
         bool tooLong = false;
-        if (!boundedLine(in_, raw_, max_, tooLong)) return false;
+        if (!lines_.next(raw_, max_, tooLong)) return false;
         if (tooLong) {
             error = "有一行过长";
             return false;
@@ -111,6 +133,7 @@ private:
     std::ifstream& in_;
     bool utf8_;
     size_t max_;
+    BoundedLines lines_;
     std::string raw_;
     gbk::Reader reader_;
 };
@@ -140,7 +163,8 @@ bool FileImport::open(DataWindow& dw, long& code) {
     bool ascii = true, valid = true;
     long lineNo = 0;
     bool tooLong = false;
-    for (std::string line; boundedLine(in_, line, maxLine, tooLong);) {
+    BoundedLines detect(in_);
+    for (std::string line; detect.next(line, maxLine, tooLong);) {
         ++lineNo;
         if (tooLong) {
             dw.lastError_ = "文件 " + name + " 第 " + std::to_string(lineNo) + " 行超过 " +

@@ -309,10 +309,8 @@ struct DbaseWriter::Impl {
                         const bool isText = v.type() == Type::String;
                         const std::string shown = isText ? std::string() : cellText(v, col);
                         const std::string_view whole = isText ? std::string_view(v.textRef()) : shown;
-                        text =
-                            gbk::toGbkOrGb18030(
-                                whole.substr(0, gbk::leftBytesEnd(whole, static_cast<std::size_t>(f.width))))
-                                .value_or(std::string());
+                        text = gbk::leftBytesToGbk(whole, static_cast<std::size_t>(f.width))
+                                   .value_or(std::string());
                     }
                 }
                 if (text.empty())

@@ -56,6 +56,14 @@ std::string encodeField(std::string_view value) {
 }
 
 std::string decodeField(std::string_view field) {
+    // Only control characters are ever written in place of another.
+    bool plain = true;
+    for (char c : field)
+        if (static_cast<unsigned char>(c) < 0x20) {
+            plain = false;
+            break;
+        }
+    if (plain) return std::string(field);
     std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {

@@ -1,7 +1,10 @@
 #include "runtime/gbk.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace gbk = rt::gbk;
@@ -116,4 +119,69 @@ TEST(Gbk, CutsNeverSplitACharacter) {
     EXPECT_EQ(gbk::utf8OffsetAt("a科技", 1), 1u);
     EXPECT_EQ(gbk::utf8OffsetAt("a科技", 2), 4u);  // inside 科: the next character
     EXPECT_EQ(gbk::gbkOffsetOf("a科技", 4), 3u);
+}
+
+namespace {
+
+// What the system's converter makes of the text; nullopt when it refuses it.
+std::optional<std::string> iconvText(const char* to, const char* from, const std::string& in) {
+    iconv_t cd = iconv_open(to, from);
+    std::string out(in.size() * 4 + 8, '\0');
+    char* ip = const_cast<char*>(in.data());
+    char* op = out.data();
+    std::size_t il = in.size(), ol = out.size();
+    const bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1) &&
+                    iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    out.resize(out.size() - ol);
+    return out;
+}
+
+std::string utf8Of(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | cp >> 6);
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | cp >> 12);
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+}  // namespace
+
+// Every character of the plane converts as the system's converter converts it, to GBK and back
+// from every two-byte code; a cut counted in GBK bytes converts as the cut text does.
+TEST(Gbk, EveryCharacterConvertsAsTheConverterDoes) {
+    std::string all;
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const std::string u = utf8Of(cp);
+        const auto want = iconvText("GBK", "UTF-8", u);
+        const auto got = gbk::tryToGbk(u);
+        ASSERT_EQ(got.has_value(), want.has_value()) << std::hex << static_cast<unsigned>(cp);
+        if (want) ASSERT_EQ(*got, *want) << std::hex << static_cast<unsigned>(cp);
+        ASSERT_EQ(gbk::fitsGbk(u), want.has_value()) << std::hex << static_cast<unsigned>(cp);
+        // two of it after a letter, cut inside the second: the one that fits, as GBK or GB18030
+        const std::string text = "a" + u + u;
+        ASSERT_EQ(gbk::leftBytesToGbk(text, 4),
+                  gbk::toGbkOrGb18030(text.substr(0, gbk::leftBytesEnd(text, 4))))
+            << std::hex << static_cast<unsigned>(cp);
+        if (want && cp % 7 == 0) all += u + "x";
+    }
+    EXPECT_EQ(gbk::tryToGbk(all), iconvText("GBK", "UTF-8", all));
+    // 0x80 alone, the euro sign of GBK writers, is tested above.
+    for (unsigned lead = 0x81; lead <= 0xFF; ++lead)
+        for (unsigned trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+            const auto want = iconvText("UTF-8", "GB18030", code);
+            const auto got = gbk::tryFromGbk(code);
+            ASSERT_EQ(got.has_value(), want.has_value()) << std::hex << lead << " " << trail;
+            if (want) ASSERT_EQ(*got, *want) << std::hex << lead << " " << trail;
+        }
 }
