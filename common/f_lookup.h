@@ -26,6 +26,8 @@ int f_return_selected(const rt::dw::DataWindow& dw, std::vector<long>& rows);
 
 // Names of one code: the supervising ministry, the region ("" when the code is unknown).
 rt::Value findlsbwmc(const rt::Value& code);
+// A region is found by its code as stored or, for the three-digit code a first unit holds, by
+// the province's six-digit code ("320" is "320000").
 rt::Value findprovincename(const rt::Value& code);
 // The subject class as code + "-" + name; an unknown code gives the code and "-"; a null
 // code gives null.

@@ -30,6 +30,10 @@ w_dfjhxxdr::w_dfjhxxdr()
     cb_2.clicked = [this] { closeWindow(); };
 }
 
+w_dfjhxxdr::~w_dfjhxxdr() = default;
+
+std::string w_dfjhxxdr::stagingFolder() const { return staged_ ? staged_->folder() : ""; }
+
 void w_dfjhxxdr::open() {
     dw_1.setDataObject("d_dfjhxx");
     dw_1.setTransObject(rt::app().sqlca);
@@ -43,14 +47,18 @@ void w_dfjhxxdr::cb_1_clicked() {
 
     // A new choice: whatever was unpacked before no longer counts.
     is_unpack_.clear();
+    staged_.reset();
     const std::string lname = rt::str::lower(name);
     if (lname != "dfjhxx.zip" && lname != "dfjhxx.arj") {
         rt::ui::messageBox(kInfo, "所选文件非信息文件，请重新选择！", Icon::Exclamation);
         cb_dr.setEnabled(false);
         return;
     }
-    if (!extractMember(shown, kMember, st_currpath.text())) {
-        rt::ui::messageBox(kInfo, "文件未被成功解包！", Icon::Exclamation);
+    // Only the member, into a folder of the program's own; nothing beside the package changes.
+    std::string error;
+    staged_ = stageMembers(shown, {kMember}, error);
+    if (!staged_) {
+        rt::ui::messageBox(kInfo, "文件未被成功解包！\n" + error, Icon::Exclamation);
         return;
     }
     is_unpack_ = "S";
@@ -59,9 +67,9 @@ void w_dfjhxxdr::cb_1_clicked() {
 
 void w_dfjhxxdr::cb_dr_clicked() {
     dw_1.reset();
-    if (!importMayStart(sle_1.text(), is_unpack_, "导入信息将覆盖原有信息，继续吗？")) return;
+    if (!importMayStart(sle_1.text(), staged_ ? is_unpack_ : "", "导入信息将覆盖原有信息，继续吗？")) return;
 
-    const std::string member = rt::files::resolveNoCase(st_currpath.text() + kMember);
+    const std::string member = staged_->file(kMember);
     // A member that does not read is refused with its reason; the classes stay as they were.
     if (dw_1.importFile(member) < 1) {
         rt::ui::messageBox(kInfo, std::string(kFailure) + "\n" + dw_1.lastError(), Icon::Exclamation);
@@ -80,7 +88,7 @@ void w_dfjhxxdr::cb_dr_clicked() {
     }
     rt::ui::messageBox(kInfo, "数据导入成功!!", Icon::Exclamation);
     cb_dr.setEnabled(false);
-    rt::files::fileDelete(member);
+    staged_.reset();
 }
 
 VORN_REGISTER_WINDOW(w_dfjhxxdr);

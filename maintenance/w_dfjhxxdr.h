@@ -2,6 +2,7 @@
 // member replaces every stored class in one unit of work.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "runtime/ui/controls.h"
@@ -10,9 +11,12 @@
 
 namespace maintenance {
 
+class StagedMembers;
+
 class w_dfjhxxdr : public rt::ui::DefinedWindow {
 public:
     w_dfjhxxdr();
+    ~w_dfjhxxdr() override;
     void open() override;
 
     rt::ui::CommandButton& cb_2;      // close
@@ -27,9 +31,12 @@ public:
 
     // "S" once the member of an accepted package has been taken out.
     const std::string& unpackMark() const { return is_unpack_; }
+    // The program's own folder the member was taken out into ("" before).
+    std::string stagingFolder() const;
 
 private:
     std::string is_unpack_;
+    std::unique_ptr<StagedMembers> staged_;
 };
 
 }  // namespace maintenance

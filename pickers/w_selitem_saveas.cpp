@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/f_lookup.h"
 #include "common/w_save_prompt.h"
 #include "runtime/app.h"
 #include "runtime/functions.h"
@@ -133,10 +134,11 @@ std::string w_selitem_saveas::decoded(const std::string& column, const Value& va
         if (findxxmc) name = findxxmc(Value(column), value);
     } else if (kCodeLists.count(column)) {
         if (findname) name = Value(findname(Value(column), Value(rt::str::trim(code))));
-    } else if (column == "item_64" || column == "item_63") {
-        const char* sql = column == "item_64" ? "SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?"
-                                              : "SELECT xxmc FROM cdxx_dqdm WHERE xxdm = ?";
-        rt::app().sqlca.selectInto(sql, {value}, {&name});
+    } else if (column == "item_64") {
+        rt::app().sqlca.selectInto("SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?", {value}, {&name});
+    } else if (column == "item_63") {
+        name = common::findprovincename(value);
+        if (text(name).empty()) name = Value();
     } else {
         return code;
     }

@@ -333,7 +333,8 @@ private:
         if (v.isNull()) return valueLine(p.title, "");
         const std::string& value = v.toString();
         if (p.kind == Plan::Text) {
-            const std::string& name = nameIn(*p.names, value);
+            std::string name = nameIn(*p.names, value);
+            if (trim(name).empty() && p.code == "item_63") name = nameIn(*p.names, trim(value) + "000");
             return valueLine(p.title, trim(name).empty() ? value : name);
         }
         // Each code before a ";" (and a text after the last one) by its name, joined with "; ".

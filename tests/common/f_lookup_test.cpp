@@ -94,6 +94,8 @@ TEST_F(NameLookup, NamesOfCodes) {
              Case{common::findlsbwmc, "' OR '1'='1", ""},
              Case{common::findprovincename, "110000", "北京市"},
              Case{common::findprovincename, "001", ""},
+             Case{common::findprovincename, "110", "北京市"},
+             Case{common::findprovincename, "110 ", "北京市"},
              Case{common::findxkflmc, "110", "110-数学"},
              Case{common::findxkflmc, "999", "999-"},
              Case{common::findxkflmc, "120", "120-"},

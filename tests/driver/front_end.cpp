@@ -681,6 +681,22 @@ void FrontEnd::settle() {
     d_->ui.rethrow();
 }
 
+void FrontEnd::look() {
+    // A window shown is mapped a little later on a display, and its activation comes with that:
+    // a window brought forward before then would go under it.
+    auto onScreen = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip &&
+                w->windowType() != Qt::Popup && !(w->windowHandle() && w->windowHandle()->isExposed()))
+                return false;
+        return true;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!onScreen() && t.elapsed() < kShowLimitMs) QTest::qWait(5);
+    settle();
+}
+
 void FrontEnd::windowsGone() {
     d_->pause();
     release();
@@ -1138,6 +1154,9 @@ std::vector<std::string> FrontEnd::shownItems(Control& c) {
     if (!cb) fail(c.name() + " is not a drop-down on the screen");
     const bool open = cb->view()->isVisible();
     if (!open) {
+        // The list is looked at once its window is on the screen and active: the list closed gives
+        // the keyboard back to the window that has it, which on a display is brought forward.
+        d_->firstLook(cb);
         cb->showPopup();
         d_->pause();
     }

@@ -36,6 +36,9 @@ public:
     // After an action: runs the events that are due and throws what failed meanwhile (steps of
     // a modal window, at a yield, an answer to a box or a dialog).
     void settle();
+    // Before an action elsewhere than in a window's own widgets (bringing a window forward): a
+    // person first sees every window shown on the screen.
+    void look();
     // Every window closed: their widgets go.
     void windowsGone();
     // Deletes what waits to be deleted (the widgets of a front end gone).

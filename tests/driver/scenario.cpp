@@ -690,6 +690,7 @@ void Session::checkFile(const YAML::Node& v) {
 void Session::open(const YAML::Node& v) {
     std::string cls = v.IsScalar() ? v.Scalar() : needText(v, "window");
     if (!rt::ui::isRegistered(cls)) fail("no window class " + cls);
+    if (front_) front_->look();
     rt::ui::runScript([&] {
         if (v.IsMap() && v["parm"])
             rt::ui::openWithParm(cls, rt::Value(text(v["parm"], "parm")));

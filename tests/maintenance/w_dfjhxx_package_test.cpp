@@ -157,9 +157,10 @@ TEST_F(PackageTest, ImportNameCheck) {
         EXPECT_EQ(w.st_currpath.text(), dir.path());
         EXPECT_EQ(w.unpackMark(), c.accepted ? "S" : "");
         EXPECT_EQ(w.cb_dr.enabled(), c.accepted);
-        EXPECT_EQ(exists(dir.path() + "dfjhxx.txt"), c.accepted);
+        // The member is taken out into the program's own folder, never beside the package.
+        EXPECT_FALSE(exists(dir.path() + "dfjhxx.txt"));
+        EXPECT_EQ(exists(rt::files::joinPath(w.stagingFolder(), "dfjhxx.txt")), c.accepted);
         fs::remove(dir.path() + c.name);
-        fs::remove(dir.path() + "dfjhxx.txt");
         w.closeWindow();
     }
 }
@@ -197,7 +198,9 @@ TEST_F(PackageTest, ImportRefusals) {
 
     // A package that does not unpack.
     writeFile(dir.path() + "DFJHXX.ZIP", "no archive");
-    ui.expectMessage(kInfo, "文件未被成功解包！", 1, Icon::Exclamation);
+    ui.expectMessage(kInfo,
+                     "文件未被成功解包！\n压缩文件已损坏或格式不对：" + dir.path() + "DFJHXX.ZIP（内容不完整或格式不对）", 1,
+                     Icon::Exclamation);
     choose(w, dir.path() + "DFJHXX.ZIP");
     EXPECT_EQ(w.unpackMark(), "");
 
@@ -226,7 +229,8 @@ TEST_F(PackageTest, FailedStoreKeepsTheStoredClasses) {
     EXPECT_EQ(classes(), before);
     EXPECT_FALSE(sqlca().inTransaction());
     EXPECT_TRUE(w.cb_dr.enabled());
-    EXPECT_TRUE(exists(dir.path() + "dfjhxx.txt"));
+    EXPECT_TRUE(exists(rt::files::joinPath(w.stagingFolder(), "dfjhxx.txt")));
+    EXPECT_FALSE(exists(dir.path() + "dfjhxx.txt"));
 }
 
 TEST_F(PackageTest, SuccessfulImportReplacesEveryClass) {
@@ -238,6 +242,7 @@ TEST_F(PackageTest, SuccessfulImportReplacesEveryClass) {
     EXPECT_EQ(classes(), (std::vector<std::string>{"05\t051\t新类一", "05\t052\t新类二"}));
     EXPECT_FALSE(w.cb_dr.enabled());
     EXPECT_EQ(w.unpackMark(), "S");
+    EXPECT_EQ(w.stagingFolder(), "");  // the member's folder went with the import
     EXPECT_FALSE(exists(dir.path() + "dfjhxx.txt"));
     EXPECT_TRUE(exists(dir.path() + "dfjhxx.zip"));
 }
