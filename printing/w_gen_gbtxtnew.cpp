@@ -1,5 +1,6 @@
 #include "printing/w_gen_gbtxtnew.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,10 +72,25 @@ ByRecord readChildren(const std::string& field) {
     ByRecord rows;
     if (auto cursor = rt::app().sqlca.open(sql, {})) {
         std::vector<Value> row;
+        // A record's rows come together: its list is found once.
+        std::vector<std::string>* into = nullptr;
+        std::string item4, dqdm;
         while (cursor->fetch(row) == 0) {
             std::string t = trim(text(row[2]));
             if (row.size() > 3) t += " " + trim(text(row[3]));
-            rows[keyOf(row[0], row[1])].push_back(std::move(t));
+            const bool plain = row[0].type() == rt::Type::String && row[1].type() == rt::Type::String &&
+                               !row[0].isNull() && !row[1].isNull();
+            if (!into || !plain || row[0].textRef() != item4 || row[1].textRef() != dqdm) {
+                into = &rows[keyOf(row[0], row[1])];
+                item4 = plain ? row[0].textRef() : std::string();
+                dqdm = plain ? row[1].textRef() : std::string();
+                if (!plain) {
+                    into->push_back(std::move(t));
+                    into = nullptr;
+                    continue;
+                }
+            }
+            into->push_back(std::move(t));
         }
     }
     return rows;
@@ -142,11 +158,11 @@ void cutParagraph(const std::string& text, Line line) {
             bytes += w;
             i += len;
         }
-        if (bytes <= 85) return line(text.substr(from));
+        if (bytes <= 85) return line(std::string_view(text).substr(from));
         // Byte 84 ends a character: 84 bytes; it begins one: 85, the character kept whole.
         const bool even = b84 == 84;
         const std::size_t cut = even ? cut84 : cut85;
-        line(text.substr(from, cut - from));
+        line(std::string_view(text).substr(from, cut - from));
         from = cut;
     }
 }
@@ -204,7 +220,7 @@ public:
     }
 
 private:
-    void line(const std::string& s) {
+    void line(std::string_view s) {
         out_ += s;
         out_ += "\r\n";
     }
@@ -301,10 +317,14 @@ private:
                                            : "机构/地区名称" + std::string(kColon) + region);
             }
             case Plan::LongText: {
-                const std::string t =
-                    p.column > 0 ? text(list_.getItemString(row, p.column)) : nameIn(*p.texts, key);
+                const std::string own =
+                    p.column > 0 ? text(list_.getItemString(row, p.column)) : std::string();
+                const std::string& t = p.column > 0 ? own : nameIn(*p.texts, key);
                 line(p.title);
-                return cutParagraph("    " + trim(t), [this](const std::string& l) { line(l); });
+                std::string paragraph = "    ";
+                if (const auto a = t.find_first_not_of(' '); a != std::string::npos)
+                    paragraph.append(t, a, t.find_last_not_of(' ') - a + 1);
+                return cutParagraph(paragraph, [this](std::string_view l) { line(l); });
             }
             case Plan::RecordKind: {
                 const std::string k = p.column > 0 ? trim(text(list_.getItemString(row, p.column))) : "";
@@ -411,7 +431,7 @@ void w_gen_gbtxtnew::cb_2_clicked() {
 }
 
 void w_gen_gbtxtnew::wf_write_text(std::vector<std::string>& lines, const std::string& text) {
-    cutParagraph(text, [&](const std::string& l) { lines.push_back(l); });
+    cutParagraph(text, [&](std::string_view l) { lines.emplace_back(l); });
 }
 
 void w_gen_gbtxtnew::cb_1_clicked() {
@@ -440,6 +460,7 @@ void w_gen_gbtxtnew::cb_1_clicked() {
                 {trim(text(dw_2.getItemString(r, "zddm"))), text(dw_2.getItemString(r, "zbmc"))});
         rt::dw::DataWindow& list = query->resultList();
         std::string all;
+        all.reserve(static_cast<std::size_t>(std::max(0L, list.rowCount())) * 512);  // a block's usual size
         Writer writer(list, fields, all);
         for (long row = 1; row <= list.rowCount(); ++row) writer.block(row);
         const std::string target = rt::files::isAbsolute(path) ? path : rt::app().appFolder + path;

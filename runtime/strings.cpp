@@ -308,9 +308,14 @@ std::string formatDate(const Date& d, std::string_view format) {
     // The usual form of an ordinary date, without walking the format.
     if (format == "yyyy-mm-dd" && d.year >= 1000 && d.year <= 9999 && d.month >= 0 && d.month <= 99 &&
         d.day >= 0 && d.day <= 99) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-        return buf;
+        std::string out = "0000-00-00";
+        for (int i = 3, y = d.year; i >= 0; --i, y /= 10)
+            out[static_cast<std::size_t>(i)] = static_cast<char>('0' + y % 10);
+        out[5] = static_cast<char>('0' + d.month / 10);
+        out[6] = static_cast<char>('0' + d.month % 10);
+        out[8] = static_cast<char>('0' + d.day / 10);
+        out[9] = static_cast<char>('0' + d.day % 10);
+        return out;
     }
     return formatDateParts(DateTime{d}, format, false);
 }
