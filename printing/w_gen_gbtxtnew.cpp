@@ -40,7 +40,8 @@ bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 std::string keyOf(const Value& item4, const Value& dqdm) { return text(item4) + '\x1f' + text(dqdm); }
 
 using Names = std::unordered_map<std::string, std::string>;
-using ByRecord = std::unordered_map<std::string, std::vector<std::string>>;
+// Each record's child texts, joined as the bulletin shows them.
+using ByRecord = std::unordered_map<std::string, std::string>;
 
 // Code and name pairs of a statement; each code set is read once for the whole bulletin.
 Names readNames(const std::string& sql, const std::vector<Value>& args = {}) {
@@ -58,7 +59,8 @@ const std::string& nameIn(const Names& names, const std::string& code) {
     return n == names.end() ? none : n->second;
 }
 
-// The texts of every record's child rows (persons, units or patents), in sequence order.
+// The texts of every record's child rows (persons, units or patents), in sequence order, joined
+// with "、" (patents ";"); an empty text before the first adds no mark.
 ByRecord readChildren(const std::string& field) {
     // In key order, so that the rows come in the order of the table's key without a sort; each
     // record's rows in sequence order.
@@ -69,28 +71,25 @@ ByRecord readChildren(const std::string& field) {
             ? "SELECT item_4, item_dqdm, item_170 FROM cgwcdw ORDER BY item_4, item_dqdm, item_176"
             : "SELECT item_4, item_dqdm, patent_no, patent_name FROM zlqk ORDER BY item_4, "
               "item_dqdm, item_no";
+    const char* mark = field == "item_no" ? ";" : "、";
     ByRecord rows;
     if (auto cursor = rt::app().sqlca.open(sql, {})) {
         std::vector<Value> row;
-        // A record's rows come together: its list is found once.
-        std::vector<std::string>* into = nullptr;
+        // A record's rows come together: its text is found once.
+        std::string* into = nullptr;
         std::string item4, dqdm;
         while (cursor->fetch(row) == 0) {
-            std::string t = trim(text(row[2]));
-            if (row.size() > 3) t += " " + trim(text(row[3]));
             const bool plain = row[0].type() == rt::Type::String && row[1].type() == rt::Type::String &&
                                !row[0].isNull() && !row[1].isNull();
             if (!into || !plain || row[0].textRef() != item4 || row[1].textRef() != dqdm) {
                 into = &rows[keyOf(row[0], row[1])];
                 item4 = plain ? row[0].textRef() : std::string();
                 dqdm = plain ? row[1].textRef() : std::string();
-                if (!plain) {
-                    into->push_back(std::move(t));
-                    into = nullptr;
-                    continue;
-                }
             }
-            into->push_back(std::move(t));
+            if (!into->empty()) *into += mark;
+            *into += trim(text(row[2]));
+            if (row.size() > 3) *into += " " + trim(text(row[3]));
+            if (!plain) into = nullptr;
         }
     }
     return rows;
@@ -302,13 +301,9 @@ private:
             case Plan::None:
                 return;
             case Plan::Children: {
-                std::string joined;
-                if (auto it = p.children->find(key); it != p.children->end())
-                    for (const std::string& t : it->second) {
-                        if (!joined.empty()) joined += p.code == "item_no" ? ";" : "、";
-                        joined += t;
-                    }
-                return valueLine(p.title, joined);
+                static const std::string none;
+                const auto it = p.children->find(key);
+                return valueLine(p.title, it != p.children->end() ? it->second : none);
             }
             case Plan::Region: {
                 std::string region = trim(nameIn(*regions_, dqdm));
