@@ -94,9 +94,10 @@ bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::
 
 // The lines of a record table's rows whose key is one of keys, by key, each key's rows in the
 // member's order; `seen` may look at each row first, `progress` hears the keys read so far.
-bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys, bool wholeTable,
-                std::map<Key, MemberText>& out, std::string& error,
-                const std::function<void(Row&)>& seen = {},
+// `index` gives each key's place in keys; out gets one entry for each.
+bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys,
+                const std::map<Key, std::size_t>& index, bool wholeTable, std::vector<MemberText>& out,
+                std::string& error, const std::function<void(Row&, std::size_t at)>& seen = {},
                 const std::function<void(std::size_t done)>& progress = {}) {
     const auto& spec = packageMembers()[m];
     const auto* table = maintenance::findTable(spec.table);
@@ -106,22 +107,23 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
     std::set<std::string> distinct;
     for (const auto& k : keys)
         if (distinct.insert(k.item4).second) item4s.push_back(k.item4);
-    for (const auto& k : keys) out.emplace(Key{k.item4, k.dqdm}, MemberText{});
+    out.assign(keys.size(), MemberText{});
     // The rows of one record come together: its entry is looked up once.
-    auto last = out.end();
+    auto last = index.end();
     std::size_t records = 0;  // the chosen records met in a pass over the whole table
     auto take = [&](Row& row) {
         if (row[i4].isNull()) return;  // no record of a list of numbers
         const std::string& a = row[i4].textRef();
         const std::string& b = row[iDq].textRef();
-        const bool same = last != out.end() && last->first.first == a && last->first.second == b;
-        auto it = same ? last : out.find(Key{a, b});
+        const bool same = last != index.end() && last->first.first == a && last->first.second == b;
+        auto it = same ? last : index.find(Key{a, b});
         last = it;
-        if (it == out.end()) return;
+        if (it == index.end()) return;
         if (!same && ++records % kChunk == 0 && progress && wholeTable) progress(records);
-        if (seen) seen(row);
-        lines.append(row, it->second.text);
-        ++it->second.lines;
+        if (seen) seen(row, it->second);
+        MemberText& t = out[it->second];
+        lines.append(row, t.text);
+        ++t.lines;
     };
     if (wholeTable) {
         // Most records chosen: one pass over the table in its order reads less than a look-up
@@ -142,7 +144,7 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
             params.emplace_back(item4s[at + i]);
         }
         sql += ") ORDER BY " + std::string(spec.order);
-        last = out.end();
+        last = index.end();
         if (!fetchAll(trans, sql, params, take, error)) return false;
         if (progress) progress(at + n);
     }
@@ -150,14 +152,15 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
 }
 
 // The member of the chosen records' rows, grouped by record in the order chosen.
-MemberText inKeyOrder(const std::vector<RecordKey>& keys, std::map<Key, MemberText>& byKey) {
+MemberText inKeyOrder(std::vector<MemberText>& byKey) {
     MemberText m;
-    for (const auto& k : keys) {
-        auto it = byKey.find({k.item4, k.dqdm});
-        if (it == byKey.end()) continue;
-        m.text += it->second.text;
-        m.lines += it->second.lines;
-        byKey.erase(it);
+    std::size_t bytes = 0;
+    for (const auto& t : byKey) bytes += t.text.size();
+    m.text.reserve(bytes);
+    for (auto& t : byKey) {
+        m.text += t.text;
+        m.lines += t.lines;
+        t = {};
     }
     return m;
 }
@@ -221,29 +224,31 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     const int i3 = vorn->columnIndex("item_3"), i4 = vorn->columnIndex("item_4"),
               iDqdm = vorn->columnIndex("item_dqdm");
     std::set<std::string> unitNames;
-    std::map<Key, std::string> recordNames;
-    std::set<Key> outside;  // records holding characters outside GBK
+    std::vector<std::string> recordNames(keys.size());  // by place in keys
+    std::set<Key> outside;                              // records holding characters outside GBK
     std::vector<std::string> outsideUnits;
-    auto checkKeys = [&](const std::map<Key, MemberText>& byKey) {
-        for (const auto& [k, t] : byKey)
-            if (beyondGbk(t.text)) outside.insert(k);
+    std::map<Key, std::size_t> index;  // each key's place in keys
+    for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(Key{keys[i].item4, keys[i].dqdm}, i);
+    auto checkKeys = [&](const std::vector<MemberText>& byKey) {
+        for (std::size_t i = 0; i < byKey.size(); ++i)
+            if (beyondGbk(byKey[i].text)) outside.insert(Key{keys[i].item4, keys[i].dqdm});
     };
     {
-        std::map<Key, MemberText> records;
-        auto seen = [&](Row& r) {
+        std::vector<MemberText> records;
+        auto seen = [&](Row& r, std::size_t at) {
             r[iSjdr] = rt::Value("0");
             r[iSjdc] = rt::Value("0");
             if (!r[i9].isNull()) unitNames.insert(r[i9].toString());
-            recordNames[{text(r[i4]), text(r[iDqdm])}] = text(r[i3]);
+            recordNames[at] = text(r[i3]);
         };
         auto progress = [&](std::size_t done) {
             report("正在准备要导出的主表数据 ...... " +
                    std::to_string(std::min<long>(static_cast<long>(done), n)));
         };
-        if (!readByKeys(trans_, kRecords, keys, wholeTable, records, error_, seen, progress))
+        if (!readByKeys(trans_, kRecords, keys, index, wholeTable, records, error_, seen, progress))
             return fail(error_);
         checkKeys(records);
-        members[kRecords] = inKeyOrder(keys, records);
+        members[kRecords] = inKeyOrder(records);
     }
 
     // The units named as first completing unit, and their experts, in table order.
@@ -282,23 +287,23 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
 
     // The child rows, grouped by record in the order chosen.
     for (int m = kCompletingUnits; m <= kAwards; ++m) {
-        std::map<Key, MemberText> rows;
+        std::vector<MemberText> rows;
         // The count goes on from the records: n + 1 to 2n over the five child tables.
         auto progress = [&](std::size_t done) {
             const long d = std::min<long>(static_cast<long>(done), n);
             report("正在准备要导出的附表数据 ...... " +
                    std::to_string(n + ((m - kCompletingUnits) * n + d) / 5));
         };
-        if (!readByKeys(trans_, static_cast<Member>(m), keys, wholeTable, rows, error_, {}, progress))
+        if (!readByKeys(trans_, static_cast<Member>(m), keys, index, wholeTable, rows, error_, {}, progress))
             return fail(error_);
         checkKeys(rows);
-        members[m] = inKeyOrder(keys, rows);
+        members[m] = inKeyOrder(rows);
     }
     if ((!outside.empty() || !outsideUnits.empty()) && outsideGbk_) {
         std::vector<std::string> holders;
-        for (const auto& k : keys)
-            if (outside.count({k.item4, k.dqdm}))
-                holders.push_back(k.item4 + " " + recordNames[{k.item4, k.dqdm}]);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (outside.count({keys[i].item4, keys[i].dqdm}))
+                holders.push_back(keys[i].item4 + " " + recordNames[i]);
         holders.insert(holders.end(), outsideUnits.begin(), outsideUnits.end());
         if (!outsideGbk_(holders)) {
             cancelled_ = true;
