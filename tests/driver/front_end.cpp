@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -1178,6 +1180,29 @@ std::vector<std::string> FrontEnd::shownItems(Control& c) {
         d_->pause();
     }
     return out;
+}
+
+std::optional<std::string> FrontEnd::heading(rt::ui::DataWindowControl& dw, int col) {
+    QTableView* t = d_->table(dw);
+    auto* m = t ? dynamic_cast<gui::DwTableModel*>(t->model()) : nullptr;
+    if (!m || m->viewColumn(col) < 0) return std::nullopt;
+    d_->firstLook(t);
+    QHeaderView* h = t->horizontalHeader();
+    const int section = m->viewColumn(col);
+    if (h->isSectionHidden(section)) return std::string();
+    // The section's part inside the heading's viewport, painted as the heading paints it.
+    const QRect whole(h->sectionViewportPosition(section), 0, h->sectionSize(section), h->height());
+    const QRect seen = whole.intersected(h->viewport()->rect());
+    if (seen.isEmpty()) return std::string();
+    QStyleOptionHeader o;
+    o.initFrom(h);
+    o.rect = whole.translated(-seen.topLeft());
+    o.section = section;
+    o.text = m->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    o.textAlignment = h->defaultAlignment();
+    o.orientation = Qt::Horizontal;
+    o.position = QStyleOptionHeader::Middle;
+    return s(drawnText(seen.size(), [&](QPainter& p) { h->style()->drawControl(QStyle::CE_Header, &o, &p, h); }));
 }
 
 bool FrontEnd::shown(Window& w) {

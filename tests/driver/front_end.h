@@ -79,6 +79,9 @@ public:
     std::vector<std::string> items(rt::ui::Control& c);
     // A drop-down's items as its list shows them on the screen.
     std::vector<std::string> shownItems(rt::ui::Control& c);
+    // A grid column's heading as far as it is in sight; nullopt when the column has no heading
+    // on the screen.
+    std::optional<std::string> heading(rt::ui::DataWindowControl& dw, int col);
     bool shown(rt::ui::Window& w);
     // The window a person works in: the active one, the keyboard's.
     bool active(rt::ui::Window& w);
