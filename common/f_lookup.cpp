@@ -43,12 +43,8 @@ rt::Value findlsbwmc(const rt::Value& code) {
 }
 
 rt::Value findprovincename(const rt::Value& code) {
-    rt::Value name;
-    rt::app().sqlca.selectInto(
-        "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?1), trim(?1) || '000') ORDER BY length(xxdm) LIMIT 1", {code},
-        {&name});
-    if (name.isNull()) name = std::string();
-    return name;
+    return nameOf(
+        "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?1), trim(?1) || '000') ORDER BY length(xxdm) LIMIT 1", code);
 }
 
 rt::Value findxkflmc(const rt::Value& code) {

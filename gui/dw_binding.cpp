@@ -197,12 +197,7 @@ QVariant DwTableModel::headerData(int section, Qt::Orientation o, int role) cons
         return current ? QString("▶ %1").arg(section + 1) : QString::number(section + 1);
     }
     if (section < 0 || section >= static_cast<int>(cols_.size())) return {};
-    if (const ColumnDef* c = columnDef(section)) {
-        // A heading text object named "<column>_t" replaces the caption, as the layouts name them.
-        int t = dw.definition().textIndex(c->name + "_t");
-        if (t >= 0) return q(dw.definition().texts[static_cast<std::size_t>(t)].text);
-        return q(c->caption.empty() ? c->name : c->caption);
-    }
+    if (const ColumnDef* c = columnDef(section)) return q(dw.definition().heading(*c));
     const auto& cd = dw.definition().computed[static_cast<std::size_t>(-cols_[section])];
     return q(cd.caption.empty() ? cd.name : cd.caption);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,6 +209,48 @@ const std::array<std::uint8_t, 0x10000>& bmpWidths() {
     return table;
 }
 
+// Each two-byte code (lead 0x81..0xFE, trail 0x40..0xFE) read by one conversion from
+// `encoding`: `each(code, character)` for every code that reads as a character of the Basic
+// Multilingual Plane above ASCII; false when the conversion fails otherwise than on a code it
+// does not read alone.
+bool readEachTwoByteCode(const char* encoding,
+                         const std::function<void(std::uint16_t code, std::uint32_t cp)>& each) {
+    std::string in;
+    std::vector<std::uint16_t> codes;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F) continue;
+            in += static_cast<char>(lead);
+            in += static_cast<char>(trail);
+            codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+        }
+    std::string out(2 * in.size() + 16, '\0');
+    Iconv ic("UTF-32LE", encoding);
+    std::size_t next = 0;  // the code whose character comes next
+    char* inp = in.data();
+    std::size_t inLeft = in.size();
+    while (inLeft > 0) {
+        char* outp = out.data();
+        std::size_t outLeft = out.size();
+        const char* from = inp;
+        const std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
+        const std::size_t got = (out.size() - outLeft) / 4;
+        if (static_cast<std::size_t>(inp - from) != 2 * got) return false;
+        for (std::size_t k = 0; k < got; ++k, ++next) {
+            std::uint32_t cp = 0;
+            std::memcpy(&cp, out.data() + 4 * k, 4);
+            if (cp >= 0x80 && cp < 0x10000 && !(cp >= 0xD800 && cp <= 0xDFFF)) each(codes[next], cp);
+        }
+        if (r != static_cast<std::size_t>(-1)) break;
+        if (errno != EILSEQ || inLeft < 2) return false;
+        inp += 2;  // a code the encoding leaves empty or does not read alone
+        inLeft -= 2;
+        ++next;
+        iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
+}
+
 // The GBK bytes of each character of the Basic Multilingual Plane that GBK gives two bytes; 0 for
 // the others. Bit 16 is set where GB18030 gives the character the same two-byte width, so that a
 // cut counted in its widths cuts the GBK bytes alike. Found from the characters the two-byte
@@ -220,44 +263,12 @@ const std::vector<std::uint32_t>& gbkCodes() {
     static const std::vector<std::uint32_t> table = [] {
         std::vector<std::uint32_t> t(0x10000, 0);
         const std::vector<std::uint32_t> none(0x10000, 0);
-        std::string in;
-        std::vector<std::uint16_t> codes;
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F) continue;
-                in += static_cast<char>(lead);
-                in += static_cast<char>(trail);
-                codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
-            }
         std::vector<std::uint8_t> readers(0x10000, 0);  // codes reading as the character, up to 2
-        {
-            std::string out(2 * in.size() + 16, '\0');
-            Iconv ic("UTF-32LE", "GBK");
-            std::size_t next = 0;
-            char* inp = in.data();
-            std::size_t inLeft = in.size();
-            while (inLeft > 0) {
-                char* outp = out.data();
-                std::size_t outLeft = out.size();
-                const char* from = inp;
-                const std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
-                const std::size_t got = (out.size() - outLeft) / 4;
-                if (static_cast<std::size_t>(inp - from) != 2 * got) return none;
-                for (std::size_t k = 0; k < got; ++k, ++next) {
-                    std::uint32_t cp = 0;
-                    std::memcpy(&cp, out.data() + 4 * k, 4);
-                    if (cp < 0x80 || cp >= 0x10000 || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
-                    if (readers[cp] < 2) ++readers[cp];
-                    t[cp] = codes[next];
-                }
-                if (r != static_cast<std::size_t>(-1)) break;
-                if (errno != EILSEQ || inLeft < 2) return none;
-                inp += 2;  // a code GBK leaves empty
-                inLeft -= 2;
-                ++next;
-                iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
+        if (!readEachTwoByteCode("GBK", [&](std::uint16_t code, std::uint32_t cp) {
+                if (readers[cp] < 2) ++readers[cp];
+                t[cp] = code;
+            }))
+            return none;
         // Written back, each character must give its code.
         std::string chars, want;
         for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
@@ -290,41 +301,10 @@ const std::vector<std::uint32_t>& gbkCodes() {
 const std::vector<std::uint16_t>& gbkChars() {
     static const std::vector<std::uint16_t> table = [] {
         std::vector<std::uint16_t> t(0x10000, 0);
-        std::string in;
-        std::vector<std::uint16_t> codes;
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F) continue;
-                in += static_cast<char>(lead);
-                in += static_cast<char>(trail);
-                codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
-            }
-        std::string out(2 * in.size() + 16, '\0');
-        Iconv ic("UTF-32LE", "GB18030");
-        std::size_t next = 0;  // the code whose character comes next
-        char* inp = in.data();
-        std::size_t inLeft = in.size();
-        while (inLeft > 0) {
-            char* outp = out.data();
-            std::size_t outLeft = out.size();
-            const char* from = inp;
-            const std::size_t r = iconv(ic.cd, &inp, &inLeft, &outp, &outLeft);
-            const std::size_t got = (out.size() - outLeft) / 4;
-            if (static_cast<std::size_t>(inp - from) != 2 * got)
-                return std::vector<std::uint16_t>(0x10000, 0);
-            for (std::size_t i = 0; i < got; ++i, ++next) {
-                std::uint32_t cp = 0;
-                std::memcpy(&cp, out.data() + 4 * i, 4);
-                if (cp >= 0x80 && cp < 0x10000 && !(cp >= 0xD800 && cp <= 0xDFFF))
-                    t[codes[next]] = static_cast<std::uint16_t>(cp);
-            }
-            if (r != static_cast<std::size_t>(-1)) break;
-            if (errno != EILSEQ || inLeft < 2) return std::vector<std::uint16_t>(0x10000, 0);
-            inp += 2;  // a code GB18030 does not read alone
-            inLeft -= 2;
-            ++next;
-            iconv(ic.cd, nullptr, nullptr, nullptr, nullptr);
-        }
+        if (!readEachTwoByteCode("GB18030", [&](std::uint16_t code, std::uint32_t cp) {
+                t[code] = static_cast<std::uint16_t>(cp);
+            }))
+            return std::vector<std::uint16_t>(0x10000, 0);
         return t;
     }();
     return table;

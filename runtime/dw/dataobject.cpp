@@ -374,6 +374,11 @@ int DataObject::computedIndex(std::string_view name) const { return indexByName(
 
 int DataObject::textIndex(std::string_view name) const { return indexByName(texts, name); }
 
+std::string DataObject::heading(const ColumnDef& c) const {
+    if (const int t = textIndex(c.name + "_t"); t >= 0) return texts[static_cast<std::size_t>(t)].text;
+    return c.caption.empty() ? c.name : c.caption;
+}
+
 int DataObject::databaseColumnCount() const {
     int n = 0;
     for (const auto& c : columns) n += c.database ? 1 : 0;

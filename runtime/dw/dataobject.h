@@ -220,6 +220,9 @@ struct DataObject {
     int columnIndex(std::string_view name) const;
     int computedIndex(std::string_view name) const;
     int textIndex(std::string_view name) const;
+    // A grid column's heading: its heading text object "<column>_t", else its caption, else its
+    // name.
+    std::string heading(const ColumnDef& c) const;
     int databaseColumnCount() const;
 
     // Checks the definition and builds the lookup tables; throws DefinitionError.

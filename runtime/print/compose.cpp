@@ -48,9 +48,7 @@ std::vector<Field> visibleFields(const dw::DataObject& def) {
         });
     for (size_t i : order) {
         const auto& c = def.columns[i];
-        std::string caption = c.caption.empty() ? c.name : c.caption;
-        if (int t = def.textIndex(c.name + "_t"); grid && t >= 0)
-            caption = def.texts[static_cast<size_t>(t)].text;
+        const std::string caption = grid ? def.heading(c) : c.caption.empty() ? c.name : c.caption;
         out.push_back(
             {caption, static_cast<int>(i + 1), -1, c.geometry.width * kMmPerUnit, c.alignment, &c.edit});
     }

@@ -1173,7 +1173,7 @@ std::vector<std::string> FrontEnd::shownItems(Control& c) {
         o.fontMetrics = QFontMetrics(o.font);
         o.textElideMode = view->textElideMode();
         o.rect = QRect(QPoint(0, 0), QSize(view->viewport()->width(), view->sizeHintForRow(i)));
-        out.push_back(s(drawnText(o.rect.size(), [&](QPainter& p) { view->itemDelegate(at)->paint(&p, o, at); })));
+        out.push_back(s(drawnText(o.rect.size(), [&](QPainter& p) { view->itemDelegateForIndex(at)->paint(&p, o, at); })));
     }
     if (!open) {
         cb->hidePopup();

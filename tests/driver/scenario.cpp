@@ -111,14 +111,6 @@ std::string expand(std::string s, const std::string& app, const std::string& wor
 
 std::string shown(const rt::Value& v) { return v.isNull() ? "~" : v.toString(); }
 
-// A column's heading: the heading text object "<column>_t" of the layout, else its caption.
-std::string headingText(const rt::ui::DataWindowControl& dw, int col) {
-    const auto& def = dw.definition();
-    const auto& c = def.columns[static_cast<std::size_t>(col - 1)];
-    if (const int t = def.textIndex(c.name + "_t"); t >= 0) return def.texts[static_cast<std::size_t>(t)].text;
-    return c.caption.empty() ? c.name : c.caption;
-}
-
 // A drop-down's items as its list would show them: what fits the box's width less its margins
 // in the windows' 13-pixel font (a Chinese character 13 pixels, a half-width one 6.5), the
 // blanks at the end not seen.
@@ -1168,7 +1160,7 @@ void Session::check(const YAML::Node& v) {
         // a grid column's heading as far as the screen shows it (the model: its whole text)
         if (!dw) fail(path + " is not a DataWindow");
         const int col = column(*dw, v);
-        std::string seen = headingText(*dw, col);
+        std::string seen = dw->definition().heading(dw->definition().columns[static_cast<std::size_t>(col - 1)]);
         if (front_)
             if (auto h = front_->heading(*dw, col)) seen = *h;
         compare(("the heading of column " + dw->columnName(col)).c_str(), seen, needText(v, "heading"));

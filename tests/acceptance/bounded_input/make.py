@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # Writes the hostile packages and templates of the bounded-input scenarios: ARJ report packages
 # from the members of ../earlier_package/cgsbB02.arj, code-table packages, Word templates.
-import os, shutil, struct, subprocess, tempfile, zipfile, zlib
+import os, shutil, struct, subprocess, sys, tempfile, zipfile, zlib
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(here))
+from arj_fixture import pack_arj
 source = os.path.join(here, '..', 'earlier_package', 'cgsbB02.arj')
 
 def members():
@@ -10,16 +12,8 @@ def members():
         subprocess.run(['arj', 'e', '-y', '-i', source, d + '/'], check=True, stdout=subprocess.DEVNULL)
         return {n: open(os.path.join(d, n), 'rb').read() for n in sorted(os.listdir(d))}
 
-def arj(name, files):
-    target = os.path.join(here, name)
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    if os.path.exists(target): os.remove(target)
-    with tempfile.TemporaryDirectory() as d:
-        for n, data in files:
-            open(os.path.join(d, n), 'wb').write(data)
-        subprocess.run(['arj', 'a', '-e', '-y', '-i', target] + [n for n, _ in files], cwd=d,
-                       check=True, stdout=subprocess.DEVNULL)
-    return target
+def arj(name, members):
+    return pack_arj(os.path.join(here, name), members)
 
 def arj_claim(path, member, size):
     # The entry's header says it unpacks to `size` bytes; its checksum made to fit.

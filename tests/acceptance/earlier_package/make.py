@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # Writes the ARJ report packages of the earlier import scenario from their text members (GBK,
 # TAB, CRLF), packed by the arj program as the sending installation packs them.
-import json, os, shutil, struct, subprocess, tempfile, zipfile, zlib
+import json, os, shutil, struct, subprocess, sys, tempfile, zipfile, zlib
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(here))
+from arj_fixture import pack_arj
 cols = json.load(open(os.path.join(here, '..', 'report_package', 'columns.json')))
 
 def line(table, f):
@@ -39,15 +41,7 @@ def package(coded, patents_member=False, persons_member=True, vorn=None, extra=N
     return m
 
 def arj(name, members):
-    target = os.path.join(here, name)
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    if os.path.exists(target): os.remove(target)
-    with tempfile.TemporaryDirectory() as d:
-        for n, data in members:
-            open(os.path.join(d, n), 'wb').write(data)
-        subprocess.run(['arj', 'a', '-e', '-y', '-i', target] + [n for n, _ in members], cwd=d,
-                       check=True, stdout=subprocess.DEVNULL)
-    return target
+    return pack_arj(os.path.join(here, name), members)
 
 arj('cgsbB02.arj', package(True))
 arj('cgsbqy.arj', package(False, patents_member=True))
