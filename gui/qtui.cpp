@@ -100,7 +100,8 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Show && keep_) {
         // A window shown takes the keyboard by right.
         auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->isWindow() && w != keep_ && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+        if (w && w->isWindow() && w != keep_ && w->windowType() != Qt::Popup &&
+            w->windowType() != Qt::ToolTip)
             keep_ = nullptr;
     }
     // While long work yields, the windows it holds get paint only: no input, no close.
