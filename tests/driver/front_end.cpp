@@ -628,13 +628,9 @@ struct FrontEnd::Impl {
                 break;
             if (tries == 3) fail("the item of " + what + " does not stay under the pointer");
         }
-        view->setCurrentIndex(idx);
         clickAt(at);
         pause();
-        if (open()) {
-            QTest::keyClick(cb->view(), Qt::Key_Return);
-            pause();
-        }
+        if (open()) fail("the list of " + what + " stayed open after its item was clicked");
     }
 
     QTableView* table(rt::ui::DataWindowControl& dw) { return widget(dw)->findChild<QTableView*>(); }
