@@ -236,24 +236,28 @@ public:
     // printer list set to the PDF file, the file's name typed, the dialog accepted.
     int printSetup() override {
         if (!s_.realPrint || !s_.printSetupNext()) return s_.printSetup();
-        whenShown([] { return shownModal<QPrintDialog>(); },
-                  [this](QWidget* w) {
-                      auto* d = static_cast<QPrintDialog*>(w);
-                      auto answer = answerOf<std::string>(d, [this] { return s_.takePrintSetup(); });
-                      if (!answer) return;
-                      auto* printers = d->findChild<QComboBox*>("printers");
-                      auto* name = d->findChild<QLineEdit*>("filename");
-                      if (!printers || !name) {
-                          keep("the print setup dialog has no printer list or file name field");
-                          d->reject();
-                          return;
-                      }
-                      for (int i = 0; i < printers->count(); ++i)
-                          if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
-                      paste(name, *answer);
-                      accept(d, name, "the print setup dialog did not take " + *answer);
-                  },
-                  "the print setup dialog");
+        whenShown(
+            [] {
+                QDialog* d = shownModal<QDialog>();
+                return d && d->objectName() == "printSetup" ? d : nullptr;
+            },
+            [this](QWidget* w) {
+                auto* d = static_cast<QDialog*>(w);
+                auto answer = answerOf<std::string>(d, [this] { return s_.takePrintSetup(); });
+                if (!answer) return;
+                auto* printers = d->findChild<QComboBox*>("printers");
+                auto* name = d->findChild<QLineEdit*>("filename");
+                if (!printers || !name) {
+                    keep("the print setup dialog has no printer list or file name field");
+                    d->reject();
+                    return;
+                }
+                for (int i = 0; i < printers->count(); ++i)
+                    if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
+                paste(name, *answer);
+                accept(d, name, "the print setup dialog did not take " + *answer);
+            },
+            "the print setup dialog");
         return QtUi::printSetup();
     }
     // Nor a desktop to open documents with: kept for the checks.
@@ -1178,7 +1182,8 @@ std::vector<std::string> FrontEnd::shownItems(Control& c) {
         o.fontMetrics = QFontMetrics(o.font);
         o.textElideMode = view->textElideMode();
         o.rect = QRect(QPoint(0, 0), QSize(view->viewport()->width(), view->sizeHintForRow(i)));
-        out.push_back(s(drawnText(o.rect.size(), [&](QPainter& p) { view->itemDelegateForIndex(at)->paint(&p, o, at); })));
+        out.push_back(s(drawnText(o.rect.size(),
+                                  [&](QPainter& p) { view->itemDelegateForIndex(at)->paint(&p, o, at); })));
     }
     if (!open) {
         cb->hidePopup();
@@ -1207,7 +1212,8 @@ std::optional<std::string> FrontEnd::heading(rt::ui::DataWindowControl& dw, int 
     o.textAlignment = h->defaultAlignment();
     o.orientation = Qt::Horizontal;
     o.position = QStyleOptionHeader::Middle;
-    return s(drawnText(seen.size(), [&](QPainter& p) { h->style()->drawControl(QStyle::CE_Header, &o, &p, h); }));
+    return s(
+        drawnText(seen.size(), [&](QPainter& p) { h->style()->drawControl(QStyle::CE_Header, &o, &p, h); }));
 }
 
 bool FrontEnd::shown(Window& w) {
