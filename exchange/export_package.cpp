@@ -350,13 +350,4 @@ void PackageWriter::keep() { placement_.keep(); }
 
 void PackageWriter::withdraw() { placement_.withdraw(); }
 
-std::string outsideGbkQuestion(const std::vector<std::string>& holders) {
-    constexpr std::size_t kShown = 20;
-    std::string list;
-    for (std::size_t i = 0; i < holders.size() && i < kShown; ++i) list += holders[i] + "\n";
-    if (holders.size() > kShown) list += "……等共 " + std::to_string(holders.size()) + " 项\n";
-    return "以下成果含有 GBK 编码以外的字符（如生僻字、表情符号），上级单位的软件可能无法读取：\n" + list +
-           "是否继续导出？";
-}
-
 }  // namespace exchange

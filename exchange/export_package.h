@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/outside_gbk.h"
 #include "exchange/package_members.h"
 #include "runtime/db/connection.h"
 #include "runtime/placement.h"
@@ -75,8 +76,5 @@ private:
     OutsideGbk outsideGbk_;
     bool cancelled_ = false;
 };
-
-// The question of the export about records that hold characters outside GBK.
-std::string outsideGbkQuestion(const std::vector<std::string>& holders);
 
 }  // namespace exchange

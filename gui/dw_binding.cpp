@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "gui/binding.h"
+#include "gui/plain_text.h"
 #include "gui/print.h"
 #include "gui/qtui.h"
 #include "gui/style.h"
@@ -744,14 +745,8 @@ public:
             act([&] { dw().userDoubleClickItem(row, col); });
             return true;
         }
-        act([&] { dw().userClickItem(row, col); });
+        act([&] { dw().userClickItem(row, col); });  // a check box clicked toggles
         if (c_ && dw().dragAuto && row > 0) act([&] { dw().userDragStart(row); });
-        // A click on a check box toggles it.
-        if (idx.isValid() && !onHeading && (model_->flags(idx) & Qt::ItemIsUserCheckable) &&
-            dw().getRow() == row && dw().getColumn() == col) {
-            bool on = model_->data(idx, Qt::CheckStateRole).toInt() == Qt::Checked;
-            model_->setData(idx, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-        }
         later([this] { editCurrent(); });
         return true;
     }
@@ -772,6 +767,26 @@ public:
             const QPoint at =
                 table_->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
             return gridMouse(e, at, false);
+        }
+        if (table_ && o == table_ && e->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+            // A paste that comes before the current cell's editor opened (right after a row was
+            // added, a cell clicked) goes into that editor.
+            editCurrent();
+            auto* d = static_cast<DwDelegate*>(delegate_);
+            QWidget* ed = d ? d->currentEditor() : nullptr;
+            if (ed && table_->indexWidget(d->editorIndex()) == ed) {
+                QWidget* into = ed;
+                if (auto* cb = qobject_cast<QComboBox*>(ed)) into = cb->lineEdit();
+                if (into) {
+                    into->setFocus(Qt::OtherFocusReason);
+                    auto* k = static_cast<QKeyEvent*>(e);
+                    QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+                    QApplication::sendEvent(into, &again);
+                    return true;
+                }
+            }
+            return false;
         }
         if (table_ && o == table_ && e->type() == QEvent::FocusIn) {
             // The focus a script gives the grid, or coming back with its window (a box answered):
@@ -893,7 +908,7 @@ public:
             auto* e = new QPlainTextEdit(page);
             connect(e, &QPlainTextEdit::textChanged, this, [this, e, col] {
                 if (updating()) return;
-                std::string text = s(e->toPlainText());
+                std::string text = plainText(e);
                 act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
             });
             w = e;
@@ -943,7 +958,7 @@ public:
                 if (e->text() != v) e->setText(v);
                 e->setReadOnly(c.protect);
             } else if (auto* p = qobject_cast<QPlainTextEdit*>(f)) {
-                if (p->toPlainText() != v) p->setPlainText(v);
+                if (q(plainText(p)) != v) setPlainText(p, s(v));
                 p->setReadOnly(c.protect);
             }
         }
