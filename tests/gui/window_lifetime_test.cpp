@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include "common/structures.h"
 #include "gui/qtui.h"
@@ -53,6 +56,51 @@ TEST(WindowLifetime, CertificateFormClosedAfterASaveOrAtOnceLeavesTheProgramRunn
         QTest::qWait(100);
         if (save) EXPECT_EQ(saved, QString("数据存盘成功!")) << "round " << round;
         EXPECT_TRUE(closed) << "round " << round;
+    }
+    rt::ui::closeAll();
+    rt::ui::setUi(nullptr);
+    QApplication::processEvents();
+}
+
+// On a display the window system tells of focus changes late: a wait window shown and closed by
+// one script can be made the focus after it is gone. The window under it, and the one under a
+// box answered, gets the keyboard back, with the focus where it was.
+TEST(WindowLifetime, TheWindowUnderAWaitWindowOrABoxGetsTheKeyboardBack) {
+    guitest::qapp();
+    vorn::test::AppFolder folder{vorn::test::Database::Starter};
+    gui::QtUi ui;
+    rt::ui::setUi(&ui);
+    rt::ui::Window* sample = rt::ui::runScript([] { return rt::ui::open("w_gui_sample"); });
+    ASSERT_NE(sample, nullptr);
+    QWidget* top = ui.widgetOf(*sample);
+    QWidget* field = ui.widgetFor(sample->control("sle_name"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == top; }, 2000));
+    field->setFocus();
+    auto keyboardBack = [&] {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == top; }, 1500) &&
+               QApplication::focusWidget() == field;
+    };
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "a box" : "a wait window");
+        std::unique_ptr<QTimer> answer;
+        if (box) answer = guitest::answerNextBox("确定");
+        bool done = false;
+        // As a button's script runs it: the notice opened and closed, then the box.
+        QTimer::singleShot(0, [&] {
+            QPointer<QWidget> gone;
+            rt::ui::runScript([&] {
+                rt::ui::Window* prompt = rt::ui::open("w_save_prompt");
+                if (!prompt) return;
+                gone = ui.widgetOf(*prompt);
+                prompt->closeWindow();
+                if (box) rt::ui::messageBox("完成!", "存贮完成!");
+            });
+            // The late news: the notice gone becomes the active window.
+            if (gone) gone->windowHandle()->requestActivate();
+            done = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+        EXPECT_TRUE(keyboardBack());
     }
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
