@@ -225,6 +225,7 @@ std::vector<WriterCase> writerCases() {
 
 TEST(Writers, EachTypeReadsBackFromFixture) {
     MemoryTable t = fixture();
+    vorn::test::Umask mask(022);
     for (const auto& c : writerCases()) {
         SCOPED_TRACE(c.name);
         TempFolder dir;
@@ -232,6 +233,8 @@ TEST(Writers, EachTypeReadsBackFromFixture) {
         std::string err;
         ASSERT_EQ(writeTable(t, p.string(), c.type, true, &err), 1) << err;
         c.check(p);
+        // A new file of the person's, as any program of theirs makes one.
+        EXPECT_EQ(vorn::test::modeOf(p.string()), 0644);
         // Only the file (and the code-page file of dBASE) is left; no temporary files.
         for (const auto& e : fs::directory_iterator(dir.path)) {
             std::string n = e.path().filename().string();
@@ -312,7 +315,11 @@ TEST(Writers, FailureReturnsMinusOneAndKeepsFormerFile) {
         int r = writeTable(big, p.string(), c.type, true, &err);
         ::setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_EQ(r, -1);
-        EXPECT_FALSE(err.empty());
+        // The file and the reason in Chinese words, not the library's words nor a staged file.
+        EXPECT_NE(err.find(p.string()), std::string::npos) << err;
+        EXPECT_NE(err.find("文件太大"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Failure"), std::string::npos) << err;
+        EXPECT_EQ(err.find("staging"), std::string::npos) << err;
         EXPECT_EQ(readFile(p), "former content");
         int n = 0;
         for (const auto& e : fs::directory_iterator(dir.path)) n += e.path().filename() != "old.cpg";
