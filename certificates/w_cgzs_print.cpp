@@ -1,6 +1,7 @@
 #include "certificates/w_cgzs_print.h"
 
 #include "runtime/app.h"
+#include "runtime/functions.h"
 #include "runtime/print/compose.h"
 #include "runtime/strings.h"
 #include "runtime/ui/interfaces.h"
@@ -119,10 +120,11 @@ void w_cgzs_print::open() {
     for (long i = persons; i >= 1; --i)
         ddlb_wcr.insertItem(text(dw_cgzs_wcr.getItemString(i, "item_180")), 1);
 
-    // The place of the certificates: the region's name of the agency's code, else the
-    // ministry's; "*" stands for nothing found.
+    // The place of the certificates: the region's name of the agency's code (a three-digit code
+    // is its province's), else the ministry's; "*" stands for nothing found.
     is_city = Value("*");
-    sqlca().selectInto("SELECT xxmc FROM cdxx_dqdm WHERE xxdm = ?", {agency}, {&is_city});
+    if (auto region = rt::fn::function<void(const Value&, Value&)>("select_province_name"))
+        region(agency, is_city);
     if (!is_city.isNull() && is_city.toString() == "*")
         sqlca().selectInto("SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?", {agency}, {&is_city});
     if (!is_city.isNull() && is_city.toString() == "*") is_city = Value("");

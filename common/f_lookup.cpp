@@ -42,9 +42,17 @@ rt::Value findlsbwmc(const rt::Value& code) {
     return nameOf("SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?", code);
 }
 
+void selectProvinceName(const rt::Value& code, rt::Value& name) {
+    rt::app().sqlca.selectInto(
+        "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?1), trim(?1) || '000') ORDER BY length(xxdm) LIMIT 1", {code},
+        {&name});
+}
+
 rt::Value findprovincename(const rt::Value& code) {
-    return nameOf(
-        "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?1), trim(?1) || '000') ORDER BY length(xxdm) LIMIT 1", code);
+    rt::Value name;
+    selectProvinceName(code, name);
+    if (name.isNull()) name = std::string();
+    return name;
 }
 
 rt::Value findxkflmc(const rt::Value& code) {

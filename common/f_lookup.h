@@ -29,6 +29,8 @@ rt::Value findlsbwmc(const rt::Value& code);
 // A region is found by its code as stored or, for the three-digit code a first unit holds, by
 // the province's six-digit code ("320" is "320000").
 rt::Value findprovincename(const rt::Value& code);
+// The same region's name into `name`, which is left as it was when none is found.
+void selectProvinceName(const rt::Value& code, rt::Value& name);
 // The subject class as code + "-" + name; an unknown code gives the code and "-"; a null
 // code gives null.
 rt::Value findxkflmc(const rt::Value& code);

@@ -138,6 +138,7 @@ bool MarkedFilesWriter::fail(const std::string& e) {
 bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::DataWindow& staging) {
     error_.clear();
     written_.clear();
+    cancelled_ = false;
     std::error_code ec;
     if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
     // A folder that takes no file is known before anything is staged.
@@ -156,6 +157,8 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
                (rows > 0 ? "/" + std::to_string(rows) : std::string()));
     });
     const std::size_t part = std::max<std::size_t>(partRecords_, 1);
+    // The records whose rows hold characters outside GBK, by their place in keys.
+    std::vector<bool> outside(keys.size(), false);
     // The rows of keys [from, to) of one table, appended to `rows` record by record.
     auto readPart = [&](rt::dw::DataWindow& rows, std::size_t from, std::size_t to, const std::string& name) {
         rows.reset();
@@ -163,8 +166,11 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             const RecordKey& k = keys[i];
             if ((i + 1) % 100 == 1 || i + 1 == keys.size())
                 report("正在准备要导出的数据 ...... " + name + " " + std::to_string(i + 1));
+            const long before = rows.rowCount();
             if (rows.retrieve(k.item4, k.dqdm) < 0)
                 return fail("读取数据失败：" + k.item4 + "\n" + trans_.SQLErrText);
+            for (long r = before + 1; !outside[i] && r <= rows.rowCount(); ++r)
+                outside[i] = rowOutsideGbk(rows, r);
         }
         // A value no file can hold is named before anything of it is written.
         if (std::string bad = unconvertibleIn(rows); !bad.empty()) return fail(bad);
@@ -228,6 +234,20 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     const bool written = writeTables();
     if (ownUnit) trans_.commit();
     if (!written) return false;
+    if (outsideGbk_ && std::find(outside.begin(), outside.end(), true) != outside.end()) {
+        std::vector<std::string> holders;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (!outside[i]) continue;
+            rt::Value name("");
+            trans_.selectInto("SELECT item_3 FROM vorn WHERE item_4 = ? AND item_dqdm = ?",
+                              {rt::Value(keys[i].item4), rt::Value(keys[i].dqdm)}, {&name});
+            holders.push_back(keys[i].item4 + " " + text(name));
+        }
+        if (!outsideGbk_(holders)) {
+            cancelled_ = true;
+            return fail("");
+        }
+    }
     report("正在导出数据,请稍候 ...... ");
 
     // The staging table gets the text file's rows, in one unit of work, a part at a time; each

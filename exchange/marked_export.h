@@ -49,6 +49,11 @@ public:
     MarkedFilesWriter(rt::db::Transaction& trans, PackageNames naming, std::string folder);
 
     void setProgress(Progress p) { progress_ = std::move(p); }
+    // Asked once, before any file is put in place or the staging table touched, with the records
+    // (registration number and name) whose rows hold characters outside GBK; false stops the
+    // export with nothing written (cancelled()).
+    void setOutsideGbk(PackageWriter::OutsideGbk ask) { outsideGbk_ = std::move(ask); }
+    bool cancelled() const { return cancelled_; }
     // The records read, written and let go together (500 unless set).
     void setPartRecords(std::size_t n) { partRecords_ = n; }
     // Reads the records' full rows by key, writes the files into a private folder, refills the
@@ -72,6 +77,8 @@ private:
     std::string error_;
     std::vector<std::string> written_;
     Progress progress_;
+    PackageWriter::OutsideGbk outsideGbk_;
+    bool cancelled_ = false;
     std::size_t partRecords_ = 500;
 };
 

@@ -17,10 +17,6 @@ namespace {
 
 const char* kInfo = "系统提示信息";
 
-bool askOutsideGbk(const std::vector<std::string>& holders) {
-    return rt::ui::messageBox(kInfo, outsideGbkQuestion(holders), Icon::Question, Buttons::OkCancel, 2) == 1;
-}
-
 }  // namespace
 
 w_query_sjdc::w_query_sjdc()
@@ -103,8 +99,10 @@ void w_query_sjdc::cb_5_clicked() {
     auto& sqlca = rt::app().sqlca;
     MarkedFilesWriter writer(sqlca, namingFromRegistration(sqlca), target());
     writer.setProgress([this](const std::string& t) { progress(t); });
+    writer.setOutsideGbk(askOutsideGbk);
     if (!writer.write(keys, dw_2)) {
         st_status.hide();
+        if (writer.cancelled()) return;
         rt::ui::messageBox(kInfo, "数据导出失败！\n" + writer.error(), Icon::StopSign);
         return;
     }

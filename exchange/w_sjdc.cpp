@@ -22,11 +22,6 @@ const char* kWaiting = "工作区未导出科技成果条数: ";
 
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
-// Records with characters outside GBK leave only when the user goes on.
-bool askOutsideGbk(const std::vector<std::string>& holders) {
-    return rt::ui::messageBox(kInfo, outsideGbkQuestion(holders), Icon::Question, Buttons::OkCancel, 2) == 1;
-}
-
 void appendSlash(rt::ui::SingleLineEdit& e) {
     const std::string t = rt::str::trim(e.text());
     if (t.empty() || t.back() != '/') e.setText(e.text() + "/");

@@ -184,21 +184,13 @@ bool w_sjdc_dfjlxx::outsideGbkAllowed(rt::ui::DataWindowControl& out, const std:
         return false;
     }
     std::vector<std::string> holders;
-    auto beyond = [](rt::dw::DataWindow& dw, long r) {
-        for (int c = 1; c <= dw.columnCount(); ++c) {
-            const rt::Value v = dw.getItem(r, c);
-            if (v.type() == rt::Type::String && !v.isNull() && !rt::gbk::fitsGbk(v.toString())) return true;
-        }
-        return false;
-    };
     for (long r = 1; r <= out.rowCount(); ++r)
-        if (beyond(out, r))
+        if (rowOutsideGbk(out, r))
             holders.push_back(text(out.getItemString(r, "item_4")) + " " +
                               text(out.getItemString(r, "xmmc")));
     for (long r = 1; r <= dw_3.rowCount(); ++r)
-        if (beyond(dw_3, r)) holders.push_back("字段信息第 " + std::to_string(r) + " 行");
-    return holders.empty() || rt::ui::messageBox(kInfo, outsideGbkQuestion(holders), Icon::Question,
-                                                 rt::ui::Buttons::OkCancel, 2) == 1;
+        if (rowOutsideGbk(dw_3, r)) holders.push_back("字段信息第 " + std::to_string(r) + " 行");
+    return askOutsideGbk(holders);
 }
 
 bool w_sjdc_dfjlxx::writeFiles(rt::ui::DataWindowControl& out, const std::string& folder,

@@ -23,6 +23,7 @@
 #include <map>
 
 #include "gui/pictures.h"
+#include "gui/plain_text.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
 #include "runtime/ui/controls.h"
@@ -89,24 +90,6 @@ void setTextColor(QWidget* w, rt::ui::Color c) {
     p.setColor(QPalette::WindowText, toColor(c));
     p.setColor(QPalette::ButtonText, toColor(c));
     w->setPalette(p);
-}
-
-// Positions in the model count characters (code points), 1-based; Qt counts UTF-16 units.
-int utf16Index(const QString& s, int charPos1) {
-    int idx = 0, n = 1;
-    while (idx < s.size() && n < charPos1) {
-        idx += (s[idx].isHighSurrogate() && idx + 1 < s.size()) ? 2 : 1;
-        ++n;
-    }
-    return idx;
-}
-int charPos(const QString& s, int utf16) {
-    int n = 1;
-    for (int i = 0; i < utf16 && i < s.size(); ++i) {
-        if (s[i].isHighSurrogate() && i + 1 < s.size()) ++i;
-        ++n;
-    }
-    return n;
 }
 
 }  // namespace
@@ -440,8 +423,7 @@ public:
         setWidget(e);
         connect(e, &QPlainTextEdit::textChanged, this, [this] {
             if (updating()) return;
-            auto* ed = static_cast<QPlainTextEdit*>(w_.data());
-            std::string t = s(ed->toPlainText());
+            std::string t = plainText(static_cast<QPlainTextEdit*>(w_.data()));
             act([this, t] { static_cast<rt::ui::EditBase*>(c_)->userType(t); });
             pushSelection();
         });
@@ -453,8 +435,7 @@ public:
         if (updating() || !c_) return;
         auto* e = static_cast<QPlainTextEdit*>(w_.data());
         QTextCursor cur = e->textCursor();
-        const QString t = e->toPlainText();
-        int a = charPos(t, cur.selectionStart()), b = charPos(t, cur.selectionEnd());
+        int a = plainTextPosition(e, cur.selectionStart()), b = plainTextPosition(e, cur.selectionEnd());
         auto& m = static_cast<rt::ui::MultiLineEdit&>(*c_);
         if (m.position() == a && m.selectedLength() == b - a) return;
         Updating u(*this);
@@ -465,11 +446,10 @@ public:
     void sync(Prop what) override {
         auto* e = static_cast<QPlainTextEdit*>(w_.data());
         auto& m = static_cast<rt::ui::MultiLineEdit&>(*c_);
-        if (what == Prop::Text && s(e->toPlainText()) != m.text()) e->setPlainText(q(m.text()));
+        if (what == Prop::Text && plainText(e) != m.text()) setPlainText(e, m.text());
         if (what == Prop::Text || what == Prop::Selection) {
-            const QString t = e->toPlainText();
             QTextCursor cur = e->textCursor();
-            int a = utf16Index(t, m.position()), b = utf16Index(t, m.position() + m.selectedLength());
+            int a = plainTextIndex(e, m.position()), b = plainTextIndex(e, m.position() + m.selectedLength());
             if (cur.selectionStart() != a || cur.selectionEnd() != b) {
                 cur.setPosition(a);
                 cur.setPosition(b, QTextCursor::KeepAnchor);

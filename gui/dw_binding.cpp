@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "gui/binding.h"
+#include "gui/plain_text.h"
 #include "gui/print.h"
 #include "gui/qtui.h"
 #include "gui/style.h"
@@ -744,14 +745,8 @@ public:
             act([&] { dw().userDoubleClickItem(row, col); });
             return true;
         }
-        act([&] { dw().userClickItem(row, col); });
+        act([&] { dw().userClickItem(row, col); });  // a check box clicked toggles
         if (c_ && dw().dragAuto && row > 0) act([&] { dw().userDragStart(row); });
-        // A click on a check box toggles it.
-        if (idx.isValid() && !onHeading && (model_->flags(idx) & Qt::ItemIsUserCheckable) &&
-            dw().getRow() == row && dw().getColumn() == col) {
-            bool on = model_->data(idx, Qt::CheckStateRole).toInt() == Qt::Checked;
-            model_->setData(idx, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-        }
         later([this] { editCurrent(); });
         return true;
     }
@@ -893,7 +888,7 @@ public:
             auto* e = new QPlainTextEdit(page);
             connect(e, &QPlainTextEdit::textChanged, this, [this, e, col] {
                 if (updating()) return;
-                std::string text = s(e->toPlainText());
+                std::string text = plainText(e);
                 act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
             });
             w = e;
@@ -943,7 +938,7 @@ public:
                 if (e->text() != v) e->setText(v);
                 e->setReadOnly(c.protect);
             } else if (auto* p = qobject_cast<QPlainTextEdit*>(f)) {
-                if (p->toPlainText() != v) p->setPlainText(v);
+                if (q(plainText(p)) != v) setPlainText(p, s(v));
                 p->setReadOnly(c.protect);
             }
         }

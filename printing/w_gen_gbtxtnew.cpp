@@ -11,6 +11,7 @@
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
+#include "runtime/functions.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/interfaces.h"
@@ -457,7 +458,17 @@ void w_gen_gbtxtnew::cb_1_clicked() {
         std::string all;
         all.reserve(static_cast<std::size_t>(std::max(0L, list.rowCount())) * 512);  // a block's usual size
         Writer writer(list, fields, all);
-        for (long row = 1; row <= list.rowCount(); ++row) writer.block(row);
+        // The records whose blocks hold characters outside GBK are asked about first.
+        std::vector<std::string> outside;
+        for (long row = 1; row <= list.rowCount(); ++row) {
+            const std::size_t from = all.size();
+            writer.block(row);
+            if (!rt::gbk::fitsGbk(std::string_view(all).substr(from)))
+                outside.push_back(text(list.getItemString(row, "item_4")) + " " +
+                                  trim(text(list.getItemString(row, "item_3"))));
+        }
+        const auto ask = rt::fn::function<bool(const std::vector<std::string>&)>("ask_outside_gbk");
+        if (!outside.empty() && ask && !ask(outside)) return;
         const std::string target = rt::files::isAbsolute(path) ? path : rt::app().appFolder + path;
         const auto bytes = rt::gbk::toGbkOrGb18030(all);
         if (!bytes)

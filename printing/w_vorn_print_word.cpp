@@ -6,6 +6,7 @@
 #include "printing/w_vorn_print.h"
 #include "printing/word_fill.h"
 #include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/formats/docx.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
@@ -23,8 +24,6 @@ using word::yyyymmdd;
 namespace {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-bool endsWithOther(const std::string& s) { return s.size() >= 6 && s.compare(s.size() - 6, 6, "其他") == 0; }
 
 // The sections of the list objects, as the user is told about rows left out.
 const std::map<std::string, std::string>& listSections() {
@@ -71,6 +70,24 @@ std::string listKey(const std::string& page, const std::string& column) {
     if (page == "d_djbnew_pr3_jcll_w" && column == "item_21") return "item_21_l";
     if (column == "patent_type") return "patent_ty";
     return column;
+}
+
+// The printed page of a Word page: where a code's name and the explanation of an "other"
+// choice are put together, as the form prints them.
+const char* printedPage(const std::string& page) {
+    static const std::map<std::string, const char*> m = {{"d_djbnew_pr2_w", "d_djbnew_pr2"},
+                                                         {"d_djbnew_pr2_jcll_w", "d_djbnew_pr2_jcll"},
+                                                         {"d_djbnew_pr3_w", "d_djbnew_pr3"},
+                                                         {"d_djbnew_pr3_jcll_w", "d_djbnew_pr3_jcll"}};
+    auto it = m.find(page);
+    return it == m.end() ? nullptr : it->second;
+}
+
+// The columns written as the printed page shows them (its column + "_mc").
+bool printedWithExplanation(const std::string& column) {
+    static const std::vector<std::string> v = {"item_123", "item_210", "item_201", "zhfs",
+                                               "zytj",     "item_21",  "wyytyyy",  "item_126"};
+    return std::find(v.begin(), v.end(), column) != v.end();
 }
 
 // The special columns: what they write, from their text and the page texts met before them.
@@ -181,6 +198,21 @@ bool w_vorn_print::fillSinglePage(const std::string& page) {
         return it == texts.end() ? std::string() : it->second;
     };
     auto withOther = [&](const std::string& v, const char* other) { return v + "：" + pageText(other); };
+    // A name with its explanation, as the printed page has it; the name alone when it has none.
+    std::unique_ptr<rt::dw::DataWindow> printed;
+    auto asPrinted = [&](const std::string& column, const std::string& name) {
+        const char* twin = printedPage(page);
+        if (!twin) return name;
+        if (!printed) {
+            printed = std::make_unique<rt::dw::DataWindow>();
+            printed->setDataObject(twin);
+            printed->setTransObject(rt::app().sqlca);
+            printed->retrieve(is_item_4, is_item_dqdm);
+        }
+        if (printed->rowCount() < 1 || printed->columnNumber(column + "_mc") < 1) return name;
+        const std::string t = rt::str::trim(text(printed->getItemString(1, column + "_mc")));
+        return t.empty() ? name : t;
+    };
     const int count = dw_2.columnCount();
     for (int i = 1; i <= count; ++i) {
         const std::string column = dw_2.describe("#" + std::to_string(i) + ".Name");
@@ -205,31 +237,19 @@ bool w_vorn_print::fillSinglePage(const std::string& page) {
             } else if (column == "item_3" || column == "item_9") {
                 ok = write(column, v) && write(column + "c", v);
             } else if (column == "item_126") {
+                // The national plan follows the source, with its own explanation.
+                std::string t = asPrinted(column, v);
                 if (v == "国家科技计划") {
-                    v = withOther(v, "gjkjjh_135");
-                    if (pageText("gjkjjh_135") == "其他计划") v += "（" + pageText("gjkjjh_135_qt_sm") + "）";
-                } else if (v == "其他") {
-                    v = withOther(v, "ktly_qt_sm");
+                    const std::string plan = asPrinted("gjkjjh_135", pageText("gjkjjh_135"));
+                    if (!plan.empty()) t += "：" + plan;
                 }
-                ok = write(column, v);
-            } else if (column == "item_123") {
-                ok = write(column, v == "其他" || v == "其他应用技术" ? withOther(v, "cgtxxs_qt_sm_yy") : v);
-            } else if (column == "item_210") {
-                ok = write(column, v == "其他" ? withOther(v, "cgtxxs_qt_sm_rj") : v);
-            } else if (column == "item_201") {
-                ok = write(column, v == "其他" ? withOther(v, "yjxs_qt_sm") : v);
-            } else if (column == "zhfs") {
-                ok = write(column, endsWithOther(v) ? withOther(v, "zhfs_qt_sm") : v);
+                ok = write(column, t);
+            } else if (printedWithExplanation(column)) {
+                ok = write(column, asPrinted(column, v));
             } else if (column == "item_62") {
                 ok = write(column, v == "其他"   ? withOther(v, "dwsx_qt_sm")
                                    : v == "企业" ? withOther(v, "item_41_3")
                                                  : v);
-            } else if (column == "zytj") {
-                ok = write(column, endsWithOther(v) ? withOther(v, "zytj_qt_sm") : v);
-            } else if (column == "item_21") {
-                ok = write(column, endsWithOther(v) ? withOther(v, "pjxs_qt_sm") : v);
-            } else if (column == "wyytyyy") {
-                ok = write(column, endsWithOther(v) ? withOther(v, "wyytyyy_qt") : v);
             } else {
                 ok = write(column, v);
             }

@@ -597,8 +597,24 @@ private:
             pc.y = pc.obj->g.y * k_ + shift;
             grown = std::max(grown, shift + pc.fit.height - pc.obj->g.height * k_);
         }
+        shareRowHeights(b.pieces);
         b.height = designed * k_ + std::max(0.0, grown);
         return b;
+    }
+
+    // The boxed cells of a row end where its tallest object ends: objects side by side that
+    // were designed to end on the same line still do, and the row stays ruled.
+    static void shareRowHeights(std::vector<Piece>& pieces) {
+        auto bottom = [](const Piece& p) { return p.y + p.fit.height; };
+        std::vector<double> ends(pieces.size());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            ends[i] = bottom(pieces[i]);
+            if (pieces[i].check || pieces[i].obj->look->border != dw::Border::Box) continue;
+            const dw::Geometry& g = pieces[i].obj->g;
+            for (const Piece& o : pieces)
+                if (o.obj->g.y + o.obj->g.height == g.y + g.height) ends[i] = std::max(ends[i], bottom(o));
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) pieces[i].fit.height = ends[i] - pieces[i].y;
     }
 
     void place(const Band& b, double top) {

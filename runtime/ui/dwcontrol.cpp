@@ -1,5 +1,6 @@
 #include "runtime/ui/dwcontrol.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "runtime/gbk.h"
@@ -273,6 +274,13 @@ void DataWindowControl::userClickItem(long row, int column) {
     int r = clicked ? clicked(row, columnName(column)) : 0;
     if (r == 1 || row < 1) return;
     userSetCurrent(row, column);
+    // A click on a check box that takes input toggles it.
+    if (column < 1 || column > columnCount() || getRow() != row || getColumn() != column) return;
+    const rt::dw::EditStyle& edit = definition().columns[static_cast<std::size_t>(column - 1)].edit;
+    const std::vector<int> takes = tabColumns();
+    if (edit.kind != rt::dw::EditStyle::CheckBox || std::find(takes.begin(), takes.end(), column) == takes.end())
+        return;
+    userEdit(row, column, getItem(row, column).toString() == edit.on ? edit.off : edit.on);
 }
 
 void DataWindowControl::userDoubleClickItem(long row, int column) {

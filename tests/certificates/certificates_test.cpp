@@ -50,6 +50,22 @@ TEST_F(Certificates, ThePersonsRankComesFromTheChosenEntry) {
     EXPECT_EQ(ui.openedDocuments().size(), 3u);
 }
 
+// The place of the certificates: the region of the agency's code, a three-digit code being its
+// province's; else the ministry of that code; else nothing.
+TEST_F(Certificates, ThePlaceIsTheRegionOfTheAgencysCode) {
+    record(0, {{"张三", 1, "甲"}});
+    for (auto [code, place] :
+         {std::pair{"110000", "北京市"}, {"320", "江苏省"}, {"002", "科学技术部"}, {"9Z9", ""}}) {
+        exec("UPDATE gljg SET unit_code = '" + std::string(code) + "'");
+        w_cgzs_print& w = open();
+        EXPECT_EQ(w.is_city.toString(), place) << code;
+        click(w.rb_2);
+        rt::ui::runScript([&] { w.ddlb_wcr.userSelect(1); });
+        EXPECT_EQ(w.dw_1.getItemString(1, "vcity").toString(), place) << code;
+        rt::ui::runScript([&] { w.closeWindow(); });
+    }
+}
+
 // Six units in all are chosen whole; unticked, the certificate names the first unit alone. A
 // switch of kind empties the preview and keeps the choice.
 TEST_F(Certificates, SixUnitsCanBeChosenAtOnce) {

@@ -51,6 +51,7 @@
 
 #include "gui/dialogs.h"
 #include "gui/dw_binding.h"
+#include "gui/plain_text.h"
 #include "gui/qtui.h"
 #include "gui/stacking.h"
 #include "gui/style.h"
@@ -561,12 +562,16 @@ struct FrontEnd::Impl {
     void typeText(const QString& text) {
         QWidget* top = focus()->window();
         for (int i = 0; i < text.size(); ++i) {
-            const QChar ch = text[i];
+            // A whole character: one outside the basic plane is two UTF-16 units in one key.
+            const int n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            const QString ch = text.mid(i, n);
+            i += n - 1;
             keyboardBack(top);
             QWidget* f = focus();
             Qt::Key k = Qt::Key_unknown;
-            if (ch.unicode() < 128 && ch.isPrint()) k = QTest::asciiToKey(static_cast<char>(ch.unicode()));
-            QTest::sendKeyEvent(QTest::Click, f, k, QString(ch), Qt::NoModifier);
+            if (n == 1 && ch[0].unicode() < 128 && ch[0].isPrint())
+                k = QTest::asciiToKey(static_cast<char>(ch[0].unicode()));
+            QTest::sendKeyEvent(QTest::Click, f, k, ch, Qt::NoModifier);
         }
     }
     // Replaces what the focused field holds with `text`, as selecting all and typing does.
@@ -776,13 +781,11 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
                         bool leave) {
     QWidget* box = d_->widget(dw);
     const std::string what = dw.name() + " row " + std::to_string(row) + ", column " + dw.columnName(col);
+    // A check box: ticked or cleared by a click on it as the typed value says.
+    const auto& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
     if (dw.definition().style == rt::dw::Style::Freeform) {
         QWidget* f = d_->field(dw, col);
         if (auto* b = qobject_cast<QCheckBox*>(f)) {
-            // A check box: ticked or cleared by a click on it as the typed value says.
-            const auto& edit = dw.definition().columns[static_cast<std::size_t>(col - 1)].edit;
-            if (text != edit.on && text != edit.off)
-                fail(what + " is a check box: \"" + text + "\" is neither on nor off");
             if (b->isChecked() != (text == edit.on))
                 d_->clickAt(d_->reach(b, QPoint(std::min(8, b->width() / 2), b->height() / 2), what));
             return settle();
@@ -800,7 +803,13 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
         d_->clickAt(d_->reach(f, f->rect().center(), what));
     } else {
         QTableView* t = nullptr;
-        d_->clickAt(d_->cellPoint(dw, row, col, t));
+        const QPoint at = d_->cellPoint(dw, row, col, t);
+        if (edit.kind == rt::dw::EditStyle::CheckBox) {
+            const QModelIndex idx = d_->cellIndex(t, dw, row, col);
+            if ((idx.data(Qt::CheckStateRole).toInt() == Qt::Checked) != (text == edit.on)) d_->clickAt(at);
+            return settle();
+        }
+        d_->clickAt(at);
     }
     d_->pause();
     QWidget* f = d_->focus();
@@ -1064,7 +1073,7 @@ void FrontEnd::close(Window& w) {
 std::string FrontEnd::text(Control& c) {
     QWidget* w = d_->widget(c);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return s(e->text());
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return s(e->toPlainText());
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return gui::plainText(e);
     if (auto* cb = qobject_cast<QComboBox*>(w)) return s(cb->currentText());
     if (auto* l = qobject_cast<QLabel*>(w)) return s(l->text());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return s(b->text());
@@ -1090,7 +1099,7 @@ std::optional<std::string> FrontEnd::cell(rt::ui::DataWindowControl& dw, long ro
         QWidget* box = d_->widget(dw);
         for (QWidget* f : box->findChildren<QWidget*>(q(dw.columnName(col)))) {
             if (auto* e = qobject_cast<QLineEdit*>(f)) return s(e->text());
-            if (auto* e = qobject_cast<QPlainTextEdit*>(f)) return s(e->toPlainText());
+            if (auto* e = qobject_cast<QPlainTextEdit*>(f)) return gui::plainText(e);
             if (auto* cb = qobject_cast<QComboBox*>(f))
                 return s(shows || cb->currentIndex() < 0 ? cb->currentText() : cb->currentData().toString());
             if (auto* b = qobject_cast<QCheckBox*>(f)) {
@@ -1236,6 +1245,15 @@ bool FrontEnd::active(Window& w) {
            !QGuiApplication::platformName().startsWith("offscreen"))
         QTest::qWait(20);
     return QApplication::activeWindow() == top;
+}
+
+std::string FrontEnd::activeWindow() {
+    QWidget* a = QApplication::activeWindow();
+    if (!a) return "";
+    QString name = a->objectName();
+    if (name.endsWith("_canvas")) name.chop(7);
+    if (rt::ui::isRegistered(s(name))) return s(name);
+    return std::string(a->metaObject()->className()) + " \"" + s(a->windowTitle()) + "\"";
 }
 
 std::string FrontEnd::title(Window& w) {

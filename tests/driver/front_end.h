@@ -85,6 +85,9 @@ public:
     bool shown(rt::ui::Window& w);
     // The window a person works in: the active one, the keyboard's.
     bool active(rt::ui::Window& w);
+    // The window that is active now: its class name (a box or a dialog: its kind and title);
+    // empty when none is.
+    std::string activeWindow();
     std::string title(rt::ui::Window& w);
 
 private:

@@ -866,6 +866,10 @@ void Session::type(const YAML::Node& v) {
     if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c)) {
         long r = row(*dw, v);
         int col = column(*dw, v);
+        const auto& edit = dw->definition().columns[static_cast<std::size_t>(col - 1)].edit;
+        if (edit.kind == rt::dw::EditStyle::CheckBox && typed != edit.on && typed != edit.off)
+            fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) + " is a check box: \"" +
+                 typed + "\" is neither on nor off");
         if (front_) return front_->typeCell(*dw, r, col, typed, leave);
         const CellItem item = cellItem(*dw, col, typed);
         if (item.listed && !item.code && !item.editable)
@@ -1120,9 +1124,13 @@ void Session::check(const YAML::Node& v) {
             bool want = flag(v["active"], "active");
             bool isActive = isOpen && (front_ ? front_->active(*w) : rt::ui::activeWindow() == w);
             if (isActive != want) {
+                // The window that has the keyboard instead, as this mode knows it.
                 Window* a = rt::ui::activeWindow();
+                const std::string other = front_ ? front_->activeWindow() : a ? a->className() : "";
                 fail("the window " + cls + (isActive ? " is active" : " is not active") +
-                     (a && !isActive ? " (the active window is " + a->className() + ")" : ""));
+                     (isActive ? ""
+                      : other.empty() ? " (no window is active)"
+                                      : " (the active window is " + other + ")"));
             }
         }
         if (v["title"]) {

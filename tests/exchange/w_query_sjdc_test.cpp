@@ -261,6 +261,43 @@ TEST_F(MarkedExport, PartsOfTheRecordsGiveTheFilesOfAllAtOnce) {
     EXPECT_NE(files[500]["vornAB1.TXT"].find(rt::gbk::tryToGb18030("土壤𠀀机理").value()), std::string::npos);
 }
 
+// Records whose rows hold characters outside GBK (the main row, a completing person's row) are
+// named in one question before anything is written: Cancel leaves the folder and the staging
+// table as they were; OK writes every file, which reads back as GB18030.
+TEST_F(MarkedExport, TextAndDbaseFilesAskAboutCharactersOutsideGbk) {
+    if (!vorn::test::havePython("dbfread")) GTEST_SKIP() << "python3-dbfread missing";
+    Installation a;
+    storeAgency("AB1", "1");
+    storeFour();
+    exec("UPDATE vorn SET item_3 = '𠮷林玉米育种' WHERE item_4 = '2024000002'");
+    exec("UPDATE cgwcr SET item_180 = '王芳😀' WHERE item_4 = '2024000003'");
+    exec("INSERT INTO vorn_temp (item_4, item_dqdm) VALUES ('2023000009', 'AB1')");
+    openQuery();
+    const std::string out = a.dir("out");
+    auto& w = openExport(out);
+    const std::string question =
+        "以下成果含有 GBK 编码以外的字符（如生僻字、表情符号），上级单位的软件可能无法读取：\n"
+        "2024000002 𠮷林玉米育种\n2024000003 土壤微生物机理\n是否继续导出？";
+    ui.expectMessage("系统提示信息", question, 2, rt::ui::Icon::Question, rt::ui::Buttons::OkCancel);
+    click(w.cb_5);
+    EXPECT_TRUE(filesIn(out).empty());
+    EXPECT_EQ(rows("SELECT item_4 FROM vorn_temp"), std::vector<std::string>{"2023000009"});
+    EXPECT_FALSE(w.st_status.visible());
+    ui.expectMessage("系统提示信息", question, 1, rt::ui::Icon::Question, rt::ui::Buttons::OkCancel);
+    ui.expectMessage("系统提示信息", "导出完成！！！");
+    click(w.cb_5);
+    EXPECT_EQ(filesIn(out).size(), 14u);
+    const std::string script = R"(
+import sys, dbfread
+for n, f in [('vornAB1.dbf', 'item_3'), ('cgwcrAB1.DBF', 'item_180')]:
+    t = dbfread.DBF(sys.argv[1] + n, encoding='gb18030', char_decode_errors='strict')
+    print(n, '|'.join(r[f] for r in t))
+)";
+    EXPECT_EQ(vorn::test::python(script, {out}),
+              "vornAB1.dbf 节水灌溉技术|𠮷林玉米育种|土壤微生物机理\n"
+              "cgwcrAB1.DBF 完成人1|完成人2|完成人1|王芳😀|王芳😀|王芳😀\n");
+}
+
 // While it runs, the status line names the file it is filling and how many records it has read.
 TEST_F(MarkedExport, TheStatusShowsTheCountWhileWriting) {
     Installation a;

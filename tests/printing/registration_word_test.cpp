@@ -125,6 +125,42 @@ TEST_F(RegistrationWord, AnAppliedTechnologyRecordFillsItsTemplatePageByPageAndL
     EXPECT_EQ(b.count("jlmc_11"), 0u);
 }
 
+// The explanation of an "other" choice goes with the code's name as the printed page puts it,
+// whatever the name: code 9 of the national plans ("其他"), code 99 of the reasons ("其他原因").
+TEST_F(RegistrationWord, AnOtherChoiceKeepsItsExplanationAsPrinted) {
+    struct Case {
+        std::string kind, set, bookmark, text;
+    };
+    const std::vector<Case> cases = {
+        {"1", "item_126 = '01;', gjkjjh_135 = '9', gjkjjh_135_qt_sm = '国家能源局专项'", "item_126",
+         "国家科技计划：其他（国家能源局专项）"},
+        {"1", "item_126 = '01;', gjkjjh_135 = '3', gjkjjh_135_qt_sm = NULL", "item_126",
+         "国家科技计划：国家重点研发计划"},
+        {"1", "item_126 = '19;', ktly_qt_sm = '企业自筹'", "item_126", "其他：企业自筹"},
+        {"1", "item_32 = '3', wyytyyy = '03;99;', wyytyyy_qt = '配套政策待完善'", "wyytyyy",
+         "技术不配套、其他原因：配套政策待完善"},
+        {"1", "item_32 = '3', wyytyyy = '03;', wyytyyy_qt = NULL", "wyytyyy", "技术不配套"},
+        {"1", "item_123 = '9', cgtxxs_qt_sm_yy = '样机'", "item_123", "其他：样机"},
+        {"1", "item_123 = '9', cgtxxs_qt_sm_yy = ''", "item_123", "其他"},
+        {"1", "item_21 = '9', pjxs_qt_sm = '专家论证'", "item_21", "其他：专家论证"},
+        {"1", "zhfs = '02', zhfs_qt_sm = NULL", "zhfs", "合作实施转化"},
+        {"2", "item_210 = '9', cgtxxs_qt_sm_rj = '咨询报告'", "item_210", "其他：咨询报告"},
+        {"2", "item_201 = '9', yjxs_qt_sm = '联合攻关'", "item_201", "其他：联合攻关"},
+    };
+    for (const std::string kind : {"1", "2"}) {
+        const std::string item4 = kind == "1" ? "2007000001" : "2007000002";
+        auto& w = openOn<w_vorn_print>(item4, kind);
+        for (const Case& c : cases) {
+            if (c.kind != kind) continue;
+            exec("UPDATE vorn SET " + c.set + " WHERE item_4 = '" + item4 + "'");
+            w.cb_word.userClick();
+            auto b = bookmarks(kind == "1" ? "djby.docx" : "djbrj.docx");
+            EXPECT_EQ(b[c.bookmark], c.text) << c.set;
+        }
+        rt::ui::runScript([&] { w.closeWindow(); });
+    }
+}
+
 TEST_F(RegistrationWord, TheOtherKindsUseTheirOwnTemplateWithoutPatents) {
     auto& w = openOn<w_vorn_print>("2007000002", "2");
     w.cb_word.userClick();

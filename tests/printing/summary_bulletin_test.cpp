@@ -213,6 +213,28 @@ TEST_F(Bulletin, RefusalsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder->file("cggb.txt")));
 }
 
+// Records whose blocks hold characters outside GBK are named first: Cancel writes nothing and
+// leaves the window open; OK writes the file.
+TEST_F(Bulletin, CharactersOutsideGbkAreAskedAboutFirst) {
+    exec("UPDATE cgwcr SET item_180 = '王😀' WHERE item_4 = '2007000002' AND item_187 = 2");
+    exec("UPDATE vorn SET item_3 = '𠮷林农机' WHERE item_4 = '2007000001'");
+    choose({{"item_180", "主要人员"}});
+    auto& w = window();
+    const std::string question =
+        "以下成果含有 GBK 编码以外的字符（如生僻字、表情符号），上级单位的软件可能无法读取：\n"
+        "2007000001 𠮷林农机\n2007000002 区域发展战略研究\n是否继续导出？";
+    ui.expectMessage("系统提示信息", question, 2, rt::ui::Icon::Question, rt::ui::Buttons::OkCancel);
+    w.cb_1.userClick();
+    EXPECT_TRUE(w.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(folder->file("cggb.txt")));
+    ui.expectMessage("系统提示信息", question, 1, rt::ui::Icon::Question, rt::ui::Buttons::OkCancel);
+    ui.expectMessage("完成", "成果公报文件已经生成!");
+    w.cb_1.userClick();
+    EXPECT_FALSE(w.isOpen());
+    EXPECT_NE(folder->read("cggb.txt").find(rt::gbk::tryToGb18030("主要人员：  赵红、王😀").value()),
+              std::string::npos);
+}
+
 TEST_F(Bulletin, LongTextsAreCutAt84Or85BytesWithoutSplittingACharacter) {
     struct Case {
         std::string text;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "runtime/app.h"
+#include "runtime/print/document.h"
 #include "tests/runtime/formats/formats_fixture.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,87 @@ with zipfile.ZipFile(')" +
     EXPECT_EQ(said, "");
     return out;
 }
+
+// A filled document laid out as a word processor would, generously: each paragraph's lines
+// wrapped by character widths (a wide character an em, others half an em) at a CJK font's line
+// height, a table row as tall as its tallest cell. Prints "page <room> <used>" in twips, and
+// "cell <bookmark> <inner width> <size in half-points>" for each bookmark in a table cell.
+const char* kLayoutReader = R"(import sys, zipfile, unicodedata
+import xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+body = ET.fromstring(z.read('word/document.xml')).find(W + 'body')
+default = 21
+try:
+    d = ET.fromstring(z.read('word/styles.xml')).find('.//%sdocDefaults//%ssz' % (W, W))
+    default = int(d.get(W + 'val')) if d is not None else default
+except KeyError:
+    pass
+LINE = 1.45  # a CJK font's line: ascent, descent and gap, in ems
+
+def attr(el, path, name, dflt=0):
+    e = el.find(path) if path else el
+    return int(e.get(W + name)) if e is not None and e.get(W + name) is not None else dflt
+
+def size(rpr):
+    return attr(rpr, W + 'sz', 'val', default) if rpr is not None else default
+
+def wide(c):
+    return unicodedata.east_asian_width(c) in 'WF'
+
+def para(p, width):
+    ppr = p.find(W + 'pPr')
+    sp = ppr.find(W + 'spacing') if ppr is not None else None
+    before, after = (attr(sp, None, 'before'), attr(sp, None, 'after')) if sp is not None else (0, 0)
+    line, rule = (attr(sp, None, 'line', 240), sp.get(W + 'lineRule', 'auto')) if sp is not None else (240, 'auto')
+    first = attr(ppr, W + 'ind', 'firstLine') if ppr is not None else 0
+    mark = size(ppr.find(W + 'rPr')) if ppr is not None else default
+    lines, x, tallest, avail = [], 0, mark, width - first
+    def end():
+        nonlocal x, tallest, avail
+        lines.append(tallest); x, tallest, avail = 0, mark, width
+    for r in p.iter(W + 'r'):
+        s = size(r.find(W + 'rPr'))
+        for el in r:
+            if el.tag == W + 'br':
+                end()
+            elif el.tag == W + 't':
+                for c in el.text or '':
+                    cw = s * 10 * (1 if wide(c) else 0.5)
+                    if x + cw > avail and x > 0:
+                        end()
+                    x += cw
+                    tallest = max(tallest, s)
+    end()
+    h = 0
+    for s in lines:
+        one = s * 10 * LINE
+        h += line if rule == 'exact' else max(line, one) if rule == 'atLeast' else one * line / 240
+    return before + h + after
+
+def table(t):
+    mar = t.find('%stblPr/%stblCellMar' % (W, W))
+    pad = (attr(mar, W + 'left', 'w', 108) + attr(mar, W + 'right', 'w', 108)) if mar is not None else 216
+    h = 0
+    for tr in t.findall(W + 'tr'):
+        row = attr(tr, '%strPr/%strHeight' % (W, W), 'val')
+        for tc in tr.findall(W + 'tc'):
+            inner = attr(tc, '%stcPr/%stcW' % (W, W), 'w') - pad
+            row = max(row, sum(block(e, inner) for e in tc))
+            for b in tc.iter(W + 'bookmarkStart'):
+                print('cell', b.get(W + 'name'), inner, size(tc.find('.//%spPr/%srPr' % (W, W))))
+        h += row
+    return h
+
+def block(e, width):
+    return para(e, width) if e.tag == W + 'p' else table(e) if e.tag == W + 'tbl' else 0
+
+sect = body.find(W + 'sectPr')
+pg, mar = sect.find(W + 'pgSz'), sect.find(W + 'pgMar')
+width = int(pg.get(W + 'w')) - int(mar.get(W + 'left')) - int(mar.get(W + 'right'))
+used = sum(block(e, width) for e in body)
+print('page', int(pg.get(W + 'h')) - int(mar.get(W + 'top')) - int(mar.get(W + 'bottom')), round(used))
+)";
 
 const char* kRun = R"(<w:r><w:rPr><w:b/></w:rPr><w:t>)";
 
@@ -266,6 +348,67 @@ TEST_F(DocxTest, ATemplateBeyondItsLimitsIsRefusedWithTheReason) {
         EXPECT_FALSE(r.ok) << file;
         EXPECT_NE(r.error.find(reason), std::string::npos) << r.error;
     }
+}
+
+// The list sections' narrow cells hold an ordinary telephone number and e-mail address on one
+// line: the other units' telephone and e-mail, the committee's telephone.
+TEST_F(DocxTest, ListCellsHoldATelephoneNumberAndAnEmailAddressOnOneLine) {
+    const std::pair<const char*, const char*> longest[] = {{"item_173_", "0755-86571234"},
+                                                           {"item_199_", "0755-86571234"},
+                                                           {"item_175_", "zheng@bj.sgcc.com.cn"}};
+    for (const char* name : {"djbmby.docx", "djbmbrj.docx"}) {
+        SCOPED_TRACE(name);
+        fs::path copy = tmp.path / name;
+        fs::copy_file(shipped(name), copy, fs::copy_options::overwrite_existing);
+        std::istringstream in(python(kLayoutReader, copy));
+        std::map<std::string, std::pair<double, double>> narrowest;  // stem: inner width, size
+        for (std::string kind, mark; in >> kind;) {
+            double inner = 0, halfPoints = 0;
+            if (kind != "cell") {
+                std::getline(in, mark);
+                continue;
+            }
+            in >> mark >> inner >> halfPoints;
+            for (const auto& [stem, text] : longest)
+                if (mark.rfind(stem, 0) == 0 && (!narrowest.count(stem) || inner < narrowest[stem].first))
+                    narrowest[stem] = {inner, halfPoints};
+        }
+        for (const auto& [stem, text] : longest) {
+            ASSERT_TRUE(narrowest.count(stem)) << stem;
+            const auto [inner, halfPoints] = narrowest[stem];
+            EXPECT_LE(rt::print::textWidth(text, halfPoints / 2) * 1440 / 25.4, inner) << stem << " " << text;
+        }
+    }
+}
+
+// The unit certificate stays one page with every text at its longest: the achievement's name
+// and the first unit of 140 bytes, five more units of 80, the agency's name of 140, the local
+// registration number of 30.
+TEST_F(DocxTest, TheUnitCertificateIsOnePageAtTheLongestTexts) {
+    auto wide = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "研";
+        return s;
+    };
+    Docx d;
+    ASSERT_TRUE(d.load(shipped("wcdwzs.docx")));
+    const std::pair<const char*, std::string> longest[] = {
+        {"vtitle", wide(70)},  {"vitem_120", std::string(30, 'X')},
+        {"jhwcdw1", wide(70)}, {"jhwcdw2", wide(40)},
+        {"jhwcdw3", wide(40)}, {"jhwcdw4", wide(40)},
+        {"jhwcdw5", wide(40)}, {"jhwcdw6", wide(40)},
+        {"fzjg", wide(70)},    {"year", "2024"},
+        {"month", "12"},       {"day", "28"}};
+    for (const auto& [mark, text] : longest) ASSERT_TRUE(d.setBookmarkText(mark, text)) << mark;
+    fs::path out = tmp.path / "wcdwzs1.docx";
+    ASSERT_TRUE(d.saveAs(out.string()));
+    const std::string said = python(kLayoutReader, out);
+    std::istringstream in(said.substr(said.find("page ")));
+    std::string word;
+    double room = 0, used = 0;
+    in >> word >> room >> used;
+    EXPECT_GT(used, room / 2) << said;
+    EXPECT_LE(used, room) << said;
 }
 
 // The application folder's own template wins over the program's (letter case ignored).

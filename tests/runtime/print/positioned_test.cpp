@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/compose.h"
@@ -138,6 +139,62 @@ TEST(Positioned, LongTextShrinksALittleThenItsBoxGrowsAndPushesDownWhatIsBelow) 
         ASSERT_TRUE(label);
         const double pushed = std::max(bottom, boxBottom) - boxBottom;
         EXPECT_NEAR(label->y, doc.margins.top + (60 + 130) * k + pushed, 0.5) << c.chars;
+    }
+}
+
+// A table row of boxes: a long value grows its box, and every box of its row grows with it (a
+// caption box beside it, a box of two rows whose lower row it is); a plain caption in the row
+// keeps its own height; the row below is pushed down and keeps its height.
+TEST(Positioned, TheBoxesOfARowShareTheHeightOfItsTallest) {
+    const char* form = R"(
+style: freeform
+layout: {detail_height: 200}
+columns:
+  - {name: upper, type: char(40), x: 160, y: 0, width: 400, height: 40, border: box}
+  - {name: code, type: char(40), x: 160, y: 40, width: 100, height: 40, border: box}
+  - {name: value, type: char(400), x: 360, y: 40, width: 200, height: 40, border: box}
+  - {name: below, type: char(40), x: 160, y: 80, width: 400, height: 40, border: box}
+texts:
+  - {name: both_t, text: 两行, band: detail, x: 0, y: 0, width: 80, height: 80, border: box}
+  - {name: plain_t, text: 说明, band: detail, x: 80, y: 40, width: 80, height: 40}
+  - {name: value_t, text: 名称, band: detail, x: 260, y: 40, width: 100, height: 40, border: box}
+)";
+    const double k = 25.4 / 96;
+    std::string standard;  // a standard's name of 90 characters
+    for (int i = 0; i < 90; ++i) standard += "标";
+    for (const bool longValue : {false, true}) {
+        SCOPED_TRACE(longValue);
+        rt::dw::DataWindow dw;
+        load(dw, form);
+        const long r = dw.insertRow(0);
+        dw.setItem(r, "upper", Value("上"));
+        dw.setItem(r, "code", Value("GB/T 1"));
+        dw.setItem(r, "value", Value(longValue ? standard : std::string("标准")));
+        dw.setItem(r, "below", Value("下"));
+        Document doc = composeDataWindow(dw, PrintSettings{});
+        ASSERT_EQ(doc.pages.size(), 1u);
+        std::vector<Rect> boxes;
+        for (const Item& it : doc.pages[0].items)
+            if (auto* b = std::get_if<Rect>(&it)) boxes.push_back(*b);
+        auto at = [&](double x, double y) {
+            for (const Rect& b : boxes)
+                if (std::abs(b.x - doc.margins.left - x * k) < 1e-6 &&
+                    std::abs(b.y - doc.margins.top - y * k) < 1e-6)
+                    return b;
+            ADD_FAILURE() << "no box at " << x << "," << y;
+            return Rect{};
+        };
+        const Rect value = at(360, 40), code = at(160, 40), caption = at(260, 40), both = at(0, 0);
+        EXPECT_EQ(value.height > 40 * k + 1e-6, longValue);
+        for (const Rect& b : {code, caption}) EXPECT_NEAR(b.height, value.height, 1e-6);
+        EXPECT_NEAR(both.y + both.height, value.y + value.height, 1e-6);
+        EXPECT_NEAR(at(160, 0).height, 40 * k, 1e-6);
+        const double pushed = value.height - 40 * k;
+        const Rect below = at(160, 80 + pushed / k);
+        EXPECT_NEAR(below.height, 40 * k, 1e-6);
+        const Text* plain = find(doc.pages[0], "说明");
+        ASSERT_TRUE(plain);
+        EXPECT_NEAR(plain->height, 40 * k, 1e-6);
     }
 }
 
