@@ -320,16 +320,24 @@ struct DbaseWriter::Impl {
                             std::snprintf(buf, sizeof buf, "%04d%02d%02d", d->year, d->month, d->day);
                             text = buf;
                         }
-                    } else if (f.type == 'M') {
-                        std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
-                        if (!whole.empty()) text = memoFile->add(std::move(whole));
                     } else {
                         // A text cell is cut where it is; other values as the text writers show them.
                         const bool isText = v.type() == Type::String;
                         const std::string shown = isText ? std::string() : cellText(v, col);
                         const std::string_view whole = isText ? std::string_view(v.textRef()) : shown;
-                        text = gbk::leftBytesToGbk(whole, static_cast<std::size_t>(f.width))
-                                   .value_or(std::string());
+                        std::optional<std::string> bytes =
+                            f.type == 'M' ? gbk::toGbkOrGb18030(whole)
+                                          : gbk::leftBytesToGbk(whole, static_cast<std::size_t>(f.width));
+                        if (!bytes) {
+                            problem = "第 " + std::to_string(row) + " 行“" + col.name +
+                                      "”中有 GBK 和 GB18030 编码都没有的字符，无法保存为 dBASE 文件。";
+                            good = false;
+                            break;
+                        }
+                        if (f.type != 'M')
+                            text = std::move(*bytes);
+                        else if (!bytes->empty())
+                            text = memoFile->add(std::move(*bytes));
                     }
                 }
                 if (text.empty())

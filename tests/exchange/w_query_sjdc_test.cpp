@@ -410,9 +410,11 @@ TEST_F(MarkedExport, AFullDiskIsTheReasonAndTheOlderFilesStay) {
         Installation a;
         storeAgency("AB1", "1");
         storeFour();
+        // Files larger than the room left.
+        exec("UPDATE vorn SET item_13_1 = hex(randomblob(20000)) WHERE item_4 = '2024000001'");
         const std::string older = button ? "vornAB1.TXT" : "cgsbAB1.zip";
         vorn::test::writeFile(disk.path() + older, "older");
-        disk.fill();
+        disk.fill(4096);
         openQuery();
         auto& w = openExport(disk.path());
         ui.expectAnyMessage();

@@ -352,8 +352,10 @@ TEST_F(AwardExport, AFullDiskIsTheReasonAndTheOlderFilesStay) {
     Installation a;
     storeAgency("AB1", "1");
     storeThree();
+    // Files larger than the room left.
+    exec("UPDATE dfjlxx SET xmmc = hex(randomblob(20000)) WHERE item_4 = '2024000001'");
     vorn::test::writeFile(disk.path() + "jlxxAB1.TXT", "older");
-    disk.fill();
+    disk.fill(4096);
     auto& w = openAwards();
     exportAll(w, disk.path());
     ASSERT_NE(ui.lastMessage(), nullptr);

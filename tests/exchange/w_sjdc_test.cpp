@@ -173,9 +173,11 @@ TEST_F(FirstExport, AFullDiskIsTheReasonAndTheOlderPackageStays) {
     Installation a;
     storeAgency("AB1", "1");
     storeThree();
+    // A package larger than the room left.
+    exec("UPDATE vorn SET item_13_1 = hex(randomblob(20000)) WHERE item_4 = '2024000001'");
     vorn::test::writeZip(disk.path() + "cgsbAB1.zip", {{"old.TXT", "old"}});
     const std::string before = readFile(disk.path() + "cgsbAB1.zip");
-    disk.fill();
+    disk.fill(4096);
     exportAll(openExport(), disk.path());
     ASSERT_NE(ui.lastMessage(), nullptr);
     expectFullDisk(ui.lastMessage()->text, "科技成果数据导出失败！\n", disk.path(), "cgsbAB1.zip");

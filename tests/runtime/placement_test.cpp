@@ -198,7 +198,7 @@ TEST_F(PlacementTest, AFullDiskIsTheReasonAndTheOldFilesStay) {
     for (const auto& [name, contents] : kSet) fs::remove(disk.path() + name);
     for (const auto& [name, contents] : kSet)
         if (!contents.first.empty()) writeFile(disk.path() + name, contents.first);
-    disk.fill();
+    disk.fill(4096);
     EXPECT_FALSE(placeOn(&why));
     EXPECT_NE(why.find("磁盘空间不足"), std::string::npos) << why;
     EXPECT_NE(why.find(disk.path()), std::string::npos) << why;

@@ -55,7 +55,7 @@ SmallDisk::~SmallDisk() {
     if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
 }
 
-void SmallDisk::fill() {
+void SmallDisk::fill(std::size_t room) {
     std::FILE* f = std::fopen((path_ + ".filler").c_str(), "wb");
     if (!f) return;
     const std::string block(4096, 'x');
@@ -69,6 +69,10 @@ void SmallDisk::fill() {
     while (std::fputc('x', f) != EOF) {
     }
     std::fclose(f);
+    if (room == 0) return;
+    struct stat st {};
+    if (::stat((path_ + ".filler").c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) > room)
+        ::truncate((path_ + ".filler").c_str(), st.st_size - static_cast<off_t>(room));
 }
 
 Umask::Umask(unsigned mask) : saved_(::umask(static_cast<mode_t>(mask))) {}

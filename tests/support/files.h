@@ -34,8 +34,9 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }
     const std::string& path() const { return path_; }  // ends in "/"
-    // Fills what room is left with a file of its own.
-    void fill();
+    // Fills what room is left with files of its own but `room` bytes (a write larger than
+    // that is cut short, as a nearly full stick cuts it).
+    void fill(std::size_t room = 0);
 
 private:
     TempDir dir_;

@@ -486,6 +486,24 @@ TEST(Writers, TextFileFallsBackToGb18030AsAWhole) {
     EXPECT_EQ(readFile(p), iconvTo("GB18030", "UTF-8", whole));
 }
 
+// A character that neither GBK nor GB18030 has: the dBASE writer names the row and the column,
+// in a character field and in a memo, and keeps the former file; it never drops the value.
+TEST(Writers, DbaseRefusesAValueNoEncodingHolds) {
+    for (bool memo : {false, true}) {
+        SCOPED_TRACE(memo ? "memo" : "character field");
+        MemoryTable t({*ColumnInfo::make("item_3", memo ? "varchar(2000)" : "varchar(40)")});
+        t.addRow({"成果"});
+        t.addRow({"成果\xee\x9e\x8d"});
+        TempFolder dir;
+        const fs::path p = dir.path / "t.dbf";
+        std::ofstream(p) << "former content";
+        std::string err;
+        EXPECT_EQ(writeDbase(t, p.string(), &err, memo), -1);
+        EXPECT_EQ(err, "第 2 行“item_3”中有 GBK 和 GB18030 编码都没有的字符，无法保存为 dBASE 文件。");
+        EXPECT_EQ(readFile(p), "former content");
+    }
+}
+
 // The text and dBASE writers tell the count every 500 rows while the hook lives, and no more
 // after it.
 TEST(Writers, RowProgressIsHeardWhileWriting) {
