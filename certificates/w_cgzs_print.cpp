@@ -98,6 +98,7 @@ void w_cgzs_print::open() {
     dw_cgzs_wcdw.setTransObject(sqlca());
 
     // The record that is current in the workspace when the window opens.
+    shown_ = rt::ui::workspaceRecord();
     auto* ws = rt::ui::find<rt::ui::RecordWorkspace>("w_sjcl");
     rt::ui::Window* wsWindow = rt::ui::find("w_sjcl");
     if (!ws || !wsWindow) return;

@@ -10,6 +10,7 @@
 #include "runtime/formats/docx.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/interfaces.h"
 #include "runtime/ui/windef.h"
 #include "runtime/ui/window.h"
 #include "runtime/value.h"
@@ -26,11 +27,13 @@ inline constexpr const char* kPersonDocument = "wcrzs1.docx";
 const std::vector<std::string>& unitBookmarks();
 const std::vector<std::string>& personBookmarks();
 
-class w_cgzs_print : public rt::ui::DefinedWindow {
+class w_cgzs_print : public rt::ui::DefinedWindow, public rt::ui::RecordView {
 public:
     w_cgzs_print();
     ~w_cgzs_print() override;
     void open() override;
+    // The workspace record the window took when it opened.
+    rt::ui::RecordKey shownRecord() const override { return shown_; }
 
     rt::ui::CommandButton& cb_word;
     rt::ui::CommandButton& cb_print;
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<rt::formats::Docx> word_;
     // The bookmark the template lacked, where the fill ended ("" while none).
     std::string missing_;
+    rt::ui::RecordKey shown_;
 };
 
 }  // namespace certificates

@@ -36,12 +36,12 @@ std::unique_ptr<Unpacked> unpackMembers(const std::string& archivePath,
                                         const std::vector<std::string>& members, std::string& error,
                                         const UnpackProgress& progress) {
     auto out = std::make_unique<Unpacked>();
-    out->dir_ = std::make_unique<rt::formats::detail::TempDir>(fs::temp_directory_path());
+    out->dir_ = std::make_unique<rt::files::StagingDir>();
     if (!out->dir_->ok()) {
-        error = "无法建立临时目录：" + out->dir_->error();
+        error = out->dir_->error();
         return nullptr;
     }
-    out->folder_ = out->dir_->path().string();
+    out->folder_ = out->dir_->path();
     rt::formats::UnpackOptions options;
     options.progress = progress;
     if (auto r = rt::formats::unpackNamed(archivePath, out->folder_, members, options); !r) {

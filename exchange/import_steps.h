@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/dw/datawindow.h"
-#include "runtime/formats/detail.h"
+#include "runtime/placement.h"
 #include "runtime/value.h"
 
 namespace exchange {
@@ -39,7 +39,7 @@ public:
 private:
     friend std::unique_ptr<Unpacked> unpackMembers(const std::string&, const std::vector<std::string>&,
                                                    std::string&, const UnpackProgress&);
-    std::unique_ptr<rt::formats::detail::TempDir> dir_;
+    std::unique_ptr<rt::files::StagingDir> dir_;
     std::string folder_;
 };
 // Takes only the members named (letter case ignored) out of the zip or ARJ archive into a fresh

@@ -364,6 +364,13 @@ public:
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             return;
         }
+        // Digits alone ("####", the number of copies): typed as digits, shown without blanks.
+        if (m.maskType == MT::String && !m.mask.empty() &&
+            m.mask.find_first_not_of('#') == std::string::npos) {
+            e->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QString("[0-9]{0,%1}").arg(m.mask.size())), e));
+            return;
+        }
         QString qm;
         for (QChar ch : q(m.mask)) {
             if (m.maskType == MT::Date || m.maskType == MT::DateTime) {

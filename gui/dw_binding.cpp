@@ -768,6 +768,26 @@ public:
                 table_->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
             return gridMouse(e, at, false);
         }
+        if (table_ && o == table_ && e->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+            // A paste that comes before the current cell's editor opened (right after a row was
+            // added, a cell clicked) goes into that editor.
+            editCurrent();
+            auto* d = static_cast<DwDelegate*>(delegate_);
+            QWidget* ed = d ? d->currentEditor() : nullptr;
+            if (ed && table_->indexWidget(d->editorIndex()) == ed) {
+                QWidget* into = ed;
+                if (auto* cb = qobject_cast<QComboBox*>(ed)) into = cb->lineEdit();
+                if (into) {
+                    into->setFocus(Qt::OtherFocusReason);
+                    auto* k = static_cast<QKeyEvent*>(e);
+                    QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+                    QApplication::sendEvent(into, &again);
+                    return true;
+                }
+            }
+            return false;
+        }
         if (table_ && o == table_ && e->type() == QEvent::FocusIn) {
             // The focus a script gives the grid, or coming back with its window (a box answered):
             // the current cell's editor takes the keys, a paste and an input method's text.

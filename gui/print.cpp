@@ -1,11 +1,17 @@
 #include "gui/print.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,6 +20,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <filesystem>
 
 #include "gui/dialogs.h"
@@ -248,19 +256,62 @@ void useDefaultPrinter() {
 
 int choosePrinter(QWidget* parent) {
     if (!QApplication::instance()) return -1;
-    QPrinter printer(QPrinter::HighResolution);
-    const std::string current = rt::print::currentPrinter();
-    if (current != print::kPdfPrinter && !QPrinterInfo::printerInfo(q(current)).isNull()) {
-        printer.setPrinterName(q(current));
+    // What the setup keeps: the printer, and for a PDF file the file's name.
+    auto* dlg = new QDialog(parent);
+    dlg->setObjectName(QStringLiteral("printSetup"));
+    dlg->setWindowTitle(QStringLiteral("打印设置"));
+    auto* printers = new QComboBox(dlg);
+    printers->setObjectName(QStringLiteral("printers"));
+    printers->addItems(QPrinterInfo::availablePrinterNames());
+    const QString pdf = q(print::kPdfPrinter);
+    printers->addItem(pdf);
+    auto* file = new QLineEdit(dlg);
+    file->setObjectName(QStringLiteral("filename"));
+    file->setMinimumWidth(320);
+    auto* browse = new QPushButton(QStringLiteral("浏览..."), dlg);
+    auto* buttons = new QDialogButtonBox(dlg);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(file, 1);
+    fileRow->addWidget(browse);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("打印机："), printers);
+    form->addRow(QStringLiteral("文件名："), fileRow);
+    auto* layout = new QVBoxLayout(dlg);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    const int at = printers->findText(q(print::currentPrinter()));
+    printers->setCurrentIndex(at >= 0 ? at : printers->count() - 1);
+    file->setText(q(print::currentPrintFile().empty() ? defaultPrintFile() : print::currentPrintFile()));
+    auto showFile = [=] {
+        const bool toFile = printers->currentText() == pdf;
+        file->setEnabled(toFile);
+        browse->setEnabled(toFile);
+    };
+    showFile();
+    QObject::connect(printers, &QComboBox::currentIndexChanged, dlg, showFile);
+    QObject::connect(browse, &QPushButton::clicked, dlg, [=] {
+        const FileChoice c = fileSave(dlg, "打印到文件", "pdf", "PDF文件(*.pdf),*.pdf", s(file->text()));
+        if (c.chosen) file->setText(q(c.path));
+    });
+
+    QString printer, name;
+    if (!runDialog(dlg, [&] {
+            printer = printers->currentText();
+            name = file->text().trimmed();
+        }))
+        return -1;
+    if (printer == pdf) {
+        print::setCurrentPrinter("");
+        print::setCurrentPrintFile(s(name));
     } else {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(
-            q(rt::print::currentPrintFile().empty() ? defaultPrintFile() : rt::print::currentPrintFile()));
+        print::setCurrentPrinter(s(printer));
     }
-    if (!printerDialog(printer, QStringLiteral("打印设置"), parent)) return -1;
-    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
-    rt::print::setCurrentPrinter(pdf ? std::string() : s(printer.printerName()));
-    if (pdf) rt::print::setCurrentPrintFile(s(printer.outputFileName()));
     return 1;
 }
 

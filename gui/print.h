@@ -62,9 +62,9 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
 // current target stays a PDF file.
 void useDefaultPrinter();
 
-// The system's printer dialog (PrintSetup): the printer chosen becomes the current printer
-// (rt::print::currentPrinter); printing to a PDF file keeps the file named there
-// (rt::print::currentPrintFile). 1, or -1 when cancelled.
+// The printer setup (PrintSetup): the printer chosen among the system's printers and the PDF
+// file becomes the current printer (rt::print::currentPrinter); for the PDF file the file named
+// there is kept (rt::print::currentPrintFile). It prints nothing. 1, or -1 when cancelled.
 int choosePrinter(QWidget* parent = nullptr);
 
 }  // namespace gui

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionComboBox>
@@ -30,6 +31,71 @@ public:
             if (auto* cb = qobject_cast<QComboBox*>(o)) cb->view()->window()->setMaximumWidth(cb->width());
         return false;
     }
+};
+
+// A drop-down's list opens at the box's own item (none when the box holds none, so that Down
+// goes to the first), and a click on an item takes that item: the button going down and coming
+// up on it, whatever the list took of the pointer's way there.
+class ListClicks : public QObject {
+public:
+    using QObject::QObject;
+    void watch(QComboBox* cb) {
+        QAbstractItemView* view = cb->view();
+        view->window()->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        view->window()->setProperty(kBox, QVariant::fromValue(static_cast<QObject*>(cb)));
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        auto* cb = w ? qobject_cast<QComboBox*>(w->window()->property(kBox).value<QObject*>()) : nullptr;
+        if (!cb) return false;
+        QAbstractItemView* view = cb->view();
+        switch (e->type()) {
+            case QEvent::Show:
+                if (o == view->window()) {
+                    pressed_ = -1;
+                    const int i = cb->currentIndex();
+                    const bool own = i >= 0 && (!cb->isEditable() || cb->currentText() == cb->itemText(i));
+                    if (own) {
+                        view->selectionModel()->setCurrentIndex(
+                            cb->model()->index(i, cb->modelColumn(), cb->rootModelIndex()),
+                            QItemSelectionModel::ClearAndSelect);
+                    } else {
+                        // Set through the view, so that the list taking the focus makes no item
+                        // current of its own.
+                        view->selectionModel()->clearSelection();
+                        view->setCurrentIndex(QModelIndex());
+                    }
+                }
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (o != view->viewport() || m->button() != Qt::LeftButton) break;
+                const QModelIndex at = view->indexAt(m->position().toPoint());
+                const bool item = at.isValid() && (at.flags() & Qt::ItemIsEnabled) && (at.flags() & Qt::ItemIsSelectable);
+                if (e->type() == QEvent::MouseButtonPress) {
+                    pressed_ = item ? at.row() : -1;
+                    break;
+                }
+                if (!item || at.row() != pressed_) break;
+                pressed_ = -1;
+                const int row = at.row();
+                cb->hidePopup();
+                if (cb->currentIndex() != row) cb->setCurrentIndex(row);
+                emit cb->activated(row);
+                emit cb->textActivated(cb->itemText(row));
+                return true;
+            }
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kBox = "vorn_list_of";
+    int pressed_ = -1;
 };
 
 // The part of a drop-down's item that fits its box, every character as wide as in the fonts the
@@ -65,7 +131,7 @@ private:
 // width instead of eliding them.
 class DesktopStyle : public QProxyStyle {
 public:
-    explicit DesktopStyle(QObject* widthKeeper) : widthKeeper_(widthKeeper) {}
+    DesktopStyle(QObject* widthKeeper, ListClicks* clicks) : widthKeeper_(widthKeeper), clicks_(clicks) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returned) const override {
         if (hint == SH_ComboBox_Popup) return 0;
@@ -89,12 +155,14 @@ public:
             if (!cb->isEditable() && !dynamic_cast<FittingItems*>(cb->itemDelegate()))
                 cb->setItemDelegate(new FittingItems(cb));
             cb->installEventFilter(widthKeeper_);
+            clicks_->watch(cb);
         }
     }
     using QProxyStyle::polish;
 
 private:
     QObject* widthKeeper_;
+    ListClicks* clicks_;
 };
 }  // namespace
 
@@ -115,7 +183,7 @@ void setupFonts(QApplication& app) {
     f.setPixelSize(13);
     f.setStyleStrategy(QFont::PreferAntialias);
     app.setFont(f);
-    if (!dynamic_cast<DesktopStyle*>(app.style())) app.setStyle(new DesktopStyle(new ListWidth(&app)));
+    if (!dynamic_cast<DesktopStyle*>(app.style())) app.setStyle(new DesktopStyle(new ListWidth(&app), new ListClicks(&app)));
 }
 
 bool installQtTranslations(QApplication& app) {

@@ -1,6 +1,5 @@
 #include "printing/paged_form.h"
 
-#include "common/sjcl_workspace.h"
 #include "runtime/app.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/printer.h"
@@ -74,11 +73,10 @@ paged_form::paged_form(const std::string& className, Form form)
 }
 
 void paged_form::open() {
+    shown_ = rt::ui::workspaceRecord();
     is_pagesuffix.clear();
     ii_pages = form_.kind1Pages;
-    auto* ws = rt::ui::find<rt::ui::RecordWorkspace>("w_sjcl");
-    rt::ui::Window* workspace = common::workspaceWindow();
-    is_cglb = ws ? ws->kind_code : std::string();
+    is_cglb = shown_.kind;
     if (!is_cglb.empty() && is_cglb != "1") {
         is_pagesuffix = "_jcll";
         ii_pages = form_.otherPages;
@@ -87,20 +85,13 @@ void paged_form::open() {
     dw_1.setDataObject(pageObject(1));
     dw_1.setTransObject(rt::app().sqlca);
     dw_1.setPrintPreview(true);
-    const long row = ws ? ws->counter_row : 0;
-    auto* list =
-        workspace ? dynamic_cast<rt::ui::DataWindowControl*>(workspace->findControl("dw_sjcl")) : nullptr;
-    if (row < 1 || !list || row > list->rowCount()) {
+    if (!shown_.current) {
         cbx_blank.setChecked(true);
         dw_1.insertRow(0);
         fillBlank(1);
     } else {
-        auto text = [&](const char* column) {
-            const rt::Value v = list->getItemString(row, column);
-            return v.isNull() ? std::string() : v.toString();
-        };
-        is_item_4 = text("item_4");
-        is_item_dqdm = text("item_dqdm");
+        is_item_4 = shown_.item_4;
+        is_item_dqdm = shown_.item_dqdm;
         dw_1.retrieve(is_item_4, is_item_dqdm);
     }
     gb_1.setText("共" + std::to_string(ii_pages) + "页, " + gb_1.text());

@@ -8,13 +8,16 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/interfaces.h"
 #include "runtime/ui/windef.h"
 
 namespace printing {
 
-class paged_form : public rt::ui::DefinedWindow {
+class paged_form : public rt::ui::DefinedWindow, public rt::ui::RecordView {
 public:
     void open() override;
+    // The workspace record the window took when it opened.
+    rt::ui::RecordKey shownRecord() const override { return shown_; }
 
     rt::ui::CheckBox& cbx_blank;
     rt::ui::CommandButton& cb_preview;
@@ -73,6 +76,7 @@ protected:
 
 private:
     Form form_;
+    rt::ui::RecordKey shown_;
 };
 
 }  // namespace printing

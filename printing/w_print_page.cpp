@@ -2,8 +2,11 @@
 
 #include "common/dialog_close.h"
 #include "runtime/app.h"
+#include "runtime/print/document.h"
 #include "runtime/print/printer.h"
+#include "runtime/strings.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
 
 namespace printing {
 
@@ -90,6 +93,20 @@ void w_print_page::cb_cancel_clicked() {
 }
 
 void w_print_page::cb_print_clicked() {
+    // A range that holds no page of the caller's document is typed again.
+    if (attribute.pages > 0 && !rt::str::trim(attribute.range).empty()) {
+        const int include = static_cast<int>(rt::print::wholeNumber(attribute.rangeinclude).value_or(0));
+        if (rt::print::rangePages(attribute.range, include, attribute.pages).empty()) {
+            const char* which = include == 1 ? "偶数页" : include == 2 ? "奇数页" : "页";
+            rt::ui::messageBox("系统提示",
+                               "页码范围“" + rt::str::trim(attribute.range) + "”中没有要打印的" + which +
+                                   "：本报表共" + std::to_string(attribute.pages) +
+                                   "页。\n请重新输入页码范围。",
+                               rt::ui::Icon::Information);
+            sle_range.setFocus();
+            return;
+        }
+    }
     answered_ = true;
     closeWithReturnObject(attribute);
 }

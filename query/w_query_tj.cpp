@@ -361,8 +361,9 @@ void w_query_tj::cb_1_clicked() {
 }
 
 void w_query_tj::cb_print_clicked() {
-    const std::optional<rt::Message> m =
-        rt::fn::openModalIfRegisteredWithObject("w_print_page", rt::s_print_attribute{});
+    rt::s_print_attribute sent;
+    sent.pages = rt::print::pageCount(dw_tj);
+    const std::optional<rt::Message> m = rt::fn::openModalIfRegisteredWithObject("w_print_page", sent);
     if (!m) return;
     const auto* answer = std::any_cast<rt::s_print_attribute>(&m->powerObjectParm);
     if (!answer || answer->copies == "0") return;

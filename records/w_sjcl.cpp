@@ -16,6 +16,7 @@
 #include "runtime/ini.h"
 #include "runtime/strings.h"
 #include "runtime/structures.h"
+#include "runtime/ui/interfaces.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -40,6 +41,15 @@ std::string text(const Value& v) { return v.isNull() ? std::string() : v.toStrin
 
 void info(const std::string& title, const std::string& message) {
     rt::ui::messageBox(title, message, Icon::Information);
+}
+
+// Opens a print window on the current record; one left open for another record is closed
+// first, so that it opens on this one.
+void openForCurrentRecord(const char* window) {
+    if (auto* view = rt::ui::find<rt::ui::RecordView>(window);
+        view && !(view->shownRecord() == rt::ui::workspaceRecord()))
+        rt::ui::close(window);
+    openIfRegistered(window);
 }
 
 // The tables that carry a record's key besides vorn.
@@ -163,12 +173,12 @@ w_sjcl::w_sjcl()
                 dw_sjcl.setFocus();
                 return;
             }
-            openIfRegistered(window);
+            openForCurrentRecord(window);
         };
     };
     cb_print.clicked = printButton("w_vorn_print");
     cb_printzs.clicked = printButton("w_vorn_printzs");
-    cb_cgzs.clicked = [] { openIfRegistered("w_cgzs_print"); };
+    cb_cgzs.clicked = [] { openForCurrentRecord("w_cgzs_print"); };
     cb_jsxh.clicked = [] {
         // Done also when cancelled; a failed pass has said why, and is not called done.
         const rt::Message answer = rt::ui::openModal("w_jsxh_prompt");

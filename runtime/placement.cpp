@@ -1,15 +1,19 @@
 #include "runtime/placement.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "runtime/app.h"
 #include "runtime/files.h"
@@ -19,44 +23,85 @@ namespace fs = std::filesystem;
 
 namespace rt::files {
 
+struct JournalEntry {
+    bool hadOld = false;
+    std::string target, fresh, old;
+    std::string made;  // the identity of the new file, once staged
+};
+
 namespace {
 
 const char* kJournalPrefix = "placing-";
 const char* kJournalHead = "vorn11-placement";
 
-bool makePrivateDir(const std::string& dir) {
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// What stands at a private folder's path; made (0700) when missing.
+struct DirCheck {
+    bool ok = false;
+    std::string unsafe;      // why it cannot be the program's: a file, a link, another account's
+    std::string unwritable;  // the system's reason it cannot be made or written
+};
+
+DirCheck checkPrivateDir(const std::string& dir) {
+    DirCheck c;
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
-    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+    if (::lstat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT || (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ||
+            ::lstat(dir.c_str(), &st) != 0) {
+            c.unwritable = systemReason(errno);
+            return c;
+        }
+    }
+    if (S_ISLNK(st.st_mode)) {
+        c.unsafe = "是一个链接";
+    } else if (!S_ISDIR(st.st_mode)) {
+        c.unsafe = "是一个文件，不是文件夹";
+    } else if (st.st_uid != ::geteuid()) {
+        const struct passwd* pw = ::getpwuid(st.st_uid);
+        c.unsafe = "属于另一个用户" + std::string(pw ? std::string(" ") + pw->pw_name : "") + "（用户号 " +
+                   std::to_string(st.st_uid) + "）";
+    } else if ((st.st_mode & 022) != 0) {
+        c.unsafe = "其他用户也可以写入";
+    }
+    if (!c.unsafe.empty()) return c;
+    if ((st.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) {
+        c.unwritable = systemReason(errno);
+        return c;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        c.unwritable = systemReason(errno);
+        return c;
+    }
+    c.ok = true;
+    return c;
 }
 
-std::string fallbackFolder() {
-    std::error_code ec;
-    return (fs::temp_directory_path(ec) /
-            ("vorn11-" + std::to_string(::geteuid()) + "-" + std::to_string(::getpid())))
-               .string() +
-           "/";
+bool makePrivateDir(const std::string& dir) { return checkPrivateDir(dir).ok; }
+
+// A folder of this process with a name nobody can foretell, made fresh in the temporary
+// folder and removed at the process's end; "" when none can be made.
+const std::string& fallbackFolder() {
+    static std::string* dir = nullptr;
+    static pid_t maker = 0;
+    if (dir == nullptr) {
+        std::error_code ec;
+        std::string tmpl = (fs::temp_directory_path(ec) / "vorn11-XXXXXX").string();
+        dir = new std::string(::mkdtemp(tmpl.data()) ? tmpl + "/" : "");
+        maker = ::getpid();
+        if (!dir->empty())
+            std::atexit([] {
+                std::error_code e;
+                if (::getpid() == maker) fs::remove_all(*dir, e);
+            });
+    }
+    return *dir;
 }
 
 std::string privateFolderOf(const std::string& appFolder) {
     if (!appFolder.empty()) {
-        std::string dir = joinPath(appFolder, kPrivateFolderName) + "/";
-        if (makePrivateDir(dir.substr(0, dir.size() - 1))) return dir;
+        const std::string dir = joinPath(appFolder, kPrivateFolderName);
+        if (checkPrivateDir(dir).ok) return dir + "/";
     }
-    static const std::string dir = [] {
-        std::string d = fallbackFolder();
-        // The folder of this process goes with it.
-        if (makePrivateDir(d.substr(0, d.size() - 1)))
-            std::atexit([] {
-                std::error_code ec;
-                fs::remove_all(fallbackFolder(), ec);
-            });
-        return d;
-    }();
-    makePrivateDir(dir.substr(0, dir.size() - 1));
-    return dir;
+    return fallbackFolder();
 }
 
 // The process's umask, read without changing it (threads may be creating files).
@@ -85,7 +130,7 @@ bool copyInto(const std::string& src, const std::string& dst, mode_t mode, std::
         why = systemReason(errno);
         return false;
     }
-    const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         why = systemReason(errno);
         ::close(in);
@@ -128,16 +173,38 @@ bool copyInto(const std::string& src, const std::string& dst, mode_t mode, std::
     return ok;
 }
 
+// The names beside a target, of one length whatever the target's name: ".vorn11-" and 16
+// random hexadecimal digits, ".new" or ".old".
+const char* kSidePrefix = ".vorn11-";
+constexpr std::size_t kSideDigits = 16;
+
 std::string sideName(const std::string& target, const char* kind) {
-    static std::atomic<unsigned> counter{0};
-    return joinPath(folderOf(target), "." + nameOf(target) + "." + kind + "-" + std::to_string(::getpid()) +
-                                          "-" + std::to_string(++counter));
+    static std::random_device device;
+    static const char* digits = "0123456789abcdef";
+    std::string name = kSidePrefix;
+    for (std::size_t i = 0; i < kSideDigits; i += 8) {
+        std::uint32_t r = device();
+        for (int d = 0; d < 8; ++d, r >>= 4) name += digits[r & 15];
+    }
+    return joinPath(folderOf(target), name + "." + kind);
 }
 
-struct JournalEntry {
-    bool hadOld = false;
-    std::string target, fresh, old;
-};
+bool isSideName(const std::string& path, const std::string& target, const std::string& kind) {
+    const std::string name = nameOf(path);
+    const std::size_t prefix = std::strlen(kSidePrefix);
+    if (folderOf(path) != folderOf(target) || name.size() != prefix + kSideDigits + 1 + kind.size() ||
+        name.compare(0, prefix, kSidePrefix) != 0 ||
+        name.compare(prefix + kSideDigits, std::string::npos, "." + kind) != 0)
+        return false;
+    return name.find_first_not_of("0123456789abcdef", prefix) == prefix + kSideDigits;
+}
+
+// The file's identity ("device:inode"), "" when there is none.
+std::string identity(const std::string& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
 
 // Puts the old set back: the old files under their names, the new files gone.
 void rollBack(const std::vector<JournalEntry>& entries) {
@@ -147,8 +214,8 @@ void rollBack(const std::vector<JournalEntry>& entries) {
                 ::rename(it->old.c_str(), it->target.c_str());
                 removeQuietly(it->old);  // still there when it was the target's own link
             }
-        } else if (!exists(it->fresh)) {
-            removeQuietly(it->target);
+        } else if (!exists(it->fresh) && !it->made.empty() && identity(it->target) == it->made) {
+            removeQuietly(it->target);  // the new file itself, nothing put there since
         }
         removeQuietly(it->fresh);
     }
@@ -171,7 +238,12 @@ void recoverJournal(const std::string& path) {
                 if (tab == std::string::npos) break;
                 at = tab + 1;
             }
-            if (f.size() == 4) entries.push_back({f[0] == "1", f[1], f[2], f[3]});
+            if (f.size() < 4) continue;
+            JournalEntry e{f[0] == "1", f[1], f[2], f[3], f.size() > 4 ? f[4] : ""};
+            // Only the names this placement makes are acted on.
+            if (isAbsolute(e.target) && isSideName(e.fresh, e.target, "new") &&
+                (e.hadOld ? isSideName(e.old, e.target, "old") : e.old.empty()))
+                entries.push_back(std::move(e));
         }
     }
     if (state == "stage") {
@@ -201,8 +273,16 @@ std::string privateFolder() { return privateFolderOf(rt::app().appFolder); }
 
 ApplicationFolderLock::ApplicationFolderLock(const std::string& appFolder) {
     const std::string dir = joinPath(appFolder, kPrivateFolderName);
-    if (!makePrivateDir(dir)) return;  // a folder that cannot be written holds no lock
-    fd_ = ::open(joinPath(dir, "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const DirCheck c = checkPrivateDir(dir);
+    if (!c.unsafe.empty()) {
+        unsafe_ = dir + " " + c.unsafe;
+        return;
+    }
+    if (!c.ok) {
+        unwritable_ = c.unwritable;  // a folder that cannot be written holds no lock
+        return;
+    }
+    fd_ = ::open(joinPath(dir, "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         refused_ = errno == EWOULDBLOCK;
         ::close(fd_);
@@ -215,7 +295,9 @@ ApplicationFolderLock::~ApplicationFolderLock() {
 }
 
 void recoverPlacements(const std::string& appFolder) {
-    const std::string dir = privateFolderOf(appFolder);
+    // Journals are read from the application folder's own private folder alone.
+    const std::string dir = joinPath(appFolder, kPrivateFolderName) + "/";
+    if (!checkPrivateDir(dir.substr(0, dir.size() - 1)).ok) return;
     std::error_code ec;
     std::vector<std::string> journals;
     for (const auto& de : fs::directory_iterator(dir, ec)) {
@@ -223,9 +305,10 @@ void recoverPlacements(const std::string& appFolder) {
         if (name.rfind(kJournalPrefix, 0) == 0) journals.push_back(de.path().string());
     }
     for (const auto& j : journals) {
+        struct stat st {};
         if (j.size() > 4 && j.compare(j.size() - 4, 4, ".tmp") == 0)
             removeQuietly(j);
-        else
+        else if (::lstat(j.c_str(), &st) == 0 && S_ISREG(st.st_mode))  // never through a link
             recoverJournal(j);
     }
     fs::remove_all(dir + "staging", ec);
@@ -234,8 +317,9 @@ void recoverPlacements(const std::string& appFolder) {
 // ---- staging
 
 StagingDir::StagingDir() {
-    const std::string base = privateFolder() + "staging";
-    if (!makePrivateDir(base)) {
+    const std::string folder = privateFolder();
+    const std::string base = folder + "staging";
+    if (folder.empty() || !makePrivateDir(base)) {
         error_ = "无法建立临时目录 " + base + "：" + systemReason(errno);
         return;
     }
@@ -269,18 +353,23 @@ StagingDir::~StagingDir() {
 }
 
 int createStagedFile(const std::string& name, std::string& path) {
-    const std::string base = privateFolder() + "staging";
-    if (!makePrivateDir(base)) return -1;
-    std::string tmpl = base + "/" + (name.empty() ? std::string("f") : name) + ".XXXXXX";
+    const std::string folder = privateFolder();
+    const std::string base = folder + "staging";
+    if (folder.empty() || !makePrivateDir(base)) return -1;
+    // A name too long for the suffix is cut to its extension.
+    std::string stem = name.empty() ? std::string("f") : name;
+    if (stem.size() > 200) {
+        const std::size_t dot = stem.rfind('.');
+        stem = "f" + (dot != std::string::npos && stem.size() - dot <= 16 ? stem.substr(dot) : std::string());
+    }
+    std::string tmpl = base + "/" + stem + ".XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd >= 0) path = tmpl;
     return fd;
 }
 
 int createPrivateFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0) ::fchmod(fd, 0600);
-    return fd;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error) {
@@ -324,8 +413,10 @@ void Placement::step() {
 bool Placement::writeJournal(const char* state, std::string* error) {
     std::string text = std::string(kJournalHead) + "\n" + state + "\n";
     for (const auto& e : entries_)
-        text += std::string(e.hadOld ? "1" : "0") + "\t" + e.target + "\t" + e.fresh + "\t" + e.old + "\n";
+        text += std::string(e.hadOld ? "1" : "0") + "\t" + e.target + "\t" + e.fresh + "\t" + e.old + "\t" +
+                e.made + "\n";
     const std::string temp = journal_ + ".tmp";
+    removeQuietly(temp);
     const int fd = createPrivateFile(temp);
     bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     const int err = errno;
@@ -336,6 +427,12 @@ bool Placement::writeJournal(const char* state, std::string* error) {
         removeQuietly(temp);
     }
     return ok;
+}
+
+std::vector<JournalEntry> Placement::journalEntries() const {
+    std::vector<JournalEntry> out;
+    for (const auto& e : entries_) out.push_back({e.hadOld, e.target, e.fresh, e.old, e.made});
+    return out;
 }
 
 void Placement::forget() {
@@ -367,8 +464,9 @@ bool Placement::place(std::string* error) {
         e.old = e.hadOld ? sideName(e.target, "old") : "";
     }
     static std::atomic<unsigned> counter{0};
-    journal_ =
-        privateFolder() + kJournalPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const std::string folder = privateFolder();
+    if (folder.empty()) return fail("无法记录文件的写入过程：没有可用的临时目录");
+    journal_ = folder + kJournalPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     if (!writeJournal("stage", error)) {
         journal_.clear();
         return fail(error ? *error : "");
@@ -387,6 +485,7 @@ bool Placement::place(std::string* error) {
                 return fail("无法写入文件：" + e.target + "\n" + (why.empty() ? systemReason(errno) : why));
             removeQuietly(e.staged);
         }
+        e.made = identity(e.fresh);
         step();
     }
     for (auto& e : entries_) {
@@ -405,9 +504,7 @@ bool Placement::place(std::string* error) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (::rename(entries_[i].fresh.c_str(), entries_[i].target.c_str()) != 0) {
             const std::string why = "无法写入文件：" + entries_[i].target + "\n" + systemReason(errno);
-            std::vector<JournalEntry> back;
-            for (const auto& e : entries_) back.push_back({e.hadOld, e.target, e.fresh, e.old});
-            rollBack(back);
+            rollBack(journalEntries());
             return fail(why);
         }
         step();
@@ -433,9 +530,7 @@ void Placement::withdraw() {
     }
     writeJournal("undo", nullptr);
     step();
-    std::vector<JournalEntry> back;
-    for (const auto& e : entries_) back.push_back({e.hadOld, e.target, e.fresh, e.old});
-    rollBack(back);
+    rollBack(journalEntries());
     step();
     forget();
 }

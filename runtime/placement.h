@@ -11,7 +11,8 @@
 namespace rt::files {
 
 // The program's private folder (mode 0700, ends in "/"): ".vorn11/" in the application
-// folder, else a folder of this process in the temporary folder.
+// folder when it is the user's own, else a folder made fresh for this process in the temporary
+// folder (no journal is read from there); "" when neither can be had.
 std::string privateFolder();
 // The name of that folder inside the application folder.
 inline constexpr const char* kPrivateFolderName = ".vorn11";
@@ -25,14 +26,21 @@ public:
     ApplicationFolderLock(const ApplicationFolderLock&) = delete;
     ApplicationFolderLock& operator=(const ApplicationFolderLock&) = delete;
     bool refused() const { return refused_; }
+    // The private folder's path and why it cannot be the program's (a file, a link, another
+    // account's, open to others); "" when it can.
+    const std::string& unsafe() const { return unsafe_; }
+    // The system's reason the private folder cannot be made or written; "" when it can.
+    const std::string& unwritable() const { return unwritable_; }
 
 private:
     int fd_ = -1;
     bool refused_ = false;
+    std::string unsafe_, unwritable_;
 };
 
 // Finishes or undoes the placements a killed run left in the application folder's private
-// folder and removes its staged files. Run at start, with the application folder held.
+// folder and removes its staged files. Run at start, with the application folder held. A
+// journal's entries are acted on only for the names its own placement makes.
 void recoverPlacements(const std::string& appFolder);
 
 // A fresh folder in the private folder (0700), removed with what it holds when dropped.
@@ -56,13 +64,16 @@ private:
     std::string path_, error_;
 };
 
-// A new file (0600) in the private folder, its name starting with name; the descriptor and
-// its path, or -1.
+// A new file (0600) in the private folder, its name starting with name (a long one: with its
+// extension); the descriptor and its path, or -1.
 int createStagedFile(const std::string& name, std::string& path);
-// Creates (or truncates) a file readable by the user alone; the descriptor, or -1.
+// Creates a new file readable by the user alone, never through a link nor over a file; the
+// descriptor, or -1.
 int createPrivateFile(const std::string& path);
 // Writes such a file whole, as it is (no placement); false with the system's reason.
 bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+struct JournalEntry;  // one file of a placement as its journal holds it
 
 // Staged files put in place of their targets as one set.
 class Placement {
@@ -93,8 +104,10 @@ private:
         std::string staged, target, fresh, old;
         bool hadOld = false;
         bool userOnly = false;
+        std::string made;  // the new file's identity once staged
     };
     bool writeJournal(const char* state, std::string* error);
+    std::vector<JournalEntry> journalEntries() const;
     void step();
     void forget();
 

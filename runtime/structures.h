@@ -27,6 +27,8 @@ struct s_print_attribute {
     std::string rangeinclude;  // "0" every page of the range, "1" even, "2" odd
     std::string spare6, spare7, spare8, spare9, spare10;
     std::string printer;
+    // The pages of the document to print, which a range must hold; 0 when the caller does not say.
+    int pages = 0;
 };
 
 }  // namespace rt

@@ -77,6 +77,14 @@ bool vorn11::open() {
     const std::string ini = folder + "vorn11.ini";
     // One program per application folder; the one already running goes on undisturbed.
     folderLock_ = std::make_unique<rt::files::ApplicationFolderLock>(folder);
+    if (const std::string unsafe = folderLock_->unsafe(); !unsafe.empty()) {
+        folderLock_.reset();
+        rt::ui::messageBox("系统提示信息",
+                           "本系统的专用文件夹 " + unsafe + "，系统不能启动，数据库没有打开。\n" +
+                               "请把它移走或改名后再启动。",
+                           rt::ui::Icon::StopSign);
+        return false;
+    }
     if (folderLock_->refused()) {
         folderLock_.reset();
         rt::ui::messageBox("系统提示信息",
@@ -85,7 +93,9 @@ bool vorn11::open() {
                            rt::ui::Icon::StopSign);
         return false;
     }
-    rt::files::recoverPlacements(folder);
+    // A folder that cannot be written keeps no journal to finish.
+    const std::string unwritable = folderLock_->unwritable();
+    if (unwritable.empty()) rt::files::recoverPlacements(folder);
 
     rt::db::Transaction& sqlca = a.sqlca;
     sqlca.DBMS = rt::ini::profileString(ini, kProfile, "dbms", "");
@@ -134,9 +144,14 @@ bool vorn11::open() {
         return false;
     }
 
+    std::string cannotWrite;
+    if (!unwritable.empty())
+        cannotWrite = "应用目录 " + folder + " 不能写入（" + unwritable +
+                      "），数据将无法存盘，写入数据的命令将会失败。";
     if (sqlca.backend() && sqlca.backend()->readOnly())
-        rt::ui::messageBox("系统提示信息", databaseName(sqlca) + " 不能写入（只读），数据将无法存盘。",
-                           rt::ui::Icon::Exclamation);
+        cannotWrite +=
+            (cannotWrite.empty() ? "" : "\n") + databaseName(sqlca) + " 不能写入（只读），数据将无法存盘。";
+    if (!cannotWrite.empty()) rt::ui::messageBox("系统提示信息", cannotWrite, rt::ui::Icon::Exclamation);
 
     rt::ui::runScript([] { rt::ui::open("w_login"); });
     return true;

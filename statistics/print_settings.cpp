@@ -3,6 +3,7 @@
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/functions.h"
+#include "runtime/print/compose.h"
 #include "runtime/strings.h"
 #include "runtime/structures.h"
 #include "runtime/ui/dwcontrol.h"
@@ -12,6 +13,7 @@ namespace statistics {
 bool choosePrintSettings(rt::ui::DataWindowControl& dw) {
     rt::s_print_attribute sent;
     sent.printer = dw.describe("DataWindow.Printer");
+    sent.pages = rt::print::pageCount(dw);
     const std::optional<rt::Message> m = rt::fn::openModalIfRegisteredWithObject("w_print_page", sent);
     if (!m) return false;
     const auto* a = std::any_cast<rt::s_print_attribute>(&m->powerObjectParm);

@@ -717,13 +717,9 @@ void finish(Document& doc, const PrintSettings& s) {
                      "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页",
                      kFooterSize, false, Align::Center});
 
-    auto range = parsePageRange(s.pageRange, total);
-    if (!range) range = parsePageRange("", total);
     std::vector<Page> kept;
-    for (int n : *range) {
-        if ((s.pageRangeInclude == 1 && n % 2 != 0) || (s.pageRangeInclude == 2 && n % 2 == 0)) continue;
+    for (int n : rangePages(s.pageRange, s.pageRangeInclude, total))
         kept.push_back(std::move(doc.pages[static_cast<size_t>(n - 1)]));
-    }
     doc.pages = std::move(kept);
 }
 
@@ -773,10 +769,22 @@ Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
     return doc;
 }
 
+int pageCount(const dw::DataWindow& dw) {
+    PrintSettings s = PrintSettings::from(dw.printSettings());
+    s.pageRange.clear();
+    s.pageRangeInclude = 0;
+    return static_cast<int>(composeDataWindow(dw, s).pages.size());
+}
+
 namespace {
 // Hands a document to the Ui's print. A print that is a command of its own (no PrintRun open)
 // says where its file went, or why it could not be written.
 int submit(Document doc, ui::PrintTarget target, const std::string& file) {
+    // A page range that holds none of the pages prints nothing, not an empty page.
+    if (doc.pages.empty() && doc.composedPages > 0) {
+        ui::messageBox("系统提示", "打印失败！\n页码范围中没有要打印的页。", ui::Icon::StopSign);
+        return -1;
+    }
     PrintRun run;
     int rc = ui::ui().print(std::any(std::move(doc)), target, file);
     if (!run.outermost()) return rc;

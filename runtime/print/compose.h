@@ -40,6 +40,9 @@ struct PrintSettings {
 // composition, so the footers keep their numbers.
 Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& settings);
 
+// The number of pages the DataWindow prints with its own settings, every page of it.
+int pageCount(const dw::DataWindow& dw);
+
 // The pages a print hook was handed: a Document (by value or pointer) as it is, a DataWindow
 // (pointer) composed with its own print settings; nullopt for anything else.
 std::optional<Document> documentOf(const std::any& printable);

@@ -190,6 +190,15 @@ std::optional<std::vector<int>> parsePageRange(std::string_view range, int total
     return std::vector<int>(pages.begin(), pages.end());
 }
 
+std::vector<int> rangePages(std::string_view range, int include, int total) {
+    auto pages = parsePageRange(range, total);
+    if (!pages) pages = parsePageRange("", total);
+    std::vector<int> kept;
+    for (int n : *pages)
+        if (!((include == 1 && n % 2 != 0) || (include == 2 && n % 2 == 0))) kept.push_back(n);
+    return kept;
+}
+
 std::vector<int> Document::printOrder() const {
     std::vector<int> order;
     int n = static_cast<int>(pages.size()), c = std::max(1, copies);

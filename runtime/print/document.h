@@ -86,5 +86,8 @@ double unbrokenSize(std::string_view text, double width, double size);
 // The pages of "1-3,5" among 1..total, ascending without repeats; "" is every page.
 // nullopt for a malformed range. Numbers past the last page are dropped.
 std::optional<std::vector<int>> parsePageRange(std::string_view range, int total);
+// The pages a print of `range` with the parity `include` (0 every page, 1 even, 2 odd) gives
+// among 1..total; a malformed range gives every page, as printing takes it.
+std::vector<int> rangePages(std::string_view range, int include, int total);
 
 }  // namespace rt::print

@@ -25,6 +25,23 @@ struct RecordWorkspace {
     std::string kind_code = "1";
 };
 
+// One record of the workspace: whether it has a current row, and that row's registration
+// number and region code, with the record kind the workspace shows.
+struct RecordKey {
+    bool current = false;
+    std::string item_4, item_dqdm, kind;
+    bool operator==(const RecordKey&) const = default;
+};
+
+// The record current in the open workspace w_sjcl now (not current when it is not open).
+RecordKey workspaceRecord();
+
+// A window that shows one record of the workspace (the print windows): the record it took.
+struct RecordView {
+    virtual ~RecordView();
+    virtual RecordKey shownRecord() const = 0;
+};
+
 // The query window w_query (and its earlier states) while it is open: what the windows opened
 // from its buttons read and fill. Found with find<QueryView>("w_query") or activeQueryView().
 struct QueryView {

@@ -236,24 +236,28 @@ public:
     // printer list set to the PDF file, the file's name typed, the dialog accepted.
     int printSetup() override {
         if (!s_.realPrint || !s_.printSetupNext()) return s_.printSetup();
-        whenShown([] { return shownModal<QPrintDialog>(); },
-                  [this](QWidget* w) {
-                      auto* d = static_cast<QPrintDialog*>(w);
-                      auto answer = answerOf<std::string>(d, [this] { return s_.takePrintSetup(); });
-                      if (!answer) return;
-                      auto* printers = d->findChild<QComboBox*>("printers");
-                      auto* name = d->findChild<QLineEdit*>("filename");
-                      if (!printers || !name) {
-                          keep("the print setup dialog has no printer list or file name field");
-                          d->reject();
-                          return;
-                      }
-                      for (int i = 0; i < printers->count(); ++i)
-                          if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
-                      paste(name, *answer);
-                      accept(d, name, "the print setup dialog did not take " + *answer);
-                  },
-                  "the print setup dialog");
+        whenShown(
+            [] {
+                QDialog* d = shownModal<QDialog>();
+                return d && d->objectName() == "printSetup" ? d : nullptr;
+            },
+            [this](QWidget* w) {
+                auto* d = static_cast<QDialog*>(w);
+                auto answer = answerOf<std::string>(d, [this] { return s_.takePrintSetup(); });
+                if (!answer) return;
+                auto* printers = d->findChild<QComboBox*>("printers");
+                auto* name = d->findChild<QLineEdit*>("filename");
+                if (!printers || !name) {
+                    keep("the print setup dialog has no printer list or file name field");
+                    d->reject();
+                    return;
+                }
+                for (int i = 0; i < printers->count(); ++i)
+                    if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
+                paste(name, *answer);
+                accept(d, name, "the print setup dialog did not take " + *answer);
+            },
+            "the print setup dialog");
         return QtUi::printSetup();
     }
     // Nor a desktop to open documents with: kept for the checks.
@@ -628,13 +632,9 @@ struct FrontEnd::Impl {
                 break;
             if (tries == 3) fail("the item of " + what + " does not stay under the pointer");
         }
-        view->setCurrentIndex(idx);
         clickAt(at);
         pause();
-        if (open()) {
-            QTest::keyClick(cb->view(), Qt::Key_Return);
-            pause();
-        }
+        if (open()) fail("the list of " + what + " stayed open after its item was clicked");
     }
 
     QTableView* table(rt::ui::DataWindowControl& dw) { return widget(dw)->findChild<QTableView*>(); }
@@ -769,6 +769,13 @@ bool tabLeavesRow(rt::ui::DataWindowControl& dw, long row, int col) {
     return true;
 }
 
+// Whether the keyboard focus is still in `box`. An item chosen from a list can have sent it on
+// (the program gave it to another control): the choice was taken, and no Tab is left to press.
+bool holdsFocus(QWidget* box) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == box || box->isAncestorOf(f));
+}
+
 // The item of a drop-down with the code or the name `text`, or -1.
 int itemOf(QComboBox* cb, const std::string& text) {
     const int i = cb->findData(q(text));
@@ -796,7 +803,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
             const int item = itemOf(cb, text);
             if (item < 0) fail(what + " offers no item \"" + text + "\"");
             d_->chooseInCombo(cb, item, what);
-            if (leave && !tabLeavesRow(dw, row, col)) d_->keyTo(Qt::Key_Tab);
+            if (leave && !tabLeavesRow(dw, row, col) && holdsFocus(box)) d_->keyTo(Qt::Key_Tab);
             return settle();
         }
         if (auto* cb = qobject_cast<QComboBox*>(f); cb && cb->lineEdit()) f = cb->lineEdit();
@@ -828,7 +835,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
     }
     if (leave && !tabLeavesRow(dw, row, col)) {
         d_->keyboardBack(box->window());
-        d_->keyTo(Qt::Key_Tab);
+        if (holdsFocus(box)) d_->keyTo(Qt::Key_Tab);
     }
     settle();
 }
@@ -1182,7 +1189,8 @@ std::vector<std::string> FrontEnd::shownItems(Control& c) {
         o.fontMetrics = QFontMetrics(o.font);
         o.textElideMode = view->textElideMode();
         o.rect = QRect(QPoint(0, 0), QSize(view->viewport()->width(), view->sizeHintForRow(i)));
-        out.push_back(s(drawnText(o.rect.size(), [&](QPainter& p) { view->itemDelegateForIndex(at)->paint(&p, o, at); })));
+        out.push_back(s(drawnText(o.rect.size(),
+                                  [&](QPainter& p) { view->itemDelegateForIndex(at)->paint(&p, o, at); })));
     }
     if (!open) {
         cb->hidePopup();
@@ -1211,7 +1219,8 @@ std::optional<std::string> FrontEnd::heading(rt::ui::DataWindowControl& dw, int 
     o.textAlignment = h->defaultAlignment();
     o.orientation = Qt::Horizontal;
     o.position = QStyleOptionHeader::Middle;
-    return s(drawnText(seen.size(), [&](QPainter& p) { h->style()->drawControl(QStyle::CE_Header, &o, &p, h); }));
+    return s(
+        drawnText(seen.size(), [&](QPainter& p) { h->style()->drawControl(QStyle::CE_Header, &o, &p, h); }));
 }
 
 bool FrontEnd::shown(Window& w) {

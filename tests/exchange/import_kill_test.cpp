@@ -1,4 +1,5 @@
-// A program killed in the middle of a store leaves the database as it was, in either import.
+// A program killed while it unpacks a package or in the middle of a store leaves the database
+// as it was, in either import, and the next start leaves none of the unpacked members anywhere.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "runtime/ui/registry.h"
+#include "shell/vorn11.h"
 #include "tests/exchange/earlier_fixture.h"
 #include "tests/support/files.h"
 
@@ -15,11 +17,17 @@ namespace {
 
 const char* kChildFolder = "VORN_IMPORT_KILL_FOLDER";
 const char* kChildWindow = "VORN_IMPORT_KILL_WINDOW";
+const char* kChildAt = "VORN_IMPORT_KILL_AT";
 
-class KilledStoreTest : public EarlierTest, public ::testing::WithParamInterface<std::string> {};
+struct Kill {
+    const char* window;
+    const char* at;  // "unpack": at the first yield of the pick; "store": before the second record
+};
+
+class KilledStoreTest : public EarlierTest, public ::testing::WithParamInterface<Kill> {};
 
 TEST_P(KilledStoreTest, LeavesTheDatabaseAsItWas) {
-    const bool earlierWindow = GetParam() == "w_sjdr";
+    const bool earlierWindow = std::string(GetParam().window) == "w_sjdr";
     registerAgency();
     exec("INSERT INTO unit (unitcode, unitlevel, item_9) VALUES ('A010003000', '1', '市农业科学研究所')");
     if (earlierWindow)
@@ -30,11 +38,12 @@ TEST_P(KilledStoreTest, LeavesTheDatabaseAsItWas) {
     rt::app().sqlca.disconnect();
     const std::string bytes = dbBytes();
 
-    vorn::test::TempDir log;
+    vorn::test::TempDir log, tmp;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string cmd =
-        std::string(kChildFolder) + "='" + folder->path() + "' " + kChildWindow + "='" + GetParam() + "' '" +
-        self + "' --gtest_filter=KilledStoreChild.StoresUntilKilled >'" + log.path() + "child.log' 2>&1";
+    const std::string cmd = "TMPDIR='" + tmp.path() + "' " + kChildFolder + "='" + folder->path() + "' " +
+                            kChildWindow + "='" + GetParam().window + "' " + kChildAt + "='" + GetParam().at +
+                            "' '" + self + "' --gtest_filter=KilledStoreChild.StoresUntilKilled >'" +
+                            log.path() + "child.log' 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
         << "the child was not killed: " << status << "\n"
@@ -47,16 +56,40 @@ TEST_P(KilledStoreTest, LeavesTheDatabaseAsItWas) {
     EXPECT_EQ(rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     rt::app().sqlca.disconnect();
     EXPECT_EQ(dbBytes(), bytes);
+
+    // The next start: nothing of the package in the temporary folder or the private folder.
+    {
+        shell::vorn11 program;
+        const std::string start = folder->path();
+        program.currentDirectory = [start]() -> std::optional<std::string> { return start; };
+        ASSERT_TRUE(program.open());
+        rt::ui::closeAll();
+        rt::app().sqlca.disconnect();
+    }
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path(), ec))
+        if (e.path().filename().string().rfind("vorn11-test-", 0) != 0)  // the child test's own folders
+            left.push_back(e.path().string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder->path() + ".vorn11", ec))
+        if (e.path().filename() != "lock") left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, KilledStoreTest, ::testing::Values("w_sjdr_copy", "w_sjdr"));
+INSTANTIATE_TEST_SUITE_P(Windows, KilledStoreTest,
+                         ::testing::Values(Kill{"w_sjdr_copy", "unpack"}, Kill{"w_sjdr", "unpack"},
+                                           Kill{"w_sjdr_copy", "store"}, Kill{"w_sjdr", "store"}),
+                         [](const auto& info) {
+                             return std::string(info.param.window) + "_" + info.param.at;
+                         });
 
-// Run by the test above in a program of its own: loads the package and stores it, killed by the
-// hook before the second record.
+// Run by the test above in a program of its own: loads the package and stores it, killed at the
+// first yield of the unpacking or by the hook before the second record.
 TEST(KilledStoreChild, StoresUntilKilled) {
     const char* dir = std::getenv(kChildFolder);
     if (!dir) GTEST_SKIP() << "run by KilledStoreTest";
     const char* which = std::getenv(kChildWindow);
+    static const bool atUnpack = std::string(std::getenv(kChildAt)) == "unpack";
     struct Child : EarlierTest {
         void TestBody() override {}
         void run(const std::string& existing, bool earlierWindow) {
@@ -67,6 +100,7 @@ TEST(KilledStoreChild, StoresUntilKilled) {
             ASSERT_EQ(a.sqlca.connect(), 0);
             a.registeredLevel = rt::Value("1");
             exchange::ImportWindow* w = nullptr;
+            if (atUnpack) ui.atYield(1, [] { std::raise(SIGKILL); });
             if (earlierWindow) {
                 earlier().rb_dw.setChecked(false);
                 earlier().rb_jg.setChecked(true);

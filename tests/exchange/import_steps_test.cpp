@@ -83,7 +83,7 @@ TEST_F(KeyRowsTest, UnpackKeepsOnlyTheMembers) {
     EXPECT_NE(u->file("cgwcr.TXT"), "");
     EXPECT_EQ(u->file("readme.txt"), "");
     const std::string folder = u->folder();
-    EXPECT_EQ(folder.find(this->folder->path()), std::string::npos);
+    EXPECT_EQ(folder.rfind(this->folder->path() + ".vorn11/staging/", 0), 0u) << "in the private folder";
     u.reset();
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(

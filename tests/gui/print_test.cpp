@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +18,7 @@
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/compose.h"
+#include "runtime/print/printer.h"
 #include "runtime/print/run.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
@@ -255,6 +263,39 @@ TEST_F(PdfOutput, HelpWindowPrintButtonThroughTheFrontEnd) {
     std::string text = poppler("pdftotext", {QString::fromStdString(pdf.string()), "-"});
     EXPECT_NE(text.find("成果登记帮助："), std::string::npos) << text;
     EXPECT_NE(text.find("先选择年度，再录入成果名称。"), std::string::npos) << text;
+}
+
+// The printer setup keeps the printer or the PDF file and its name, and nothing else: no
+// copies, no page range, no print button; 取消 keeps what was there.
+TEST_F(PdfOutput, PrinterSetupKeepsThePdfFileAndPrintsNothing) {
+    rt::print::setCurrentPrinter("");
+    auto answer = [](const QString& file, const QString& button) {
+        QTimer::singleShot(0, [=] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), "打印设置");
+            auto* printers = d->findChild<QComboBox*>("printers");
+            ASSERT_NE(printers, nullptr);
+            EXPECT_EQ(printers->currentText(), rt::print::kPdfPrinter);
+            EXPECT_TRUE(d->findChildren<QSpinBox*>().isEmpty());
+            QStringList labels;
+            for (auto* b : d->findChildren<QAbstractButton*>()) labels << b->text();
+            labels.sort();
+            EXPECT_EQ(labels, QStringList({"取消", "浏览...", "确定"}));
+            d->findChild<QLineEdit*>("filename")->setText(file);
+            for (auto* b : d->findChildren<QAbstractButton*>())
+                if (b->text() == button) b->click();
+        });
+    };
+    answer(QString::fromStdString((dir_ / "登记表.pdf").string()), "确定");
+    EXPECT_EQ(gui::choosePrinter(), 1);
+    EXPECT_EQ(rt::print::currentPrinter(), rt::print::kPdfPrinter);
+    EXPECT_EQ(rt::print::currentPrintFile(), (dir_ / "登记表.pdf").string());
+    answer("别的.pdf", "取消");
+    EXPECT_EQ(gui::choosePrinter(), -1);
+    EXPECT_EQ(rt::print::currentPrintFile(), (dir_ / "登记表.pdf").string());
+    EXPECT_FALSE(fs::exists(dir_ / "登记表.pdf"));
+    rt::print::setCurrentPrinter("");
 }
 
 }  // namespace

@@ -161,6 +161,44 @@ TEST_F(PrintPage, RangeParityComesFromItsList) {
     EXPECT_EQ(a.rangeinclude, "2");
 }
 
+// A caller that says how many pages its document has: a range with none of them is refused and
+// the dialog stays for another; a caller that does not say gets any range back.
+TEST_F(PrintPage, RangeWithoutAPageOfTheDocumentIsTypedAgain) {
+    s_print_attribute sent;
+    sent.pages = 3;
+    auto a = run(
+        [this](w_print_page& w) {
+            w.sle_range.setFocus();
+            w.sle_range.userType("7");
+            w.focusNext();
+            ui.expectMessage("系统提示", "页码范围“7”中没有要打印的页：本报表共3页。\n请重新输入页码范围。");
+            w.cb_print.userClick();
+            EXPECT_TRUE(w.isOpen());
+            EXPECT_EQ(w.focused(), &w.sle_range);
+            w.sle_range.userType("1,3");
+            w.focusNext();
+            EXPECT_EQ(w.dw_1.userEdit(1, "rangeinclude", "1"), EditOutcome::Accepted);
+            ui.expectMessage("系统提示",
+                             "页码范围“1,3”中没有要打印的偶数页：本报表共3页。\n请重新输入页码范围。");
+            w.cb_print.userClick();
+            EXPECT_TRUE(w.isOpen());
+            w.sle_range.setFocus();
+            w.sle_range.userType("2-7");
+            w.focusNext();
+            w.cb_print.userClick();
+        },
+        sent);
+    EXPECT_EQ(a.range, "2-7");
+    EXPECT_EQ(a.copies, "1");
+    auto unsaid = run([](w_print_page& w) {
+        w.sle_range.setFocus();
+        w.sle_range.userType("7");
+        w.focusNext();
+        w.cb_print.userClick();
+    });
+    EXPECT_EQ(unsaid.range, "7");
+}
+
 TEST_F(PrintPage, PrinterSetupShowsThePrinterChosen) {
     run([this](w_print_page& w) {
         EXPECT_EQ(w.st_printer.text(), rt::print::kPdfPrinter);
@@ -202,8 +240,8 @@ TEST(TypedSettings, ZoomTextThatIsNotANumberChangesNothing) {
     struct Case {
         const char* text;
         int zoom;
-    } cases[] = {{"60", 60}, {" 75 ", 75}, {"abc", 100}, {"", 100}, {"60%", 100}, {"-5", 100}, {"0", 100},
-                 {"2000", 100}, {"60 80", 100}};
+    } cases[] = {{"60", 60},  {" 75 ", 75}, {"abc", 100},  {"", 100},     {"60%", 100},
+                 {"-5", 100}, {"0", 100},   {"2000", 100}, {"60 80", 100}};
     for (const auto& c : cases) {
         rt::dw::DataStore d;
         ASSERT_EQ(d.create("style: grid\ncolumns:\n  - {name: a, type: char(4)}\n"), 1);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -271,6 +272,101 @@ TEST(ApplicationFolderLock, ASecondProgramIsRefusedUntilTheFirstEnds) {
         EXPECT_FALSE(heldElsewhere(other.path()));
     }
     EXPECT_FALSE(heldElsewhere(app.path()));
+}
+
+// A journal in the program's own private folder names a person's files where its placement
+// names its side files: a kill left it so, or someone wrote it. None of those names is acted on.
+TEST(PlacementJournal, OnlyTheNamesItsPlacementMakesAreActedOn) {
+    struct Case {
+        const char* what;
+        const char* state;
+        const char* hadOld;
+        std::string fresh, old;  // in the person's folder
+    };
+    const Case cases[] = {
+        {"a new file that is not the side file", "undo", "0", ".kept.txt.new-1-1", ""},
+        {"an old file that is not the side file", "undo", "1", ".vorn11-0123456789abcdef.new", "other.txt"},
+        {"a side name, the file under the name not the one it made", "undo", "0",
+         ".vorn11-0123456789abcdef.new", ""},
+        {"an old file to let go that is not the side file", "place", "1", ".vorn11-0123456789abcdef.new",
+         "other.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorn::test::TempDir app, home;
+        writeFile(home.path() + "kept.txt", "the person's file");
+        writeFile(home.path() + "other.txt", "another file of the person");
+        fs::create_directory(app.path() + ".vorn11");
+        ::chmod((app.path() + ".vorn11").c_str(), 0700);
+        writeFile(app.path() + ".vorn11/placing-1-1", std::string("vorn11-placement\n") + c.state + "\n" +
+                                                          c.hadOld + "\t" + home.path() + "kept.txt\t" +
+                                                          home.path() + c.fresh + "\t" +
+                                                          (c.old.empty() ? "" : home.path() + c.old) + "\n");
+        rt::files::recoverPlacements(app.path());
+        EXPECT_EQ(readFile(home.path() + "kept.txt"), "the person's file");
+        EXPECT_EQ(readFile(home.path() + "other.txt"), "another file of the person");
+        EXPECT_FALSE(vorn::test::exists(app.path() + ".vorn11/placing-1-1"));
+    }
+}
+
+const char* kPlantApp = "VORN_PLANT_APP";
+const char* kPlantHome = "VORN_PLANT_HOME";
+
+// Another account made, under the name the program once took when its private folder could not
+// be had, a folder with a journal naming the person's file and links to another: the program
+// reads nothing there and follows no link.
+TEST(PlantedTemporaryFolder, DeletesAndOverwritesNothing) {
+    vorn::test::TempDir app, home, tmp, log;
+    writeFile(app.path() + ".vorn11", "");  // the private folder's name taken by a file
+    writeFile(home.path() + "kept.txt", "the person's file");
+    writeFile(home.path() + "linked.txt", "another file of the person");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "TMPDIR='" + tmp.path() + "' " + kPlantApp + "='" + app.path() + "' " +
+                            kPlantHome + "='" + home.path() + "' '" + self +
+                            "' --gtest_filter=PlantedTemporaryFolderChild.Places >'" + log.path() +
+                            "child.log' 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log.path() + "child.log");
+    EXPECT_EQ(readFile(home.path() + "kept.txt"), "the person's file");
+    EXPECT_EQ(readFile(home.path() + "linked.txt"), "another file of the person");
+    EXPECT_EQ(readFile(home.path() + "out.txt"), "new");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        if (e.path().filename().string().rfind("vorn11-" + std::to_string(::geteuid()) + "-", 0) != 0)
+            left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the program's own temporary folder goes with it";
+}
+
+// Run by the test above in a program of its own: plants as the other account would, under the
+// name this process had, then starts and puts a file in place.
+TEST(PlantedTemporaryFolderChild, Places) {
+    const char* appEnv = std::getenv(kPlantApp);
+    if (!appEnv) GTEST_SKIP() << "run by PlantedTemporaryFolder";
+    const std::string app = appEnv, home = std::getenv(kPlantHome);
+    const std::string planted = (fs::temp_directory_path() /
+                                 ("vorn11-" + std::to_string(::geteuid()) + "-" + std::to_string(::getpid())))
+                                    .string();
+    ASSERT_EQ(::mkdir(planted.c_str(), 0777), 0);
+    ::chmod(planted.c_str(), 0777);
+    writeFile(planted + "/placing-1-1",
+              "vorn11-placement\nundo\n0\t" + home + "kept.txt\t" + home + ".kept.txt.new-1-1\t\n");
+    for (int n = 1; n <= 50; ++n) {
+        const std::string link =
+            planted + "/placing-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp";
+        ASSERT_EQ(::symlink((home + "linked.txt").c_str(), link.c_str()), 0);
+    }
+    for (const auto& e : fs::directory_iterator(planted))
+        ASSERT_EQ(::lchown(e.path().c_str(), 12345, 12345), 0);
+    ASSERT_EQ(::chown(planted.c_str(), 12345, 12345), 0);
+
+    rt::app().appFolder = app;
+    rt::files::ApplicationFolderLock lock(app);
+    rt::files::recoverPlacements(app);
+    rt::files::StagingDir staging;
+    ASSERT_TRUE(staging.ok()) << staging.error();
+    ASSERT_TRUE(rt::files::writePrivateFile(staging.file("out.txt"), "new"));
+    std::string why;
+    EXPECT_TRUE(rt::files::placeFile(staging.file("out.txt"), home + "out.txt", &why)) << why;
 }
 
 }  // namespace

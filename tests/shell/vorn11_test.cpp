@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "runtime/app.h"
@@ -183,8 +184,8 @@ TEST_F(StartUp, AnotherProgramsDatabaseIsLeftAsItWas) {
     EXPECT_TRUE(rt::ui::openWindows().empty());
 }
 
-// A database that cannot be written is said at start, naming the file; the login opens all the
-// same. (Run as another user than root, for whom no file is read-only.)
+// A database and a folder that cannot be written are said at start, naming them; the login opens
+// all the same. (Run as another user than root, for whom no file is read-only.)
 TEST_F(StartUp, AReadOnlyDatabaseIsSaidAtStart) {
     writeIni(folder, kSqliteIni);
     createSchema(folder);
@@ -198,7 +199,8 @@ TEST_F(StartUp, AReadOnlyDatabaseIsSaidAtStart) {
         if (ui.messages().size() != 1u) return "no message";
         const std::string& text = ui.messages()[0].text;
         if (text.find(folder + "vorn11.db") == std::string::npos ||
-            text.find("不能写入") == std::string::npos)
+            text.find("应用目录 " + folder + " 不能写入") == std::string::npos ||
+            text.find("写入数据的命令将会失败") == std::string::npos)
             return text;
         return rt::ui::isValid("w_login") ? "" : "no login window";
     };
@@ -224,6 +226,64 @@ TEST_F(StartUp, AReadOnlyDatabaseIsSaidAtStart) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << why;
+}
+
+// The program's private folder in the application folder that is not a folder of the user's
+// own: the start says so with its path and ends before the database is opened, leaving it as
+// it is.
+TEST_F(StartUp, APrivateFolderNotOfTheUsersOwnRefusesTheStart) {
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    const std::string own = folder + "own/";
+    std::filesystem::create_directory(own);
+    ::chmod(own.c_str(), 0700);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a file", [](const std::string& p) { writeBytes(p, "x"); }, "是一个文件，不是文件夹"},
+        {"a link to a folder of the user's",
+         [&](const std::string& p) { ASSERT_EQ(::symlink(own.c_str(), p.c_str()), 0); }, "是一个链接"},
+        {"another account's folder",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(p.c_str(), 12345, 12345), 0);
+         },
+         "属于另一个用户（用户号 12345）"},
+        {"a folder others may write",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+             ::chmod(p.c_str(), 0777);
+         },
+         "其他用户也可以写入"},
+    };
+    const std::string dir = folder + ".vorn11";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        c.make(dir);
+        struct stat before {};
+        ASSERT_EQ(::lstat(dir.c_str(), &before), 0);
+        ScriptUi ui;
+        ui.expectAnyMessage();
+        EXPECT_FALSE(start(folder));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const auto& m = ui.messages()[0];
+        EXPECT_NE(m.text.find("本系统的专用文件夹 " + dir + " " + c.said + "，系统不能启动"),
+                  std::string::npos)
+            << m.text;
+        EXPECT_EQ(m.icon, rt::ui::Icon::StopSign);
+        EXPECT_FALSE(sqlca().connected());
+        EXPECT_TRUE(rt::ui::openWindows().empty());
+        struct stat after {};
+        ASSERT_EQ(::lstat(dir.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(own)) << "nothing through the link";
 }
 
 }  // namespace

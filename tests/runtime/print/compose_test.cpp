@@ -216,6 +216,22 @@ TEST(ComposeGrid, PageRangeKeepsTheFooterNumbers) {
     s.pageRange = "bad";
     s.pageRangeInclude = 0;
     EXPECT_EQ(composeDataWindow(dw, s).pages.size(), 6u);
+    // The page count is the whole document's, whatever range the DataWindow holds.
+    dw.setPrintPageRange("2");
+    EXPECT_EQ(pageCount(dw), 6);
+}
+
+TEST(PageRange, PagesOfARangeWithItsParity) {
+    struct Case {
+        const char* range;
+        int include;
+        std::vector<int> pages;
+    } cases[] = {
+        {"", 0, {1, 2, 3}}, {"  ", 2, {1, 3}}, {"2-7", 0, {2, 3}}, {"2-7", 2, {3}},
+        {"7", 0, {}},       {"3", 1, {}},      {"bad", 1, {2}},    {"1,3", 1, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rangePages(c.range, c.include, 3), c.pages) << c.range << "/" << c.include;
 }
 
 TEST(ComposeGrid, LandscapeSwapsThePageAndWidensTheBody) {
@@ -265,10 +281,12 @@ print: {orientation: 1}
         if (t->text == "独立科研机构") whole = t;
     ASSERT_TRUE(whole) << d.plainText();
     EXPECT_LT(whole->size, s.fontSize) << "printed smaller to stay one word";
-    EXPECT_TRUE(hasText(p, "其中：科研机构转制型企业") || (hasText(p, "其中：") && hasText(p, "科研机构转制型企业")))
+    EXPECT_TRUE(hasText(p, "其中：科研机构转制型企业") ||
+                (hasText(p, "其中：") && hasText(p, "科研机构转制型企业")))
         << d.plainText();
     EXPECT_TRUE(hasText(p, "专利（件）") || (hasText(p, "专利") && hasText(p, "（件）"))) << d.plainText();
-    for (const char* kept : {"项目名称", "大专院校", "其他", "成果总数"}) EXPECT_TRUE(hasText(p, kept)) << kept;
+    for (const char* kept : {"项目名称", "大专院校", "其他", "成果总数"})
+        EXPECT_TRUE(hasText(p, kept)) << kept;
 }
 
 TEST(ComposeGrid, NumbersAndCodesStayWholeInNarrowCells) {
@@ -399,6 +417,20 @@ TEST(PrintDataWindow, HandsTheComposedPagesToTheUi) {
     EXPECT_EQ(ui.prints()[1].target, rt::ui::PrintTarget::File);
     EXPECT_EQ(ui.prints()[1].file, "/tmp/out.pdf");
     EXPECT_EQ(std::any_cast<const Document&>(ui.prints()[1].document).copies, 2);
+}
+
+TEST(PrintDataWindow, ARangeWithoutAPagePrintsNothing) {
+    rt::ui::ScriptedUi ui;
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    rt::dw::DataWindow dw;
+    load(dw, kForm);
+    dw.insertRow(0);
+    dw.setPrintPageRange("7");
+    ui.expectMessage("系统提示", "打印失败！\n页码范围中没有要打印的页。");
+    EXPECT_EQ(printDataWindow(dw), -1);
+    rt::ui::setUi(before);
+    EXPECT_TRUE(ui.prints().empty());
+    EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 }  // namespace
