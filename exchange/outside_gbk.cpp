@@ -1,6 +1,8 @@
-// The data-processing library asks the same question by name:
+// The data-processing library asks the same question, and names a value no encoding holds, by name:
 //
-//   "ask_outside_gbk"   bool(const std::vector<std::string>& holders)
+//   "ask_outside_gbk"      bool(const std::vector<std::string>& holders)
+//   "unconvertible_value"  std::string(const std::string& item4, const std::string& caption,
+//                                      const std::string& text): as unconvertibleText for the record
 #include "exchange/outside_gbk.h"
 
 #include <cstdio>
@@ -94,6 +96,12 @@ std::string unconvertibleIn(const rt::dw::DataWindow& rows) {
 namespace {
 const rt::fn::FunctionRegistrar kAsk("ask_outside_gbk",
                                      std::function<bool(const std::vector<std::string>&)>(&askOutsideGbk));
+const rt::fn::FunctionRegistrar kUnconvertible(
+    "unconvertible_value",
+    std::function<std::string(const std::string&, const std::string&, const std::string&)>(
+        [](const std::string& item4, const std::string& caption, const std::string& text) {
+            return unconvertibleText(recordHolder(item4), caption, text);
+        }));
 }  // namespace
 
 }  // namespace exchange
