@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -146,6 +147,25 @@ TEST_F(GridEditor, ACellsListOpensAtItsOwnItemAndAClickOnAnItemTakesIt) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::qWait(30);
     EXPECT_EQ(w->dw_1.getItemString(1, "kind").toString(), "3");
+}
+
+// A paste that comes before the current cell's editor opened (a row just added, a cell just
+// clicked) goes into that editor.
+TEST_F(GridEditor, APasteBeforeTheCellsEditorOpenedGoesIntoIt) {
+    auto* e = qobject_cast<QLineEdit*>(edit(0, 1));
+    ASSERT_NE(e, nullptr);
+    QApplication::clipboard()->setText("粘贴的名称");
+    // The current item moved by a script (as 增加 does): its editor opens only later.
+    rt::ui::runScript([&] {
+        w->dw_1.setRow(2);
+        w->dw_1.setColumn("name");
+    });
+    t->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(30);
+    auto* now = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(1, 1)));
+    ASSERT_NE(now, nullptr) << "no editor in the current cell";
+    EXPECT_EQ(now->text(), QString("粘贴的名称"));  // over the text the opened editor selected
 }
 
 TEST_F(GridEditor, AnOpenEditorShowsWhatAScriptPutUnderItAndFollowsTheCurrentRow) {
