@@ -40,6 +40,9 @@ QtUi::QtUi() {
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
         if (Binding* b = Binding::of(now)) b->focusArrived();
     });
+    keepTimer_ = new QTimer(this);
+    keepTimer_->setInterval(20);
+    connect(keepTimer_, &QTimer::timeout, this, [this] { keepActiveTick(); });
 }
 
 QtUi::~QtUi() {
@@ -94,6 +97,13 @@ rt::ui::Key heldKey(int k) {
 }  // namespace
 
 bool QtUi::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Show && keep_) {
+        // A window shown takes the keyboard by right.
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->isWindow() && w != keep_ && w->windowType() != Qt::Popup &&
+            w->windowType() != Qt::ToolTip)
+            keep_ = nullptr;
+    }
     // While long work yields, the windows it holds get paint only: no input, no close.
     if (rt::ui::inputHeld() && (isInput(e->type()) || (e->type() == QEvent::Close && e->spontaneous()))) {
         if (const rt::ui::Window* m = modelOf(qobject_cast<QWidget*>(o)); m && rt::ui::heldByWork(m)) {
@@ -167,8 +177,55 @@ void QtUi::pointerMoved(QWidget* w) {
 // After a box or dialog, the window it lay over is the active one again.
 void QtUi::giveBack(QWidget* parent) {
     QWidget* top = parent ? parent->window() : nullptr;
-    if (!top || !top->isVisible() || QApplication::activeWindow() == top) return;
+    if (!top || !top->isVisible()) return;
     if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != top) return;
+    keepActive(top);
+    if (QApplication::activeWindow() == top) return;
+    ++activating_;
+    top->activateWindow();
+    --activating_;
+}
+
+// On a display the window system tells of focus changes late: a window shown and closed again
+// by one script (a wait window, the saving notice) can be made the focus after it has gone, and
+// its loss of the focus then leaves no window active while the one under it has the keyboard
+// of the screen, so that typed keys reach nothing. For a while after a close the window under it
+// is made active again whenever no window is.
+void QtUi::keepActive(QWidget* top) {
+    if (!top || !top->isVisible()) return;
+    keep_ = top;
+    keepSince_ = std::chrono::steady_clock::now();
+    keepAsked_ = {};
+    keepTimer_->start();
+}
+
+void QtUi::keepActiveTick() {
+    using namespace std::chrono;
+    constexpr auto kWatch = milliseconds(2000), kAnswer = milliseconds(100);
+    QWidget* top = keep_;
+    const auto now = steady_clock::now();
+    if (!top || !top->isVisible() || now - keepSince_ > kWatch) {
+        keep_ = nullptr;
+        keepTimer_->stop();
+        return;
+    }
+    QWidget* a = QApplication::activeWindow();
+    if (a == top) {
+        keepAsked_ = {};
+        return;
+    }
+    // Another window active on the screen, a modal window over this one, a list or menu open:
+    // the keyboard is where the person or the program put it.
+    QWidget* m = QApplication::activeModalWidget();
+    if ((a && a->isVisible()) || QApplication::activePopupWidget() || (m && m != top)) {
+        keep_ = nullptr;
+        keepTimer_->stop();
+        return;
+    }
+    // Asked again while no news comes: the window system may drop a request made while it was
+    // still busy with the window gone.
+    if (keepAsked_ != steady_clock::time_point{} && now - keepAsked_ < kAnswer) return;
+    keepAsked_ = now;
     ++activating_;
     top->activateWindow();
     --activating_;
@@ -327,9 +384,11 @@ void QtUi::showProgress(const std::string& text, int done, int total) {
 
 void QtUi::hideProgress() {
     if (progress_) {
+        QWidget* under = progress_->parentWidget();
         progress_->hide();
         progress_->deleteLater();
         progress_ = nullptr;
+        if (under) keepActive(under->window());
     }
 }
 
@@ -493,6 +552,7 @@ void QtUi::viewClosed(rt::ui::Window& w) {
                 next->activateWindow();
                 --activating_;
             }
+            keepActive(wasActive ? next : QApplication::activeWindow());
         }
         v->deleteLater();
     }

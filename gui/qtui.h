@@ -12,6 +12,7 @@
 #include "runtime/ui/window.h"
 
 class QProgressDialog;
+class QTimer;
 class QWidget;
 
 namespace gui {
@@ -78,6 +79,10 @@ private:
     void pointerMoved(QWidget* w);
     QWidget* parentFor(const rt::ui::Window& w, bool modal) const;
     void giveBack(QWidget* parent);
+    // After a window or a box closes, `top` under it takes the keyboard back, whatever late news
+    // of the window gone the window system still brings (see keepActiveTick).
+    void keepActive(QWidget* top);
+    void keepActiveTick();
     QWidget* dialogParent() const;
     void autoScreenshot(rt::ui::Window& w);
 
@@ -90,6 +95,9 @@ private:
     QPointF lastMovePos_;
     rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
     int activating_ = 0;
+    QPointer<QWidget> keep_;  // the window that keepActive watches
+    QTimer* keepTimer_ = nullptr;
+    std::chrono::steady_clock::time_point keepSince_{}, keepAsked_{};
     int yielding_ = 0;
     std::chrono::steady_clock::time_point lastYield_{};  // when a yield last looked at events
     bool quitWhenLastClosed_ = false;

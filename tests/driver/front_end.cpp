@@ -769,6 +769,13 @@ bool tabLeavesRow(rt::ui::DataWindowControl& dw, long row, int col) {
     return true;
 }
 
+// Whether the keyboard focus is still in `box`. An item chosen from a list can have sent it on
+// (the program gave it to another control): the choice was taken, and no Tab is left to press.
+bool holdsFocus(QWidget* box) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == box || box->isAncestorOf(f));
+}
+
 // The item of a drop-down with the code or the name `text`, or -1.
 int itemOf(QComboBox* cb, const std::string& text) {
     const int i = cb->findData(q(text));
@@ -796,7 +803,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
             const int item = itemOf(cb, text);
             if (item < 0) fail(what + " offers no item \"" + text + "\"");
             d_->chooseInCombo(cb, item, what);
-            if (leave && !tabLeavesRow(dw, row, col)) d_->keyTo(Qt::Key_Tab);
+            if (leave && !tabLeavesRow(dw, row, col) && holdsFocus(box)) d_->keyTo(Qt::Key_Tab);
             return settle();
         }
         if (auto* cb = qobject_cast<QComboBox*>(f); cb && cb->lineEdit()) f = cb->lineEdit();
@@ -828,7 +835,7 @@ void FrontEnd::typeCell(rt::ui::DataWindowControl& dw, long row, int col, const 
     }
     if (leave && !tabLeavesRow(dw, row, col)) {
         d_->keyboardBack(box->window());
-        d_->keyTo(Qt::Key_Tab);
+        if (holdsFocus(box)) d_->keyTo(Qt::Key_Tab);
     }
     settle();
 }

@@ -413,7 +413,7 @@ namespace {
 
 // Every code table the starter field table names, and those the run and the chooser use
 // themselves, retrieves as the statistics retrieve it: code first, name second, with at most
-// the one argument it is given.
+// the one argument it is given; the chooser lists them to pick from, so no cell takes an edit.
 class StatisticsCodeTables : public vorn::test::FolderTest {
 protected:
     StatisticsCodeTables()
@@ -445,6 +445,7 @@ TEST_F(StatisticsCodeTables, EachRetrievesWithTheArgumentItIsGiven) {
         EXPECT_EQ(ds.columnName(1), "xxdm");
         EXPECT_EQ(ds.columnName(2), "xxmc");
         EXPECT_LE(ds.definition().arguments.size(), 1u);
+        for (const auto& c : ds.definition().columns) EXPECT_TRUE(!c.visible || c.protect) << c.name;
         if (!column.empty() || name == "d_cdxx_dqdm1") EXPECT_EQ(ds.definition().arguments.size(), 1u);
         const long n = column.empty() ? ds.retrieve() : ds.retrieve(column);
         EXPECT_GE(n, 0) << ds.lastError();
