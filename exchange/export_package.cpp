@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "maintenance/schema.h"
 #include "runtime/dw/dataobject.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/formats/member_text.h"
@@ -68,6 +70,23 @@ private:
 
 // True when the text holds a character that GBK has not (GB18030 writes it in four bytes).
 bool beyondGbk(const std::string& utf8) { return !rt::gbk::fitsGbk(utf8); }
+
+// The failure on the first field of a member's lines that no encoding holds; "" when none.
+std::string unconvertibleLines(const std::string& holder, Member m, std::string_view lines) {
+    if (!beyondGbk(std::string(lines))) return "";
+    const auto cols = memberColumns(m);
+    std::size_t field = 0, at = 0;
+    for (std::size_t i = 0; i <= lines.size(); ++i) {
+        const char c = i < lines.size() ? lines[i] : '\n';
+        if (c != '\t' && c != '\r' && c != '\n') continue;
+        const std::string caption = fieldCaption(field < cols.size() ? cols[field].name : "");
+        if (std::string bad = unconvertibleText(holder, caption, lines.substr(at, i - at)); !bad.empty())
+            return bad;
+        field = c == '\t' ? field + 1 : 0;
+        at = i + 1;
+    }
+    return "";
+}
 
 // A member's text and its number of lines.
 struct MemberText {
@@ -229,9 +248,14 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     std::vector<std::string> outsideUnits;
     std::map<Key, std::size_t> index;  // each key's place in keys
     for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(Key{keys[i].item4, keys[i].dqdm}, i);
-    auto checkKeys = [&](const std::vector<MemberText>& byKey) {
+    std::string unconvertible;  // the first value no encoding holds
+    auto checkKeys = [&](Member m, const std::vector<MemberText>& byKey) {
         for (std::size_t i = 0; i < byKey.size(); ++i)
-            if (beyondGbk(byKey[i].text)) outside.insert(Key{keys[i].item4, keys[i].dqdm});
+            if (beyondGbk(byKey[i].text)) {
+                outside.insert(Key{keys[i].item4, keys[i].dqdm});
+                if (unconvertible.empty())
+                    unconvertible = unconvertibleLines(recordHolder(keys[i].item4), m, byKey[i].text);
+            }
     };
     {
         std::vector<MemberText> records;
@@ -247,7 +271,7 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         };
         if (!readByKeys(trans_, kRecords, keys, index, wholeTable, records, error_, seen, progress))
             return fail(error_);
-        checkKeys(records);
+        checkKeys(kRecords, records);
         members[kRecords] = inKeyOrder(records);
     }
 
@@ -264,16 +288,24 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
             if (!u[iCode].isNull()) codes.insert(u[iCode].toString());
             const std::size_t at = members[kUnits].text.size();
             unitLines.append(u, members[kUnits].text);
-            if (beyondGbk(members[kUnits].text.substr(at)))
+            if (beyondGbk(members[kUnits].text.substr(at))) {
                 outsideUnits.push_back("单位 " + u[iName].toString());
+                if (unconvertible.empty())
+                    unconvertible = unconvertibleLines("单位“" + u[iName].toString() + "”", kUnits,
+                                                       std::string_view(members[kUnits].text).substr(at));
+            }
             ++members[kUnits].lines;
         };
         auto expert = [&](Row& e) {
             if (e[iExpertUnit].isNull() || !codes.count(e[iExpertUnit].toString())) return;
             const std::size_t at = members[kExperts].text.size();
             expertLines.append(e, members[kExperts].text);
-            if (beyondGbk(members[kExperts].text.substr(at)))
+            if (beyondGbk(members[kExperts].text.substr(at))) {
                 outsideUnits.push_back("专家 " + text(e[iExpertName]));
+                if (unconvertible.empty())
+                    unconvertible = unconvertibleLines("专家“" + text(e[iExpertName]) + "”", kExperts,
+                                                       std::string_view(members[kExperts].text).substr(at));
+            }
             ++members[kExperts].lines;
         };
         const auto all = [&](Member m) {
@@ -296,9 +328,10 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         };
         if (!readByKeys(trans_, static_cast<Member>(m), keys, index, wholeTable, rows, error_, {}, progress))
             return fail(error_);
-        checkKeys(rows);
+        checkKeys(static_cast<Member>(m), rows);
         members[m] = inKeyOrder(rows);
     }
+    if (!unconvertible.empty()) return fail(unconvertible);
     if ((!outside.empty() || !outsideUnits.empty()) && outsideGbk_) {
         std::vector<std::string> holders;
         for (std::size_t i = 0; i < keys.size(); ++i)
@@ -325,14 +358,13 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         auto bytes = rt::gbk::toGbkOrGb18030(members[m].text);
         if (!bytes) return fail("内容无法转换为 GBK 编码：" + names_.members[m]);
         std::string e;
-        if (!rt::files::writePrivateFile(paths[m], *bytes, &e))
-            return fail("无法写入文件：" + paths[m] + "\n" + e);
+        if (!rt::files::writePrivateFile(paths[m], *bytes, &e)) return fail("无法写入文件：" + packagePath() + "\n" + e);
         counts_[m] = members[m].lines;
         members[m] = {};
     }
     const std::string built = staged_->file(names_.packageFile());
     auto r = rt::formats::pack(built, paths);
-    if (!r.ok) return fail(r.error);
+    if (!r.ok) return fail(staged_->shownIn(staging.shownIn(r.error, folder_), folder_));
     built_ = built;
     return true;
 }

@@ -31,25 +31,6 @@ const char* kStaging = "vorn_temp";
 
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
-// The names a person knows the fields by, from the record's entry forms.
-const std::map<std::string, std::string>& fieldCaptions() {
-    static const std::map<std::string, std::string> captions = [] {
-        std::map<std::string, std::string> m;
-        for (const char* form :
-             {"d_vorn_cggk", "d_vorn_lxpjjl", "d_vorn_zscqcgyy", "d_vorn_dywcdw", "d_vorn_zyyzry",
-              "d_vorn_jdwyhmd", "d_vorn_hzwcdw", "d_vorn_zlqk", "d_vorn_hjqk"}) {
-            rt::dw::DataWindow dw;
-            if (dw.setDataObject(form) != 1 || !dw.hasDefinition()) continue;
-            for (int c = 1; c <= dw.columnCount(); ++c) {
-                const std::string label = dw.fieldLabel(c);
-                if (label.rfind("第 ", 0) != 0) m.emplace(dw.columnName(c), label);
-            }
-        }
-        return m;
-    }();
-    return captions;
-}
-
 std::string quoted(const std::string& text) {
     std::string q = "\"";
     for (char c : text) q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
@@ -60,8 +41,8 @@ std::string columnsYaml(const maintenance::TableDef& t) {
     std::string y = "columns:\n";
     for (const auto& c : t.columns) {
         y += "  - {name: " + c.name + ", type: \"" + c.type + "\"";
-        if (auto it = fieldCaptions().find(c.name); it != fieldCaptions().end())
-            y += ", caption: " + quoted(it->second);
+        if (const std::string caption = fieldCaption(c.name); caption != c.name)
+            y += ", caption: " + quoted(caption);
         y += "}\n";
     }
     return y;
@@ -191,6 +172,8 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             for (long r = before + 1; !outside[i] && r <= rows.rowCount(); ++r)
                 outside[i] = rowOutsideGbk(rows, r);
         }
+        // A value no file can hold is named before anything of it is written.
+        if (std::string bad = unconvertibleIn(rows); !bad.empty()) return fail(bad);
         return true;
     };
     // A view of one table's rows by record key; each retrieval appends.
@@ -243,7 +226,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
                 rc = file.finish(&e);
             }
             if (!error_.empty()) return false;  // a read failed
-            if (rc != 1) return fail("无法写入文件：" + folder_ + name + "\n" + e);
+            if (rc != 1) return fail(staged.failureOf(name, folder_, e));
         }
         return true;
     };
@@ -282,7 +265,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
         auto rollback = [&](const std::string& why) {
             trans_.rollback();
             staging.reset();
-            return fail("暂存表更新失败！\n" + why);
+            return fail("暂存表更新失败！\n" + staged.shownIn(why, folder_));
         };
         if (trans_.begin() != rt::db::kOk) return rollback(trans_.SQLErrText);
         if (trans_.execute(std::string("DELETE FROM ") + kStaging) == rt::db::kError)
@@ -307,7 +290,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             table ? table->finish(&e)
                   : rt::formats::writeDbase(StagedRows(staging), staged.path() + names.table, &e, true);
         staging.reset();
-        if (rc != 1) return fail("无法写入文件：" + folder_ + names.table + "\n" + e);
+        if (rc != 1) return fail(staged.failureOf(names.table, folder_, e));
     }
 
     // Every file of the private folder goes in place.

@@ -1,9 +1,13 @@
-// The data-processing library asks the same question by name:
+// The data-processing library asks the same question, and names a value no encoding holds, by name:
 //
-//   "ask_outside_gbk"   bool(const std::vector<std::string>& holders)
+//   "ask_outside_gbk"      bool(const std::vector<std::string>& holders)
+//   "unconvertible_value"  std::string(const std::string& item4, const std::string& caption,
+//                                      const std::string& text): as unconvertibleText for the record
 #include "exchange/outside_gbk.h"
 
+#include <cstdio>
 #include <functional>
+#include <map>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/functions.h"
@@ -11,6 +15,10 @@
 #include "runtime/ui/ui.h"
 
 namespace exchange {
+
+namespace {
+std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
+}  // namespace
 
 std::string outsideGbkQuestion(const std::vector<std::string>& holders) {
     constexpr std::size_t kShown = 20;
@@ -34,9 +42,66 @@ bool rowOutsideGbk(const rt::dw::DataWindow& dw, long row) {
     return false;
 }
 
+std::string fieldCaption(const std::string& column) {
+    static const std::map<std::string, std::string> captions = [] {
+        std::map<std::string, std::string> m;
+        for (const char* form :
+             {"d_vorn_cggk", "d_vorn_lxpjjl", "d_vorn_zscqcgyy", "d_vorn_dywcdw", "d_vorn_zyyzry",
+              "d_vorn_jdwyhmd", "d_vorn_hzwcdw", "d_vorn_zlqk", "d_vorn_hjqk", "d_vorn_all"}) {
+            rt::dw::DataWindow dw;
+            if (dw.setDataObject(form) != 1 || !dw.hasDefinition()) continue;
+            for (int c = 1; c <= dw.columnCount(); ++c) {
+                const std::string label = dw.fieldLabel(c);
+                if (label.rfind("第 ", 0) != 0) m.emplace(dw.columnName(c), label);
+            }
+        }
+        return m;
+    }();
+    auto it = captions.find(column);
+    return it == captions.end() ? column : it->second;
+}
+
+std::string recordHolder(const std::string& item4) { return "登记号为 " + item4 + " 的成果"; }
+
+std::string unconvertibleText(const std::string& holder, const std::string& caption, std::string_view text) {
+    if (rt::gbk::fitsGbk(text)) return "";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t len = rt::gbk::utf8SeqLen(text, at);
+        const std::string_view one = text.substr(at, len);
+        if (!rt::gbk::isAscii(one) && !rt::gbk::tryToGb18030(one)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(rt::gbk::codePointAt(text, at)));
+            return holder + "的“" + caption + "”中有 GBK 和 GB18030 编码都没有的字符（" + code +
+                   "），无法导出。请改正后再导出。";
+        }
+        at += len;
+    }
+    return "";
+}
+
+std::string unconvertibleIn(const rt::dw::DataWindow& rows) {
+    const int item4 = rows.columnNumber("item_4");
+    for (long r = 1; r <= rows.rowCount(); ++r)
+        for (int c = 1; c <= rows.columnCount(); ++c) {
+            const rt::Value v = rows.getItem(r, c);
+            if (v.isNull() || v.type() != rt::Type::String) continue;
+            const std::string bad = unconvertibleText(
+                item4 > 0 ? recordHolder(text(rows.getItem(r, item4))) : "第 " + std::to_string(r) + " 行",
+                rows.fieldLabel(c), v.textRef());
+            if (!bad.empty()) return bad;
+        }
+    return "";
+}
+
 namespace {
 const rt::fn::FunctionRegistrar kAsk("ask_outside_gbk",
                                      std::function<bool(const std::vector<std::string>&)>(&askOutsideGbk));
+const rt::fn::FunctionRegistrar kUnconvertible(
+    "unconvertible_value",
+    std::function<std::string(const std::string&, const std::string&, const std::string&)>(
+        [](const std::string& item4, const std::string& caption, const std::string& text) {
+            return unconvertibleText(recordHolder(item4), caption, text);
+        }));
 }  // namespace
 
 }  // namespace exchange

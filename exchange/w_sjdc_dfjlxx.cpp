@@ -11,6 +11,7 @@
 #include "exchange/export_sort.h"
 #include "exchange/package_members.h"
 #include "runtime/app.h"
+#include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
@@ -175,7 +176,13 @@ void w_sjdc_dfjlxx::rb_5_clicked() {
     first_->clearMarks();
 }
 
-bool w_sjdc_dfjlxx::outsideGbkAllowed(rt::ui::DataWindowControl& out) {
+bool w_sjdc_dfjlxx::outsideGbkAllowed(rt::ui::DataWindowControl& out, const std::string& failed) {
+    std::string bad = unconvertibleIn(out);
+    if (bad.empty()) bad = unconvertibleIn(dw_3);
+    if (!bad.empty()) {
+        rt::ui::messageBox(kInfo, failed + bad, Icon::StopSign);
+        return false;
+    }
     std::vector<std::string> holders;
     for (long r = 1; r <= out.rowCount(); ++r)
         if (rowOutsideGbk(out, r))
@@ -198,16 +205,17 @@ bool w_sjdc_dfjlxx::writeFiles(rt::ui::DataWindowControl& out, const std::string
     // The records in the order the list gives them.
     const std::string records = staging.file(bare(names.records)), fields = staging.file(bare(names.fields)),
                       package = staging.file(bare(names.package));
+    const std::string into = rt::files::folderOf(names.records);
     if (out.saveAs(records, rt::dw::SaveAsType::Text, false) != 1) {
-        why = "无法写入文件：" + names.records + "\n" + out.lastError();
+        why = staging.failureOf(bare(names.records), into, out.lastError());
         return false;
     }
     if (dw_3.saveAs(fields, rt::dw::SaveAsType::Text, false) != 1) {
-        why = "无法写入文件：" + names.fields + "\n" + dw_3.lastError();
+        why = staging.failureOf(bare(names.fields), into, dw_3.lastError());
         return false;
     }
     if (auto r = rt::formats::pack(package, {records, fields}); !r.ok) {
-        why = r.error;
+        why = staging.shownIn(r.error, into);
         return false;
     }
     placed.add(records, names.records);
@@ -272,7 +280,7 @@ void w_sjdc_dfjlxx::cb_dc_clicked() {
     // One unit of work: the log and the flags are committed only once the files stand.
     st_status.setText("");
     st_status.setText("正在打包导出文件，请等候...... ");
-    if (!outsideGbkAllowed(dw_8)) {
+    if (!outsideGbkAllowed(dw_8, "地方奖励信息导出失败！\n")) {
         st_status.hide();
         return;
     }
@@ -342,7 +350,7 @@ void w_sjdc_dfjlxx::cb_3_clicked() {
         dw_7.setItem(r, "item_sjdr", rt::Value("0"));
         dw_7.setItem(r, "item_sjdc", rt::Value("0"));
     }
-    if (!outsideGbkAllowed(dw_7)) {
+    if (!outsideGbkAllowed(dw_7, "地方奖励信息二次导出失败！\n")) {
         st_status_1.hide();
         return;
     }

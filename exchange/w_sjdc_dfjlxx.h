@@ -98,8 +98,9 @@ public:
 private:
     // Writes the output list and the field-information list into the folder and packs them;
     // the files are put in place by `placed`. False with the reason.
-    // Asks before records with characters outside GBK are written; false to stop.
-    bool outsideGbkAllowed(rt::ui::DataWindowControl& out);
+    // Asks before records with characters outside GBK are written; false to stop. A value no
+    // encoding holds stops with `failed` and the record and field.
+    bool outsideGbkAllowed(rt::ui::DataWindowControl& out, const std::string& failed);
     bool writeFiles(rt::ui::DataWindowControl& out, const std::string& folder, rt::files::Placement& placed,
                     std::string& why);
 

@@ -239,9 +239,7 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
     std::string temp = rt::files::joinPath(rt::files::folderOf(path), newPrefix(path) + "XXXXXX");
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return fail("无法建立数据库 " + path + ": " + std::strerror(errno));
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);  // the mode a file made by SQLite would have
+    ::fchmod(fd, 0600);  // the records carry secrecy levels: the user's alone
     ::close(fd);
     auto db = rt::db::openSqlite(temp, true, err);
     bool ok = db != nullptr;

@@ -126,7 +126,7 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
     }
     // The old file comes back unless the connection opens on the new one.
     rt::files::Placement placement;
-    placement.add(incoming, live);
+    placement.addPrivate(incoming, live);
     if (std::string why; !placement.place(&why)) {
         out.error = "无法替换数据库文件 " + live + ": " + why.substr(why.find('\n') + 1);
         reconnect(sqlca, out);

@@ -1,11 +1,13 @@
 #include "printing/w_gen_gbtxtnew.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "printing/word_fill.h"
 #include "runtime/app.h"
@@ -206,6 +208,7 @@ public:
     }
 
     void block(long row) {
+        parts_.assign(1, {c3_ > 0 ? list_.fieldLabel(c3_) : std::string(), out_.size()});
         const Value name = c3_ > 0 ? list_.getItemString(row, c3_) : Value();
         const std::string n = trim(text(name));
         const std::size_t bytes = rt::gbk::byteLength(n);
@@ -214,9 +217,25 @@ public:
         const Value item4 = c4_ > 0 ? list_.getItemString(row, c4_) : Value();
         const Value dqdm = cdq_ > 0 ? list_.getItemString(row, cdq_) : Value();
         const std::string key = keyOf(item4, dqdm);
-        for (const Plan& p : plans_) field(row, key, text(dqdm), p);
+        for (const Plan& p : plans_) {
+            parts_.push_back({p.title, out_.size()});
+            field(row, key, text(dqdm), p);
+        }
+        parts_.push_back({"", out_.size()});
         line(" ");
         line(" ");
+    }
+
+    // The failure on the first field of the last block holding a character that neither GBK
+    // nor GB18030 has, as `name` tells it for its caption and text; "" when none.
+    std::string unconvertible(const std::function<std::string(const std::string& caption, const std::string& text)>&
+                                  name) const {
+        for (std::size_t i = 0; i + 1 < parts_.size(); ++i) {
+            const std::string part = out_.substr(parts_[i].second, parts_[i + 1].second - parts_[i].second);
+            if (!rt::gbk::tryToGb18030(part))
+                if (std::string bad = name(parts_[i].first, part); !bad.empty()) return bad;
+        }
+        return "";
     }
 
 private:
@@ -371,6 +390,7 @@ private:
 
     rt::dw::DataWindow& list_;
     std::string& out_;
+    std::vector<std::pair<std::string, std::size_t>> parts_;  // each part of the last block: caption, start
     const int c4_, cdq_, c3_;
     std::vector<Plan> plans_;
     std::map<std::string, ByRecord> children_;
@@ -458,23 +478,36 @@ void w_gen_gbtxtnew::cb_1_clicked() {
         std::string all;
         all.reserve(static_cast<std::size_t>(std::max(0L, list.rowCount())) * 512);  // a block's usual size
         Writer writer(list, fields, all);
-        // The records whose blocks hold characters outside GBK are asked about first.
+        // The records whose blocks hold characters outside GBK are asked about first; a character
+        // no encoding has stops the bulletin, named with its record and field.
         std::vector<std::string> outside;
+        std::string unconvertible;
+        const auto nameValue = rt::fn::function<std::string(const std::string&, const std::string&, const std::string&)>(
+            "unconvertible_value");
         for (long row = 1; row <= list.rowCount(); ++row) {
             const std::size_t from = all.size();
             writer.block(row);
-            if (!rt::gbk::fitsGbk(std::string_view(all).substr(from)))
-                outside.push_back(text(list.getItemString(row, "item_4")) + " " +
-                                  trim(text(list.getItemString(row, "item_3"))));
+            if (rt::gbk::fitsGbk(std::string_view(all).substr(from))) continue;
+            const std::string item4 = text(list.getItemString(row, "item_4"));
+            outside.push_back(item4 + " " + trim(text(list.getItemString(row, "item_3"))));
+            if (unconvertible.empty() && nameValue && !rt::gbk::tryToGb18030(std::string_view(all).substr(from)))
+                unconvertible = writer.unconvertible([&](const std::string& caption, const std::string& part) {
+                    return nameValue(item4, caption, part);
+                });
         }
         const auto ask = rt::fn::function<bool(const std::vector<std::string>&)>("ask_outside_gbk");
-        if (!outside.empty() && ask && !ask(outside)) return;
+        if (!unconvertible.empty())
+            failure = unconvertible;
+        else if (!outside.empty() && ask && !ask(outside))
+            return;
         const std::string target = rt::files::isAbsolute(path) ? path : rt::app().appFolder + path;
-        const auto bytes = rt::gbk::toGbkOrGb18030(all);
-        if (!bytes)
-            failure = "内容不能写成GBK文本。";
-        else if (!rt::files::writeBytesAtomic(target, *bytes, &failure) && failure.empty())
-            failure = "不能写文件" + target + "。";
+        if (failure.empty()) {
+            const auto bytes = rt::gbk::toGbkOrGb18030(all);
+            if (!bytes)
+                failure = "内容不能写成GBK文本。";
+            else if (!rt::files::writeBytesAtomic(target, *bytes, &failure) && failure.empty())
+                failure = "不能写文件" + target + "。";
+        }
     }
     if (!failure.empty()) {
         rt::ui::messageBox("错误!", "成果公报文件没有生成！\n" + failure, rt::ui::Icon::StopSign);

@@ -249,15 +249,6 @@ bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::stri
     return true;
 }
 
-void applyTargetMode(int fd, const std::string& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-        return;
-    }
-    ::fchmod(fd, 0600);
-}
-
 AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     int fd = createStagedFile(nameOf(target), temp_);
     if (fd < 0) {

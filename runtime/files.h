@@ -53,7 +53,7 @@ bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::stri
 
 // A file written in the program's private folder and put in place of the target by commit()
 // (runtime/placement.h); dropped without commit, the staged file is removed and the target is
-// untouched. The new file gets the permissions the former target had, 0600 when new.
+// untouched. A new file gets the person's usual mode, a replaced one keeps its mode.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& target);
@@ -76,9 +76,6 @@ private:
     bool committed_ = false;
     std::string error_;
 };
-
-// Gives the file open on fd the permissions target has, or 0600 for a new file.
-void applyTargetMode(int fd, const std::string& target);
 
 enum class Encoding { Gbk, Utf8 };
 

@@ -104,6 +104,16 @@ std::string privateFolderOf(const std::string& appFolder) {
     return fallbackFolder();
 }
 
+// The process's umask, read without changing it (threads may be creating files).
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 bool exists(const std::string& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0;
@@ -129,15 +139,31 @@ bool copyInto(const std::string& src, const std::string& dst, mode_t mode, std::
     ::fchmod(out, mode);
     char buf[1 << 16];
     bool ok = true;
+    int err = 0;
     for (;;) {
         const ssize_t n = ::read(in, buf, sizeof buf);
         if (n == 0) break;
-        if (n < 0 || ::write(out, buf, static_cast<size_t>(n)) != n) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
             ok = false;
+            err = errno;
             break;
         }
+        // A full disk takes part of a write; the next one tells why.
+        for (ssize_t at = 0; ok && at < n;) {
+            const ssize_t w = ::write(out, buf + at, static_cast<size_t>(n - at));
+            if (w > 0) {
+                at += w;
+            } else if (w < 0 && errno == EINTR) {
+                continue;
+            } else {
+                ok = false;
+                err = w == 0 ? ENOSPC : errno;
+            }
+        }
+        if (!ok) break;
     }
-    if (!ok) why = systemReason(errno);
+    if (!ok) why = systemReason(err);
     ::close(in);
     if (::close(out) != 0 && ok) {
         ok = false;
@@ -305,6 +331,21 @@ StagingDir::StagingDir() {
     path_ = tmpl + "/";
 }
 
+std::string StagingDir::shownIn(std::string message, const std::string& folder) const {
+    if (path_.empty()) return message;
+    const std::string to = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (std::size_t at = message.find(path_); at != std::string::npos; at = message.find(path_, at + to.size()))
+        message.replace(at, path_.size(), to);
+    return message;
+}
+
+std::string StagingDir::failureOf(const std::string& name, const std::string& folder,
+                                  const std::string& message) const {
+    const std::string file = joinPath(folder, name), shown = shownIn(message, folder);
+    if (shown.find(file) != std::string::npos) return shown;
+    return "无法写入文件：" + file + (shown.empty() ? "" : "\n" + shown);
+}
+
 StagingDir::~StagingDir() {
     if (path_.empty()) return;
     std::error_code ec;
@@ -357,7 +398,11 @@ std::function<void(int, const std::string&)>& Placement::stepHook() {
 Placement::~Placement() { keep(); }
 
 void Placement::add(const std::string& staged, const std::string& target) {
-    entries_.push_back({staged, target, "", "", false});
+    entries_.push_back({staged, target, "", "", false, false});
+}
+
+void Placement::addPrivate(const std::string& staged, const std::string& target) {
+    entries_.push_back({staged, target, "", "", false, true});
 }
 
 void Placement::step() {
@@ -429,7 +474,9 @@ bool Placement::place(std::string* error) {
     step();
     for (auto& e : entries_) {
         struct stat st {};
-        const mode_t mode = ::stat(e.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+        const mode_t mode = ::stat(e.target.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                            : e.userOnly                           ? 0600
+                                                                   : personFileMode();
         if (::rename(e.staged.c_str(), e.fresh.c_str()) == 0) {
             ::chmod(e.fresh.c_str(), mode);
         } else {
@@ -488,6 +535,8 @@ void Placement::withdraw() {
     forget();
 }
 
+unsigned personFileMode() { return 0666 & ~currentUmask(); }
+
 bool folderTakesFiles(const std::string& folder, std::string* error) {
     std::string probe = joinPath(folder, ".vorn11-probe-XXXXXX");
     const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
@@ -500,9 +549,12 @@ bool folderTakesFiles(const std::string& folder, std::string* error) {
     return true;
 }
 
-bool placeFile(const std::string& staged, const std::string& target, std::string* error) {
+bool placeFile(const std::string& staged, const std::string& target, std::string* error, bool userOnly) {
     Placement p;
-    p.add(staged, target);
+    if (userOnly)
+        p.addPrivate(staged, target);
+    else
+        p.add(staged, target);
     if (!p.place(error)) return false;
     p.keep();
     return true;

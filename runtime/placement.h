@@ -54,6 +54,11 @@ public:
     const std::string& path() const { return path_; }  // ends in "/"
     std::string file(const std::string& name) const { return path_ + name; }
     const std::string& error() const { return error_; }
+    // The message with the files of this folder named as the person knows them: in folder.
+    std::string shownIn(std::string message, const std::string& folder) const;
+    // A writer's failure on the file `name` of this folder, told for that file in folder: the
+    // message so named when it names the file, else "无法写入文件：" and the file before it.
+    std::string failureOf(const std::string& name, const std::string& folder, const std::string& message) const;
 
 private:
     std::string path_, error_;
@@ -78,10 +83,12 @@ public:
     Placement(const Placement&) = delete;
     Placement& operator=(const Placement&) = delete;
 
+    // A file of the person's: new, it gets personFileMode(); a replaced file keeps its mode.
     void add(const std::string& staged, const std::string& target);
+    // A file for the user alone (the database, a backup): new, 0600; a replaced file keeps its mode.
+    void addPrivate(const std::string& staged, const std::string& target);
     bool empty() const { return entries_.empty(); }
     // Puts every staged file under its name. False with the reason: every target as it was.
-    // A new file gets the mode of the file it replaces, 0600 when there was none.
     bool place(std::string* error);
     // The placed files stay for good.
     void keep();
@@ -96,6 +103,7 @@ private:
     struct Entry {
         std::string staged, target, fresh, old;
         bool hadOld = false;
+        bool userOnly = false;
         std::string made;  // the new file's identity once staged
     };
     bool writeJournal(const char* state, std::string* error);
@@ -113,7 +121,11 @@ private:
 // the system's reason.
 bool folderTakesFiles(const std::string& folder, std::string* error = nullptr);
 
-// One staged file put in place for good.
-bool placeFile(const std::string& staged, const std::string& target, std::string* error = nullptr);
+// One staged file put in place for good (a file for the user alone when userOnly).
+bool placeFile(const std::string& staged, const std::string& target, std::string* error = nullptr,
+               bool userOnly = false);
+
+// The mode a new file of the person's gets: 0666 less the umask.
+unsigned personFileMode();
 
 }  // namespace rt::files

@@ -237,7 +237,7 @@ bool copySqliteFile(const std::string& from, const std::string& to, const Requir
     }
     sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
     if (ok) ok = checkSqliteFile(temp, required, error);
-    if (std::string why; ok && !files::placeFile(temp, to, &why)) {
+    if (std::string why; ok && !files::placeFile(temp, to, &why, true)) {
         error = "无法写入 " + to + ": " + why.substr(why.find('\n') + 1);
         ok = false;
     } else if (ok) {

@@ -484,6 +484,8 @@ Result pack(const std::string& archivePath, const std::vector<std::string>& memb
         WritePtr a(archive_write_new());
         archive_write_set_format_zip(a.get());
         archive_write_set_options(a.get(), "zip:hdrcharset=GBK");
+        // The end record is the file's last bytes: no padding to a whole block.
+        archive_write_set_bytes_in_last_block(a.get(), 1);
         if (archive_write_open_FILE(a.get(), file.file()) != ARCHIVE_OK)
             return Result::failure("无法创建压缩文件：" + target.string() + "（" + errorOf(a.get()) + "）");
         std::vector<char> buf(65536);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -22,10 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// shapelib reports neither short writes nor failed closes; the hooks note them.
+// shapelib reports neither short writes nor failed closes; the hooks note them and the system's
+// reason (the library's own message is English and names no cause).
 thread_local bool tIoFailed = false;
-thread_local std::string tIoMessage;
+thread_local int tIoErrno = 0;
 SAHooks gDefault;
+
+void ioFailed() {
+    if (!tIoFailed) tIoErrno = errno;
+    tIoFailed = true;
+}
 
 // A seek after a write to where the file already is, is left out: it would write out the buffer
 // at every record. A read after a write seeks first, as the C library needs.
@@ -33,7 +40,7 @@ thread_local bool tWrote = false;
 
 SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
     SAOffset done = gDefault.FWrite(p, size, n, f);
-    if (done != n) tIoFailed = true;
+    if (done != n) ioFailed();
     tWrote = true;
     return done;
 }
@@ -57,19 +64,19 @@ SAFile hookOpen(const char* name, const char* access) {
 }
 int hookFlush(SAFile f) {
     int r = gDefault.FFlush(f);
-    if (r != 0) tIoFailed = true;
+    if (r != 0) ioFailed();
     return r;
 }
 int hookClose(SAFile f) {
     tWrote = false;
     int r = gDefault.FClose(f);
-    if (r != 0) tIoFailed = true;
+    if (r != 0) ioFailed();
     return r;
 }
-void hookError(const char* message) {
-    tIoFailed = true;
-    tIoMessage = message ? message : "";
-}
+void hookError(const char*) { ioFailed(); }
+
+// The reason of the failure the hooks noted.
+std::string ioReason() { return rt::systemReason(tIoErrno != 0 ? tIoErrno : EIO); }
 
 SAHooks hooks() {
     SASetupDefaultHooks(&gDefault);
@@ -117,7 +124,8 @@ class MemoWriter {
 public:
     explicit MemoWriter(const std::string& path) : f_(nullptr) {
         const int fd = files::createPrivateFile(path);
-        if (fd >= 0 && !(f_ = ::fdopen(fd, "wb"))) ::close(fd);
+        if (fd < 0 || !(f_ = ::fdopen(fd, "wb"))) errno_ = errno;
+        if (fd >= 0 && !f_) ::close(fd);
         put(std::string(kBlock, '\0'));
     }
     ~MemoWriter() {
@@ -144,19 +152,26 @@ public:
         for (int i = 0; i < 4; ++i) head[i] = static_cast<char>((next >> (8 * i)) & 0xFF);
         good_ = good_ && std::fseek(f_, 0, SEEK_SET) == 0 && std::fwrite(head, 1, 4, f_) == 4 &&
                 std::fseek(f_, 16, SEEK_SET) == 0 && std::fputc(0x03, f_) != EOF;
+        if (!good_ && errno_ == 0) errno_ = errno;
         const bool closed = std::fclose(f_) == 0;
+        if (!closed && errno_ == 0) errno_ = errno;
         f_ = nullptr;
         return good_ && closed;
     }
+    // The system's reason of a failed write.
+    std::string reason() const { return rt::systemReason(errno_ != 0 ? errno_ : EIO); }
 
 private:
     void put(const std::string& bytes) {
-        good_ = good_ && f_ && std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
+        const bool wrote = good_ && f_ && std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
+        if (good_ && !wrote && f_ && errno_ == 0) errno_ = errno;
+        good_ = wrote;
         size_ += bytes.size();
     }
     std::FILE* f_;
     std::size_t size_ = 0;
     bool good_ = true;
+    int errno_ = 0;
 };
 
 }  // namespace
@@ -247,10 +262,14 @@ struct DbaseWriter::Impl {
         if (!tmp.ok()) return fail("无法写入文件：" + target.string() + "（" + tmp.error() + "）");
         made = tmp.file("t.dbf");
         tIoFailed = false;
-        tIoMessage.clear();
+        tIoErrno = 0;
         SAHooks h = hooks();
+        errno = 0;
         db = DBFCreateLL(made.c_str(), "LDID/77", &h);  // 0x4D: code page 936 (GBK)
-        if (db == nullptr) return fail("无法写入文件：" + target.string());
+        if (db == nullptr) {
+            if (!tIoFailed) tIoErrno = errno;
+            return fail("无法写入文件：" + target.string() + "（" + ioReason() + "）");
+        }
         // The end-of-file mark goes after the last record once, at the close: written after each
         // record, it moves the file on and every record is written out by itself.
         DBFSetWriteEndOfFileChar(db, 0);
@@ -301,16 +320,24 @@ struct DbaseWriter::Impl {
                             std::snprintf(buf, sizeof buf, "%04d%02d%02d", d->year, d->month, d->day);
                             text = buf;
                         }
-                    } else if (f.type == 'M') {
-                        std::string whole = gbk::toGbkOrGb18030(cellText(v, col)).value_or(std::string());
-                        if (!whole.empty()) text = memoFile->add(std::move(whole));
                     } else {
                         // A text cell is cut where it is; other values as the text writers show them.
                         const bool isText = v.type() == Type::String;
                         const std::string shown = isText ? std::string() : cellText(v, col);
                         const std::string_view whole = isText ? std::string_view(v.textRef()) : shown;
-                        text = gbk::leftBytesToGbk(whole, static_cast<std::size_t>(f.width))
-                                   .value_or(std::string());
+                        std::optional<std::string> bytes =
+                            f.type == 'M' ? gbk::toGbkOrGb18030(whole)
+                                          : gbk::leftBytesToGbk(whole, static_cast<std::size_t>(f.width));
+                        if (!bytes) {
+                            problem = "第 " + std::to_string(row) + " 行“" + col.name +
+                                      "”中有 GBK 和 GB18030 编码都没有的字符，无法保存为 dBASE 文件。";
+                            good = false;
+                            break;
+                        }
+                        if (f.type != 'M')
+                            text = std::move(*bytes);
+                        else if (!bytes->empty())
+                            text = memoFile->add(std::move(*bytes));
                     }
                 }
                 if (text.empty())
@@ -328,27 +355,23 @@ struct DbaseWriter::Impl {
         DBFClose(db);
         db = nullptr;
         if (!problem.empty()) return detail::fail(out, problem);
-        if (!good || tIoFailed)
-            return detail::fail(out, "无法写入文件：" + target.string() +
-                                         (tIoMessage.empty() ? "" : "（" + tIoMessage + "）"));
+        if (!good || tIoFailed) return detail::fail(out, "无法写入文件：" + target.string() + "（" + ioReason() + "）");
 
         files::Placement placement;
         placement.add(made.string(), target.string());
         fs::path memoTarget = target;
         if (memo) {
             // dBASE III with memo: version byte 0x83 and the .dbt beside the file
-            if (FILE* fp = std::fopen(made.c_str(), "r+b")) {
-                bool ok = std::fputc(0x83, fp) != EOF;
-                ok = std::fclose(fp) == 0 && ok;
-                if (!ok) return detail::fail(out, "无法写入文件：" + target.string());
-            } else {
-                return detail::fail(out, "无法写入文件：" + target.string());
-            }
+            FILE* fp = std::fopen(made.c_str(), "r+b");
+            bool ok = fp && std::fputc(0x83, fp) != EOF;
+            if (fp) ok = std::fclose(fp) == 0 && ok;
+            if (!ok) return detail::fail(out, "无法写入文件：" + target.string() + "（" + rt::systemReason(errno) + "）");
             std::string ext = target.extension().string();
             bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(),
                                                      [](unsigned char ch) { return !std::islower(ch); });
             memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
-            if (!memoFile->finish()) return detail::fail(out, "无法写入文件：" + memoTarget.string());
+            if (!memoFile->finish())
+                return detail::fail(out, "无法写入文件：" + memoTarget.string() + "（" + memoFile->reason() + "）");
             placement.add(madeMemo.string(), memoTarget.string());
         }
         fs::path cpg = target;

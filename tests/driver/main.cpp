@@ -1,4 +1,6 @@
 // vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...
+#include <sys/stat.h>
+
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -8,6 +10,8 @@
 #include "tests/driver/scenario.h"
 
 int main(int argc, char** argv) {
+    // The person's session makes files under the usual umask.
+    ::umask(022);
     drive::Options options;
     std::vector<std::string> files;
     bool gui = false;

@@ -1,6 +1,7 @@
 #include "tests/driver/scenario.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <yaml-cpp/yaml.h>
 
@@ -33,6 +34,7 @@
 #include "shell/vorn11.h"
 #include "tests/driver/driver_ui.h"
 #include "tests/driver/front_end.h"
+#include "tests/support/zip_end.h"
 
 namespace fs = std::filesystem;
 
@@ -646,6 +648,21 @@ void Session::checkFile(const YAML::Node& v) {
         auto a = rt::files::readBytes(path), b = rt::files::readBytes(other);
         if (!b) fail("cannot read " + other);
         if (!a || *a != *b) fail(path + " differs from " + other);
+    }
+    // mode: the permission bits, in octal ("0644").
+    if (v["mode"]) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) fail("cannot read " + path);
+        char seen[8];
+        std::snprintf(seen, sizeof seen, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        if (std::stoul(needText(v, "mode"), nullptr, 8) != (st.st_mode & 07777))
+            fail(path + " has mode " + seen + " where " + needText(v, "mode") + " was expected");
+    }
+    // zip_end: a zip archive whose end record is its last bytes.
+    if (v["zip_end"] && flag(v["zip_end"], "zip_end")) {
+        auto bytes = rt::files::readBytes(path);
+        if (!bytes) fail("cannot read " + path);
+        if (const std::string after = vorn::test::afterZipEndOf(*bytes); !after.empty()) fail(path + ": " + after);
     }
     // gbk: the text reads as GBK; lines: so many lines, each ending in CR LF; contains: a part
     // of the text (read as GBK when gbk is true).

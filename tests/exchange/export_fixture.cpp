@@ -36,6 +36,16 @@ void ExportTest::storeRecord(const Record& r, int children) {
     }
 }
 
+void ExportTest::expectFullDisk(const std::string& shown, const std::string& head, const std::string& disk,
+                                const std::string& older) {
+    EXPECT_EQ(shown.rfind(head, 0), 0u) << shown;
+    EXPECT_NE(shown.find("磁盘空间不足"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(disk), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("不能在两个磁盘之间移动"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(".vorn11"), std::string::npos) << shown;
+    EXPECT_EQ(filesIn(disk), (std::vector<std::string>{".filler", ".filler2", older}));
+}
+
 void ExportTest::storeUnit(const std::string& code, const std::string& name, int experts) {
     exec("INSERT INTO unit (unitcode, item_9) VALUES (?, ?)", {rt::Value(code), rt::Value(name)});
     for (int i = 1; i <= experts; ++i)

@@ -40,6 +40,11 @@ public:
     static void selectPage(rt::ui::Tab& t, int page) {
         rt::ui::runScript([&] { t.userSelect(page); });
     }
+    // The failure of an export into a full disk at `disk` (its folder): `head`, then the full disk
+    // named for a file there, never a staged file nor another reason; the older file `older`
+    // stands there alone beside the disk's fillers.
+    static void expectFullDisk(const std::string& shown, const std::string& head, const std::string& disk,
+                               const std::string& older);
     // Chooses the whole scope and exports into the folder; the message is answered.
     void exportAll(exchange::w_sjdc& w, const std::string& folder);
 };

@@ -3,6 +3,7 @@
 #include "exchange/w_query_sjdc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -374,6 +375,95 @@ TEST_F(MarkedExport, AFolderThatTakesNoFileFails) {
                   std::string::npos)
             << ui.lastMessage()->text;
         EXPECT_EQ(rows("SELECT count(*) FROM vorn_temp"), std::vector<std::string>{"0"});
+        rt::ui::closeAll();
+    }
+}
+
+// The files are the person's as any program of theirs makes them; a file put over an older one
+// keeps that one's mode.
+TEST_F(MarkedExport, TheFilesHaveThePersonsModeOrTheModeOfTheOnesTheyReplace) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeFour();
+    vorn::test::Umask mask(022);
+    const std::string out = a.dir("out");
+    openQuery();
+    ui.expectMessage("系统提示信息", "导出完成！！！");
+    click(openExport(out).cb_5);
+    for (const auto& f : filesIn(out)) EXPECT_EQ(vorn::test::modeOf(out + f), 0644) << f;
+    rt::ui::closeAll();
+    ::chmod((out + "vornAB1.TXT").c_str(), 0640);
+    openQuery();
+    ui.expectMessage("系统提示信息", "导出完成！！！");
+    click(openExport(out).cb_5);
+    EXPECT_EQ(vorn::test::modeOf(out + "vornAB1.TXT"), 0640);
+    EXPECT_EQ(vorn::test::modeOf(out + "vornAB1.dbf"), 0644);
+}
+
+// The folder on a file system of its own that is full, as a USB stick: the reason is the full
+// disk, named for the person's file; the older files stand and nothing is left beside them.
+TEST_F(MarkedExport, AFullDiskIsTheReasonAndTheOlderFilesStay) {
+    for (int button = 0; button < 2; ++button) {
+        SCOPED_TRACE(button ? "files" : "package");
+        vorn::test::SmallDisk disk;
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        Installation a;
+        storeAgency("AB1", "1");
+        storeFour();
+        // Files larger than the room left.
+        exec("UPDATE vorn SET item_13_1 = hex(randomblob(20000)) WHERE item_4 = '2024000001'");
+        const std::string older = button ? "vornAB1.TXT" : "cgsbAB1.zip";
+        vorn::test::writeFile(disk.path() + older, "older");
+        disk.fill(4096);
+        openQuery();
+        auto& w = openExport(disk.path());
+        ui.expectAnyMessage();
+        click(button ? w.cb_5 : w.cb_3);
+        ASSERT_TRUE(ui.lastMessage());
+        expectFullDisk(ui.lastMessage()->text, button ? "数据导出失败！\n" : "上报文件导出失败！\n", disk.path(),
+                       older);
+        EXPECT_EQ(readFile(disk.path() + older), "older");
+        rt::ui::closeAll();
+    }
+}
+
+// The program's private folder on a full disk: the failure names the person's file and the
+// reason, never the staged file.
+TEST_F(MarkedExport, AFullPrivateFolderNamesThePersonsFile) {
+    Installation a;
+    vorn::test::SmallDisk disk(a.path() + ".vorn11");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    storeAgency("AB1", "1");
+    storeFour();
+    disk.fill();
+    const std::string out = a.dir("out");
+    openQuery();
+    auto& w = openExport(out);
+    ui.expectAnyMessage();
+    click(w.cb_5);
+    ASSERT_TRUE(ui.lastMessage());
+    EXPECT_EQ(ui.lastMessage()->text, "数据导出失败！\n无法写入文件：" + out + "vornAB1.TXT（磁盘空间不足）");
+    EXPECT_TRUE(filesIn(out).empty());
+}
+
+// A character that neither GBK nor GB18030 has stops either export before anything is
+// written, naming the record and the field as the person knows it.
+TEST_F(MarkedExport, AValueNoEncodingHoldsNamesTheRecordAndTheField) {
+    for (int button = 0; button < 2; ++button) {
+        Installation a;
+        storeAgency("AB1", "1");
+        storeFour();
+        exec("UPDATE vorn SET item_3 = '农业\xee\x9e\x96政策' WHERE item_4 = '2024000002'");
+        const std::string out = a.dir("out");
+        openQuery();
+        auto& w = openExport(out);
+        ui.expectAnyMessage();
+        click(button ? w.cb_5 : w.cb_3);
+        ASSERT_TRUE(ui.lastMessage());
+        EXPECT_EQ(ui.lastMessage()->text, std::string(button ? "数据导出失败！\n" : "上报文件导出失败！\n") +
+                                              "登记号为 2024000002 的成果的“成果名称”中有 GBK 和 GB18030 "
+                                              "编码都没有的字符（U+E796），无法导出。请改正后再导出。");
+        EXPECT_TRUE(filesIn(out).empty());
         rt::ui::closeAll();
     }
 }

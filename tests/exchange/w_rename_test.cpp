@@ -45,6 +45,7 @@ TEST_F(Rename, MembersTakeTheNewCodeBesideTheOldPackage) {
     for (const Case& c : {Case{"cgsbAB1.zip", "AB1"}, Case{"CGSBAB1.ZIP", "AB1"}, Case{"cgsbqy.zip", ""}}) {
         SCOPED_TRACE(c.package);
         Installation a;
+        vorn::test::Umask mask(022);
         const std::string dir = a.dir("pk");
         writePackage(dir + c.package, c.oldCode);
         const std::string before = vorn::test::readFile(dir + c.package);
@@ -65,6 +66,9 @@ TEST_F(Rename, MembersTakeTheNewCodeBesideTheOldPackage) {
                       std::string("rows of ") + m.table + "\r\n");
         }
         EXPECT_EQ(unzipNames(dir + "cgsbXYZ.zip"), expected);
+        // A new file of the person's that ends with its end record.
+        EXPECT_EQ(vorn::test::modeOf(dir + "cgsbXYZ.zip"), 0644);
+        EXPECT_EQ(vorn::test::afterZipEnd(dir + "cgsbXYZ.zip"), "");
         EXPECT_FALSE(w.cb_1.enabled());
         rt::ui::closeAll();
     }

@@ -103,6 +103,7 @@ TEST_F(AwardExport, FirstExportWritesTheFilesLogsTheBatchAndReportsTheRecords) {
     Installation a;
     storeAgency("AB1", "1");
     storeThree();
+    vorn::test::Umask mask(022);
     const std::string out = a.dir("aw");
     auto& w = openAwards();
     EXPECT_EQ(w.ddlb_year.items(), (std::vector<std::string>{"2023", "2024"}));
@@ -121,6 +122,9 @@ TEST_F(AwardExport, FirstExportWritesTheFilesLogsTheBatchAndReportsTheRecords) {
     EXPECT_EQ(unzipNames(out + "jlxxAB1.zip"), (std::vector<std::string>{"jlxxAB1.TXT", "jlxxzdxxAB1.TXT"}));
     EXPECT_EQ(unzipMember(out + "jlxxAB1.zip", "jlxxAB1.TXT"), readFile(out + "jlxxAB1.TXT"));
     EXPECT_EQ(readFile(out + "jlxxzdxxAB1.TXT"), "");
+    // New files of the person's; the package ends with its end record.
+    for (const auto& f : filesIn(out)) EXPECT_EQ(vorn::test::modeOf(out + f), 0644) << f;
+    EXPECT_EQ(vorn::test::afterZipEnd(out + "jlxxAB1.zip"), "");
     if (vorn::test::havePython("sys")) {
         using R = std::vector<std::string>;
         EXPECT_EQ(
@@ -338,6 +342,46 @@ TEST_F(AwardExport, AFailureAfterTheFilesLeavesTheOlderFilesTheLogAndTheFlags) {
     EXPECT_EQ(readFile(out + "jlxxAB1.TXT"), "older");
     EXPECT_FALSE(w.st_status.visible());
     EXPECT_EQ(w.dw_1.rowCount(), 3);
+}
+
+// The folder on a file system of its own that is full, as a USB stick: the reason is the full
+// disk, named for the person's file; the older files, the log and the flags stay.
+TEST_F(AwardExport, AFullDiskIsTheReasonAndTheOlderFilesStay) {
+    vorn::test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    // Files larger than the room left.
+    exec("UPDATE dfjlxx SET xmmc = hex(randomblob(20000)) WHERE item_4 = '2024000001'");
+    vorn::test::writeFile(disk.path() + "jlxxAB1.TXT", "older");
+    disk.fill(4096);
+    auto& w = openAwards();
+    exportAll(w, disk.path());
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    expectFullDisk(ui.lastMessage()->text, "地方奖励信息导出失败！\n", disk.path(), "jlxxAB1.TXT");
+    EXPECT_EQ(readFile(disk.path() + "jlxxAB1.TXT"), "older");
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk_dfjlxx"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM dfjlxx"), std::vector<std::string>{"0"});
+}
+
+// A character that neither GBK nor GB18030 has stops the export before anything is written,
+// naming the record and the field as the person knows it.
+TEST_F(AwardExport, AValueNoEncodingHoldsNamesTheRecordAndTheField) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    exec("UPDATE dfjlxx SET xmmc = '农业\xee\x9e\x8d政策' WHERE item_4 = '2024000003'");
+    const std::string out = a.dir("aw");
+    auto& w = openAwards();
+    exportAll(w, out);
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->text,
+              "地方奖励信息导出失败！\n登记号为 2024000003 的成果的“项目名称”中有 GBK 和 GB18030 "
+              "编码都没有的字符（U+E78D），无法导出。请改正后再导出。");
+    EXPECT_TRUE(filesIn(out).empty());
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk_dfjlxx"), std::vector<std::string>{"0"});
+    EXPECT_FALSE(w.st_status.visible());
 }
 
 TEST_F(AwardExport, TheFolderButtonTellsTheRuleOnEitherPage) {

@@ -1,6 +1,7 @@
 // The first export and the re-export of the export window: the package's members, names and
 // text form, the export log and the reported flags, the refusals and a failed pack.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,7 @@ TEST_F(FirstExport, AgencyPackageHoldsTheEightCodedMembersAndLogsTheBatch) {
     EXPECT_EQ(unzipNames(zip),
               (std::vector<std::string>{"vornAB1.TXT", "cgdwAB1.TXT", "cgwcrAB1.TXT", "jdmdAB1.TXT",
                                         "zlqkAB1.TXT", "hjqkAB1.TXT", "unitAB1.TXT", "expAB1.TXT"}));
+    EXPECT_EQ(vorn::test::afterZipEnd(zip), "");
     EXPECT_EQ(filesIn(out), std::vector<std::string>{"cgsbAB1.zip"});  // no loose member, no work folder
 
     // Records in list order, flags written as "0", the multi-line abstract kept on its line.
@@ -143,6 +145,64 @@ TEST_F(FirstExport, AgencyPackageHoldsTheEightCodedMembersAndLogsTheBatch) {
     EXPECT_EQ(w.dw_1.rowCount(), 0);
     EXPECT_EQ(w.sle_5.text(), "工作区未导出科技成果条数: 0");
     EXPECT_FALSE(w.st_status.visible());
+}
+
+// A package into a new folder is the person's file as any program of theirs makes one; one put
+// over an older package keeps that package's mode.
+TEST_F(FirstExport, ThePackageHasThePersonsModeOrTheModeOfTheOneItReplaces) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    vorn::test::Umask mask(022);
+    const std::string out = a.dir("out");
+    exportAll(openExport(), out);
+    EXPECT_EQ(vorn::test::modeOf(out + "cgsbAB1.zip"), 0644);
+    rt::ui::closeAll();
+    ::chmod((out + "cgsbAB1.zip").c_str(), 0640);
+    exec("UPDATE vorn SET item_sjdc = '0'");
+    exportAll(openExport(), out);
+    EXPECT_EQ(vorn::test::modeOf(out + "cgsbAB1.zip"), 0640);
+    EXPECT_EQ(vorn::test::afterZipEnd(out + "cgsbAB1.zip"), "");
+}
+
+// The folder on a file system of its own that is full, as a USB stick: the reason is the full
+// disk, named for the package; the older package stands, the log and the flags are unchanged.
+TEST_F(FirstExport, AFullDiskIsTheReasonAndTheOlderPackageStays) {
+    vorn::test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    // A package larger than the room left.
+    exec("UPDATE vorn SET item_13_1 = hex(randomblob(20000)) WHERE item_4 = '2024000001'");
+    vorn::test::writeZip(disk.path() + "cgsbAB1.zip", {{"old.TXT", "old"}});
+    const std::string before = readFile(disk.path() + "cgsbAB1.zip");
+    disk.fill(4096);
+    exportAll(openExport(), disk.path());
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    expectFullDisk(ui.lastMessage()->text, "科技成果数据导出失败！\n", disk.path(), "cgsbAB1.zip");
+    EXPECT_NE(ui.lastMessage()->text.find(disk.path() + "cgsbAB1.zip"), std::string::npos);
+    EXPECT_EQ(readFile(disk.path() + "cgsbAB1.zip"), before);
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT DISTINCT item_sjdc FROM vorn"), std::vector<std::string>{"0"});
+}
+
+// A character that neither GBK nor GB18030 has (a private-use code of GB18030's first edition)
+// stops the export before anything is written, naming the record and the field as the person
+// knows it.
+TEST_F(FirstExport, AValueNoEncodingHoldsNamesTheRecordAndTheField) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    exec("UPDATE vorn SET item_3 = '节水\xee\x9e\x8d灌溉' WHERE item_4 = '2024000003'");
+    const std::string out = a.dir("out");
+    exportAll(openExport(), out);
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->text,
+              "科技成果数据导出失败！\n登记号为 2024000003 的成果的“成果名称”中有 GBK 和 GB18030 "
+              "编码都没有的字符（U+E78D），无法导出。请改正后再导出。");
+    EXPECT_TRUE(filesIn(out).empty());
+    EXPECT_EQ(rows("SELECT count(*) FROM dcqkk"), std::vector<std::string>{"0"});
 }
 
 TEST_F(FirstExport, CompletingUnitWritesPlainNamesAndKeepsItsRecordsUnreported) {

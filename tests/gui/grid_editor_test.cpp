@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,6 +115,57 @@ TEST_F(GridEditor, APressOnADropDownEditorKeepsItsListOpenAndTheChoiceReachesThe
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::qWait(30);
     EXPECT_EQ(w->dw_1.getItemString(2, "kind").toString(), "3");
+}
+
+// A cell's list opens at the row's own item, none for an empty cell (Down then goes to the first),
+// and a click on an item takes it also at once after the list opened, before any move of the
+// pointer reached the list.
+TEST_F(GridEditor, ACellsListOpensAtItsOwnItemAndAClickOnAnItemTakesIt) {
+    rt::ui::runScript([&] { w->dw_1.setItem(3, "kind", Value()); });
+    QTest::qWait(30);
+    auto* empty = qobject_cast<QComboBox*>(edit(2, 2));
+    ASSERT_NE(empty, nullptr);
+    guitest::click(empty);
+    QTest::qWait(30);
+    ASSERT_TRUE(empty->view()->isVisible());
+    EXPECT_FALSE(empty->view()->currentIndex().isValid()) << "row " << empty->view()->currentIndex().row();
+    QTest::keyClick(empty->view(), Qt::Key_Down);
+    EXPECT_EQ(empty->view()->currentIndex().row(), 0);
+    QTest::keyClick(empty->view(), Qt::Key_Escape);
+    QTest::qWait(30);
+
+    auto* cb = qobject_cast<QComboBox*>(edit(0, 2));
+    ASSERT_NE(cb, nullptr);
+    guitest::click(cb);
+    QTest::qWait(30);
+    QAbstractItemView* list = cb->view();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cb->model()->index(2, 0)).center());
+    QTest::qWait(30);
+    EXPECT_FALSE(list->isVisible()) << "the list stayed open";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::qWait(30);
+    EXPECT_EQ(w->dw_1.getItemString(1, "kind").toString(), "3");
+}
+
+// A paste that comes before the current cell's editor opened (a row just added, a cell just
+// clicked) goes into that editor.
+TEST_F(GridEditor, APasteBeforeTheCellsEditorOpenedGoesIntoIt) {
+    auto* e = qobject_cast<QLineEdit*>(edit(0, 1));
+    ASSERT_NE(e, nullptr);
+    QApplication::clipboard()->setText("粘贴的名称");
+    // The current item moved by a script (as 增加 does): its editor opens only later.
+    rt::ui::runScript([&] {
+        w->dw_1.setRow(2);
+        w->dw_1.setColumn("name");
+    });
+    t->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(30);
+    auto* now = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(1, 1)));
+    ASSERT_NE(now, nullptr) << "no editor in the current cell";
+    EXPECT_EQ(now->text(), QString("粘贴的名称"));  // over the text the opened editor selected
 }
 
 TEST_F(GridEditor, AnOpenEditorShowsWhatAScriptPutUnderItAndFollowsTheCurrentRow) {

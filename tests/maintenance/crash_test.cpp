@@ -176,7 +176,9 @@ TEST_F(CrashTest, CreationKilledLeavesNoDatabaseUnderItsName) {
 TEST_F(CrashTest, BackupKilledInsideTheCopyLeavesTheEarlierCopy) {
     addRecord("2024000001", "310");
     const std::string bak = dir("bak");
+    vorn::test::Umask mask(022);
     ASSERT_TRUE(maintenance::backupDatabase(sqlca(), bak).done);
+    EXPECT_EQ(vorn::test::modeOf(bak + "/vorn11.db"), 0600) << "a backup is the user's alone";
     const std::string earlier = readFile(bak + "/vorn11.db");
     addRecord("2024000002", "310");
     const std::string live = readFile(db());

@@ -9,6 +9,7 @@
 
 #include "maintenance/password.h"
 #include "maintenance/schema.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using namespace maintenance;
@@ -58,8 +59,13 @@ std::unique_ptr<rt::db::Transaction> connect(const std::string& path) {
 
 TEST_F(TempFolder, EnsureDatabaseCreatesOnlyWhenMissing) {
     std::string err;
+    vorn::test::Umask mask(022);
     ASSERT_TRUE(ensureDatabase(folder_, &err)) << err;
     ASSERT_TRUE(fs::exists(folder_ + "vorn11.db"));
+    // The records carry secrecy levels: the new database is the user's alone, and an existing
+    // one keeps the mode it has.
+    EXPECT_EQ(vorn::test::modeOf(folder_ + "vorn11.db"), 0600);
+    fs::permissions(folder_ + "vorn11.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     auto t = connect(folder_ + "vorn11.db");
     ASSERT_EQ(t->execute("INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')"), 0);
     t.reset();
@@ -68,6 +74,7 @@ TEST_F(TempFolder, EnsureDatabaseCreatesOnlyWhenMissing) {
     rt::Value n;
     t->selectInto("SELECT count(*) FROM vorn", {&n});
     EXPECT_EQ(n.toInteger(), 1) << "an existing database is kept";
+    EXPECT_EQ(vorn::test::modeOf(folder_ + "vorn11.db"), 0640);
 }
 
 // An empty file with a journal beside it (what a killed creation once left) or a text file is

@@ -235,6 +235,21 @@ TEST_F(Bulletin, CharactersOutsideGbkAreAskedAboutFirst) {
               std::string::npos);
 }
 
+// A character that neither GBK nor GB18030 has stops the bulletin before the question, naming
+// the record and the field as the bulletin calls it; nothing is written, the window stays.
+TEST_F(Bulletin, AValueNoEncodingHoldsNamesTheRecordAndTheField) {
+    exec("UPDATE cgwcr SET item_180 = '王\xee\x9e\x8d' WHERE item_4 = '2007000002' AND item_187 = 2");
+    exec("UPDATE vorn SET item_3 = '𠮷林农机' WHERE item_4 = '2007000001'");
+    choose({{"item_180", "主要人员"}});
+    auto& w = window();
+    ui.expectMessage("错误!",
+                     "成果公报文件没有生成！\n登记号为 2007000002 的成果的“主要人员”中有 GBK 和 GB18030 "
+                     "编码都没有的字符（U+E78D），无法导出。请改正后再导出。");
+    w.cb_1.userClick();
+    EXPECT_TRUE(w.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(folder->file("cggb.txt")));
+}
+
 TEST_F(Bulletin, LongTextsAreCutAt84Or85BytesWithoutSplittingACharacter) {
     struct Case {
         std::string text;

@@ -92,10 +92,11 @@ protected:
             if (e.is_regular_file() && e.path().filename() != "lock")
                 out.push_back("private: " + e.path().string());
         }
+        // The replaced files keep their mode (0600), the new one has the person's.
         for (const auto& [name, contents] : kSet) {
-            struct stat st {};
-            if (::stat((out_.path() + name).c_str(), &st) == 0 && (st.st_mode & 077) != 0)
-                out.push_back("readable by others: " + name);
+            const int mode = vorn::test::modeOf(out_.path() + name);
+            const int want = contents.first.empty() ? static_cast<int>(rt::files::personFileMode()) : 0600;
+            if (mode >= 0 && mode != want) out.push_back("mode " + std::to_string(mode) + ": " + name);
         }
         return out;
     }
@@ -140,6 +141,73 @@ TEST_F(PlacementTest, RefusedTargetLeavesEveryFileAsItWas) {
     EXPECT_NE(why.find("dfjlAB1.zip"), std::string::npos) << why;
     EXPECT_EQ(readFile(out_.path() + "jlxxAB1.TXT"), "old records");
     EXPECT_EQ(readFile(out_.path() + "zdxxAB1.TXT"), "old fields");
+}
+
+// A new file of the person's gets the mode the umask leaves of 0666, one for the user alone
+// 0600; a replaced file keeps its own mode either way.
+TEST_F(PlacementTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
+    struct Case {
+        const char* name;
+        int before;  // -1: a new file
+        bool userOnly;
+        unsigned umask;
+        int after;
+    } cases[] = {
+        {"package.zip", -1, false, 022, 0644}, {"list.TXT", -1, false, 002, 0664},
+        {"table.dbf", -1, false, 077, 0600},   {"vorn11.db", -1, true, 022, 0600},
+        {"kept.TXT", 0640, false, 022, 0640},  {"open.TXT", 0600, false, 0, 0600},
+        {"old.db", 0644, true, 022, 0644},
+    };
+    for (const auto& c : cases) {
+        const std::string target = out_.path() + c.name;
+        if (c.before >= 0) {
+            writeFile(target, "old");
+            ::chmod(target.c_str(), static_cast<mode_t>(c.before));
+        }
+        vorn::test::Umask mask(c.umask);
+        rt::files::StagingDir staging;
+        ASSERT_TRUE(rt::files::writePrivateFile(staging.file(c.name), "new"));
+        std::string why;
+        ASSERT_TRUE(rt::files::placeFile(staging.file(c.name), target, &why, c.userOnly)) << why;
+        EXPECT_EQ(vorn::test::modeOf(target), c.after) << c.name;
+        EXPECT_EQ(readFile(target), "new") << c.name;
+    }
+}
+
+// The targets on another file system that runs full, as a USB stick: the reason is the full
+// disk, and the old files stand as they were with nothing beside them.
+TEST_F(PlacementTest, AFullDiskIsTheReasonAndTheOldFilesStay) {
+    vorn::test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    vorn::test::Umask mask(022);
+    const std::string bulk(64 * 1024, 'n');
+    auto placeOn = [&](std::string* why) {
+        rt::files::StagingDir staging;
+        rt::files::Placement p;
+        for (const auto& [name, contents] : kSet) {
+            EXPECT_TRUE(rt::files::writePrivateFile(staging.file(name), contents.second + bulk));
+            p.add(staging.file(name), disk.path() + name);
+        }
+        const bool placed = p.place(why);
+        p.keep();
+        return placed;
+    };
+    // With room the set goes over, the new file with the person's mode.
+    std::string why;
+    ASSERT_TRUE(placeOn(&why)) << why;
+    EXPECT_EQ(vorn::test::modeOf(disk.path() + "dfjlAB1.zip"), 0644);
+    for (const auto& [name, contents] : kSet) fs::remove(disk.path() + name);
+    for (const auto& [name, contents] : kSet)
+        if (!contents.first.empty()) writeFile(disk.path() + name, contents.first);
+    disk.fill(4096);
+    EXPECT_FALSE(placeOn(&why));
+    EXPECT_NE(why.find("磁盘空间不足"), std::string::npos) << why;
+    EXPECT_NE(why.find(disk.path()), std::string::npos) << why;
+    EXPECT_EQ(why.find("不能在两个磁盘之间移动"), std::string::npos) << why;
+    for (const auto& [name, contents] : kSet)
+        if (!contents.first.empty()) EXPECT_EQ(readFile(disk.path() + name), contents.first) << name;
+    EXPECT_EQ(vorn::test::filesIn(disk.path()),
+              (std::vector<std::string>{".filler", ".filler2", "jlxxAB1.TXT", "zdxxAB1.TXT"}));
 }
 
 struct Kill {

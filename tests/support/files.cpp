@@ -4,10 +4,15 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +21,7 @@
 #include "runtime/app.h"
 #include "runtime/gbk.h"
 #include "tests/support/db_rows.h"
+#include "tests/support/zip_end.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +37,55 @@ TempDir::~TempDir() {
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
+}
+
+SmallDisk::SmallDisk() : SmallDisk(std::string()) {}
+
+SmallDisk::SmallDisk(const std::string& on) : path_(on.empty() ? dir_.path() : on) {
+    if (path_.back() != '/') path_ += '/';
+    const char* options = on.empty() ? "size=256k,mode=0755" : "size=256k,mode=0700";
+    if (!on.empty()) ::mkdir(path_.c_str(), 0700);
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0)
+        mounted_ = true;
+    else
+        why_ = "cannot mount a small file system on " + path_ + ": " + std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill(std::size_t room) {
+    std::FILE* f = std::fopen((path_ + ".filler").c_str(), "wb");
+    if (!f) return;
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+    // What a block does not take, smaller writes do.
+    f = std::fopen((path_ + ".filler2").c_str(), "wb");
+    if (!f) return;
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    while (std::fputc('x', f) != EOF) {
+    }
+    std::fclose(f);
+    if (room == 0) return;
+    struct stat st {};
+    if (::stat((path_ + ".filler").c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) > room)
+        ::truncate((path_ + ".filler").c_str(), st.st_size - static_cast<off_t>(room));
+}
+
+Umask::Umask(unsigned mask) : saved_(::umask(static_cast<mode_t>(mask))) {}
+Umask::~Umask() { ::umask(static_cast<mode_t>(saved_)); }
+
+int modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+std::string afterZipEnd(const std::string& path) {
+    const std::string after = afterZipEndOf(readFile(path));
+    return after.empty() ? after : after + " of " + path;
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {

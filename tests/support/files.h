@@ -21,6 +21,48 @@ private:
     std::string path_;
 };
 
+// A small file system of its own (tmpfs) on a fresh folder, as a USB stick: fill() leaves no
+// room on it. Where no file system can be mounted, mounted() is false and why() says so.
+class SmallDisk {
+public:
+    SmallDisk();
+    // Mounted on the folder `on` (mode 0700), which it hides while it is there.
+    explicit SmallDisk(const std::string& on);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return path_; }  // ends in "/"
+    // Fills what room is left with files of its own but `room` bytes (a write larger than
+    // that is cut short, as a nearly full stick cuts it).
+    void fill(std::size_t room = 0);
+
+private:
+    TempDir dir_;
+    std::string path_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// The umask for the object's life.
+class Umask {
+public:
+    explicit Umask(unsigned mask);
+    ~Umask();
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+// A file's permission bits, -1 when it is missing.
+int modeOf(const std::string& path);
+// What follows a zip archive's end-of-central-directory record: "" when that record is the
+// file's last bytes, else a description.
+std::string afterZipEnd(const std::string& path);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);

@@ -179,6 +179,8 @@ TEST(Archive, PackListsBareNamesInOrderAndUnpacksByteForByte) {
 
     // unzip agrees on the content.
     EXPECT_EQ(run("unzip -p '" + zip.string() + "' a.dat"), files[1].second);
+    // Nothing follows the end record.
+    EXPECT_EQ(vorn::test::afterZipEnd(zip.string()), "");
 }
 
 TEST(Archive, PackReplacesExistingArchiveAsAWhole) {
@@ -188,6 +190,7 @@ TEST(Archive, PackReplacesExistingArchiveAsAWhole) {
     fs::path zip = t.path / "p.zip";
     ASSERT_TRUE(pack(zip.string(), {(t.path / "a.txt").string()}).ok);
     ASSERT_TRUE(pack(zip.string(), {(t.path / "b.txt").string()}).ok);
+    EXPECT_EQ(vorn::test::afterZipEnd(zip.string()), "");
     auto m = listMembers(zip.string());
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].name, "b.txt");

@@ -225,6 +225,7 @@ std::vector<WriterCase> writerCases() {
 
 TEST(Writers, EachTypeReadsBackFromFixture) {
     MemoryTable t = fixture();
+    vorn::test::Umask mask(022);
     for (const auto& c : writerCases()) {
         SCOPED_TRACE(c.name);
         TempFolder dir;
@@ -232,6 +233,8 @@ TEST(Writers, EachTypeReadsBackFromFixture) {
         std::string err;
         ASSERT_EQ(writeTable(t, p.string(), c.type, true, &err), 1) << err;
         c.check(p);
+        // A new file of the person's, as any program of theirs makes one.
+        EXPECT_EQ(vorn::test::modeOf(p.string()), 0644);
         // Only the file (and the code-page file of dBASE) is left; no temporary files.
         for (const auto& e : fs::directory_iterator(dir.path)) {
             std::string n = e.path().filename().string();
@@ -312,7 +315,11 @@ TEST(Writers, FailureReturnsMinusOneAndKeepsFormerFile) {
         int r = writeTable(big, p.string(), c.type, true, &err);
         ::setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_EQ(r, -1);
-        EXPECT_FALSE(err.empty());
+        // The file and the reason in Chinese words, not the library's words nor a staged file.
+        EXPECT_NE(err.find(p.string()), std::string::npos) << err;
+        EXPECT_NE(err.find("文件太大"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Failure"), std::string::npos) << err;
+        EXPECT_EQ(err.find("staging"), std::string::npos) << err;
         EXPECT_EQ(readFile(p), "former content");
         int n = 0;
         for (const auto& e : fs::directory_iterator(dir.path)) n += e.path().filename() != "old.cpg";
@@ -477,6 +484,24 @@ TEST(Writers, TextFileFallsBackToGb18030AsAWhole) {
     EXPECT_EQ(writeText(bad, p.string(), false, &err), -1);
     EXPECT_NE(err.find("GBK"), std::string::npos);
     EXPECT_EQ(readFile(p), iconvTo("GB18030", "UTF-8", whole));
+}
+
+// A character that neither GBK nor GB18030 has: the dBASE writer names the row and the column,
+// in a character field and in a memo, and keeps the former file; it never drops the value.
+TEST(Writers, DbaseRefusesAValueNoEncodingHolds) {
+    for (bool memo : {false, true}) {
+        SCOPED_TRACE(memo ? "memo" : "character field");
+        MemoryTable t({*ColumnInfo::make("item_3", memo ? "varchar(2000)" : "varchar(40)")});
+        t.addRow({"成果"});
+        t.addRow({"成果\xee\x9e\x8d"});
+        TempFolder dir;
+        const fs::path p = dir.path / "t.dbf";
+        std::ofstream(p) << "former content";
+        std::string err;
+        EXPECT_EQ(writeDbase(t, p.string(), &err, memo), -1);
+        EXPECT_EQ(err, "第 2 行“item_3”中有 GBK 和 GB18030 编码都没有的字符，无法保存为 dBASE 文件。");
+        EXPECT_EQ(readFile(p), "former content");
+    }
 }
 
 // The text and dBASE writers tell the count every 500 rows while the hook lives, and no more
