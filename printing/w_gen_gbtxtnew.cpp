@@ -482,12 +482,21 @@ void w_gen_gbtxtnew::cb_1_clicked() {
         // no encoding has stops the bulletin, named with its record and field.
         std::vector<std::string> outside;
         std::string unconvertible;
+        std::string gbk;  // the blocks converted as they are checked, while all of them fit GBK
+        gbk.reserve(all.capacity());
         const auto nameValue = rt::fn::function<std::string(const std::string&, const std::string&, const std::string&)>(
             "unconvertible_value");
         for (long row = 1; row <= list.rowCount(); ++row) {
             const std::size_t from = all.size();
             writer.block(row);
-            if (rt::gbk::fitsGbk(std::string_view(all).substr(from))) continue;
+            if (outside.empty()) {
+                if (auto block = rt::gbk::tryToGbk(std::string_view(all).substr(from))) {
+                    gbk += *block;
+                    continue;
+                }
+            } else if (rt::gbk::fitsGbk(std::string_view(all).substr(from))) {
+                continue;
+            }
             const std::string item4 = text(list.getItemString(row, "item_4"));
             outside.push_back(item4 + " " + trim(text(list.getItemString(row, "item_3"))));
             if (unconvertible.empty() && nameValue && !rt::gbk::tryToGb18030(std::string_view(all).substr(from)))
@@ -502,7 +511,7 @@ void w_gen_gbtxtnew::cb_1_clicked() {
             return;
         const std::string target = rt::files::isAbsolute(path) ? path : rt::app().appFolder + path;
         if (failure.empty()) {
-            const auto bytes = rt::gbk::toGbkOrGb18030(all);
+            const auto bytes = outside.empty() ? std::optional<std::string>(std::move(gbk)) : rt::gbk::tryToGb18030(all);
             if (!bytes)
                 failure = "内容不能写成GBK文本。";
             else if (!rt::files::writeBytesAtomic(target, *bytes, &failure) && failure.empty())
