@@ -169,11 +169,12 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             const long before = rows.rowCount();
             if (rows.retrieve(k.item4, k.dqdm) < 0)
                 return fail("读取数据失败：" + k.item4 + "\n" + trans_.SQLErrText);
-            for (long r = before + 1; !outside[i] && r <= rows.rowCount(); ++r)
-                outside[i] = rowOutsideGbk(rows, r);
+            // A value no file can hold is named before anything of it is written.
+            std::string bad;
+            for (long r = before + 1; r <= rows.rowCount(); ++r)
+                if (rowOutsideGbk(rows, r, &bad)) outside[i] = true;
+            if (!bad.empty()) return fail(bad);
         }
-        // A value no file can hold is named before anything of it is written.
-        if (std::string bad = unconvertibleIn(rows); !bad.empty()) return fail(bad);
         return true;
     };
     // A view of one table's rows by record key; each retrieval appends.

@@ -5,6 +5,7 @@
 //                                      const std::string& text): as unconvertibleText for the record
 #include "exchange/outside_gbk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -34,12 +35,23 @@ bool askOutsideGbk(const std::vector<std::string>& holders) {
                                                  rt::ui::Icon::Question, rt::ui::Buttons::OkCancel, 2) == 1;
 }
 
-bool rowOutsideGbk(const rt::dw::DataWindow& dw, long row) {
-    for (int c = 1; c <= dw.columnCount(); ++c) {
-        const rt::Value v = dw.getItem(row, c);
-        if (v.type() == rt::Type::String && !v.isNull() && !rt::gbk::fitsGbk(v.toString())) return true;
+bool rowOutsideGbk(const rt::dw::DataWindow& dw, long row, std::string* unconvertible) {
+    const rt::dw::Row* r = dw.rowAt(row);
+    if (!r) return false;
+    const std::size_t n = std::min(r->values.size(), static_cast<std::size_t>(std::max(dw.columnCount(), 0)));
+    bool outside = false;
+    for (std::size_t c = 0; c < n; ++c) {
+        const rt::dw::Cell& cell = r->values[c];
+        if (cell.isNull() || cell.type() != rt::Type::String || rt::gbk::fitsGbk(cell.text())) continue;
+        if (!unconvertible) return true;
+        outside = true;
+        if (!unconvertible->empty()) continue;
+        const int item4 = dw.columnNumber("item_4");
+        *unconvertible = unconvertibleText(
+            item4 > 0 ? recordHolder(text(dw.getItem(row, item4))) : "第 " + std::to_string(row) + " 行",
+            dw.fieldLabel(static_cast<int>(c) + 1), cell.text());
     }
-    return false;
+    return outside;
 }
 
 std::string fieldCaption(const std::string& column) {
@@ -80,17 +92,9 @@ std::string unconvertibleText(const std::string& holder, const std::string& capt
 }
 
 std::string unconvertibleIn(const rt::dw::DataWindow& rows) {
-    const int item4 = rows.columnNumber("item_4");
-    for (long r = 1; r <= rows.rowCount(); ++r)
-        for (int c = 1; c <= rows.columnCount(); ++c) {
-            const rt::Value v = rows.getItem(r, c);
-            if (v.isNull() || v.type() != rt::Type::String) continue;
-            const std::string bad = unconvertibleText(
-                item4 > 0 ? recordHolder(text(rows.getItem(r, item4))) : "第 " + std::to_string(r) + " 行",
-                rows.fieldLabel(c), v.textRef());
-            if (!bad.empty()) return bad;
-        }
-    return "";
+    std::string bad;
+    for (long r = 1; r <= rows.rowCount() && bad.empty(); ++r) rowOutsideGbk(rows, r, &bad);
+    return bad;
 }
 
 namespace {

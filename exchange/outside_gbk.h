@@ -17,8 +17,9 @@ namespace exchange {
 std::string outsideGbkQuestion(const std::vector<std::string>& holders);
 // Asks it, OK going on; true at once when nothing holds such characters.
 bool askOutsideGbk(const std::vector<std::string>& holders);
-// A row holding a text value with characters outside GBK.
-bool rowOutsideGbk(const rt::dw::DataWindow& dw, long row);
+// A row holding a text value with characters outside GBK. With `unconvertible`, the failure for
+// the row's first value that no encoding holds goes there when it is still empty.
+bool rowOutsideGbk(const rt::dw::DataWindow& dw, long row, std::string* unconvertible = nullptr);
 
 // The caption a person knows a record's field by, from the record's entry forms and list; the
 // column's name when none shows it.
