@@ -68,12 +68,8 @@ private:
     std::vector<rt::dw::ColumnType> types_;
 };
 
-// True when the text holds a character that GBK has not (GB18030 writes it in four bytes).
-bool beyondGbk(const std::string& utf8) { return !rt::gbk::fitsGbk(utf8); }
-
 // The failure on the first field of a member's lines that no encoding holds; "" when none.
 std::string unconvertibleLines(const std::string& holder, Member m, std::string_view lines) {
-    if (!beyondGbk(std::string(lines))) return "";
     const auto cols = memberColumns(m);
     std::size_t field = 0, at = 0;
     for (std::size_t i = 0; i <= lines.size(); ++i) {
@@ -249,13 +245,17 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     std::map<Key, std::size_t> index;  // each key's place in keys
     for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(Key{keys[i].item4, keys[i].dqdm}, i);
     std::string unconvertible;  // the first value no encoding holds
+    // Whether a member's lines hold a character outside GBK (GB18030 writes it in four bytes);
+    // the first value no encoding holds is noted with its holder.
+    auto beyondGbk = [&](std::string_view lines, Member m, const auto& holder) {
+        if (rt::gbk::fitsGbk(lines)) return false;
+        if (unconvertible.empty()) unconvertible = unconvertibleLines(holder(), m, lines);
+        return true;
+    };
     auto checkKeys = [&](Member m, const std::vector<MemberText>& byKey) {
         for (std::size_t i = 0; i < byKey.size(); ++i)
-            if (beyondGbk(byKey[i].text)) {
+            if (beyondGbk(byKey[i].text, m, [&] { return recordHolder(keys[i].item4); }))
                 outside.insert(Key{keys[i].item4, keys[i].dqdm});
-                if (unconvertible.empty())
-                    unconvertible = unconvertibleLines(recordHolder(keys[i].item4), m, byKey[i].text);
-            }
     };
     {
         std::vector<MemberText> records;
@@ -288,24 +288,18 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
             if (!u[iCode].isNull()) codes.insert(u[iCode].toString());
             const std::size_t at = members[kUnits].text.size();
             unitLines.append(u, members[kUnits].text);
-            if (beyondGbk(members[kUnits].text.substr(at))) {
+            if (beyondGbk(std::string_view(members[kUnits].text).substr(at), kUnits,
+                          [&] { return "单位“" + u[iName].toString() + "”"; }))
                 outsideUnits.push_back("单位 " + u[iName].toString());
-                if (unconvertible.empty())
-                    unconvertible = unconvertibleLines("单位“" + u[iName].toString() + "”", kUnits,
-                                                       std::string_view(members[kUnits].text).substr(at));
-            }
             ++members[kUnits].lines;
         };
         auto expert = [&](Row& e) {
             if (e[iExpertUnit].isNull() || !codes.count(e[iExpertUnit].toString())) return;
             const std::size_t at = members[kExperts].text.size();
             expertLines.append(e, members[kExperts].text);
-            if (beyondGbk(members[kExperts].text.substr(at))) {
+            if (beyondGbk(std::string_view(members[kExperts].text).substr(at), kExperts,
+                          [&] { return "专家“" + text(e[iExpertName]) + "”"; }))
                 outsideUnits.push_back("专家 " + text(e[iExpertName]));
-                if (unconvertible.empty())
-                    unconvertible = unconvertibleLines("专家“" + text(e[iExpertName]) + "”", kExperts,
-                                                       std::string_view(members[kExperts].text).substr(at));
-            }
             ++members[kExperts].lines;
         };
         const auto all = [&](Member m) {

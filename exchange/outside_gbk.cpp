@@ -91,12 +91,6 @@ std::string unconvertibleText(const std::string& holder, const std::string& capt
     return "";
 }
 
-std::string unconvertibleIn(const rt::dw::DataWindow& rows) {
-    std::string bad;
-    for (long r = 1; r <= rows.rowCount() && bad.empty(); ++r) rowOutsideGbk(rows, r, &bad);
-    return bad;
-}
-
 namespace {
 const rt::fn::FunctionRegistrar kAsk("ask_outside_gbk",
                                      std::function<bool(const std::vector<std::string>&)>(&askOutsideGbk));

@@ -18,7 +18,8 @@ std::string outsideGbkQuestion(const std::vector<std::string>& holders);
 // Asks it, OK going on; true at once when nothing holds such characters.
 bool askOutsideGbk(const std::vector<std::string>& holders);
 // A row holding a text value with characters outside GBK. With `unconvertible`, the failure for
-// the row's first value that no encoding holds goes there when it is still empty.
+// the row's first value that no encoding holds goes there when it is still empty (the record by
+// the row's item_4, else the row's number; the field by the column's label).
 bool rowOutsideGbk(const rt::dw::DataWindow& dw, long row, std::string* unconvertible = nullptr);
 
 // The caption a person knows a record's field by, from the record's entry forms and list; the
@@ -29,9 +30,6 @@ std::string fieldCaption(const std::string& column);
 // the holder (the record by its 登记号), the field by its caption and the character; "" when the
 // text converts.
 std::string unconvertibleText(const std::string& holder, const std::string& caption, std::string_view text);
-// The same for the first such value of the rows (the record by the row's item_4, else the row's
-// number; the field by the column's label).
-std::string unconvertibleIn(const rt::dw::DataWindow& rows);
 // The holder of a record in those failures: "登记号为 2024000001 的成果".
 std::string recordHolder(const std::string& item4);
 
