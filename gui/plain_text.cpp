@@ -8,7 +8,7 @@ const char* kCrLf = "vorn_crlf";
 
 bool crlf(const QPlainTextEdit* e) { return e->property(kCrLf).toBool(); }
 
-// How many characters of the text the unit at `i` of the editor's text `t` begins, and its width.
+// The number of UTF-16 units of the character at `i` of the editor's text `t`.
 int width(const QString& t, int i) { return t[i].isHighSurrogate() && i + 1 < t.size() ? 2 : 1; }
 
 }  // namespace
