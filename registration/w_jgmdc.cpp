@@ -1,7 +1,8 @@
 #include "registration/w_jgmdc.h"
 
-#include "runtime/placement.h"
+#include "runtime/files.h"
 #include "runtime/formats/archive.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -34,6 +35,9 @@ void w_jgmdc::cb_3_clicked() {
         error = staging.shownIn(r.error, folder);
     }
     if (ok) ok = rt::files::placeFile(staging.file("jgb.arj"), folder + "jgb.arj", &error);
+    // Files of the members' names in the folder went into the archive: they do not stay beside it.
+    if (ok)
+        for (const char* name : {kAgencyMember, kUnitsMember}) rt::files::fileDelete(folder + name);
     if (!ok) {
         rt::ui::messageBox("系统提示信息", "注册信息导出失败！\n" + error, Icon::StopSign);
         return;

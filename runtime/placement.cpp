@@ -209,11 +209,11 @@ void removeQuietly(const std::string& p) {
 // Why a file of this type cannot be taken for a file: what it is.
 std::string notRegularReason(mode_t mode) {
     if (S_ISDIR(mode)) return systemReason(EISDIR);
-    const char* what = S_ISFIFO(mode)                    ? "一个命名管道（FIFO）"
-                       : S_ISSOCK(mode)                  ? "一个套接字"
+    const char* what = S_ISFIFO(mode)                   ? "一个命名管道（FIFO）"
+                       : S_ISSOCK(mode)                 ? "一个套接字"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "一个设备"
-                       : S_ISLNK(mode)                   ? "一个链接"
-                                                         : "一个特殊文件";
+                       : S_ISLNK(mode)                  ? "一个链接"
+                                                        : "一个特殊文件";
     return std::string("不是普通文件，而是") + what;
 }
 
@@ -460,7 +460,8 @@ StagingDir::StagingDir() {
 std::string StagingDir::shownIn(std::string message, const std::string& folder) const {
     if (path_.empty()) return message;
     const std::string to = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (std::size_t at = message.find(path_); at != std::string::npos; at = message.find(path_, at + to.size()))
+    for (std::size_t at = message.find(path_); at != std::string::npos;
+         at = message.find(path_, at + to.size()))
         message.replace(at, path_.size(), to);
     return message;
 }
@@ -641,8 +642,8 @@ bool Placement::place(std::string* error) {
             return fail("无法写入文件：" + e.target + "\n" + notRegularReason(st.st_mode));
         if (e.mode < 0)
             e.mode = static_cast<int>(e.hadOld && S_ISREG(st.st_mode) ? st.st_mode & 07777
-                                      : e.userOnly                      ? 0600
-                                                                        : personFileMode());
+                                      : e.userOnly                    ? 0600
+                                                                      : personFileMode());
         if (e.hadOld || (folderOf(e.target).rfind(folder, 0) != 0 && folderOf(e.target) + "/" != folder))
             inPrivate_ = false;
     }
@@ -664,7 +665,8 @@ bool Placement::place(std::string* error) {
         fds.push_back(fd);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 ||
-            ((st.st_mode & 07777) != static_cast<mode_t>(e.mode) && ::fchmod(fd, static_cast<mode_t>(e.mode)) != 0) ||
+            ((st.st_mode & 07777) != static_cast<mode_t>(e.mode) &&
+             ::fchmod(fd, static_cast<mode_t>(e.mode)) != 0) ||
             (::fsync(fd) != 0 && errno != EINVAL))
             return fail("无法写入文件：" + e.target + "\n" + systemReason(errno));
         e.made = identityOf(fd);
@@ -698,10 +700,12 @@ bool Placement::place(std::string* error) {
             std::string why;
             const int in = openRegular(e.target, why);
             struct stat st {};
-            const bool kept = in >= 0 && ::fstat(in, &st) == 0 && copyInto(in, e.old, st.st_mode & 07777, why);
+            const bool kept =
+                in >= 0 && ::fstat(in, &st) == 0 && copyInto(in, e.old, st.st_mode & 07777, why);
             if (in >= 0) ::close(in);
             if (!kept)
-                return fail("无法替换原有的文件：" + e.target + "\n" + (why.empty() ? systemReason(errno) : why));
+                return fail("无法替换原有的文件：" + e.target + "\n" +
+                            (why.empty() ? systemReason(errno) : why));
         }
         step();
     }
@@ -709,8 +713,11 @@ bool Placement::place(std::string* error) {
     if (copied && !writeJournal("place", error)) return fail(error ? *error : "");
     step();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (::rename(entries_[i].fresh.c_str(), entries_[i].target.c_str()) != 0) {
-            const std::string why = "无法写入文件：" + entries_[i].target + "\n" + systemReason(errno);
+        // In a folder others write, what goes under the name must be the file staged.
+        const bool ours = identity(entries_[i].fresh) == entries_[i].made;
+        if (!ours || ::rename(entries_[i].fresh.c_str(), entries_[i].target.c_str()) != 0) {
+            const std::string why = "无法写入文件：" + entries_[i].target + "\n" +
+                                    (ours ? systemReason(errno) : "写入时该文件被另一个用户或程序换掉了");
             rollBack(journalEntries());
             syncTargets();
             return fail(why);

@@ -41,8 +41,8 @@ private:
 };
 
 // Finishes or undoes the placements a killed run left in the application folder's private
-// folder (and in its folder under the state folder) and removes its staged files. Run at start, with the application folder held. A
-// journal's entries are acted on only for the names its own placement makes.
+// folder (and in its folder under the state folder) and removes its staged files. Run at start, with the
+// application folder held. A journal's entries are acted on only for the names its own placement makes.
 void recoverPlacements(const std::string& appFolder);
 
 // A fresh folder in the private folder (0700), removed with what it holds when dropped.
@@ -60,7 +60,8 @@ public:
     std::string shownIn(std::string message, const std::string& folder) const;
     // A writer's failure on the file `name` of this folder, told for that file in folder: the
     // message so named when it names the file, else "无法写入文件：" and the file before it.
-    std::string failureOf(const std::string& name, const std::string& folder, const std::string& message) const;
+    std::string failureOf(const std::string& name, const std::string& folder,
+                          const std::string& message) const;
 
 private:
     std::string path_, error_;

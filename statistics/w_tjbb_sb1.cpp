@@ -136,7 +136,8 @@ void w_tjbb_sb1::cb_ok_clicked() {
     std::vector<std::string> members, removed;
     for (const std::string& table : uploadFiles(staging.path())) {
         members.push_back(table);
-        const std::string memo = rt::files::findFileNoCase(staging.path(), fs::path(table).stem().string() + ".dbt");
+        const std::string memo =
+            rt::files::findFileNoCase(staging.path(), fs::path(table).stem().string() + ".dbt");
         if (!memo.empty()) members.push_back(memo);
     }
     const std::string copies = staging.file("folder/");
@@ -151,7 +152,8 @@ void w_tjbb_sb1::cb_ok_clicked() {
         for (const std::string& f : {table, memo}) {
             if (f.empty()) continue;
             std::string why;
-            if (!rt::files::copyToPrivate(f, copies + rt::files::nameOf(f), &why)) return fail(f + ": " + why);
+            if (!rt::files::copyToPrivate(f, copies + rt::files::nameOf(f), &why))
+                return fail(f + ": " + why);
             members.push_back(copies + rt::files::nameOf(f));
         }
     }
