@@ -307,8 +307,9 @@ TEST(PlacementInASharedFolder, AnotherAccountsPipeIsRefusedWithoutWaiting) {
 const char* kModesChild = "VORN_MODES_CHILD";
 
 // Every way a file is put in place sets its mode on its descriptor: a run of each under strace
-// calls no chmod by name.
-TEST(PlacementModes, NoModeIsSetByName) {
+// calls no chmod by name. The record of a placing is on the disk before the first rename into
+// the folder, and the folder is synced after the last.
+TEST(PlacementModes, NoModeIsSetByNameAndTheRecordAndFolderAreSynced) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     vorn::test::TempDir app, out, log;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -317,7 +318,8 @@ TEST(PlacementModes, NoModeIsSetByName) {
     writeFile(out.path() + "kept.TXT", "old");
     ::chmod((out.path() + "kept.TXT").c_str(), 0640);
     const std::string cmd = std::string(kModesChild) + "='" + app.path() + "|" + out.path() +
-                            "' strace -f -e trace=chmod,fchmodat -o '" + log.path() + "strace.log' '" + self +
+                            "' strace -f -y -e trace=chmod,fchmodat,fsync,rename,renameat,renameat2 -o '" +
+                            log.path() + "strace.log' '" + self +
                             "' --gtest_filter=PlacementModesChild.PlacesEveryWay >'" + log.path() +
                             "child.log' 2>&1";
     const int status = std::system(cmd.c_str());
@@ -326,10 +328,23 @@ TEST(PlacementModes, NoModeIsSetByName) {
         << readFile(log.path() + "child.log");
     std::vector<std::string> byName;
     std::istringstream lines(readFile(log.path() + "strace.log"));
-    for (std::string line; std::getline(lines, line);)
+    const std::string folder = out.path().substr(0, out.path().size() - 1);
+    long at = 0, recordSynced = -1, firstRename = -1, lastRename = -1, folderSynced = -1;
+    for (std::string line; std::getline(lines, line); ++at) {
         if (line.find("chmod(") != std::string::npos || line.find("chmodat(") != std::string::npos)
             byName.push_back(line);
+        const bool sync = line.find("fsync(") != std::string::npos;
+        if (sync && line.find("/placing-") != std::string::npos && recordSynced < 0) recordSynced = at;
+        if (sync && line.find("<" + folder + ">") != std::string::npos) folderSynced = at;
+        if (line.find("rename") != std::string::npos && line.find(", \"" + out.path()) != std::string::npos) {
+            if (firstRename < 0) firstRename = at;
+            lastRename = at;
+        }
+    }
     EXPECT_EQ(byName, std::vector<std::string>{});
+    ASSERT_GE(firstRename, 0) << readFile(log.path() + "strace.log");
+    EXPECT_TRUE(recordSynced >= 0 && recordSynced < firstRename) << readFile(log.path() + "strace.log");
+    EXPECT_GT(folderSynced, lastRename) << readFile(log.path() + "strace.log");
 }
 
 // Run by the test above under strace: a new file, a replaced one, a set, a backup's mode, a file
