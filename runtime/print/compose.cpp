@@ -791,8 +791,11 @@ int submit(Document doc, ui::PrintTarget target, const std::string& file) {
     if (rc == 1 && run.finish() != 1) rc = -1;
     if (rc == 1 && !run.files().empty())
         ui::messageBox("系统提示", "打印完成！\n" + printedFilesText(run.files()), ui::Icon::Information);
-    else if (rc != 1 && !run.reason().empty())
-        ui::messageBox("系统提示", "打印失败！\n" + run.reason(), ui::Icon::StopSign);
+    else if (rc != 1)
+        ui::messageBox(
+            "系统提示",
+            "打印失败！\n" + (run.reason().empty() ? std::string("打印机没有接受打印任务。") : run.reason()),
+            ui::Icon::StopSign);
     return rc;
 }
 }  // namespace

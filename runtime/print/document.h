@@ -83,11 +83,15 @@ double unbrokenWidth(std::string_view text, double size);
 // that its widest number or code fits on one line.
 double unbrokenSize(std::string_view text, double width, double size);
 
-// The pages of "1-3,5" among 1..total, ascending without repeats; "" is every page.
-// nullopt for a malformed range. Numbers past the last page are dropped.
+// A page range or page number as typed with a Chinese input method: full-width digits, dashes,
+// commas and blanks read as their ASCII forms ("１－３，５" is "1-3,5").
+std::string asciiRange(std::string_view typed);
+// The pages of "1-3,5" among 1..total, ascending without repeats; "" is every page. Full-width
+// forms are read as ASCII. nullopt for a malformed range (a reversed part "3-1" included).
+// Pages outside 1..total (0, past the last page) are dropped.
 std::optional<std::vector<int>> parsePageRange(std::string_view range, int total);
 // The pages a print of `range` with the parity `include` (0 every page, 1 even, 2 odd) gives
-// among 1..total; a malformed range gives every page, as printing takes it.
+// among 1..total; a malformed range gives none.
 std::vector<int> rangePages(std::string_view range, int include, int total);
 
 }  // namespace rt::print

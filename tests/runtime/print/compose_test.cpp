@@ -100,10 +100,27 @@ TEST(PageRange, ParsesAndClips) {
         const char* range;
         std::optional<V> pages;
     } cases[] = {
-        {"", V{1, 2, 3, 4, 5, 6}}, {"1-3,5", V{1, 2, 3, 5}}, {"5,1-2,2", V{1, 2, 5}},
-        {" 2 - 3 ", V{2, 3}},      {"4-9", V{4, 5, 6}},      {"9", V{}},
-        {"3-1", std::nullopt},     {"a", std::nullopt},      {"1,,2", std::nullopt},
-        {"0", std::nullopt},       {"-2", std::nullopt},
+        {"", V{1, 2, 3, 4, 5, 6}},
+        {"1-3,5", V{1, 2, 3, 5}},
+        {"5,1-2,2", V{1, 2, 5}},
+        {" 2 - 3 ", V{2, 3}},
+        {"4-9", V{4, 5, 6}},
+        {"9", V{}},
+        {"3-1", std::nullopt},
+        {"a", std::nullopt},
+        {"1,,2", std::nullopt},
+        {"-2", std::nullopt},
+        {"1,", std::nullopt},
+        {"0", V{}},
+        {"0-0", V{}},
+        {"0-2", V{1, 2}},
+        // Full-width digits, dashes, commas and blanks, as a Chinese input method types them.
+        {"２", V{2}},
+        {"1－2", V{1, 2}},
+        {"1，3", V{1, 3}},
+        {"１—３、５", V{1, 2, 3, 5}},
+        {"1——3", V{1, 2, 3}},
+        {"　４　", V{4}},
     };
     for (const auto& c : cases) EXPECT_EQ(parsePageRange(c.range, 6), c.pages) << c.range;
 }
@@ -213,12 +230,18 @@ TEST(ComposeGrid, PageRangeKeepsTheFooterNumbers) {
     d = composeDataWindow(dw, s);
     ASSERT_EQ(d.pages.size(), 3u);
     EXPECT_EQ(d.pages[0].number, 2);
+    // A range that cannot be read prints no page, never every page.
     s.pageRange = "bad";
     s.pageRangeInclude = 0;
-    EXPECT_EQ(composeDataWindow(dw, s).pages.size(), 6u);
+    EXPECT_EQ(composeDataWindow(dw, s).pages.size(), 0u);
     // The page count is the whole document's, whatever range the DataWindow holds.
     dw.setPrintPageRange("2");
     EXPECT_EQ(pageCount(dw), 6);
+    // A full-width range reaches the DataWindow in its ASCII form.
+    EXPECT_EQ(dw.setPrintPageRange("２－３"), 1);
+    d = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].number, 2);
 }
 
 TEST(PageRange, PagesOfARangeWithItsParity) {
@@ -228,7 +251,7 @@ TEST(PageRange, PagesOfARangeWithItsParity) {
         std::vector<int> pages;
     } cases[] = {
         {"", 0, {1, 2, 3}}, {"  ", 2, {1, 3}}, {"2-7", 0, {2, 3}}, {"2-7", 2, {3}},
-        {"7", 0, {}},       {"3", 1, {}},      {"bad", 1, {2}},    {"1,3", 1, {}},
+        {"7", 0, {}},       {"3", 1, {}},      {"bad", 1, {}},     {"1,3", 1, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rangePages(c.range, c.include, 3), c.pages) << c.range << "/" << c.include;
