@@ -184,8 +184,11 @@ void WindowView::syncWindow(Prop what) {
             buildMenu();
             break;
         case Prop::Focus:
+            // A widget inside the control (the field of a form clicked) keeps the keyboard.
             if (rt::ui::Control* f = w_->focused())
-                if (QWidget* fw = widgetFor(*f); fw && !fw->hasFocus()) fw->setFocus(Qt::OtherFocusReason);
+                if (QWidget* fw = widgetFor(*f);
+                    fw && !fw->hasFocus() && !fw->isAncestorOf(QApplication::focusWidget()))
+                    fw->setFocus(Qt::OtherFocusReason);
             break;
         default:
             break;
