@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QTimer>
@@ -439,6 +440,12 @@ const rt::ui::Window* QtUi::modelOf(QWidget* w) const {
     if (!top) return nullptr;
     for (auto& [win, v] : views_)
         if (v && v->top() == top) return win;
+    return nullptr;
+}
+
+QMainWindow* QtUi::frame() const {
+    for (auto& [win, v] : views_)
+        if (v && v->isFrame()) return qobject_cast<QMainWindow*>(v->top());
     return nullptr;
 }
 

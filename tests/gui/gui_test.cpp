@@ -431,7 +431,9 @@ TEST_F(GuiTest, MessageBoxesAreAsWideAsTheirTitleAndLongestLine) {
         const char* text;
     } cases[] = {
         {"系统提示信息", "是"},
-        {"系统提示", "“成果名称”的值“测测测测测测测测测测测测测测测测测测……”不符合要求：最多 140 个字节（一个汉字算 2 个字节），这里有 142 个字节。"},
+        {"系统提示",
+         "“成果名称”的值“测测测测测测测测测测测测测测测测测测……”不符合要求：最多 140 个字节（一个汉字算 2 "
+         "个字节），这里有 142 个字节。"},
         {"信息", "数据导入失败!\n与已有的记录重复"},
     };
     for (const auto& c : cases) {
@@ -781,8 +783,9 @@ TEST_F(GuiTest, PointerMovesReachTheControlAndTheWindowSurface) {
     // over a free spot of the window itself
     QWidget* canvas = ui->view(w)->canvas();
     QPoint free(-1, -1);
-    for (int y = canvas->height() - 2; y > 0 && free.x() < 0; y -= 7)
-        for (int x = canvas->width() - 2; x > 0 && free.x() < 0; x -= 7)
+    const QRect shown = canvas->visibleRegion().boundingRect();
+    for (int y = shown.bottom() - 1; y > shown.top() && free.x() < 0; y -= 7)
+        for (int x = shown.right() - 1; x > shown.left() && free.x() < 0; x -= 7)
             if (!canvas->childAt(x, y)) free = QPoint(x, y);
     ASSERT_GE(free.x(), 0);
     int before = w.surfaceMoves;
