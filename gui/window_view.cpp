@@ -197,7 +197,11 @@ void WindowView::place() {
     if (top_->width() > room.width() || top_->height() > room.height())
         top_->resize(top_->size().boundedTo(room));
     QWidget* over = top_->parentWidget() ? top_->parentWidget()->window() : nullptr;
-    const QRect area = over && over->isVisible() ? over->geometry() : avail;
+    // Centred over the window it belongs to: over the frame, over its free part below the menu
+    // bar and the toolbar.
+    QRect area = over && over->isVisible() ? over->geometry() : avail;
+    if (auto* f = qobject_cast<QMainWindow*>(over); f && f->centralWidget())
+        area = QRect(f->centralWidget()->mapToGlobal(QPoint(0, 0)), f->centralWidget()->size());
     // The frame, title bar and borders included, stays inside the screen's free area.
     const QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
     QPoint pos = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
