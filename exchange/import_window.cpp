@@ -92,6 +92,10 @@ ImportWindow::ImportWindow(const std::string& className)
         return 0;
     };
     dw_1.itemfocuschanged = [current](long row, const std::string&) { current(row); };
+    // A list emptied (its records removed) has no current record.
+    dw_1.rowfocuschanged = [current](long row) {
+        if (row < 1) current(0);
+    };
     // The progress line names the table being written and counts the rows retrieved.
     auto progressLine = [this](rt::dw::DataWindow& dw, const std::string& caption) {
         dw.updateStart = [this, caption] {
