@@ -429,7 +429,13 @@ void DataWindowControl::itemChanged(long row, int column) {
     notify(Prop::Data);
 }
 
-void DataWindowControl::currentChanged(long, int) { followCurrent(); }
+void DataWindowControl::currentChanged(long, int) {
+    // A script moving the current item away from the text being typed ends that edit as
+    // AcceptText does: the text goes into its item (itemchanged judges it) before anything else.
+    if (editing_ && !refused_ && !inItemChanged_ && (getRow() != editRow_ || getColumn() != editColumn_))
+        acceptEdit();
+    followCurrent();
+}
 
 void DataWindowControl::selectionChanged(long) { notify(Prop::Selection); }
 
