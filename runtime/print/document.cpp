@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -234,6 +235,42 @@ std::vector<int> Document::printOrder() const {
             for (int k = 0; k < c; ++k) order.push_back(i);
     }
     return order;
+}
+
+bool PageStream::print(const Each& each) const {
+    const int c = std::max(1, layout.copies);
+    if (layout.collate || c == 1) {
+        for (int k = 0; k < c; ++k)
+            if (!make(each)) return false;
+        return true;
+    }
+    return make([&](const Page& p) {
+        for (int k = 0; k < c; ++k)
+            if (!each(p)) return false;
+        return true;
+    });
+}
+
+Document PageStream::collect() const {
+    Document doc = layout;
+    doc.pages.clear();
+    make([&doc](const Page& p) {
+        doc.pages.push_back(p);
+        return true;
+    });
+    return doc;
+}
+
+PageStream PageStream::of(Document doc) {
+    auto pages = std::make_shared<const std::vector<Page>>(std::move(doc.pages));
+    doc.pages.clear();
+    PageStream s{std::move(doc), {}, static_cast<int>(pages->size())};
+    s.make = [pages](const Each& each) {
+        for (const Page& p : *pages)
+            if (!each(p)) return false;
+        return true;
+    };
+    return s;
 }
 
 std::string Document::plainText() const {

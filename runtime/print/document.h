@@ -3,6 +3,7 @@
 // points. The front end renders a Document to a printer, a preview or a PDF file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,25 @@ struct Document {
     std::vector<int> printOrder() const;
     // Every text item, page by page, one per line (for checks and plain-text output).
     std::string plainText() const;
+};
+
+// A document whose pages are made one at a time, for prints of any length: `layout` holds
+// everything but the pages (its composedPages the whole count), and `make` lays the pages out
+// again each time it runs, handing each page of the range to `each` in order and letting it go
+// after, so that memory stays that of one page. Once `each` answers false no page follows and
+// `make` answers false.
+struct PageStream {
+    using Each = std::function<bool(const Page&)>;
+    Document layout;
+    std::function<bool(const Each&)> make;
+    int pages = -1;  // the pages one run hands on (-1: not known)
+
+    // The pages as they go out, copies included, in the order of Document::printOrder.
+    bool print(const Each& each) const;
+    // The whole document at once.
+    Document collect() const;
+    // The pages of a composed document as a stream.
+    static PageStream of(Document doc);
 };
 
 // Width of a text printed at `size` points, in millimetres: wide (CJK) characters take a full

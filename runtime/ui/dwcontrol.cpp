@@ -47,6 +47,8 @@ bool isProtected(const dw::DataWindow& dw, int column) {
 void DataWindowControl::userEditChange(long row, int column, const std::string& text, int caret) {
     if (!acceptsInput()) return;
     ScriptScope s;
+    // Typing into the current item too gives the control the keyboard.
+    if (window() && window()->focused() != this) window()->setFocusTo(this);
     if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
     if (isProtected(*this, column)) return;
     if (!editing_ || editRow_ != row || editColumn_ != column)
