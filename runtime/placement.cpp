@@ -661,10 +661,10 @@ bool Placement::place(std::string* error) {
         e.fresh = sideName(e.target, "new");
         e.old = e.hadOld ? sideName(e.target, "old") : "";
         std::string why;
-        const int fd = ::open(e.staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(e.staged.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         fds.push_back(fd);
         struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 ||
+        if (fd < 0 || ::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && (errno = EINVAL)) ||
             ((st.st_mode & 07777) != static_cast<mode_t>(e.mode) &&
              ::fchmod(fd, static_cast<mode_t>(e.mode)) != 0) ||
             (::fsync(fd) != 0 && errno != EINVAL))

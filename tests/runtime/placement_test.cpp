@@ -480,6 +480,59 @@ TEST_F(PlacementTest, AKillWhereTheApplicationFolderCannotBeWrittenIsSettledByTh
     ::chmod(app_.path().c_str(), 0700);
 }
 
+// The folder kept for an application folder that cannot be written has the checks of the
+// private folder: a link, another account's folder or one others may write is never used.
+TEST(StateFolder, OnlyAFolderOfTheUsersOwnIsUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user for whom the folder is read-only";
+    const unsigned person = 65534;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> make;  // the folder for the application folder
+        bool used;
+    } cases[] = {
+        {"missing: made", [](const std::string&) {}, true},
+        {"the user's own",
+         [&](const std::string& d) { ::mkdir(d.c_str(), 0700), ::chown(d.c_str(), person, person); }, true},
+        {"a link", [](const std::string& d) { ::symlink("/tmp", d.c_str()); }, false},
+        {"another account's",
+         [](const std::string& d) {
+             ::mkdir(d.c_str(), 0700);
+             ::chown(d.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid);
+         },
+         false},
+        {"open to others",
+         [&](const std::string& d) {
+             ::mkdir(d.c_str(), 0700);
+             ::chmod(d.c_str(), 0777);
+             ::chown(d.c_str(), person, person);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorn::test::TempDir app, state;
+        ASSERT_EQ(::chown(app.path().c_str(), person, person), 0);
+        ASSERT_EQ(::chmod(app.path().c_str(), 0555), 0);
+        ASSERT_EQ(::mkdir((state.path() + "vorn11").c_str(), 0700), 0);
+        for (const std::string& d : {state.path(), state.path() + "vorn11"})
+            ::chown(d.c_str(), person, person);
+        std::string key = app.path().substr(0, app.path().size() - 1);
+        for (std::size_t at = 0; (at = key.find('/', at)) != std::string::npos;) key.replace(at, 1, "%2F");
+        const std::string dir = state.path() + "vorn11/" + key;
+        c.make(dir);
+        const std::string folder = vorn::test::inChild(
+            [&] {
+                ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+                rt::app().appFolder = app.path();
+                return rt::files::privateFolder();
+            },
+            10000, person);
+        EXPECT_EQ(folder == dir + "/", c.used) << folder;
+        EXPECT_FALSE(folder.empty());
+        ::chmod(app.path().c_str(), 0700);
+    }
+}
+
 TEST(ApplicationFolderLock, ASecondProgramIsRefusedUntilTheFirstEnds) {
     vorn::test::TempDir app, other;
     auto heldElsewhere = [](const std::string& folder) {
