@@ -1,6 +1,9 @@
 // The inline actions of 系统维护: the unit-table rebuild, the log clearing and the deletion
 // of empty records. Each runs in one unit of work: a failure undoes it and is shown.
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
@@ -45,12 +48,20 @@ bool unitOfWork(F&& work, std::string& error) {
 
 bool ok(int code) { return code != rt::db::kError; }
 
-// The eleven unit attributes taken from a record of the first completing unit: six before
-// the name, four after it, and one more.
+// The wait window counts the units made, as the retrieval's window counts its rows.
+void showCount(long done, long total) {
+    if (auto* w = rt::ui::find<w_wait>("w_wait"))
+        w->st_count.setText("已生成单位数：" + std::to_string(done) + " / " + std::to_string(total));
+    rt::ui::yield();
+}
+
+// The eleven unit attributes taken from the newest record of each first completing unit: six
+// before the name, four after it, and one more. One pass: the first row of each name is the one.
 const char* kAttributes =
-    "SELECT item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, item_61, item_62, item_63, "
-    "item_64 "
-    "FROM vorn WHERE item_9 = ? ORDER BY item_4 DESC, item_dqdm";
+    "SELECT item_9, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, item_61, item_62, "
+    "item_63, item_64 "
+    "FROM vorn WHERE item_9 IS NOT NULL ORDER BY item_9, item_4 DESC, item_dqdm";
+constexpr int kAttributeCount = 11;
 const char* kInsertUnit =
     "INSERT INTO unit (unitcode, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_9, "
     "item_60, item_61, item_62, item_63, item_64, unitlevel, endlevel) "
@@ -110,13 +121,32 @@ void m_9_clicked() {
             [&] {
                 if (!ok(sqlca.execute("DELETE FROM unit"))) return false;
                 if (!ok(sqlca.execute("DELETE FROM expert"))) return false;
-                if (!ok(sqlca.execute("UPDATE vorn SET outcomebelong = NULL"))) return false;
+                if (!ok(sqlca.execute(
+                        "UPDATE vorn SET outcomebelong = NULL WHERE outcomebelong IS NOT NULL")))
+                    return false;
+                std::unordered_map<std::string, std::vector<rt::Value>> newest;
+                if (rows > 0) {
+                    auto cur = sqlca.open(kAttributes);
+                    if (!cur) return false;
+                    std::vector<rt::Value> row;
+                    int rc;
+                    for (long read = 1; (rc = cur->fetch(row)) == rt::db::kOk; ++read) {
+                        if (read % 256 == 0) rt::ui::yield();  // the windows are drawn meanwhile
+                        if (!row[0].isNull())
+                            newest.try_emplace(row[0].toString(), row.begin() + 1, row.end());
+                    }
+                    if (rc == rt::db::kError) {
+                        sqlca.SQLErrText = cur->errorText();
+                        return false;
+                    }
+                }
                 for (long i = 1; i <= rows; ++i) {
+                    showCount(i, rows);
                     rt::Value name = names.getItemString(i, "item_9");
-                    std::vector<rt::Value> attr(11);
-                    std::vector<rt::Value*> into;
-                    for (auto& v : attr) into.push_back(&v);
-                    if (!ok(sqlca.selectInto(kAttributes, {name}, into))) return false;
+                    // A name no record bears exactly gets no attributes.
+                    std::vector<rt::Value> attr(kAttributeCount);
+                    if (!name.isNull())
+                        if (auto it = newest.find(name.toString()); it != newest.end()) attr = it->second;
                     rt::db::Params p{rt::Value(unitCode(prefix, i))};
                     for (int k = 0; k < 6; ++k) p.push_back(attr[k]);
                     p.push_back(name);

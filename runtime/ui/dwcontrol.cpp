@@ -278,7 +278,8 @@ void DataWindowControl::userClickItem(long row, int column) {
     if (column < 1 || column > columnCount() || getRow() != row || getColumn() != column) return;
     const rt::dw::EditStyle& edit = definition().columns[static_cast<std::size_t>(column - 1)].edit;
     const std::vector<int> takes = tabColumns();
-    if (edit.kind != rt::dw::EditStyle::CheckBox || std::find(takes.begin(), takes.end(), column) == takes.end())
+    if (edit.kind != rt::dw::EditStyle::CheckBox ||
+        std::find(takes.begin(), takes.end(), column) == takes.end())
         return;
     userEdit(row, column, getItem(row, column).toString() == edit.on ? edit.off : edit.on);
 }
@@ -426,7 +427,13 @@ void DataWindowControl::itemChanged(long row, int column) {
     notify(Prop::Data);
 }
 
-void DataWindowControl::currentChanged(long, int) { followCurrent(); }
+void DataWindowControl::currentChanged(long, int) {
+    // A script moving the current item away from the text being typed ends that edit as
+    // AcceptText does: the text goes into its item (itemchanged judges it) before anything else.
+    if (editing_ && !refused_ && !inItemChanged_ && (getRow() != editRow_ || getColumn() != editColumn_))
+        acceptEdit();
+    followCurrent();
+}
 
 void DataWindowControl::selectionChanged(long) { notify(Prop::Selection); }
 
