@@ -170,9 +170,11 @@ void Binding::syncCommon(Prop what) {
     switch (what) {
         case Prop::Geometry:
             w_->setGeometry(pxRect(c_->x(), c_->y(), c_->width(), c_->height()));
+            if (w_->parentWidget() == view_.canvas()) view_.controlsMoved();
             break;
         case Prop::Visible:
             w_->setVisible(c_->visible());
+            if (w_->parentWidget() == view_.canvas()) view_.controlsMoved();
             break;
         case Prop::Enabled:
             w_->setEnabled(c_->enabled());
@@ -342,7 +344,10 @@ public:
         connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
             act([this, t] { static_cast<rt::ui::EditBase*>(c_)->userType(modelText(t)); });
         });
-        if (c.kind() == ControlKind::EditMask) setupMask(e);
+        if (c.kind() == ControlKind::EditMask)
+            setupMask(e);
+        else
+            keepOneLine(e);
     }
     std::string modelText(const QString& t) const {
         auto* e = static_cast<QLineEdit*>(w_.data());
@@ -516,6 +521,7 @@ public:
         cb->setEditable(d.allowEdit);
         if (d.allowEdit) {
             cb->setInsertPolicy(QComboBox::NoInsert);
+            keepOneLine(cb->lineEdit());
             connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
                 act([this, t] { static_cast<rt::ui::DropDownListBox*>(c_)->userType(s(t)); });
             });
