@@ -357,7 +357,7 @@ void print(const char* what, const Figure& ours, const Figure& plain) {
 int main(int argc, char** argv) {
     const long records = argc > 1 ? std::atol(argv[1]) : 10000;
     const long stored = argc > 2 ? std::atol(argv[2]) : 100000;
-    const int passes = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int passes = argc > 3 ? std::atoi(argv[3]) : 5;
     (void)records::stepBack("2024000002");  // the numbering rule lives in the data-processing library
     rt::app().registeredLevel = rt::Value("1");
     rt::ui::ScriptedUi ui;
@@ -369,7 +369,8 @@ int main(int argc, char** argv) {
                     1);
 
     const Results full = measure(records, stored, passes);
-    const Results tenth = measure(records / 10, stored / 10, passes);
+    // The shorter passes of the tenth are taken more often.
+    const Results tenth = measure(records / 10, stored / 10, passes * 3);
     auto report = [](const std::string& title, const Results& r) {
         std::printf("%s\n", title.c_str());
         print("排重 (cb_pc)", r.check, r.checkPlain);
@@ -379,9 +380,14 @@ int main(int argc, char** argv) {
     report(std::to_string(records) + " package records against " + std::to_string(stored) +
                " stored, shortest of " + std::to_string(passes) + " passes",
            full);
-    report(std::to_string(records / 10) + " against " + std::to_string(stored / 10), tenth);
-    std::printf("growth for ten times the size: 排重 %.1fx, 排重删除 %.1fx, 建立单位库 %.1fx\n",
-                full.check.ms / tenth.check.ms, full.removal.ms / tenth.removal.ms,
-                full.rebuild.ms / tenth.rebuild.ms);
+    report(std::to_string(records / 10) + " against " + std::to_string(stored / 10) + ", shortest of " +
+               std::to_string(passes * 3) + " passes",
+           tenth);
+    std::printf(
+        "growth for ten times the size: 排重 %.1fx (plain %.1fx), 排重删除 %.1fx (plain %.1fx), 建立单位库 "
+        "%.1fx (plain %.1fx)\n",
+        full.check.ms / tenth.check.ms, full.checkPlain.ms / tenth.checkPlain.ms,
+        full.removal.ms / tenth.removal.ms, full.removalPlain.ms / tenth.removalPlain.ms,
+        full.rebuild.ms / tenth.rebuild.ms, full.rebuildPlain.ms / tenth.rebuildPlain.ms);
     return 0;
 }

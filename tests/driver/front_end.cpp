@@ -568,7 +568,8 @@ struct FrontEnd::Impl {
         QWidget* top = focus()->window();
         for (int i = 0; i < text.size(); ++i) {
             // A whole character: one outside the basic plane is two UTF-16 units in one key.
-            const int n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            const int n =
+                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
             const QString ch = text.mid(i, n);
             i += n - 1;
             keyboardBack(top);
@@ -1000,7 +1001,7 @@ void FrontEnd::key(Control& c, rt::ui::Key k) {
                                                         {rt::ui::Key::Delete, Qt::Key_Delete},
                                                         {rt::ui::Key::F1, Qt::Key_F1}};
     auto it = keys.find(k);
-    if (it == keys.end()) fail("no such key");
+    if (it == keys.end() && k != rt::ui::Key::Undo) fail("no such key");
     QWidget* w = d_->widget(c);
     d_->reach(w, w->rect().center(), c.name());
     QWidget* f = QApplication::focusWidget();
@@ -1009,7 +1010,10 @@ void FrontEnd::key(Control& c, rt::ui::Key k) {
         w->setFocus(Qt::TabFocusReason);  // as Tab brings the focus there
         d_->pause();
     }
-    d_->keyTo(it->second);
+    if (k == rt::ui::Key::Undo)
+        d_->keyTo(Qt::Key_Z, Qt::ControlModifier);
+    else
+        d_->keyTo(it->second);
     settle();
 }
 
