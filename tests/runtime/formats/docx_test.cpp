@@ -430,6 +430,25 @@ TEST_F(DocxTest, TheUnitCertificateIsOnePageAtTheLongestTexts) {
     EXPECT_LE(used, room) << said;
 }
 
+// A page of the registration form starts at its heading: no paragraph holds a page break of
+// its own, which after a text that fills its page (the abstract) would stand alone on a blank page.
+TEST_F(DocxTest, TheFormsPagesStartAtTheirHeadings) {
+    for (const char* name : {"djbmby.docx", "djbmbrj.docx"}) {
+        SCOPED_TRACE(name);
+        const std::string xml = run("unzip -p '" + shipped(name) + "' word/document.xml");
+        EXPECT_EQ(xml.find("w:type=\"page\""), std::string::npos);
+        int starts = 0;
+        for (size_t at = xml.find("<w:pageBreakBefore/>"); at != std::string::npos;
+             at = xml.find("<w:pageBreakBefore/>", at + 1)) {
+            ++starts;
+            const size_t end = xml.find("</w:p>", at);
+            EXPECT_NE(xml.substr(at, end - at).find("<w:t"), std::string::npos)
+                << "a heading starts the page";
+        }
+        EXPECT_GE(starts, 3);
+    }
+}
+
 // The application folder's own template wins over the program's (letter case ignored).
 TEST_F(DocxTest, TemplatesAreLookedUpInTheApplicationFolderFirst) {
     std::string app = tmp.path.string() + "/";
