@@ -52,6 +52,39 @@ std::string plainMember(sqlite3* db, const std::string& table, const std::string
     return path;
 }
 
+// The export log's rows and the reported flags of every record, in one transaction, each
+// statement prepared once: the database work the export does besides the package.
+void plainLogAndFlags(sqlite3* db) {
+    exec(db, "BEGIN");
+    sqlite3_stmt* log = nullptr;
+    sqlite3_stmt* flag = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO dcqkk (dcpc, nf, sj, item_4, item_3, item_dqdm, item_120, sfdc) "
+                       "VALUES ('0001', '2024', '2024-06-01', ?, ?, ?, ?, '0')",
+                       -1, &log, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE vorn SET item_sjdc = '1' WHERE item_4 = ? AND item_dqdm = ?", -1, &flag,
+                       nullptr);
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db, "SELECT item_4, item_3, item_dqdm, item_120 FROM vorn", -1, &rows, nullptr);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int c = 0; c < 4; ++c)
+            sqlite3_bind_text(log, c + 1, reinterpret_cast<const char*>(sqlite3_column_text(rows, c)), -1,
+                              SQLITE_TRANSIENT);
+        if (sqlite3_step(log) != SQLITE_DONE) fail("plain log");
+        sqlite3_reset(log);
+        sqlite3_bind_text(flag, 1, reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)), -1,
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(flag, 2, reinterpret_cast<const char*>(sqlite3_column_text(rows, 2)), -1,
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(flag) != SQLITE_DONE) fail("plain flags");
+        sqlite3_reset(flag);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(log);
+    sqlite3_finalize(flag);
+    exec(db, "COMMIT");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +140,7 @@ int main(int argc, char** argv) {
     // The scope choice lists and marks the records; the export button then writes them. Each
     // way runs kPasses times, in turn, on the same rows (the export's flags and log put back between runs);
     // the best time counts, as the machine may be busy.
-    double list = 1e9, e = 1e9, p = 1e9, exportPeak = 0, plainPeak = 0;
+    double list = 1e9, e = 1e9, p = 1e9, whole = 1e9, exportPeak = 0, plainPeak = 0;
     for (int run = 0; run < bench::kPasses; ++run) {
         exec(db, "UPDATE vorn SET item_sjdc = '0'");
         exec(db, "DELETE FROM dcqkk");
@@ -135,7 +168,13 @@ int main(int argc, char** argv) {
             members.push_back(plainMember(db, t, plain));
         if (!rt::formats::pack(plain + "cgsbAB1", members)) fail("plain pack");
         auto p1 = Clock::now();
+        exec(db, "UPDATE vorn SET item_sjdc = '0'");
+        exec(db, "DELETE FROM dcqkk");
+        auto p2 = Clock::now();
+        plainLogAndFlags(db);
+        auto p3 = Clock::now();
         p = std::min(p, ms(p0, p1));
+        whole = std::min(whole, ms(p0, p1) + ms(p2, p3));
         plainPeak = std::max(plainPeak, bench::peakMb());
     }
     std::printf("export of %ld records with 10 child rows each (list, package, log, flags), best of %d\n", n,
@@ -144,6 +183,8 @@ int main(int argc, char** argv) {
     std::printf("  w_sjdc cb_dc    %9.1f ms  peak %6.1f MB\n", e, exportPeak);
     std::printf("  plain SQL + zip %9.1f ms  peak %6.1f MB\n", p, plainPeak);
     std::printf("  ratio           %9.2f\n", e / p);
+    std::printf("  plain SQL + zip, log and flags %9.1f ms\n", whole);
+    std::printf("  ratio to it                    %9.2f\n", e / whole);
     sqlite3_close(db);
     return 0;
 }

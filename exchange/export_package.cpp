@@ -71,6 +71,8 @@ public:
         if (types_[c].isText()) return field(v, out);
         value(c, rt::Value(v), out);
     }
+    std::size_t columns() const { return types_.size(); }
+    bool isText(std::size_t c) const { return types_[c].isText(); }
 
 private:
     // A value keeps its row on one line and comes back as it was.
@@ -128,6 +130,7 @@ bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::
 class LineSink : public rt::db::ColumnSink {
 public:
     LineSink(const LineWriter& lines, int i4, int iDq) : lines_(lines), i4_(i4), iDq_(iDq) {
+        for (std::size_t c = 0; c < lines.columns(); ++c) textColumns.push_back(lines.isText(c));
         mark(i4, kNoted);
         mark(iDq, kNoted);
     }

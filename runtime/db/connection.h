@@ -34,6 +34,9 @@ public:
     virtual void integer(int i, std::int64_t v) { value(i, Value(static_cast<long long>(v))); }
     virtual void number(int i, double v) { value(i, Value(v)); }
     virtual void text(int i, std::string_view v) { value(i, Value(v)); }
+    // Columns whose stored values are text or null (declared as text), by index: read as text
+    // without asking the type first.
+    std::vector<bool> textColumns;
 };
 
 // A forward-only result set.

@@ -227,7 +227,18 @@ public:
         int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) {
             const int n = columnCount();
+            const auto& textOnly = sink.textColumns;
             for (int i = 0; i < n; ++i) {
+                if (static_cast<std::size_t>(i) < textOnly.size() && textOnly[i]) {
+                    const unsigned char* p = sqlite3_column_text(st_, i);
+                    if (!p) {
+                        sink.null(i);
+                        continue;
+                    }
+                    sink.text(
+                        i, std::string_view(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st_, i)));
+                    continue;
+                }
                 switch (sqlite3_column_type(st_, i)) {
                     case SQLITE_INTEGER:
                         sink.integer(i, sqlite3_column_int64(st_, i));

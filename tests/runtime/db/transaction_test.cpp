@@ -195,6 +195,38 @@ TEST_F(DbTest, ReadsStorageClasses) {
     EXPECT_EQ(c->fetch(row), 100);
 }
 
+// Columns read into a sink: a column named as text gives the same texts and nulls without its
+// type being asked, whatever the value (text, empty, null, bytes).
+TEST_F(DbTest, ASinkReadsTextColumnsAsTheyAre) {
+    struct Sink : rt::db::ColumnSink {
+        std::vector<std::string> seen;
+        void value(int i, const Value& v) override {
+            seen.push_back(std::to_string(i) + (v.isNull() ? " null" : " value " + v.toString()));
+        }
+        void null(int i) override { seen.push_back(std::to_string(i) + " null"); }
+        void text(int i, std::string_view v) override {
+            seen.push_back(std::to_string(i) + " text " + std::string(v));
+        }
+    };
+    const std::string sql =
+        "SELECT code, name FROM (SELECT 1 AS code, '科技' AS name UNION ALL SELECT 2, '' UNION ALL SELECT 3, "
+        "NULL "
+        "UNION ALL SELECT 4, x'414243') ORDER BY code";
+    auto read = [&](std::vector<bool> textColumns) {
+        Sink sink;
+        sink.textColumns = std::move(textColumns);
+        auto c = tr.open(sql);
+        EXPECT_TRUE(c) << tr.SQLErrText;
+        while (c && c->fetch(sink) == 0) {
+        }
+        return sink.seen;
+    };
+    const std::vector<std::string> want = {"0 value 1", "1 text 科技", "0 value 2", "1 text ",
+                                           "0 value 3", "1 null",      "0 value 4", "1 text ABC"};
+    EXPECT_EQ(read({}), want);
+    EXPECT_EQ(read({false, true}), want);
+}
+
 TEST_F(DbTest, TwoCursorsAtOnce) {
     auto outer = tr.open("SELECT code FROM unit ORDER BY code");
     ASSERT_TRUE(outer);
