@@ -788,6 +788,20 @@ public:
             }
             return false;
         }
+        if (!table_ && press && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            !qobject_cast<QCheckBox*>(o)) {
+            // A field of the form pressed: the control's clicked event, as a cell of a grid (a
+            // check box field has its own click, which changes it).
+            auto* pressed = qobject_cast<QWidget*>(o);
+            for (auto& [col, f] : fields_)
+                if (pressed && (pressed == f || f->isAncestorOf(pressed))) {
+                    const long row = std::max(1L, dw().getRow());
+                    const int column = col;
+                    act([&] { dw().userClickItem(row, column); });
+                    break;
+                }
+            return false;
+        }
         if (table_ && o == table_ && e->type() == QEvent::FocusIn) {
             // The focus a script gives the grid, or coming back with its window (a box answered):
             // the current cell's editor takes the keys, a paste and an input method's text.
@@ -898,11 +912,13 @@ public:
                     return;
                 act([&] { dw().userEdit(row, col, code); });
             });
-            if (cb->isEditable())
+            if (cb->isEditable()) {
                 connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, col](const QString& t) {
                     std::string text = s(t);
                     act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
                 });
+                cb->lineEdit()->installEventFilter(this);  // a press on its text is the field's
+            }
             w = cb;
         } else if (c.type.kind == rt::dw::ColumnType::LongVarchar || c.geometry.height > 40) {
             auto* e = new QPlainTextEdit(page);
