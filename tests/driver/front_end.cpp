@@ -567,7 +567,8 @@ struct FrontEnd::Impl {
         QWidget* top = focus()->window();
         for (int i = 0; i < text.size(); ++i) {
             // A whole character: one outside the basic plane is two UTF-16 units in one key.
-            const int n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            const int n =
+                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
             const QString ch = text.mid(i, n);
             i += n - 1;
             keyboardBack(top);
@@ -1081,7 +1082,8 @@ std::string FrontEnd::text(Control& c) {
     QWidget* w = d_->widget(c);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return s(e->text());
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return gui::plainText(e);
-    if (auto* cb = qobject_cast<QComboBox*>(w)) return s(cb->currentText());
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return s(cb->currentIndex() < 0 && !cb->isEditable() ? cb->placeholderText() : cb->currentText());
     if (auto* l = qobject_cast<QLabel*>(w)) return s(l->text());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return s(b->text());
     if (auto* g = qobject_cast<QGroupBox*>(w)) return s(g->title());

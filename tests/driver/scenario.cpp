@@ -1,8 +1,8 @@
 #include "tests/driver/scenario.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
 #include <QCoreApplication>
@@ -662,7 +662,8 @@ void Session::checkFile(const YAML::Node& v) {
     if (v["zip_end"] && flag(v["zip_end"], "zip_end")) {
         auto bytes = rt::files::readBytes(path);
         if (!bytes) fail("cannot read " + path);
-        if (const std::string after = vorn::test::afterZipEndOf(*bytes); !after.empty()) fail(path + ": " + after);
+        if (const std::string after = vorn::test::afterZipEndOf(*bytes); !after.empty())
+            fail(path + ": " + after);
     }
     // gbk: the text reads as GBK; lines: so many lines, each ending in CR LF; contains: a part
     // of the text (read as GBK when gbk is true).
@@ -848,7 +849,8 @@ struct CellItem {
 CellItem cellItem(rt::ui::DataWindowControl& dw, int col, const std::string& text) {
     const std::optional<std::vector<rt::dw::CodeItem>> items = listItems(dw, col);
     if (!items) return {};
-    CellItem out{true, dw.definition().columns[static_cast<std::size_t>(col - 1)].edit.allowEdit, std::nullopt};
+    CellItem out{true, dw.definition().columns[static_cast<std::size_t>(col - 1)].edit.allowEdit,
+                 std::nullopt};
     for (const auto& i : *items)
         if (!out.code && i.code == text) out.code = i.code;
     for (const auto& i : *items)
@@ -868,18 +870,19 @@ void Session::type(const YAML::Node& v) {
         int col = column(*dw, v);
         const auto& edit = dw->definition().columns[static_cast<std::size_t>(col - 1)].edit;
         if (edit.kind == rt::dw::EditStyle::CheckBox && typed != edit.on && typed != edit.off)
-            fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) + " is a check box: \"" +
-                 typed + "\" is neither on nor off");
+            fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) +
+                 " is a check box: \"" + typed + "\" is neither on nor off");
         if (front_) return front_->typeCell(*dw, r, col, typed, leave);
         const CellItem item = cellItem(*dw, col, typed);
         if (item.listed && !item.code && !item.editable)
-            fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) + " offers no item \"" +
-                 typed + "\"");
+            fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) +
+                 " offers no item \"" + typed + "\"");
         rt::ui::runScript([&] {
             // An item of the list is chosen from it: the item the row holds, chosen again, changes
             // nothing.
             const bool pending = dw->editing() && dw->getRow() == r && dw->getColumn() == col;
-            if (item.code && !pending && r <= dw->rowCount() && dw->getItem(r, col).toString() == *item.code) {
+            if (item.code && !pending && r <= dw->rowCount() &&
+                dw->getItem(r, col).toString() == *item.code) {
                 dw->userSetCurrent(r, col);
                 return;
             }
@@ -1128,7 +1131,7 @@ void Session::check(const YAML::Node& v) {
                 Window* a = rt::ui::activeWindow();
                 const std::string other = front_ ? front_->activeWindow() : a ? a->className() : "";
                 fail("the window " + cls + (isActive ? " is active" : " is not active") +
-                     (isActive ? ""
+                     (isActive        ? ""
                       : other.empty() ? " (no window is active)"
                                       : " (the active window is " + other + ")"));
             }
@@ -1151,7 +1154,9 @@ void Session::check(const YAML::Node& v) {
     auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c);
     if (v["text"]) {
         std::string seen = c.text();
-        if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c); ddlb && !ddlb->allowEdit)
+        // A drop-down list shows its selected item, or else the text a script gave it.
+        if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c);
+            ddlb && !ddlb->allowEdit && ddlb->selectedIndex() > 0)
             seen = ddlb->itemText(ddlb->selectedIndex());
         if (front_) seen = front_->text(c);
         compare("the text", seen, expand(needText(v, "text"), app_, work_));
@@ -1185,7 +1190,8 @@ void Session::check(const YAML::Node& v) {
         // a grid column's heading as far as the screen shows it (the model: its whole text)
         if (!dw) fail(path + " is not a DataWindow");
         const int col = column(*dw, v);
-        std::string seen = dw->definition().heading(dw->definition().columns[static_cast<std::size_t>(col - 1)]);
+        std::string seen =
+            dw->definition().heading(dw->definition().columns[static_cast<std::size_t>(col - 1)]);
         if (front_)
             if (auto h = front_->heading(*dw, col)) seen = *h;
         compare(("the heading of column " + dw->columnName(col)).c_str(), seen, needText(v, "heading"));
@@ -1264,7 +1270,8 @@ void Session::check(const YAML::Node& v) {
         // a drop-down's items as its list draws them
         auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c);
         if (!ddlb) fail(path + " is not a drop-down list");
-        std::vector<std::vector<std::string>> seen{front_ ? front_->shownItems(c) : shownItems(*ddlb)}, want(1);
+        std::vector<std::vector<std::string>> seen{front_ ? front_->shownItems(c) : shownItems(*ddlb)},
+            want(1);
         for (const auto& i : v["shows_items"]) want[0].push_back(text(i, "an item"));
         if (seen != want) fail(path + " shows " + quoted(seen) + " where " + quoted(want) + " was expected");
     }
