@@ -790,14 +790,16 @@ public:
         }
         if (!table_ && press && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
             !qobject_cast<QCheckBox*>(o)) {
-            // A field of the form pressed: the control's clicked event, as a cell of a grid (a
-            // check box field has its own click, which changes it).
+            // A field of the form pressed: the control's clicked event, as for a cell of a grid;
+            // its focus made the field current already (a check box field has its own click).
             auto* pressed = qobject_cast<QWidget*>(o);
             for (auto& [col, f] : fields_)
                 if (pressed && (pressed == f || f->isAncestorOf(pressed))) {
                     const long row = std::max(1L, dw().getRow());
-                    const int column = col;
-                    act([&] { dw().userClickItem(row, column); });
+                    const std::string column = dw().columnName(col);
+                    act([&] {
+                        if (dw().acceptsInput() && dw().clicked) dw().clicked(row, column);
+                    });
                     break;
                 }
             return false;

@@ -412,8 +412,9 @@ WindowView* QtUi::view(const rt::ui::Window& w) const {
 QWidget* QtUi::parentFor(const rt::ui::Window& w, bool modal) const {
     if (w.type() == rt::ui::WindowType::MdiFrame) return nullptr;
     // A modal window lies over the window that opened it, and so does any window opened while
-    // a modal window runs (help opened from a modal form can be read and closed).
-    if (modal || w.type() == rt::ui::WindowType::Response) {
+    // a modal window runs (help opened from a modal form can be read and closed), and a window
+    // defined to stay over its opener.
+    if (modal || w.type() == rt::ui::WindowType::Response || w.overOpener()) {
         rt::ui::Window* a = rt::ui::activeWindow();
         if (a && a != &w)
             if (QWidget* t = widgetOf(*a); t && t->isVisible()) return t;
@@ -507,7 +508,8 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     // A modeless window brought forward while a modal one runs goes over it, where it takes input.
     if (QWidget* m = QApplication::activeModalWidget(); m && !w.isModal() && !v->isFrame()) {
         bool inside = false;
-        for (QWidget* t = v->top(); t && !inside; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+        for (QWidget* t = v->top(); t && !inside;
+             t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
             inside = t == m;
         if (!inside) moveOver(v->top(), m);
     }
