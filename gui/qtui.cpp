@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <cstdlib>
 
 #include "gui/dialogs.h"
@@ -97,6 +98,25 @@ rt::ui::Key heldKey(int k) {
 }  // namespace
 
 bool QtUi::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Show) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+            shownLast_ = w;
+            shownAt_ = std::chrono::steady_clock::now();
+        }
+    }
+    if (e->type() == QEvent::WindowActivate && front_ && o == shownLast_.data()) {
+        // The window just mapped took the front from the one the program brought forward.
+        QWidget* f = front_;
+        front_ = nullptr;
+        if (f->isVisible() && std::chrono::steady_clock::now() - frontSince_ < std::chrono::seconds(2) &&
+            !QApplication::activeModalWidget()) {
+            ++activating_;
+            f->raise();
+            f->activateWindow();
+            --activating_;
+        }
+    }
     if (e->type() == QEvent::Show && keep_) {
         // A window shown takes the keyboard by right.
         auto* w = qobject_cast<QWidget*>(o);
@@ -517,6 +537,13 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     v->top()->raise();
     v->top()->activateWindow();
     --activating_;
+    const QWidget* last = shownLast_;
+    if (last && last != v->top() && last->isVisible() && last->windowHandle() &&
+        !last->windowHandle()->isExposed() &&
+        std::chrono::steady_clock::now() - shownAt_ < std::chrono::seconds(1)) {
+        front_ = v->top();
+        frontSince_ = std::chrono::steady_clock::now();
+    }
 }
 
 void QtUi::windowClosed(rt::ui::Window& w) { viewClosed(w); }
