@@ -27,13 +27,12 @@
 #include "tests/printing/query_standin.h"
 
 using bench::Clock;
-using bench::ms;
-using bench::fail;
 using bench::exec;
+using bench::fail;
+using bench::ms;
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // The same columns read with plain SQL, one line per value, written as GBK.
 void plain(sqlite3* db, const std::string& path) {
@@ -126,10 +125,11 @@ int main(int argc, char** argv) {
     rt::ui::registerWindow("w_query", [] { return std::make_unique<printingtest::query_standin>(); });
     rt::ui::runScript([] { rt::ui::open("w_query"); });
 
-    // Each way runs three times; the best time counts, as the machine may be busy.
+    // The two ways run in turn, kPasses times each; the best time of each counts, as the machine
+    // may be busy.
     double w = 1e9, p = 1e9, bulletinPeak = 0, plainPeak = 0;
     const std::string file = (dir / "cggb.txt").string();
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < bench::kPasses; ++run) {
         fs::remove(file);
         rt::ui::runScript([] { rt::ui::open("w_gen_gbtxtnew"); });
         auto* b = rt::ui::find<printing::w_gen_gbtxtnew>("w_gen_gbtxtnew");
@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
         p = std::min(p, ms(p0, p1));
         plainPeak = std::max(plainPeak, bench::peakMb());
     }
-    std::printf("bulletin of %ld records, 9 fields (persons, patents, code list, long text)\n", n);
+    std::printf("bulletin of %ld records, 9 fields (persons, patents, code list, long text), best of %d\n", n,
+                bench::kPasses);
     std::printf("  w_gen_gbtxtnew cb_1   %9.1f ms (%lld bytes)  peak %6.1f MB\n", w,
                 (long long)fs::file_size(file), bulletinPeak);
     std::printf("  plain SQL + GBK write %9.1f ms (%lld bytes)  peak %6.1f MB\n", p,

@@ -21,6 +21,10 @@ inline double ms(Clock::time_point a, Clock::time_point b) {
 
 // The middle one of several timings of the same work. The benchmarks run their side and the
 // plain side in turn, so that a stall of the machine weighs on one run of one side only.
+// Passes of each side in the benchmarks that take the best of several: a pass of well under a
+// second is swayed by whatever else the machine does, the least of seven much less.
+inline constexpr int kPasses = 7;
+
 inline double median(std::vector<double> runs) {
     std::sort(runs.begin(), runs.end());
     return runs.empty() ? 0.0 : runs[runs.size() / 2];

@@ -26,9 +26,9 @@
 #include "runtime/ui/scripted_ui.h"
 
 using bench::Clock;
-using bench::ms;
-using bench::fail;
 using bench::exec;
+using bench::fail;
+using bench::ms;
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,10 +105,10 @@ int main(int argc, char** argv) {
     if (!w) fail("w_sjdc did not open");
 
     // The scope choice lists and marks the records; the export button then writes them. Each
-    // way runs three times on the same rows (the export's flags and log put back between runs);
+    // way runs kPasses times, in turn, on the same rows (the export's flags and log put back between runs);
     // the best time counts, as the machine may be busy.
     double list = 1e9, e = 1e9, p = 1e9, exportPeak = 0, plainPeak = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < bench::kPasses; ++run) {
         exec(db, "UPDATE vorn SET item_sjdc = '0'");
         exec(db, "DELETE FROM dcqkk");
         fs::remove(dir / "out" / "cgsbAB1.zip");
@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
         p = std::min(p, ms(p0, p1));
         plainPeak = std::max(plainPeak, bench::peakMb());
     }
-    std::printf("export of %ld records with 10 child rows each (list, package, log, flags)\n", n);
+    std::printf("export of %ld records with 10 child rows each (list, package, log, flags), best of %d\n", n,
+                bench::kPasses);
     std::printf("  listing (rb_3)  %9.1f ms\n", list);
     std::printf("  w_sjdc cb_dc    %9.1f ms  peak %6.1f MB\n", e, exportPeak);
     std::printf("  plain SQL + zip %9.1f ms  peak %6.1f MB\n", p, plainPeak);

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "maintenance/schema.h"
 #include "runtime/dw/dataobject.h"
@@ -28,6 +32,14 @@ namespace {
 
 using Row = std::vector<rt::Value>;
 using Key = std::pair<std::string, std::string>;
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        const std::hash<std::string> h;
+        return h(k.first) * 31 + h(k.second);
+    }
+};
+// Each chosen key's place among the keys.
+using KeyIndex = std::unordered_map<Key, std::size_t, KeyHash>;
 
 constexpr std::size_t kChunk = 400;
 
@@ -44,21 +56,25 @@ public:
     void append(const Row& r, std::string& out) const {
         for (std::size_t c = 0; c < r.size(); ++c) {
             if (c) out += '\t';
-            const rt::Value& v = r[c];
-            if (v.isNull()) continue;
-            if (v.type() == rt::Type::String && types_[c].isText()) {
-                field(v.textRef(), out);
-                continue;
-            }
-            auto coerced = rt::dw::coerce(v, types_[c]);
-            field(rt::formats::cellText(coerced ? *coerced : v, cols_[c]), out);
+            value(c, r[c], out);
         }
         out += "\r\n";
+    }
+    // The field of column c.
+    void value(std::size_t c, const rt::Value& v, std::string& out) const {
+        if (v.isNull()) return;
+        if (v.type() == rt::Type::String && types_[c].isText()) return field(v.textRef(), out);
+        auto coerced = rt::dw::coerce(v, types_[c]);
+        field(rt::formats::cellText(coerced ? *coerced : v, cols_[c]), out);
+    }
+    void text(std::size_t c, std::string_view v, std::string& out) const {
+        if (types_[c].isText()) return field(v, out);
+        value(c, rt::Value(v), out);
     }
 
 private:
     // A value keeps its row on one line and comes back as it was.
-    static void field(const std::string& s, std::string& out) {
+    static void field(std::string_view s, std::string& out) {
         if (rt::formats::needsEncoding(s))
             out += rt::formats::encodeField(s);
         else
@@ -107,45 +123,146 @@ bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::
     return true;
 }
 
+// A row's line made as its columns are read, without a value for each: its key, the texts of
+// the columns asked for, and fixed texts in place of some columns.
+class LineSink : public rt::db::ColumnSink {
+public:
+    LineSink(const LineWriter& lines, int i4, int iDq) : lines_(lines), i4_(i4), iDq_(iDq) {
+        mark(i4, kNoted);
+        mark(iDq, kNoted);
+    }
+    void fix(int column, std::string text) {
+        fixed_.push_back({column, std::move(text)});
+        mark(column, kFixed);
+    }
+    void keep(int column) {
+        kept_.push_back({column, std::nullopt});
+        mark(column, kNoted);
+    }
+
+    void value(int i, const rt::Value& v) override {
+        if (start(i, v.isNull())) return;
+        if (role(i) & kNoted)
+            note(i, v.isNull() ? std::optional<std::string_view>() : std::string_view(v.toString()));
+        lines_.value(static_cast<std::size_t>(i), v, line);
+    }
+    void text(int i, std::string_view v) override {
+        if (start(i, false)) return;
+        if (role(i) & kNoted) note(i, v);
+        lines_.text(static_cast<std::size_t>(i), v, line);
+    }
+    void null(int i) override {
+        if (start(i, true)) return;
+        if (role(i) & kNoted) note(i, std::nullopt);
+    }
+
+    std::string line;  // the row's line, without its line end
+    std::string item4, dqdm;
+    bool keyIsNull = false;
+    // A kept column's text; nullopt for null.
+    const std::optional<std::string>& keptText(int column) const {
+        for (const auto& k : kept_)
+            if (k.first == column) return k.second;
+        static const std::optional<std::string> none;
+        return none;
+    }
+
+private:
+    // The separator before column i, and its fixed text; true when nothing more is to be done.
+    bool start(int i, bool isNull) {
+        if (i == 0) {
+            line.clear();
+            keyIsNull = false;
+        } else {
+            line += '\t';
+        }
+        if (!role(i)) return false;
+        if (i == i4_) keyIsNull = isNull;
+        if (role(i) & kFixed)
+            for (const auto& f : fixed_)
+                if (f.first == i) {
+                    line += f.second;
+                    return true;
+                }
+        return false;
+    }
+    enum : std::uint8_t { kNoted = 1, kFixed = 2 };
+    std::uint8_t role(int i) const { return static_cast<std::size_t>(i) < roles_.size() ? roles_[i] : 0; }
+    void mark(int i, std::uint8_t r) {
+        if (i < 0) return;
+        if (roles_.size() <= static_cast<std::size_t>(i)) roles_.resize(i + 1, 0);
+        roles_[i] |= r;
+    }
+    void note(int i, std::optional<std::string_view> v) {
+        if (i == i4_) item4.assign(v.value_or(""));
+        if (i == iDq_) dqdm.assign(v.value_or(""));
+        for (auto& k : kept_)
+            if (k.first == i) k.second = v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+    }
+    const LineWriter& lines_;
+    const int i4_, iDq_;
+    std::vector<std::pair<int, std::string>> fixed_;
+    std::vector<std::pair<int, std::optional<std::string>>> kept_;
+    std::vector<std::uint8_t> roles_;  // by column: noted, fixed
+};
+
 // The lines of a record table's rows whose key is one of keys, by key, each key's rows in the
 // member's order; `seen` may look at each row first, `progress` hears the keys read so far.
 // `index` gives each key's place in keys; out gets one entry for each.
 bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys,
-                const std::map<Key, std::size_t>& index, bool wholeTable, std::vector<MemberText>& out,
-                std::string& error, const std::function<void(Row&, std::size_t at)>& seen = {},
+                const std::vector<std::string>& item4s, const KeyIndex& index, bool wholeTable,
+                std::vector<MemberText>& out, std::string& error,
+                const std::function<void(LineSink&)>& prepare = {},
+                const std::function<void(const LineSink&, std::size_t at)>& seen = {},
                 const std::function<void(std::size_t done)>& progress = {}) {
     const auto& spec = packageMembers()[m];
     const auto* table = maintenance::findTable(spec.table);
-    const int i4 = table->columnIndex("item_4"), iDq = table->columnIndex("item_dqdm");
     const LineWriter lines(m);
-    std::vector<std::string> item4s;
-    std::set<std::string> distinct;
-    for (const auto& k : keys)
-        if (distinct.insert(k.item4).second) item4s.push_back(k.item4);
+    LineSink sink(lines, table->columnIndex("item_4"), table->columnIndex("item_dqdm"));
+    if (prepare) prepare(sink);
     out.assign(keys.size(), MemberText{});
     // The rows of one record come together: its entry is looked up once.
     auto last = index.end();
+    Key probe;
     std::size_t records = 0;  // the chosen records met in a pass over the whole table
-    auto take = [&](Row& row) {
-        if (row[i4].isNull()) return;  // no record of a list of numbers
-        const std::string& a = row[i4].textRef();
-        const std::string& b = row[iDq].textRef();
-        const bool same = last != index.end() && last->first.first == a && last->first.second == b;
-        auto it = same ? last : index.find(Key{a, b});
+    auto take = [&] {
+        if (sink.keyIsNull) return;  // no record of a list of numbers
+        const bool same =
+            last != index.end() && last->first.first == sink.item4 && last->first.second == sink.dqdm;
+        if (!same) {
+            probe.first.assign(sink.item4);
+            probe.second.assign(sink.dqdm);
+        }
+        auto it = same ? last : index.find(probe);
         last = it;
         if (it == index.end()) return;
         if (!same && ++records % kChunk == 0 && progress && wholeTable) progress(records);
-        if (seen) seen(row, it->second);
+        if (seen) seen(sink, it->second);
         MemberText& t = out[it->second];
-        lines.append(row, t.text);
+        t.text += sink.line;
+        t.text += "\r\n";
         ++t.lines;
+    };
+    auto fetch = [&](const std::string& sql, const rt::db::Params& params) {
+        auto cur = trans.open(sql, params);
+        if (!cur) {
+            error = trans.SQLErrText;
+            return false;
+        }
+        int rc;
+        while ((rc = cur->fetch(sink)) == 0) take();
+        if (rc < 0) {
+            error = cur->errorText();
+            return false;
+        }
+        return true;
     };
     if (wholeTable) {
         // Most records chosen: one pass over the table in its order reads less than a look-up
         // for each record, and the rows of the others are passed over.
         const std::string sql =
             "SELECT " + memberSelectList(m) + " FROM " + spec.table + " ORDER BY " + std::string(spec.order);
-        if (!fetchAll(trans, sql, {}, take, error)) return false;
+        if (!fetch(sql, {})) return false;
         if (progress) progress(item4s.size());
         return true;
     }
@@ -160,7 +277,7 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
         }
         sql += ") ORDER BY " + std::string(spec.order);
         last = index.end();
-        if (!fetchAll(trans, sql, params, take, error)) return false;
+        if (!fetch(sql, params)) return false;
         if (progress) progress(at + n);
     }
     return true;
@@ -236,14 +353,20 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     const auto* vorn = maintenance::findTable("vorn");
     const int iSjdr = vorn->columnIndex("item_sjdr"), iSjdc = vorn->columnIndex("item_sjdc"),
               i9 = vorn->columnIndex("item_9");
-    const int i3 = vorn->columnIndex("item_3"), i4 = vorn->columnIndex("item_4"),
-              iDqdm = vorn->columnIndex("item_dqdm");
+    const int i3 = vorn->columnIndex("item_3");
     std::set<std::string> unitNames;
     std::vector<std::string> recordNames(keys.size());  // by place in keys
     std::set<Key> outside;                              // records holding characters outside GBK
     std::vector<std::string> outsideUnits;
-    std::map<Key, std::size_t> index;  // each key's place in keys
+    KeyIndex index;
+    index.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(Key{keys[i].item4, keys[i].dqdm}, i);
+    std::vector<std::string> item4s;  // each registration number once, for the look-ups by number
+    {
+        std::unordered_set<std::string> distinct;
+        for (const auto& k : keys)
+            if (distinct.insert(k.item4).second) item4s.push_back(k.item4);
+    }
     std::string unconvertible;  // the first value no encoding holds
     // Whether a member's lines hold a character outside GBK (GB18030 writes it in four bytes);
     // the first value no encoding holds is noted with its holder.
@@ -259,17 +382,22 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     };
     {
         std::vector<MemberText> records;
-        auto seen = [&](Row& r, std::size_t at) {
-            r[iSjdr] = rt::Value("0");
-            r[iSjdc] = rt::Value("0");
-            if (!r[i9].isNull()) unitNames.insert(r[i9].toString());
-            recordNames[at] = text(r[i3]);
+        auto prepare = [&](LineSink& sink) {
+            sink.fix(iSjdr, "0");
+            sink.fix(iSjdc, "0");
+            sink.keep(i9);
+            sink.keep(i3);
+        };
+        auto seen = [&](const LineSink& sink, std::size_t at) {
+            if (const auto& unit = sink.keptText(i9)) unitNames.insert(*unit);
+            recordNames[at] = sink.keptText(i3).value_or("");
         };
         auto progress = [&](std::size_t done) {
             report("正在准备要导出的主表数据 ...... " +
                    std::to_string(std::min<long>(static_cast<long>(done), n)));
         };
-        if (!readByKeys(trans_, kRecords, keys, index, wholeTable, records, error_, seen, progress))
+        if (!readByKeys(trans_, kRecords, keys, item4s, index, wholeTable, records, error_, prepare, seen,
+                        progress))
             return fail(error_);
         checkKeys(kRecords, records);
         members[kRecords] = inKeyOrder(records);
@@ -320,7 +448,8 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
             report("正在准备要导出的附表数据 ...... " +
                    std::to_string(n + ((m - kCompletingUnits) * n + d) / 5));
         };
-        if (!readByKeys(trans_, static_cast<Member>(m), keys, index, wholeTable, rows, error_, {}, progress))
+        if (!readByKeys(trans_, static_cast<Member>(m), keys, item4s, index, wholeTable, rows, error_, {}, {},
+                        progress))
             return fail(error_);
         checkKeys(static_cast<Member>(m), rows);
         members[m] = inKeyOrder(rows);
@@ -352,7 +481,8 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         auto bytes = rt::gbk::toGbkOrGb18030(members[m].text);
         if (!bytes) return fail("内容无法转换为 GBK 编码：" + names_.members[m]);
         std::string e;
-        if (!rt::files::writePrivateFile(paths[m], *bytes, &e)) return fail("无法写入文件：" + packagePath() + "\n" + e);
+        if (!rt::files::writePrivateFile(paths[m], *bytes, &e))
+            return fail("无法写入文件：" + packagePath() + "\n" + e);
         counts_[m] = members[m].lines;
         members[m] = {};
     }

@@ -105,17 +105,33 @@ bool rowHasKey(const rt::dw::DataWindow& dw, long row, const Value& item4, const
     return rowHasKey(dw, KeyColumns(dw), row, item4, dqdm);
 }
 
+void RecordKeys::add(const Value& item4, const Value& dqdm) {
+    if (!item4.isNull() && !dqdm.isNull()) keys_.emplace(item4.toString(), dqdm.toString());
+}
+
+bool RecordKeys::has(const Value& item4, const Value& dqdm) const {
+    return !item4.isNull() && !dqdm.isNull() && keys_.count({item4.toString(), dqdm.toString()}) > 0;
+}
+
+size_t RecordKeys::Hash::operator()(const std::pair<std::string, std::string>& k) const {
+    return std::hash<std::string>()(k.first) * 31 + std::hash<std::string>()(k.second);
+}
+
+void deleteKeyRows(rt::dw::DataWindow& dw, const RecordKeys& keys,
+                   const std::function<void(long)>& progress) {
+    if (keys.empty()) return;
+    const KeyColumns key(dw);
+    dw.deleteRows([&](long i) {
+        if (progress) progress(i);
+        return keys.has(dw.getItemString(i, key.item4), dw.getItemString(i, key.dqdm));
+    });
+}
+
 void deleteKeyRows(rt::dw::DataWindow& dw, const Value& item4, const Value& dqdm,
                    const std::function<void(long)>& progress) {
-    const KeyColumns key(dw);
-    long i = 1;
-    while (i <= dw.rowCount()) {
-        if (progress) progress(i);
-        if (rowHasKey(dw, key, i, item4, dqdm))
-            dw.deleteRow(i);
-        else
-            ++i;
-    }
+    RecordKeys keys;
+    keys.add(item4, dqdm);
+    deleteKeyRows(dw, keys, progress);
 }
 
 long setRecordKey(rt::dw::DataWindow& dw, const KeyColumns& key, const Value& oldItem4, const Value& oldDqdm,

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "runtime/dw/datawindow.h"
@@ -68,8 +70,25 @@ struct KeyColumns {
 bool rowHasKey(const rt::dw::DataWindow& dw, long row, const rt::Value& item4, const rt::Value& dqdm);
 bool rowHasKey(const rt::dw::DataWindow& dw, const KeyColumns& key, long row, const rt::Value& item4,
                const rt::Value& dqdm);
+// A set of record keys; a key with a null part is never held.
+class RecordKeys {
+public:
+    void add(const rt::Value& item4, const rt::Value& dqdm);
+    bool has(const rt::Value& item4, const rt::Value& dqdm) const;
+    bool empty() const { return keys_.empty(); }
+
+private:
+    struct Hash {
+        size_t operator()(const std::pair<std::string, std::string>& k) const;
+    };
+    std::unordered_set<std::pair<std::string, std::string>, Hash> keys_;
+};
 // Removes every row of the key; `progress` hears the row reached.
 void deleteKeyRows(rt::dw::DataWindow& dw, const rt::Value& item4, const rt::Value& dqdm,
+                   const std::function<void(long)>& progress = {});
+// Removes every row of any of the keys in one pass over the list; `progress` hears the row
+// reached.
+void deleteKeyRows(rt::dw::DataWindow& dw, const RecordKeys& keys,
                    const std::function<void(long)>& progress = {});
 // From `start`, gives the new key to the first run of consecutive rows of the old key; the row
 // after the run, or `start` when no row from there on has the old key.

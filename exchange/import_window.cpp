@@ -92,6 +92,10 @@ ImportWindow::ImportWindow(const std::string& className)
         return 0;
     };
     dw_1.itemfocuschanged = [current](long row, const std::string&) { current(row); };
+    // A list emptied (its records removed) has no current record.
+    dw_1.rowfocuschanged = [current](long row) {
+        if (row < 1) current(0);
+    };
     // The progress line names the table being written and counts the rows retrieved.
     auto progressLine = [this](rt::dw::DataWindow& dw, const std::string& caption) {
         dw.updateStart = [this, caption] {
@@ -197,9 +201,18 @@ void ImportWindow::loadSucceeded(const std::function<void()>& marks) {
 
 void ImportWindow::wf_delete_duplicates(rt::dw::DataWindow& adw, const Value& as_item4,
                                         const Value& as_dqdm) {
+    RecordKeys keys;
+    keys.add(as_item4, as_dqdm);
+    wf_delete_duplicates(adw, keys);
+}
+
+void ImportWindow::wf_delete_duplicates(rt::dw::DataWindow& adw, const RecordKeys& keys) {
     st_del1.show();
     st_del2.show();
-    deleteKeyRows(adw, as_item4, as_dqdm, [this](long i) { st_del2.setText(std::to_string(i)); });
+    deleteKeyRows(adw, keys, [this](long i) {
+        st_del2.setText(std::to_string(i));
+        rt::ui::yield();
+    });
     st_del1.hide();
     st_del2.hide();
 }
@@ -216,6 +229,7 @@ void ImportWindow::checkDuplicates(bool byUnit) {
     rt::ui::close("w_vorn_pc1");
     for (long i = 1; i <= dw_1.rowCount(); ++i) {
         st_3.setText(std::to_string(i));
+        rt::ui::yield();  // the count moves and the windows are drawn
         const std::string name = trimmed(dw_1.getItemString(i, "item_3"));
         const std::string unit = trimmed(dw_1.getItemString(i, "item_9"));
         if (!dw_1.getItemString(i, "item_3").isNull()) dw_1.setItem(i, "item_3", Value(name));
@@ -256,17 +270,22 @@ void ImportWindow::cb_pcsc_clicked() {
         rt::ui::HourGlass hourglass;
         dw_1.setSort("item_3 A");
         dw_1.sort();
-        long i = 1;
-        while (i <= dw_1.rowCount()) {
+        // The duplicates are found in one pass over the records, then leave the records and
+        // every child list in one pass each.
+        const long n = dw_1.rowCount();
+        std::vector<char> duplicate(static_cast<size_t>(n), 0);
+        RecordKeys gone;
+        for (long i = 1; i <= n; ++i) {
             st_3.setText(std::to_string(i));
+            rt::ui::yield();
             if (!storedCopies(dw_1.getItemString(i, "item_3"), dw_1.getItemString(i, "item_9")).empty()) {
-                const Value key4 = dw_1.getItemString(i, "item_4"), dqdm = dw_1.getItemString(i, "item_dqdm");
-                dw_1.rowsDiscard(i, i, rt::dw::Buffer::Primary);
-                sle_2.setText("编辑区记录数: " + std::to_string(dw_1.rowCount()));
-                for (auto* dw : childLists()) wf_delete_duplicates(*dw, key4, dqdm);
-            } else {
-                ++i;
+                duplicate[static_cast<size_t>(i - 1)] = 1;
+                gone.add(dw_1.getItemString(i, "item_4"), dw_1.getItemString(i, "item_dqdm"));
             }
+        }
+        if (dw_1.deleteRows([&](long i) { return duplicate[static_cast<size_t>(i - 1)] != 0; }, true) > 0) {
+            sle_2.setText("编辑区记录数: " + std::to_string(dw_1.rowCount()));
+            for (auto* dw : childLists()) wf_delete_duplicates(*dw, gone);
         }
     }
     st_cc.hide();

@@ -35,6 +35,8 @@ public:
 
     // Removes the rows of one record key from a list (st_del1 and st_del2 shown meanwhile).
     void wf_delete_duplicates(rt::dw::DataWindow& adw, const rt::Value& as_item4, const rt::Value& as_dqdm);
+    // The same for several keys, in one pass over the list.
+    void wf_delete_duplicates(rt::dw::DataWindow& adw, const RecordKeys& keys);
 
     void cb_pcsc_clicked();
     void cb_tmfg_clicked();

@@ -170,9 +170,11 @@ void Binding::syncCommon(Prop what) {
     switch (what) {
         case Prop::Geometry:
             w_->setGeometry(pxRect(c_->x(), c_->y(), c_->width(), c_->height()));
+            if (w_->parentWidget() == view_.canvas()) view_.controlsMoved();
             break;
         case Prop::Visible:
             w_->setVisible(c_->visible());
+            if (w_->parentWidget() == view_.canvas()) view_.controlsMoved();
             break;
         case Prop::Enabled:
             w_->setEnabled(c_->enabled());

@@ -63,27 +63,93 @@ QString outputPath(const std::string& name) {
     return q(p.string());
 }
 
-// Paints the pages in `order`; `begun` is the painter already active on the printer (a document
-// after the first starts on a new page in its own layout).
-bool renderPages(QPrinter& printer, QPainter& painter, const print::Document& doc,
-                 const std::vector<int>& order, bool& first) {
+// Paints the pages of a stream as they are made, copies included; the painter is begun on the
+// printer with its first page.
+bool render(QPrinter& printer, const print::PageStream& pages) {
     const QString family = printer.outputFormat() == QPrinter::PdfFormat ? pdfFamily() : cjkFamily();
     const double pxPerMm = printer.resolution() / 25.4;
-    for (int i : order) {
-        if (!first && !printer.newPage()) return false;
+    QPainter painter;
+    bool first = true;
+    const bool ok = pages.print([&](const print::Page& p) {
+        if (first ? !painter.begin(&printer) : !printer.newPage()) return false;
         first = false;
-        paintPage(painter, doc.pages[static_cast<size_t>(i)], pxPerMm, family);
-    }
-    return true;
+        paintPage(painter, p, pxPerMm, family);
+        return true;
+    });
+    return (!painter.isActive() || painter.end()) && ok;
 }
 
-bool render(QPrinter& printer, const print::Document& doc, const std::vector<int>& order) {
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    bool first = true;
-    if (!renderPages(printer, painter, doc, order, first)) return false;
-    return painter.end();
-}
+// A PDF file written page by page, each job from its first page on in its own paper and
+// orientation.
+class PdfSink : public print::PageSink {
+public:
+    explicit PdfSink(const QString& file) : file_(file), printer_(QPrinter::HighResolution) {
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setOutputFileName(file);
+    }
+    ~PdfSink() override {
+        if (painter_.isActive()) painter_.end();
+    }
+    bool begin(const print::Document& layout) override {
+        QPrinter paper;
+        preparePrinter(paper, layout);
+        if (!painter_.isActive()) preparePrinter(printer_, layout);
+        layout_ = paper.pageLayout();
+        turn_ = painter_.isActive();
+        return true;
+    }
+    bool page(const print::Page& p) override {
+        if (!painter_.isActive()) {
+            printer_.setPageLayout(layout_);
+            if (!painter_.begin(&printer_)) {
+                why_ = "PDF文件不能创建";
+                return false;
+            }
+            family_ = pdfFamily();
+            pxPerMm_ = printer_.resolution() / 25.4;
+        } else {
+            // A job after the first starts on a page of its own paper.
+            if (turn_) printer_.setPageLayout(layout_);
+            turn_ = false;
+            if (!printer_.newPage()) {
+                why_ = "PDF文件写入失败";
+                return false;
+            }
+        }
+        paintPage(painter_, p, pxPerMm_, family_);
+        return true;
+    }
+    bool end(std::string& why) override {
+        if (!why_.empty()) {
+            why = why_;
+            return false;
+        }
+        if (!painter_.isActive() || !painter_.end()) {
+            why = "PDF文件写入失败";
+            return false;
+        }
+        QFileInfo fi(file_);
+        if (!fi.exists() || fi.size() == 0) {
+            why = "PDF文件写入失败";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString file_;
+    QPrinter printer_;
+    QPainter painter_;
+    QPageLayout layout_;
+    bool turn_ = false;  // the next page takes layout_
+    QString family_;
+    double pxPerMm_ = 0;
+    std::string why_;
+};
+
+const print::PdfWriter kPdfWriter = [](const std::string& path, std::string&) {
+    return std::unique_ptr<print::PageSink>(new PdfSink(q(path)));
+};
 
 }  // namespace
 
@@ -154,51 +220,30 @@ int writePdf(const print::Document& doc, const QString& file) {
 
 bool writePdf(const std::vector<print::Document>& docs, const QString& file, std::string& why) {
     if (docs.empty()) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    preparePrinter(printer, docs.front());
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        why = "PDF文件不能创建";
-        return false;
-    }
-    bool first = true;
+    PdfSink sink(file);
     for (const print::Document& doc : docs) {
-        // Each job keeps its own paper and orientation from its first page on.
-        if (!first) {
-            QPrinter layout;
-            preparePrinter(layout, doc);
-            printer.setPageLayout(layout.pageLayout());
-        }
-        if (!renderPages(printer, painter, doc, doc.printOrder(), first)) {
-            painter.end();
-            why = "PDF文件写入失败";
-            return false;
-        }
+        const print::PageStream pages = print::PageStream::of(doc);
+        if (!sink.begin(pages.layout) || !pages.print([&sink](const print::Page& p) { return sink.page(p); }))
+            break;
     }
-    if (!painter.end()) {
-        why = "PDF文件写入失败";
-        return false;
-    }
-    QFileInfo fi(file);
-    if (!fi.exists() || fi.size() == 0) {
-        why = "PDF文件写入失败";
-        return false;
-    }
-    return true;
+    return sink.end(why);
+}
+
+void previewDialog(QPrinter& printer, const print::PageStream& pages, QWidget* parent) {
+    auto* dlg = new QPrintPreviewDialog(&printer, parent);
+    dlg->setWindowTitle(QStringLiteral("打印预览"));
+    // The preview shows each page once, whatever the copies.
+    print::PageStream once = pages;
+    once.layout.copies = 1;
+    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [&](QPrinter* p) { render(*p, once); });
+    if (pages.layout.zoom > 0 && pages.layout.zoom != 100)
+        if (auto* view = dlg->findChild<QPrintPreviewWidget*>())
+            view->setZoomFactor(pages.layout.zoom / 100.0);
+    runDialog(dlg);
 }
 
 void previewDialog(QPrinter& printer, const print::Document& doc, QWidget* parent) {
-    auto* dlg = new QPrintPreviewDialog(&printer, parent);
-    dlg->setWindowTitle(QStringLiteral("打印预览"));
-    std::vector<int> once;
-    for (size_t i = 0; i < doc.pages.size(); ++i) once.push_back(static_cast<int>(i));
-    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg,
-                     [&](QPrinter* p) { render(*p, doc, once); });
-    if (doc.zoom > 0 && doc.zoom != 100)
-        if (auto* view = dlg->findChild<QPrintPreviewWidget*>()) view->setZoomFactor(doc.zoom / 100.0);
-    runDialog(dlg);
+    previewDialog(printer, print::PageStream::of(doc), parent);
 }
 
 bool printerDialog(QPrinter& printer, const QString& title, QWidget* parent) {
@@ -209,27 +254,24 @@ bool printerDialog(QPrinter& printer, const QString& title, QWidget* parent) {
 
 int printDocument(const std::any& printable, rt::ui::PrintTarget target, const std::string& file,
                   QWidget* parent, bool askPrinter) {
-    std::optional<print::Document> doc = print::documentOf(printable);
-    if (!doc) return -1;
-    const bool toPdf = doc->printer.empty() || doc->printer == print::kPdfPrinter ||
-                       QPrinterInfo::printerInfo(q(doc->printer)).isNull();
-    std::string named = !file.empty() ? file : doc->fileName;
+    std::optional<print::PageStream> pages = print::pagesOf(printable);
+    if (!pages) return -1;
+    const print::Document& doc = pages->layout;
+    const bool toPdf = doc.printer.empty() || doc.printer == print::kPdfPrinter ||
+                       QPrinterInfo::printerInfo(q(doc.printer)).isNull();
+    std::string named = !file.empty() ? file : doc.fileName;
     if (named.empty() && toPdf) named = print::currentPrintFile();
     // What goes to a file joins the other jobs of the same print command in one PDF.
-    auto toFile = [&] {
-        const print::PdfWriter writer = [](const std::vector<print::Document>& docs, const std::string& path,
-                                           std::string& why) { return writePdf(docs, q(path), why); };
-        return print::gather(s(outputPath(named)), *doc, writer) ? 1 : -1;
-    };
+    auto toFile = [&] { return print::gather(s(outputPath(named)), *pages, kPdfWriter) ? 1 : -1; };
     using rt::ui::PrintTarget;
     if (target == PrintTarget::File) return toFile();
     if (printHeadless() || (target == PrintTarget::Printer && toPdf)) return toFile();
 
     QPrinter printer(QPrinter::HighResolution);
-    if (!toPdf) printer.setPrinterName(q(doc->printer));
-    preparePrinter(printer, *doc);
+    if (!toPdf) printer.setPrinterName(q(doc.printer));
+    preparePrinter(printer, doc);
     if (target == PrintTarget::Preview) {
-        previewDialog(printer, *doc, parent);
+        previewDialog(printer, *pages, parent);
         return 1;
     }
     if (askPrinter) {
@@ -239,13 +281,13 @@ int printDocument(const std::any& printable, rt::ui::PrintTarget target, const s
             return toFile();
         }
         if (printer.copyCount() > 1) {
-            doc->copies = printer.copyCount();
-            doc->collate = printer.collateCopies();
+            pages->layout.copies = printer.copyCount();
+            pages->layout.collate = printer.collateCopies();
         }
     }
     // The pages go out once per copy in our own order; the printer is asked for one copy.
     printer.setCopyCount(1);
-    return render(printer, *doc, doc->printOrder()) ? 1 : -1;
+    return render(printer, *pages) ? 1 : -1;
 }
 
 void useDefaultPrinter() {

@@ -42,15 +42,17 @@ int writePdf(const rt::print::Document& doc, const QString& file);
 // Writes the documents one after the other into one PDF file; false with `why` in Chinese words.
 bool writePdf(const std::vector<rt::print::Document>& docs, const QString& file, std::string& why);
 
-// The print preview of the document through `printer`, over `parent`; ends when it is closed
+// The print preview of the pages through `printer`, over `parent`; ends when it is closed
 // or when `parent` closes meanwhile.
+void previewDialog(QPrinter& printer, const rt::print::PageStream& pages, QWidget* parent);
 void previewDialog(QPrinter& printer, const rt::print::Document& doc, QWidget* parent);
 
 // The printer dialog over `parent`: true when a printer was chosen; false when cancelled or
 // when `parent` closed meanwhile.
 bool printerDialog(QPrinter& printer, const QString& title, QWidget* parent);
 
-// The print hook of the front end. `printable` is what rt::print::documentOf accepts. Printer:
+// The print hook of the front end. `printable` is what rt::print::pagesOf accepts; its pages are
+// painted as they are made, so that a print of any length holds one page at a time. Printer:
 // the default printer (`askPrinter` shows the print dialog first); with no printer, or
 // headless, a PDF file (`file`, the document's file name, or defaultPrintFile()). Preview: the
 // print preview dialog (headless: the PDF file). File: a PDF at `file` (or the document's

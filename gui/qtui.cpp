@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -172,7 +175,16 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         if (w && w == QApplication::focusWidget()) {
             if (Binding* b = Binding::of(w)) {
                 auto* ke = static_cast<QKeyEvent*>(e);
-                if (b->keyPressed(ke->key(), ke->modifiers())) return true;
+                const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+                if (b->keyPressed(ke->key(), ke->modifiers())) {
+                    // The focus that Tab moved is marked, as the style marks it after a Tab of
+                    // its own.
+                    if (QWidget* f = QApplication::focusWidget(); tab && f) {
+                        f->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                        f->update();
+                    }
+                    return true;
+                }
             }
         }
     }
@@ -371,14 +383,41 @@ void QtUi::setPointer(rt::ui::Pointer p) {
     }
 }
 
+namespace {
+// The windows shown that the window system has not put on the screen yet.
+std::vector<QWidget*> notYetOnScreen() {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
+            w->windowType() != Qt::ToolTip && !(w->windowHandle() && w->windowHandle()->isExposed()))
+            out.push_back(w);
+    return out;
+}
+}  // namespace
+
 void QtUi::yield() {
     // Long work yields once a row or an item: the events are looked at every 15 ms, which keeps
     // the window answering and the counts moving without a turn of the event loop (and a paint)
     // per row.
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastYield_ < std::chrono::milliseconds(15)) return;
+    if (now - lastYield_ < std::chrono::milliseconds(15) && notYetOnScreen().empty()) return;
     ++yielding_;
     QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A window just shown (a wait window, a progress text) stands on the screen with its text
+    // painted before the work goes on: the window system maps it a little later.
+    std::vector<QWidget*> coming = notYetOnScreen();
+    if (!coming.empty()) {
+        std::vector<QPointer<QWidget>> shown(coming.begin(), coming.end());
+        QElapsedTimer t;
+        t.start();
+        while (!notYetOnScreen().empty() && t.elapsed() < 1000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        for (const auto& w : shown)
+            if (w && w->isVisible()) w->repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     --yielding_;
     lastYield_ = std::chrono::steady_clock::now();
 }
@@ -460,6 +499,12 @@ const rt::ui::Window* QtUi::modelOf(QWidget* w) const {
     if (!top) return nullptr;
     for (auto& [win, v] : views_)
         if (v && v->top() == top) return win;
+    return nullptr;
+}
+
+QMainWindow* QtUi::frame() const {
+    for (auto& [win, v] : views_)
+        if (v && v->isFrame()) return qobject_cast<QMainWindow*>(v->top());
     return nullptr;
 }
 

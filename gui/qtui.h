@@ -11,6 +11,7 @@
 #include "runtime/ui/ui.h"
 #include "runtime/ui/window.h"
 
+class QMainWindow;
 class QProgressDialog;
 class QTimer;
 class QWidget;
@@ -57,6 +58,8 @@ public:
     // The view of a window (created on demand for an open window without one).
     WindowView* view(const rt::ui::Window& w) const;
     WindowView* ensureView(rt::ui::Window& w, bool modal = false);
+    // The frame's window; nullptr when it has none.
+    QMainWindow* frame() const;
     // The top-level widget of a window; nullptr when it has no view.
     QWidget* widgetOf(const rt::ui::Window& w) const;
     // The window whose view holds the widget; nullptr for a widget of no window (a message box).

@@ -9,8 +9,11 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/pictures.h"
@@ -34,6 +37,10 @@ public:
 
 QString menuText(const std::string& t) { return q(t); }
 
+// A window of its own over the window it belongs to, with the title bar's usual buttons.
+constexpr Qt::WindowFlags kOverWindow = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 }  // namespace
 
 WindowView::WindowView(rt::ui::Window& w, QtUi& ui, QWidget* parent, bool modal) : w_(&w), ui_(ui) {
@@ -43,12 +50,23 @@ WindowView::WindowView(rt::ui::Window& w, QtUi& ui, QWidget* parent, bool modal)
         frame_->setCentralWidget(canvas_);
         frame_->statusBar();
         top_ = frame_;
-    } else if (modal || w.type() == rt::ui::WindowType::Response) {
-        top_ = new ViewDialog(parent);
-        canvas_ = top_;
     } else {
-        top_ = new QWidget(parent, parent ? Qt::Window : Qt::WindowFlags());
-        canvas_ = top_;
+        if (modal || w.type() == rt::ui::WindowType::Response)
+            top_ = new ViewDialog(parent);
+        else
+            // A window over another is the window system's transient of it: it stays above it.
+            top_ = new QWidget(parent, parent ? kOverWindow : Qt::WindowFlags());
+        // The controls lie on a canvas that scrolls when the window is smaller than they need.
+        auto* lay = new QVBoxLayout(top_);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSizeConstraint(QLayout::SetNoConstraint);
+        scroll_ = new QScrollArea(top_);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setFocusPolicy(Qt::NoFocus);
+        canvas_ = new QWidget;
+        scroll_->setWidget(canvas_);
+        lay->addWidget(scroll_);
     }
     top_->setAttribute(Qt::WA_DeleteOnClose, false);
     canvas_->setMouseTracking(true);  // the window's mousemove
@@ -125,27 +143,80 @@ QAction* WindowView::toolbarActionFor(const rt::ui::MenuItem& item) const {
     return it == toolActions_.end() ? nullptr : it->second;
 }
 
+QRect WindowView::controlsExtent() const {
+    QRect all;
+    if (!w_) return all;
+    for (const auto& c : w_->controls())
+        if (c->visible()) all |= pxRect(c->x(), c->y(), c->width(), c->height());
+    return all;
+}
+
+void WindowView::controlsMoved() {
+    if (!scroll_ || fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        fitCanvas();
+    });
+}
+
+void WindowView::fitCanvas() {
+    if (!scroll_ || !w_) return;
+    const QRect all = controlsExtent();
+    canvas_->setMinimumSize(std::max(0, all.right() + 1), std::max(0, all.bottom() + 1));
+}
+
+void WindowView::place() {
+    using D = rt::ui::Desktop;
+    QScreen* scr = QApplication::primaryScreen();
+    QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, 1280, 1024);
+    if (frame_) {
+        // The frame stands at the top of the screen, across its middle.
+        const int w = D::frameWidth(top_->width());
+        top_->move(avail.left() + std::max(0, (avail.width() - w) / 2), avail.top());
+        return;
+    }
+    // A window over the frame opens below its menu bar: the menu stays in reach.
+    if (QMainWindow* f = ui_.frame(); f && f->isVisible() && f != top_.data()) {
+        const QWidget* bar = f->menuBar();
+        const int below =
+            bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y() : f->geometry().top();
+        if (below > avail.top() && below < avail.bottom() - 100) avail.setTop(below);
+    }
+    // Never smaller than what holds the controls (its size as designed at most), unless the
+    // screen is smaller: then it scrolls.
+    const QSize room(std::max(120, avail.width() - D::frameWidth(0)),
+                     std::max(60, avail.height() - D::frameHeight(0)));
+    if (scroll_) {
+        const QRect all = controlsExtent();
+        QSize need(all.right() + 1 + 4, all.bottom() + 1 + 4);
+        need = need.boundedTo(top_->size()).boundedTo(room).expandedTo(QSize(120, 60));
+        top_->setMinimumSize(need);
+        fitCanvas();
+    }
+    if (top_->width() > room.width() || top_->height() > room.height())
+        top_->resize(top_->size().boundedTo(room));
+    QWidget* over = top_->parentWidget() ? top_->parentWidget()->window() : nullptr;
+    // Centred over the window it belongs to: over the frame, over its free part below the menu
+    // bar and the toolbar.
+    QRect area = over && over->isVisible() ? over->geometry() : avail;
+    if (auto* f = qobject_cast<QMainWindow*>(over); f && f->centralWidget())
+        area = QRect(f->centralWidget()->mapToGlobal(QPoint(0, 0)), f->centralWidget()->size());
+    // The frame, title bar and borders included, stays inside the screen's free area.
+    const QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
+    QPoint pos = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
+    pos.setX(
+        std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.left() + avail.width() - sz.width())));
+    pos.setY(
+        std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.top() + avail.height() - sz.height())));
+    top_->move(pos);
+}
+
 void WindowView::show() {
     if (!top_ || !w_) return;
     if (!placed_) {
         placed_ = true;
-        QWidget* over = top_->parentWidget() ? top_->parentWidget()->window() : nullptr;
-        QRect area = over && over->isVisible()
-                         ? over->geometry()
-                         : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1280, 1024));
-        // The frame, title bar and borders included, stays inside the screen's free area.
-        using D = rt::ui::Desktop;
-        QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
-        QPoint pos = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
-        if (QScreen* scr = QApplication::primaryScreen()) {
-            const QRect avail = scr->availableGeometry();
-            pos.setX(std::clamp(pos.x(), avail.left(),
-                                std::max(avail.left(), avail.left() + avail.width() - sz.width())));
-            pos.setY(std::clamp(pos.y(), avail.top(),
-                                std::max(avail.top(), avail.top() + avail.height() - sz.height())));
-        }
-        top_->move(pos);
+        place();
     }
     if (w_->visible()) {
         top_->show();
@@ -184,8 +255,11 @@ void WindowView::syncWindow(Prop what) {
             buildMenu();
             break;
         case Prop::Focus:
+            // A widget inside the control (the field of a form clicked) keeps the keyboard.
             if (rt::ui::Control* f = w_->focused())
-                if (QWidget* fw = widgetFor(*f); fw && !fw->hasFocus()) fw->setFocus(Qt::OtherFocusReason);
+                if (QWidget* fw = widgetFor(*f);
+                    fw && !fw->hasFocus() && !fw->isAncestorOf(QApplication::focusWidget()))
+                    fw->setFocus(Qt::OtherFocusReason);
             break;
         default:
             break;

@@ -15,6 +15,7 @@
 #include "runtime/ui/window.h"
 
 class QAction;
+class QScrollArea;
 class QToolBar;
 
 namespace gui {
@@ -49,6 +50,9 @@ public:
     void windowClosed(rt::ui::Window& w) override;
     void itemChanged(rt::ui::MenuItem& item) override;
 
+    // A control moved, resized, showed or hid: the canvas keeps room for all that are shown.
+    void controlsMoved();
+
     // Drops every reference to the model and lets the widgets go.
     void detach();
 
@@ -59,6 +63,11 @@ public:
 
 private:
     void syncWindow(rt::ui::Prop what);
+    // Where the window first stands, and the least size it takes.
+    void place();
+    // The shown controls' room on the canvas, in pixels.
+    QRect controlsExtent() const;
+    void fitCanvas();
     void buildMenu();
     void addMenuItems(const rt::ui::MenuItem& parent, QWidget* menu);
     void syncItem(const rt::ui::MenuItem& item);
@@ -69,6 +78,8 @@ private:
     QPointer<QWidget> top_;
     QWidget* canvas_ = nullptr;
     QMainWindow* frame_ = nullptr;
+    QScrollArea* scroll_ = nullptr;  // holds the canvas (not the frame's)
+    bool fitPending_ = false;
     QToolBar* toolbar_ = nullptr;
     std::vector<std::unique_ptr<Binding>> bindings_;
     std::map<const rt::ui::Control*, Binding*> byControl_;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "maintenance/dbfile.h"
@@ -312,14 +313,31 @@ bool isSystemDatabase(rt::db::Transaction& sqlca, std::string* why) {
     return true;
 }
 
+namespace {
+// The names of the indexes the database holds, lower case; nullopt when it cannot tell.
+std::optional<std::set<std::string>> presentIndexes(rt::db::Transaction& sqlca) {
+    auto cur = sqlca.open("SELECT name FROM sqlite_master WHERE type = 'index'");
+    if (!cur) return std::nullopt;
+    std::set<std::string> names;
+    std::vector<rt::Value> row;
+    while (cur->fetch(row) == rt::db::kOk)
+        if (!row.empty() && !row[0].isNull()) names.insert(rt::str::lower(row[0].toString()));
+    return names;
+}
+}  // namespace
+
 bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
-    std::vector<std::string> statements;
+    std::vector<std::string> statements, indexes;
+    const auto present = presentIndexes(sqlca);
     for (const TableDef& t : tables()) {
         auto probe = sqlca.open("SELECT * FROM " + t.name + " WHERE 1 = 0");
         if (!probe) {
             for (const std::string& sql : createStatements(t)) statements.push_back(sql);
             continue;
         }
+        if (present)
+            for (const IndexDef& ix : t.indexes)
+                if (!present->count(rt::str::lower(ix.name))) indexes.push_back(createIndexSql(t, ix));
         std::set<std::string> present;
         for (int i = 0; i < probe->columnCount(); ++i) present.insert(rt::str::lower(probe->columnName(i)));
         probe.reset();
@@ -327,7 +345,19 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
             if (!present.count(rt::str::lower(c.name)))
                 statements.push_back("ALTER TABLE " + t.name + " ADD COLUMN " + c.name + " " + c.type);
     }
-    if (statements.empty()) return true;
+    // An index added since is made after the tables and columns, each on its own: one that the
+    // database cannot take (a file that cannot be written) leaves the commands slower, not
+    // different.
+    auto makeIndexes = [&] {
+        for (const std::string& sql : indexes) {
+            if (sqlca.begin() != rt::db::kOk) return;
+            if (sqlca.execute(sql) == rt::db::kError || sqlca.commit() != rt::db::kOk) sqlca.rollback();
+        }
+    };
+    if (statements.empty()) {
+        makeIndexes();
+        return true;
+    }
     std::string err;
     bool ok = sqlca.begin() == rt::db::kOk;
     for (size_t i = 0; ok && i < statements.size(); ++i) {
@@ -342,8 +372,10 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
         if (err.empty()) err = sqlca.SQLErrText;
         if (sqlca.inTransaction()) sqlca.rollback();
         if (error) *error = err;
+        return false;
     }
-    return ok;
+    makeIndexes();
+    return true;
 }
 
 bool ensureDatabase(const std::string& appFolder, std::string* error, const std::string& dataDir) {

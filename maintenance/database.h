@@ -35,8 +35,9 @@ bool populateDatabase(rt::db::Transaction& sqlca, std::string* error = nullptr,
 bool isSystemDatabase(rt::db::Transaction& sqlca, std::string* why = nullptr);
 
 // Brings a database made by an earlier version up to the schema: the tables it lacks are
-// created and the columns it lacks are added (empty), in one unit of work; nothing else is
-// touched. True when nothing was missing or everything was added.
+// created and the columns it lacks are added (empty), in one unit of work; then the indexes
+// of its tables that it lacks are made, each on its own (one that cannot be made is left out);
+// nothing else is touched. True when nothing was missing or every table and column was added.
 bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error = nullptr);
 
 // Creates appFolder + "vorn11.db" when it is missing (appFolder ends in "/"). True when the

@@ -298,13 +298,16 @@ std::vector<TableDef> buildTables() {
     std::vector<TableDef> v;
     const std::vector<std::string> recordKey = {"item_4", "item_dqdm"};
 
-    // Record tables, in creation order; vorn carries five single-column indexes.
+    // Record tables, in creation order; vorn carries five single-column indexes and one on the
+    // name and first completing unit without their blanks at either end, as the duplicate
+    // checks compare them.
     v.push_back(makeTable("vorn", TableGroup::Record, vornColumns(), recordKey,
                           {{"vorn_dqdm", {"item_dqdm"}, false},
                            {"vorn_cglb", {"item_cglb"}, false},
                            {"vorn_item_3", {"item_3"}, false},
                            {"vorn_item_4", {"item_4"}, false},
-                           {"vorn_sjdc", {"item_sjdc"}, false}}));
+                           {"vorn_sjdc", {"item_sjdc"}, false},
+                           {"vorn_trim_3_9", {"trim(item_3)", "trim(item_9)"}, false}}));
     v.push_back(makeTable("cgwcr", TableGroup::Record, cgwcrColumns(), {"item_4", "item_dqdm", "item_187"}));
     v.push_back(
         makeTable("jdwyhmd", TableGroup::Record, jdwyhmdColumns(), {"item_4", "item_dqdm", "item_190"}));
@@ -336,7 +339,8 @@ std::vector<TableDef> buildTables() {
                                {{"unit_lrbz", "char(1)"}}),
                           {"unit_no"}));
     // The registering units the record workspace offers (the agency and its subordinate units).
-    v.push_back(makeTable("vorn_djdw", TableGroup::Derived, {{"unit_code", "char(10)"}, {"unit_name", "char(140)"}}, {}));
+    v.push_back(makeTable("vorn_djdw", TableGroup::Derived,
+                          {{"unit_code", "char(10)"}, {"unit_name", "char(140)"}}, {}));
     // Second-level classes of the local project sources.
     v.push_back(makeTable("dfjhxx", TableGroup::Installation,
                           {{"item_126", "char(10)"}, {"item_41_1", "char(20)"}, {"xxmc", "char(100)"}},
@@ -433,7 +437,8 @@ std::vector<TableDef> buildTables() {
     // The local registration-number counters of the query's renumbering: the last serial
     // given per data year and record kind.
     v.push_back(makeTable("vorn_dfdjh", TableGroup::Derived,
-                          {{"year", "char(4)"}, {"cglb", "char(1)"}, {"xh", "numeric(6,0)"}}, {"year", "cglb"}));
+                          {{"year", "char(4)"}, {"cglb", "char(1)"}, {"xh", "numeric(6,0)"}},
+                          {"year", "cglb"}));
     // Query work tables: the queried records (the columns of vorn) and the query statistics.
     {
         std::vector<Col> cols = vornColumns();

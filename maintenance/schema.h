@@ -32,7 +32,7 @@ struct ColumnDef {
 
 struct IndexDef {
     std::string name;
-    std::vector<std::string> columns;
+    std::vector<std::string> columns;  // columns, or expressions of them ("trim(item_3)")
     bool unique = false;
 };
 

@@ -2,8 +2,10 @@
 
 #include "runtime/app.h"
 #include "runtime/print/compose.h"
+#include "runtime/print/document.h"
 #include "runtime/print/printer.h"
 #include "runtime/print/run.h"
+#include "runtime/strings.h"
 #include "runtime/ui/interfaces.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -16,8 +18,20 @@ void info(const std::string& title, const std::string& text) {
     rt::ui::messageBox(title, text, rt::ui::Icon::Information);
 }
 
-// A range field as a page number: an empty text or one that is no whole number counts 0.
-long pageNumber(const std::string& text) { return rt::print::wholeNumber(text).value_or(0); }
+void stop(const std::string& title, const std::string& text) {
+    rt::ui::messageBox(title, text, rt::ui::Icon::StopSign);
+}
+
+// A range field as a page number: a whole number, signed or not (full-width forms read as
+// ASCII); an empty text or one that is no whole number counts 0.
+long pageNumber(const std::string& text) {
+    std::string s = rt::str::trim(rt::print::asciiRange(text));
+    const bool negative = !s.empty() && s.front() == '-';
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.erase(0, 1);
+    if (s.empty() || s.front() == ' ') return 0;
+    const long n = rt::print::wholeNumber(s).value_or(0);
+    return negative ? -n : n;
+}
 
 }  // namespace
 
@@ -158,7 +172,7 @@ void paged_form::cb_print_clicked() {
     auto stopped = [&run](long p) {
         const std::string why =
             run.reason().empty() ? "打印机没有接受这一页，其后的页没有打印。" : run.reason();
-        info("系统提示", "第" + std::to_string(p) + "页打印失败，打印已停止！\n" + why);
+        stop("系统提示", "第" + std::to_string(p) + "页打印失败，打印已停止！\n" + why);
     };
     for (long p = first; p <= last; ++p) {
         loadPage(static_cast<int>(p));

@@ -39,12 +39,31 @@ std::string trim(const std::string& s) {
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-// A record's key as one text.
-std::string keyOf(const Value& item4, const Value& dqdm) { return text(item4) + '\x1f' + text(dqdm); }
-
 using Names = std::unordered_map<std::string, std::string>;
-// Each record's child texts, joined as the bulletin shows them.
-using ByRecord = std::unordered_map<std::string, std::string>;
+
+// The records of the list, each key once: its place among them, and each row's place.
+struct Records {
+    std::unordered_map<std::string, std::size_t> place;  // item_4 + '\x1f' + item_dqdm
+    std::vector<std::size_t> ofRow;                      // by row - 1
+    std::size_t find(const std::string& key) const {
+        const auto it = place.find(key);
+        return it == place.end() ? SIZE_MAX : it->second;
+    }
+};
+// A text for each record of the list, by its place.
+using ByRecord = std::vector<std::string>;
+
+// A string cell's text read in place; any other through its text ("" for null or no column).
+std::string_view cellText(const rt::dw::DataWindow& list, const rt::dw::Row* r, long row, int column,
+                          std::string& scratch) {
+    if (column < 1) return {};
+    if (r && column <= list.columnCount()) {
+        const rt::dw::Cell& c = r->values[static_cast<std::size_t>(column - 1)];
+        if (c.type() == rt::Type::String) return c.text();
+    }
+    scratch = text(list.getItemString(row, column));
+    return scratch;
+}
 
 // Code and name pairs of a statement; each code set is read once for the whole bulletin.
 Names readNames(const std::string& sql, const std::vector<Value>& args = {}) {
@@ -64,7 +83,7 @@ const std::string& nameIn(const Names& names, const std::string& code) {
 
 // The texts of every record's child rows (persons, units or patents), in sequence order, joined
 // with "、" (patents ";"); an empty text before the first adds no mark.
-ByRecord readChildren(const std::string& field) {
+ByRecord readChildren(const std::string& field, const Records& records) {
     // In key order, so that the rows come in the order of the table's key without a sort; each
     // record's rows in sequence order.
     const char* sql =
@@ -74,28 +93,43 @@ ByRecord readChildren(const std::string& field) {
             ? "SELECT item_4, item_dqdm, item_170 FROM cgwcdw ORDER BY item_4, item_dqdm, item_176"
             : "SELECT item_4, item_dqdm, patent_no, patent_name FROM zlqk ORDER BY item_4, "
               "item_dqdm, item_no";
-    const char* mark = field == "item_no" ? ";" : "、";
-    ByRecord rows;
-    if (auto cursor = rt::app().sqlca.open(sql, {})) {
-        std::vector<Value> row;
-        // A record's rows come together: its text is found once.
+    // Each column read in place; a record's rows come together, so its place is found once, and
+    // rows of records outside the list are passed over.
+    struct Sink : rt::db::ColumnSink {
+        const Records& records;
+        ByRecord rows;
+        const char* mark = "、";
+        std::string key, item4, last;
         std::string* into = nullptr;
-        std::string item4, dqdm;
-        while (cursor->fetch(row) == 0) {
-            const bool plain = row[0].type() == rt::Type::String && row[1].type() == rt::Type::String &&
-                               !row[0].isNull() && !row[1].isNull();
-            if (!into || !plain || row[0].textRef() != item4 || row[1].textRef() != dqdm) {
-                into = &rows[keyOf(row[0], row[1])];
-                item4 = plain ? row[0].textRef() : std::string();
-                dqdm = plain ? row[1].textRef() : std::string();
+        bool first = true;
+        explicit Sink(const Records& r) : records(r), rows(r.place.size()) {}
+        void value(int i, const Value& v) override { text(i, printing::word::text(v)); }
+        void text(int i, std::string_view v) override {
+            if (i == 0) {
+                item4.assign(v);
+            } else if (i == 1) {
+                key.assign(item4);
+                key += '\x1f';
+                key.append(v);
+                if (first || last != key) {
+                    const std::size_t at = records.find(key);
+                    into = at == SIZE_MAX ? nullptr : &rows[at];
+                    last = key;
+                    first = false;
+                }
+                if (into && !into->empty()) *into += mark;
+            } else if (into) {
+                if (i > 2) *into += ' ';
+                const auto a = v.find_first_not_of(' ');
+                if (a != std::string_view::npos) into->append(v.substr(a, v.find_last_not_of(' ') - a + 1));
             }
-            if (!into->empty()) *into += mark;
-            *into += trim(text(row[2]));
-            if (row.size() > 3) *into += " " + trim(text(row[3]));
-            if (!plain) into = nullptr;
         }
-    }
-    return rows;
+    } sink(records);
+    if (field == "item_no") sink.mark = ";";
+    if (auto cursor = rt::app().sqlca.open(sql, {}))
+        while (cursor->fetch(sink) == 0) {
+        }
+    return std::move(sink.rows);
 }
 
 // The long texts the result list does not hold, read by key; only these columns.
@@ -105,14 +139,31 @@ const std::set<std::string>& longTextColumns() {
     return s;
 }
 
-Names readLongTexts(const std::string& column) {
-    Names texts;
-    if (!longTextColumns().count(column)) return texts;
-    if (auto cursor = rt::app().sqlca.open("SELECT item_4, item_dqdm, " + column + " FROM vorn", {})) {
-        std::vector<Value> row;
-        while (cursor->fetch(row) == 0) texts.emplace(keyOf(row[0], row[1]), text(row[2]));
-    }
-    return texts;
+ByRecord readLongTexts(const std::string& column, const Records& records) {
+    if (!longTextColumns().count(column)) return ByRecord(records.place.size());
+    struct Sink : rt::db::ColumnSink {
+        const Records& records;
+        ByRecord texts;
+        std::vector<bool> read;
+        std::string key;
+        explicit Sink(const Records& r) : records(r), texts(r.place.size()), read(r.place.size()) {}
+        void value(int i, const Value& v) override { text(i, printing::word::text(v)); }
+        void text(int i, std::string_view v) override {
+            if (i == 0) {
+                key.assign(v);
+            } else if (i == 1) {
+                key += '\x1f';
+                key.append(v);
+            } else if (const std::size_t at = records.find(key); at != SIZE_MAX && !read[at]) {
+                texts[at].assign(v);  // the first row of a key counts
+                read[at] = true;
+            }
+        }
+    } sink(records);
+    if (auto cursor = rt::app().sqlca.open("SELECT item_4, item_dqdm, " + column + " FROM vorn", {}))
+        while (cursor->fetch(sink) == 0) {
+        }
+    return std::move(sink.texts);
 }
 
 bool codeListColumn(const std::string& c) {
@@ -192,7 +243,7 @@ struct Plan {
     int column = 0;
     const ByRecord* children = nullptr;
     const Names* names = nullptr;
-    const Names* texts = nullptr;
+    const ByRecord* texts = nullptr;
 };
 
 // The bulletin's record blocks, appended to one text of CRLF lines.
@@ -204,22 +255,32 @@ public:
           c4_(list.columnNumber("item_4")),
           cdq_(list.columnNumber("item_dqdm")),
           c3_(list.columnNumber("item_3")) {
+        std::string key, scratch;
+        records_.ofRow.reserve(static_cast<std::size_t>(std::max(0L, list.rowCount())));
+        for (long row = 1; row <= list.rowCount(); ++row) {
+            const rt::dw::Row* r = list.rowAt(row);
+            key.assign(cellText(list, r, row, c4_, scratch));
+            key += '\x1f';
+            key.append(cellText(list, r, row, cdq_, scratch));
+            records_.ofRow.push_back(records_.place.emplace(key, records_.place.size()).first->second);
+        }
         for (const Field& f : fields) plans_.push_back(plan(f));
     }
 
     void block(long row) {
+        row_ = list_.rowAt(row);
         parts_.assign(1, {c3_ > 0 ? list_.fieldLabel(c3_) : std::string(), out_.size()});
-        const Value name = c3_ > 0 ? list_.getItemString(row, c3_) : Value();
-        const std::string n = trim(text(name));
+        const std::string_view name = cell(row, c3_, scratch_);
+        const std::string_view n = trimmed(name);
         const std::size_t bytes = rt::gbk::byteLength(n);
-        line(bytes <= 80 ? std::string((82 - bytes) / 2, ' ') + n : text(name));
+        if (bytes <= 80) out_.append((82 - bytes) / 2, ' ');
+        line(bytes <= 80 ? n : name);
         line(" ");
-        const Value item4 = c4_ > 0 ? list_.getItemString(row, c4_) : Value();
-        const Value dqdm = cdq_ > 0 ? list_.getItemString(row, cdq_) : Value();
-        const std::string key = keyOf(item4, dqdm);
+        const std::size_t at = records_.ofRow[static_cast<std::size_t>(row - 1)];
+        const std::string_view dqdm = cell(row, cdq_, dqdm_);
         for (const Plan& p : plans_) {
             parts_.push_back({p.title, out_.size()});
-            field(row, key, text(dqdm), p);
+            field(row, at, dqdm, p);
         }
         parts_.push_back({"", out_.size()});
         line(" ");
@@ -228,8 +289,8 @@ public:
 
     // The failure on the first field of the last block holding a character that neither GBK
     // nor GB18030 has, as `name` tells it for its caption and text; "" when none.
-    std::string unconvertible(const std::function<std::string(const std::string& caption, const std::string& text)>&
-                                  name) const {
+    std::string unconvertible(
+        const std::function<std::string(const std::string& caption, const std::string& text)>& name) const {
         for (std::size_t i = 0; i + 1 < parts_.size(); ++i) {
             const std::string part = out_.substr(parts_[i].second, parts_[i + 1].second - parts_[i].second);
             if (!rt::gbk::tryToGb18030(part))
@@ -239,15 +300,29 @@ public:
     }
 
 private:
+    static std::string_view trimmed(std::string_view v) {
+        const auto a = v.find_first_not_of(' ');
+        if (a == std::string_view::npos) return {};
+        return v.substr(a, v.find_last_not_of(' ') - a + 1);
+    }
+    // A column's text in the row, read in place when the cell holds text ("" for null or no column).
+    std::string_view cell(long row, int column, std::string& scratch) const {
+        return cellText(list_, row_, row, column, scratch);
+    }
+    bool cellIsNull(long row, int column) const {
+        if (row_ && column >= 1 && column <= list_.columnCount())
+            return row_->values[static_cast<std::size_t>(column - 1)].isNull();
+        return list_.getItemString(row, column).isNull();
+    }
+
     void line(std::string_view s) {
         out_ += s;
         out_ += "\r\n";
     }
-    void valueLine(const std::string& title, const std::string& value) {
+    void valueLine(const std::string& title, std::string_view value) {
         out_ += title;
         out_ += kColon;
-        const auto a = value.find_first_not_of(' ');
-        if (a != std::string::npos) out_.append(value, a, value.find_last_not_of(' ') - a + 1);
+        out_ += trimmed(value);
         out_ += "\r\n";
     }
 
@@ -260,7 +335,7 @@ private:
         if (c == "item_180" || c == "item_170" || c == "item_no") {
             p.kind = Plan::Children;
             auto it = children_.find(c);
-            if (it == children_.end()) it = children_.emplace(c, readChildren(c)).first;
+            if (it == children_.end()) it = children_.emplace(c, readChildren(c, records_)).first;
             p.children = &it->second;
             return p;
         }
@@ -275,7 +350,11 @@ private:
         p.column = list_.columnNumber(c);
         if (startsWith(c, "item_13")) {
             p.kind = Plan::LongText;
-            if (p.column < 1) p.texts = &texts("long:" + c, [&] { return readLongTexts(c); });
+            if (p.column < 1) {
+                auto it = longTexts_.find(c);
+                if (it == longTexts_.end()) it = longTexts_.emplace(c, readLongTexts(c, records_)).first;
+                p.texts = &it->second;
+            }
             return p;
         }
         if (startsWith(c, "item_cglb")) {
@@ -316,33 +395,30 @@ private:
         return it->second;
     }
 
-    void field(long row, const std::string& key, const std::string& dqdm, const Plan& p) {
+    void field(long row, std::size_t at, std::string_view dqdm, const Plan& p) {
         switch (p.kind) {
             case Plan::None:
                 return;
             case Plan::Children: {
-                static const std::string none;
-                const auto it = p.children->find(key);
-                return valueLine(p.title, it != p.children->end() ? it->second : none);
+                return valueLine(p.title, (*p.children)[at]);
             }
             case Plan::Region: {
-                std::string region = trim(nameIn(*regions_, dqdm));
-                if (region.empty()) region = trim(nameIn(*agencies_, dqdm));
-                return line(region.empty() ? "机构/地区代码" + std::string(kColon) + trim(dqdm)
+                const std::string code(dqdm);
+                std::string region = trim(nameIn(*regions_, code));
+                if (region.empty()) region = trim(nameIn(*agencies_, code));
+                return line(region.empty() ? "机构/地区代码" + std::string(kColon) + trim(code)
                                            : "机构/地区名称" + std::string(kColon) + region);
             }
             case Plan::LongText: {
-                const std::string own =
-                    p.column > 0 ? text(list_.getItemString(row, p.column)) : std::string();
-                const std::string& t = p.column > 0 ? own : nameIn(*p.texts, key);
+                const std::string_view t =
+                    p.column > 0 ? cell(row, p.column, scratch_) : std::string_view((*p.texts)[at]);
                 line(p.title);
-                std::string paragraph = "    ";
-                if (const auto a = t.find_first_not_of(' '); a != std::string::npos)
-                    paragraph.append(t, a, t.find_last_not_of(' ') - a + 1);
-                return cutParagraph(paragraph, [this](std::string_view l) { line(l); });
+                paragraph_.assign("    ");
+                paragraph_ += trimmed(t);
+                return cutParagraph(paragraph_, [this](std::string_view l) { line(l); });
             }
             case Plan::RecordKind: {
-                const std::string k = p.column > 0 ? trim(text(list_.getItemString(row, p.column))) : "";
+                const std::string_view k = p.column > 0 ? trimmed(cell(row, p.column, scratch_)) : "";
                 return valueLine(p.title, k == "1"   ? "应用技术类成果"
                                           : k == "2" ? "软科学类成果"
                                                      : "基础理论类成果");
@@ -364,9 +440,8 @@ private:
             case Plan::Text:
                 break;
         }
-        const Value v = list_.getItemString(row, p.column);
-        if (v.isNull()) return valueLine(p.title, "");
-        const std::string& value = v.toString();
+        if (cellIsNull(row, p.column)) return valueLine(p.title, "");
+        const std::string value(cell(row, p.column, scratch_));
         if (p.kind == Plan::Text) {
             std::string name = nameIn(*p.names, value);
             if (trim(name).empty() && p.code == "item_63") name = nameIn(*p.names, trim(value) + "000");
@@ -392,8 +467,11 @@ private:
     std::string& out_;
     std::vector<std::pair<std::string, std::size_t>> parts_;  // each part of the last block: caption, start
     const int c4_, cdq_, c3_;
+    const rt::dw::Row* row_ = nullptr;        // the row of the block being written
+    std::string dqdm_, scratch_, paragraph_;  // kept between blocks, so their room is reused
+    Records records_;
     std::vector<Plan> plans_;
-    std::map<std::string, ByRecord> children_;
+    std::map<std::string, ByRecord> children_, longTexts_;
     std::map<std::string, Names> sets_;
     std::unique_ptr<Names> regions_, agencies_;
 };
@@ -475,34 +553,32 @@ void w_gen_gbtxtnew::cb_1_clicked() {
             fields.push_back(
                 {trim(text(dw_2.getItemString(r, "zddm"))), text(dw_2.getItemString(r, "zbmc"))});
         rt::dw::DataWindow& list = query->resultList();
-        std::string all;
-        all.reserve(static_cast<std::size_t>(std::max(0L, list.rowCount())) * 512);  // a block's usual size
-        Writer writer(list, fields, all);
+        std::string block;  // one record's text at a time, converted as it is checked
+        Writer writer(list, fields, block);
         // The records whose blocks hold characters outside GBK are asked about first; a character
         // no encoding has stops the bulletin, named with its record and field.
         std::vector<std::string> outside;
         std::string unconvertible;
-        std::string gbk;  // the blocks converted as they are checked, while all of them fit GBK
-        gbk.reserve(all.capacity());
-        const auto nameValue = rt::fn::function<std::string(const std::string&, const std::string&, const std::string&)>(
-            "unconvertible_value");
+        std::string gbk;  // the blocks converted, while all of them fit GBK
+        gbk.reserve(static_cast<std::size_t>(std::max(0L, list.rowCount())) * 512);  // a block's usual size
+        const auto nameValue =
+            rt::fn::function<std::string(const std::string&, const std::string&, const std::string&)>(
+                "unconvertible_value");
         for (long row = 1; row <= list.rowCount(); ++row) {
-            const std::size_t from = all.size();
+            block.clear();
             writer.block(row);
             if (outside.empty()) {
-                if (auto block = rt::gbk::tryToGbk(std::string_view(all).substr(from))) {
-                    gbk += *block;
-                    continue;
-                }
-            } else if (rt::gbk::fitsGbk(std::string_view(all).substr(from))) {
+                if (rt::gbk::appendGbk(block, gbk)) continue;
+            } else if (rt::gbk::fitsGbk(block)) {
                 continue;
             }
             const std::string item4 = text(list.getItemString(row, "item_4"));
             outside.push_back(item4 + " " + trim(text(list.getItemString(row, "item_3"))));
-            if (unconvertible.empty() && nameValue && !rt::gbk::tryToGb18030(std::string_view(all).substr(from)))
-                unconvertible = writer.unconvertible([&](const std::string& caption, const std::string& part) {
-                    return nameValue(item4, caption, part);
-                });
+            if (unconvertible.empty() && nameValue && !rt::gbk::tryToGb18030(block))
+                unconvertible =
+                    writer.unconvertible([&](const std::string& caption, const std::string& part) {
+                        return nameValue(item4, caption, part);
+                    });
         }
         const auto ask = rt::fn::function<bool(const std::vector<std::string>&)>("ask_outside_gbk");
         if (!unconvertible.empty())
@@ -510,13 +586,20 @@ void w_gen_gbtxtnew::cb_1_clicked() {
         else if (!outside.empty() && ask && !ask(outside))
             return;
         const std::string target = rt::files::isAbsolute(path) ? path : rt::app().appFolder + path;
-        if (failure.empty()) {
-            const auto bytes = outside.empty() ? std::optional<std::string>(std::move(gbk)) : rt::gbk::tryToGb18030(all);
-            if (!bytes)
-                failure = "内容不能写成GBK文本。";
-            else if (!rt::files::writeBytesAtomic(target, *bytes, &failure) && failure.empty())
-                failure = "不能写文件" + target + "。";
+        if (failure.empty() && !outside.empty()) {
+            // Written as GB18030, which holds them: the blocks made again, one at a time.
+            gbk.clear();
+            for (long row = 1; row <= list.rowCount() && failure.empty(); ++row) {
+                block.clear();
+                writer.block(row);
+                if (auto bytes = rt::gbk::tryToGb18030(block))
+                    gbk += *bytes;
+                else
+                    failure = "内容不能写成GBK文本。";
+            }
         }
+        if (failure.empty() && !rt::files::writeBytesAtomic(target, gbk, &failure) && failure.empty())
+            failure = "不能写文件" + target + "。";
     }
     if (!failure.empty()) {
         rt::ui::messageBox("错误!", "成果公报文件没有生成！\n" + failure, rt::ui::Icon::StopSign);

@@ -93,16 +93,23 @@ void w_print_page::cb_cancel_clicked() {
 }
 
 void w_print_page::cb_print_clicked() {
-    // A range that holds no page of the caller's document is typed again.
-    if (attribute.pages > 0 && !rt::str::trim(attribute.range).empty()) {
+    // A range that cannot be read, or holds no page of the caller's document, is typed again.
+    const std::string typed = rt::str::trim(attribute.range);
+    if (!typed.empty()) {
         const int include = static_cast<int>(rt::print::wholeNumber(attribute.rangeinclude).value_or(0));
-        if (rt::print::rangePages(attribute.range, include, attribute.pages).empty()) {
+        const int total = attribute.pages > 0 ? attribute.pages : 999999;
+        const auto pages = rt::print::parsePageRange(typed, total);
+        const std::string count =
+            attribute.pages > 0 ? "：本报表共" + std::to_string(attribute.pages) + "页。" : std::string("。");
+        std::string refusal;
+        if (!pages) {
+            refusal = "页码范围“" + typed + "”不能识别" + count + "\n请输入页码或页码范围，如“1-3,5”。";
+        } else if (attribute.pages > 0 && rt::print::rangePages(typed, include, total).empty()) {
             const char* which = include == 1 ? "偶数页" : include == 2 ? "奇数页" : "页";
-            rt::ui::messageBox("系统提示",
-                               "页码范围“" + rt::str::trim(attribute.range) + "”中没有要打印的" + which +
-                                   "：本报表共" + std::to_string(attribute.pages) +
-                                   "页。\n请重新输入页码范围。",
-                               rt::ui::Icon::Information);
+            refusal = "页码范围“" + typed + "”中没有要打印的" + which + count + "\n请重新输入页码范围。";
+        }
+        if (!refusal.empty()) {
+            rt::ui::messageBox("系统提示", refusal, rt::ui::Icon::Information);
             sle_range.setFocus();
             return;
         }

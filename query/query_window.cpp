@@ -881,7 +881,11 @@ void QueryWindow::cb_sort_clicked() {
     if (!answer) return;
     const std::string criteria = rt::str::trim(text(answer->stringParm));
     if (criteria.empty() || criteria == "0") return;  // a cancelled choice keeps the order
-    if (dw_1.setSort(sortOfMonths(criteria)) == 1) dw_1.sort();
+    if (dw_1.setSort(sortOfMonths(criteria)) != 1) return;
+    dw_1.sort();
+    // The current record keeps its place in the new order: the counter names its row.
+    il_currow = dw_1.getRow();
+    set_counter(il_currow);
 }
 
 rt::dw::DataWindow* QueryWindow::workList(const std::string& name) {

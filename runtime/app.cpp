@@ -1,5 +1,11 @@
 #include "runtime/app.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace rt {
@@ -7,6 +13,45 @@ namespace rt {
 App& app() {
     static App a;
     return a;
+}
+
+namespace {
+
+// Why a file of this owner is not the person's to use; "" when it is.
+std::string foreignOwner(uid_t owner) {
+    if (owner == ::geteuid() || owner == 0) return {};
+    const struct passwd* pw = ::getpwuid(owner);
+    return "属于另一个用户" + std::string(pw ? std::string(" ") + pw->pw_name : "") + "（用户号 " +
+           std::to_string(owner) + "）";
+}
+
+}  // namespace
+
+std::string foreignApplicationFolder(const std::string& appFolder, const std::string& profile) {
+    struct stat st {};
+    if (::stat(appFolder.c_str(), &st) == 0)
+        if (std::string why = foreignOwner(st.st_uid); !why.empty())
+            return "应用目录 " + appFolder + " " + why;
+    if (::stat(profile.c_str(), &st) == 0)
+        if (std::string why = foreignOwner(st.st_uid); !why.empty()) return "配置文件 " + profile + " " + why;
+    return {};
+}
+
+std::string foreignDatabaseFile(const std::string& file) {
+    struct stat st {};
+    // What is missing or no regular file is said by the connection.
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};  // the connection says why it cannot be read
+    std::string why;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        why = foreignOwner(st.st_uid);
+        // The records carry secrecy levels: an earlier version's 0644 or a 0666 file is closed.
+        if (why.empty() && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+            ::fchmod(fd, st.st_mode & 0700);
+    }
+    ::close(fd);
+    return why.empty() ? why : "数据库文件 " + file + " " + why;
 }
 
 std::string defaultDataDir() {

@@ -11,24 +11,37 @@ namespace rt {
 
 // Carries a window's parameter from its opener and a dialog's result back.
 struct Message {
-    Value stringParm;       // a string parameter or result
-    double doubleParm = 0;  // a number parameter or result
+    Value stringParm;          // a string parameter or result
+    double doubleParm = 0;     // a number parameter or result
     std::any powerObjectParm;  // a structure
-    void clear() { stringParm = Value(); doubleParm = 0; powerObjectParm.reset(); }
+    void clear() {
+        stringParm = Value();
+        doubleParm = 0;
+        powerObjectParm.reset();
+    }
 };
 
 struct App {
     std::string name = "vorn11";
-    db::Transaction sqlca;       // the shared connection
+    db::Transaction sqlca;  // the shared connection
     Message message;
     std::string appFolder;       // absolute, ends in "/"
     Value registeredLevel;       // "1", "2", or null before a registration
     Value registrationDateFlag;  // "Y" once the registration requires the registration date
     std::string helpTitle, helpText;
-    std::string dataDir;         // where dataobjects/ and resources/ are found
+    std::string dataDir;  // where dataobjects/ and resources/ are found
 };
 
 App& app();
+
+// At start, before the database is opened: the path and why the application folder (ends in
+// "/") or its profile cannot be used, being another account's; "" when they can. The person's
+// own and the system administrator's are taken; a link is judged by what it leads to.
+std::string foreignApplicationFolder(const std::string& appFolder, const std::string& profile);
+// At start, before it is opened: the path and why the database file cannot be used, being
+// another account's; "" when it can (or is no regular file: the connection says so). One of the
+// person's own that others may read or write is made readable and writable by the person alone.
+std::string foreignDatabaseFile(const std::string& file);
 
 // The folder that holds dataobjects/ and resources/: $VORN11_DATA, else the source tree.
 std::string defaultDataDir();

@@ -150,6 +150,16 @@ bool dirExists(const std::string& path) {
     return fs::is_directory(resolveNoCase(path), ec);
 }
 
+std::string notRegularFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "是一个文件夹，不是文件";
+    if (S_ISFIFO(st.st_mode)) return "是一个命名管道（FIFO），不是普通文件";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "是一个设备文件，不是普通文件";
+    if (S_ISSOCK(st.st_mode)) return "是一个套接字，不是普通文件";
+    return "不是普通文件";
+}
+
 bool fileDelete(const std::string& path) {
     if (!isAbsolute(path)) return false;
     std::string p = resolveNoCase(path);

@@ -21,6 +21,9 @@ std::string nameOf(std::string_view path);
 
 bool fileExists(const std::string& path);  // a regular file
 bool dirExists(const std::string& path);
+// What stands at path, links followed, when it is there and no regular file ("是一个文件夹",
+// "是一个命名管道（FIFO）", ...); "" for a regular file or nothing.
+std::string notRegularFile(const std::string& path);
 bool fileDelete(const std::string& path);  // false when it is missing or cannot be deleted
 // Copies src to dst; with failIfExists an existing dst is kept and the copy fails.
 bool fileCopy(const std::string& src, const std::string& dst, bool failIfExists);

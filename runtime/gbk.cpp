@@ -320,10 +320,12 @@ inline bool asciiWord(const unsigned char* p) {
 // UTF-8 to GBK by table, the first `limit` bytes of it counted as leftBytesEnd counts them; false
 // (out unspecified) when a character is not in the table, is not valid UTF-8, or its widths
 // disagree, so that the conversion decides.
+// The bytes go after what `out` holds already.
 bool toGbkByTable(std::string_view utf8, std::string& out, std::size_t limit = SIZE_MAX) {
     const auto& codes = gbkCodes();
-    out.resize(utf8.size());  // no character takes more bytes in GBK than in UTF-8
-    char* o = out.data();
+    const std::size_t at = out.size();
+    out.resize(at + utf8.size());  // no character takes more bytes in GBK than in UTF-8
+    char* o = out.data() + at;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     std::size_t pos = 0, i = 0;
@@ -470,6 +472,16 @@ std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error) {
         return std::nullopt;
     }
     return out;
+}
+
+bool appendGbk(std::string_view utf8, std::string& out) {
+    const std::size_t at = out.size();
+    if (toGbkByTable(utf8, out)) return true;
+    out.resize(at);
+    auto piece = tryToGbk(utf8);
+    if (!piece) return false;
+    out += *piece;
+    return true;
 }
 
 std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error) {

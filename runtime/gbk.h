@@ -30,6 +30,8 @@ std::string fromGbk(std::string_view bytes);
 // Checked variants: nullopt on failure, with the message in *error when given.
 std::optional<std::string> tryToGbk(std::string_view utf8, std::string* error = nullptr);
 std::optional<std::string> tryFromGbk(std::string_view bytes, std::string* error = nullptr);
+// The GBK bytes of the UTF-8 text appended to `out`; false, `out` as it was, when it has none.
+bool appendGbk(std::string_view utf8, std::string& out);
 
 // True when every character of the UTF-8 text has a GBK code (one conversion state per thread,
 // for many short texts).

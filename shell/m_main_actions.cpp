@@ -1,6 +1,10 @@
 // The inline actions of 系统维护: the unit-table rebuild, the log clearing and the deletion
 // of empty records. Each runs in one unit of work: a failure undoes it and is shown.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
@@ -45,12 +49,89 @@ bool unitOfWork(F&& work, std::string& error) {
 
 bool ok(int code) { return code != rt::db::kError; }
 
-// The eleven unit attributes taken from a record of the first completing unit: six before
-// the name, four after it, and one more.
-const char* kAttributes =
-    "SELECT item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, item_61, item_62, item_63, "
-    "item_64 "
-    "FROM vorn WHERE item_9 = ? ORDER BY item_4 DESC, item_dqdm";
+// The wait window counts how far the work has come, as the retrieval's window counts its rows.
+void showProgress(const std::string& what, long done, long total) {
+    if (auto* w = rt::ui::find<w_wait>("w_wait"))
+        w->st_count.setText(what + std::to_string(done) + " / " + std::to_string(total));
+    rt::ui::yield();
+}
+
+// Fetches every row of `cur`, the windows drawn meanwhile (and with `what`, the rows read counted
+// against `total`); false with the reason in SQLErrText.
+template <class F>
+bool eachRow(rt::db::Cursor& cur, F&& take, const char* what = nullptr, long total = 0) {
+    std::vector<rt::Value> row;
+    int rc;
+    for (long read = 1; (rc = cur.fetch(row)) == rt::db::kOk; ++read) {
+        if (read % 256 == 0) {
+            if (what)
+                showProgress(what, read, std::max(read, total));
+            else
+                rt::ui::yield();
+        }
+        take(row);
+    }
+    if (rc != rt::db::kError) return true;
+    rt::app().sqlca.SQLErrText = cur.errorText();
+    return false;
+}
+
+// Clears the owning unit of every record, a slice of registration numbers at a time, counting
+// the records in the wait window; `total` is the number of records.
+bool clearOwningUnits(rt::db::Transaction& sqlca, long& total) {
+    constexpr long kSlice = 2000;
+    std::vector<rt::Value> bounds;  // the last number of each slice
+    total = 0;
+    auto keys = sqlca.open("SELECT item_4 FROM vorn WHERE item_4 IS NOT NULL ORDER BY item_4");
+    if (!keys || !eachRow(*keys, [&](const std::vector<rt::Value>& row) {
+            if (++total % kSlice == 0 && (bounds.empty() || bounds.back().toString() != row[0].toString()))
+                bounds.push_back(row[0]);
+        }))
+        return false;
+    keys.reset();
+    const std::string clear = "UPDATE vorn SET outcomebelong = NULL WHERE outcomebelong IS NOT NULL";
+    for (size_t k = 0; k <= bounds.size(); ++k) {
+        std::string where;
+        rt::db::Params p;
+        if (k > 0) where += " AND item_4 > ?", p.push_back(bounds[k - 1]);
+        if (k < bounds.size()) where += " AND item_4 <= ?", p.push_back(bounds[k]);
+        if (!ok(sqlca.execute(clear + where, p))) return false;
+        showProgress("已清除成果归属：", std::min(total, static_cast<long>(k + 1) * kSlice), total);
+    }
+    return ok(sqlca.execute(clear + " AND item_4 IS NULL"));
+}
+
+// The eleven unit attributes of each first completing unit, taken from its newest record (the
+// highest registration number, of equal ones the first region code): six before the name,
+// four after it, and one more. One pass over the records.
+using Attributes = std::vector<rt::Value>;
+bool newestAttributes(rt::db::Transaction& sqlca, long records,
+                      std::unordered_map<std::string, Attributes>& newest) {
+    struct Newest {
+        std::string item4, dqdm;
+        Attributes attr;
+    };
+    std::unordered_map<std::string, Newest> found;
+    auto cur = sqlca.open(
+        "SELECT item_9, item_4, item_dqdm, item_37, item_38, item_40, item_41, item_41_2, item_41_3, "
+        "item_60, "
+        "item_61, item_62, item_63, item_64 FROM vorn WHERE item_9 IS NOT NULL");
+    if (!cur || !eachRow(
+                    *cur,
+                    [&](const std::vector<rt::Value>& row) {
+                        const std::string item4 = row[1].isNull() ? "" : row[1].toString();
+                        const std::string dqdm = row[2].isNull() ? "" : row[2].toString();
+                        auto [it, added] = found.try_emplace(row[0].toString());
+                        Newest& n = it->second;
+                        if (added || item4 > n.item4 || (item4 == n.item4 && dqdm < n.dqdm))
+                            n = Newest{item4, dqdm, Attributes(row.begin() + 3, row.end())};
+                    },
+                    "已读取成果：", records))
+        return false;
+    for (auto& [name, n] : found) newest.emplace(name, std::move(n.attr));
+    return true;
+}
+constexpr size_t kAttributeCount = 11;
 const char* kInsertUnit =
     "INSERT INTO unit (unitcode, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_9, "
     "item_60, item_61, item_62, item_63, item_64, unitlevel, endlevel) "
@@ -110,13 +191,17 @@ void m_9_clicked() {
             [&] {
                 if (!ok(sqlca.execute("DELETE FROM unit"))) return false;
                 if (!ok(sqlca.execute("DELETE FROM expert"))) return false;
-                if (!ok(sqlca.execute("UPDATE vorn SET outcomebelong = NULL"))) return false;
+                long records = 0;
+                if (!clearOwningUnits(sqlca, records)) return false;
+                std::unordered_map<std::string, Attributes> newest;
+                if (rows > 0 && !newestAttributes(sqlca, records, newest)) return false;
                 for (long i = 1; i <= rows; ++i) {
+                    showProgress("已生成单位数：", i, rows);
                     rt::Value name = names.getItemString(i, "item_9");
-                    std::vector<rt::Value> attr(11);
-                    std::vector<rt::Value*> into;
-                    for (auto& v : attr) into.push_back(&v);
-                    if (!ok(sqlca.selectInto(kAttributes, {name}, into))) return false;
+                    // A name no record bears exactly gets no attributes.
+                    Attributes attr(kAttributeCount);
+                    if (!name.isNull())
+                        if (auto it = newest.find(name.toString()); it != newest.end()) attr = it->second;
                     rt::db::Params p{rt::Value(unitCode(prefix, i))};
                     for (int k = 0; k < 6; ++k) p.push_back(attr[k]);
                     p.push_back(name);

@@ -28,6 +28,14 @@ std::string databaseName(const rt::db::Transaction& sqlca) {
     std::string file = rt::db::sqliteFile(sqlca);
     return file.empty() ? "数据库 " + sqlca.Database : "数据库文件 " + file;
 }
+
+// The start ends on a folder or file of another account, before the database is opened.
+void refuseForeign(const std::string& why) {
+    rt::ui::messageBox("系统提示信息",
+                       why + "，系统不能启动，数据库没有打开。\n" +
+                           "请在自己的应用目录中使用自己的配置文件和数据库启动本系统。",
+                       rt::ui::Icon::StopSign);
+}
 }  // namespace
 
 vorn11::vorn11() : currentDirectory(&vorn11::processDirectory) {
@@ -75,6 +83,11 @@ bool vorn11::open() {
     }
     const std::string folder = applicationFolder(*start);
     const std::string ini = folder + "vorn11.ini";
+    // Nothing of another account's is taken: its profile could lead the records into its file.
+    if (const std::string foreign = rt::foreignApplicationFolder(folder, ini); !foreign.empty()) {
+        refuseForeign(foreign);
+        return false;
+    }
     // One program per application folder; the one already running goes on undisturbed.
     folderLock_ = std::make_unique<rt::files::ApplicationFolderLock>(folder);
     if (const std::string unsafe = folderLock_->unsafe(); !unsafe.empty()) {
@@ -113,6 +126,11 @@ bool vorn11::open() {
     std::string notWhole;
     if (const std::string file = rt::db::sqliteFile(sqlca); !file.empty()) {
         maintenance::tidyDatabaseFolder(file);
+        if (const std::string foreign = rt::foreignDatabaseFile(file); !foreign.empty()) {
+            folderLock_.reset();
+            refuseForeign(foreign);
+            return false;
+        }
         if (std::filesystem::exists(file)) rt::db::isDatabaseFile(file, notWhole);
     }
     if (!notWhole.empty()) {

@@ -4,7 +4,10 @@
 
 namespace shell {
 
-w_wait::w_wait() : DefinedWindow("w_wait"), st_1(bind<rt::ui::StaticText>("st_1")) {}
+w_wait::w_wait()
+    : DefinedWindow("w_wait"),
+      st_1(bind<rt::ui::StaticText>("st_1")),
+      st_count(bind<rt::ui::StaticText>("st_count")) {}
 
 void closeWait() {
     if (auto* w = rt::ui::find<w_wait>("w_wait")) {

@@ -13,6 +13,8 @@ public:
     w_wait();
     int closeQuery() override { return closing_ ? 0 : 1; }
     rt::ui::StaticText& st_1;
+    // How far the work has come, set by the opener ("" until it counts).
+    rt::ui::StaticText& st_count;
     // Lets the opener's close through.
     void allowClose() { closing_ = true; }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "runtime/db/connection.h"
+#include "runtime/db/sqlite_file.h"
 #include "runtime/db/sqltext.h"
 
 namespace rt::db {
@@ -485,14 +486,9 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
     }
     std::error_code ec;
     bool exists = std::filesystem::exists(path, ec);
-    if (!exists && !create) {
-        error = "数据库文件不存在: " + path;
-        return nullptr;
-    }
-    if (exists && std::filesystem::is_directory(path, ec)) {
-        error = "数据库文件不存在: " + path;
-        return nullptr;
-    }
+    // A folder, a FIFO or a device is said for what it is, and never opened.
+    if (exists || !create) error = noDatabaseFile(path);
+    if (!error.empty()) return nullptr;
     // The library keeps no count of its memory (a lock and a sum on every allocation); this
     // takes effect when it comes before the library's first use in the process.
     static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);

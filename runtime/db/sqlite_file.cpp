@@ -111,12 +111,15 @@ std::string sqliteFile(const Transaction& t) {
 
 std::string sqliteJournal(const std::string& dbFile) { return dbFile + "-journal"; }
 
-bool isDatabaseFile(const std::string& path, std::string& error) {
+std::string noDatabaseFile(const std::string& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        error = "数据库文件不存在: " + path;
-        return false;
-    }
+    if (fs::is_regular_file(path, ec)) return {};
+    const std::string what = files::notRegularFile(path);
+    return what.empty() ? "数据库文件不存在: " + path : "数据库文件 " + path + " " + what;
+}
+
+bool isDatabaseFile(const std::string& path, std::string& error) {
+    if (error = noDatabaseFile(path); !error.empty()) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "无法读取数据库文件 " + path + ": " + systemError();

@@ -18,6 +18,10 @@ std::string sqliteFile(const Transaction& t);
 // database.
 std::string sqliteJournal(const std::string& dbFile);
 
+// Why no database file is at `path`, naming it: missing, or what stands there instead (a folder,
+// a FIFO, a device); "" for a regular file.
+std::string noDatabaseFile(const std::string& path);
+
 // Whether `path` can be a whole SQLite database: a readable regular file, not empty, with the
 // SQLite header. False with the reason, naming the file, in `error`.
 bool isDatabaseFile(const std::string& path, std::string& error);

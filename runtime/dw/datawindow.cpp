@@ -317,6 +317,50 @@ int DataWindow::deleteRow(long row) {
     return 1;
 }
 
+long DataWindow::deleteRows(const std::function<bool(long)>& which, bool discard) {
+    auto& p = data_->primary;
+    const long n = static_cast<long>(p.size());
+    std::vector<char> picked(static_cast<size_t>(n), 0);
+    long first = 0, count = 0;
+    for (long i = 1; i <= n; ++i)
+        if (which(i)) {
+            picked[static_cast<size_t>(i - 1)] = 1;
+            if (!first) first = i;
+            ++count;
+        }
+    if (count == 0) return 0;
+    // Each view's current row moves up by the rows deleted before it.
+    std::vector<long> before(data_->views.size(), 0);
+    std::vector<std::unique_ptr<Row>> keep;
+    keep.reserve(static_cast<size_t>(n - count));
+    long gone = 0;
+    for (long i = 1; i <= n; ++i) {
+        for (size_t v = 0; v < data_->views.size(); ++v)
+            if (data_->views[v]->currentRow_ == i) before[v] = gone;
+        std::unique_ptr<Row>& r = p[static_cast<size_t>(i - 1)];
+        if (!picked[static_cast<size_t>(i - 1)]) {
+            keep.push_back(std::move(r));
+            continue;
+        }
+        ++gone;
+        // Rows never stored have nothing to delete in the database.
+        if (!discard && (r->status == RowStatus::NotModified || r->status == RowStatus::DataModified)) {
+            r->selected = false;
+            data_->deleted.push_back(std::move(r));
+        }
+    }
+    p = std::move(keep);
+    for (size_t v = 0; v < data_->views.size(); ++v) {
+        DataWindow* w = data_->views[v];
+        if (w->currentRow_ > n)
+            w->currentRow_ -= count;
+        else if (w->currentRow_ >= 1)
+            w->currentRow_ -= before[v];
+    }
+    notifyAll([first, count](DataWindowListener* l) { l->rowsDeleted(first, count); });
+    return count;
+}
+
 int DataWindow::reset() {
     data_->primary.clear();
     data_->filter.clear();

@@ -222,6 +222,10 @@ public:
     long insertRow(long before);
     // 0 deletes the current row. 1 or -1.
     int deleteRow(long row);
+    // Deletes in one pass every row of the primary buffer that `which` picks (it is asked with
+    // each row number before any row goes), as deleteRow does each; `discard`: as rowsDiscard,
+    // nothing kept for the database. The number of rows deleted.
+    long deleteRows(const std::function<bool(long)>& which, bool discard = false);
     int reset();
     // Direct access for views and writers; nullptr for a row that does not exist.
     const Row* rowAt(long row, Buffer b = Buffer::Primary) const;

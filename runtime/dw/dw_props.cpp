@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/print/document.h"
 #include "runtime/print/printer.h"
 #include "runtime/strings.h"
 
@@ -571,7 +572,9 @@ int DataWindow::setPrintFileName(const std::string& name) {
     editableDef().print.fileName = name;
     return 1;
 }
-int DataWindow::setPrintPageRange(const std::string& range) {
+int DataWindow::setPrintPageRange(const std::string& typed) {
+    // Full-width digits, dashes and commas are taken as their ASCII forms.
+    const std::string range = print::asciiRange(typed);
     for (char c : range)
         if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != ',' && c != ' ') return -1;
     editableDef().print.pageRange = range;

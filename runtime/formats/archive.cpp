@@ -68,6 +68,34 @@ std::string errorOf(archive* a) {
 
 std::string inQuotes(const std::string& s) { return "“" + s + "”"; }
 
+// A member that fails its check is a damaged package, never data: its name and why.
+Result memberRefused(const std::string& name, const std::string& why) {
+    return Result::failure("压缩文件中的成员" + inQuotes(name) + why + "，已拒绝解压。");
+}
+Result encryptedMember(const std::string& name) {
+    return Result::failure("压缩文件中的成员" + inQuotes(name) + "已加密（设有密码），无法解压。");
+}
+
+const char* const kCrcMismatch = "已损坏（CRC 校验不符，内容与压缩时不同）";
+
+// Why libarchive refused or warned about a member's header or data, in Chinese.
+std::string memberFault(archive* a) {
+    const char* s = archive_error_string(a);
+    const std::string t = s ? s : "";
+    if (t.find("CRC") != std::string::npos) return kCrcMismatch;
+    if (t.find("Inconsistent") != std::string::npos) return "已损坏（文件头中的长度或校验值前后不一致）";
+    if (t.find("ncrypt") != std::string::npos || t.find("assphrase") != std::string::npos)
+        return "已加密（设有密码）";
+    if (t.find("runcated") != std::string::npos) return "已损坏（内容不完整）";
+    return "已损坏（" + errorOf(a) + "）";
+}
+
+// A header warning that is about the name's characters alone, which entryName reads anyway.
+bool nameWarning(archive* a) {
+    const char* s = archive_error_string(a);
+    return s && std::strstr(s, "cannot be converted") != nullptr;
+}
+
 ReadPtr openZip(const std::string& path, std::string* error) {
     ReadPtr a(archive_read_new());
     archive_read_support_filter_all(a.get());
@@ -93,6 +121,7 @@ using str::lower;
 // An ARJ entry as its headers give it, with where its headers and data lie in the archive.
 struct ArjEntry {
     Member member;
+    bool garbled = false;  // stored under a password
     std::streamoff begin = 0, end = 0;
 };
 
@@ -163,6 +192,7 @@ bool readArjEntries(const std::string& path, std::vector<ArjEntry>& out, std::st
             if (c == '\\') c = '/';
         m.size = u32(h.data() + 16);
         m.directory = h[6] == 3;
+        entry.garbled = (h[4] & 0x01) != 0;
         in.seekg(packed, std::ios::cur);
         // A data block that runs past the archive's end is damage, not a member.
         in.peek();
@@ -183,9 +213,59 @@ bool readArjMembers(const std::string& path, std::vector<Member>& out, std::stri
     return true;
 }
 
+// What the arj program's exit status means, in words a person can act on.
 std::string arjProblem(const detail::ProcessResult& run) {
-    if (run.exitStatus < 0) return "无法运行 arj 程序：" + run.output;
-    return "arj 退出码 " + std::to_string(run.exitStatus);
+    switch (run.exitStatus) {
+        case 1:
+            return "arj 程序报告有文件找不到或被跳过";
+        case 2:
+            return "arj 程序出现严重错误，未能完成";
+        case 3:
+            return "内容校验出错（CRC 错误），压缩文件已损坏或密码不对";
+        case 4:
+            return "压缩文件受 ARJ-SECURITY 保护，不能修改";
+        case 5:
+            return "磁盘已满或写入出错";
+        case 6:
+            return "无法打开压缩文件或其中的文件";
+        case 7:
+            return "arj 程序的参数有误";
+        case 8:
+            return "内存不足";
+        case 9:
+            return "不是 ARJ 压缩文件";
+        case 11:
+            return "arj 程序被中断";
+        case 12:
+            return "压缩文件的章节过多";
+        default:
+            break;
+    }
+    if (run.exitStatus < 0)
+        return "无法运行 arj 程序" + (run.output.empty() ? std::string() : "：" + run.output);
+    return "arj 程序出错（返回值 " + std::to_string(run.exitStatus) + "）";
+}
+
+// The member arj's output says failed its check ("Extracting NAME ... CRC error!"); "" when none.
+std::string arjDamagedMember(const std::string& output) {
+    std::size_t at = 0;
+    while ((at = output.find("CRC error", at)) != std::string::npos) {
+        const std::size_t nl = output.rfind('\n', at);
+        const std::size_t begin = nl == std::string::npos ? 0 : nl + 1;
+        std::string line = output.substr(begin, at - begin);
+        at += 9;
+        const std::string lead = "Extracting ";
+        const std::size_t n = line.find(lead);
+        if (n == std::string::npos) continue;
+        line = line.substr(n + lead.size());
+        std::size_t end = line.find(" to ");
+        if (end == std::string::npos) end = line.find("  ");
+        std::string name = str::trim(line.substr(0, end));
+        if (name.empty()) continue;
+        if (!gbk::isAscii(name)) name = gbk::tryFromGbk(name).value_or(name);
+        return bareName(name);
+    }
+    return {};
 }
 
 Result checkNames(const std::vector<Member>& members) {
@@ -266,6 +346,7 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
         if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_WARN)
             return Result::failure("压缩文件已损坏：" + path + "（" + errorOf(a.get()) + "）");
+        const bool warned = r == ARCHIVE_WARN && !nameWarning(a.get());
         std::string name = entryName(e);
         if (unsafeMemberName(name))
             return Result::failure("压缩文件中的成员" + inQuotes(name) + "带有绝对路径或“..”，已拒绝解压。");
@@ -275,6 +356,8 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
             archive_read_data_skip(a.get());
             continue;
         }
+        if (archive_entry_is_encrypted(e)) return encryptedMember(name);
+        if (warned) return memberRefused(name, memberFault(a.get()));
         const UnpackOptions* opt = choice.options;
         const long long limit = opt ? opt->maxMemberBytes : 0;
         const long long declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
@@ -290,9 +373,10 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
         for (;;) {
             r = archive_read_data_block(a.get(), &buf, &len, &offset);
             if (r == ARCHIVE_EOF) break;
-            if (r < ARCHIVE_WARN) {
+            // A CRC mismatch comes as a warning with the member's last bytes.
+            if (r != ARCHIVE_OK) {
                 ::close(fd);
-                return Result::failure("压缩文件已损坏：" + path + "（" + errorOf(a.get()) + "）");
+                return memberRefused(name, memberFault(a.get()));
             }
             if (limit > 0 && offset + static_cast<long long>(len) > limit) {
                 ::close(fd);
@@ -362,6 +446,9 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     // Without a choice arj takes every entry out, and each is held to the limit; with one, arj
     // sees only the chosen entries.
     if (auto r = checkChoice(members, choice, choice.names.empty()); !r) return r;
+    for (const auto& e : entries)
+        if (e.garbled && !e.member.directory && choice.wants(bareName(e.member.name)))
+            return encryptedMember(e.member.name);
     std::string source = fs::absolute(path).string();
     fs::path out = staging;
     std::map<std::string, long long> declared;  // lower-case bare name: size
@@ -410,7 +497,11 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     auto run = detail::runProgram("arj", {"arj", "e", "-y", "-i", source, out.string() + "/"}, watch);
     if (overLimit.empty()) watch();
     if (!overLimit.empty()) return tooLarge(overLimit, 0, limit);
-    if (run.exitStatus != 0) return Result::failure("解压失败：" + path + "（" + arjProblem(run) + "）");
+    if (run.exitStatus != 0) {
+        if (const std::string damaged = arjDamagedMember(run.output); !damaged.empty())
+            return memberRefused(damaged, kCrcMismatch);
+        return Result::failure("解压失败：" + path + "（" + arjProblem(run) + "）");
+    }
     // arj writes the stored names' bytes; turn GBK names into UTF-8 file names.
     std::vector<std::string> staged;
     std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,10 +74,14 @@ std::string cellText(const dw::DataWindow& dw, long row, const Field& f) {
     return dw.getItemDisplay(row, f.column);
 }
 
-// Places items on pages, top to bottom, starting a page when the body is full.
+// Places items on pages, top to bottom, starting a page when the body is full. With `done` set,
+// each page is handed to it once the next one starts (the last one by flush()) and is let go.
 class Pager {
 public:
-    Pager(Document& doc, const PrintSettings& s) : doc_(doc), s_(s) {
+    using Done = std::function<void(Page&&)>;
+    Pager(Document& doc, const PrintSettings& s, Done done = nullptr)
+        : doc_(doc), s_(s), done_(std::move(done)) {
+        made_ = static_cast<int>(doc.pages.size());
         lineHeight_ = s.fontSize * kMmPerPoint * 1.5;
         left_ = doc.margins.left;
         right_ = doc.width - doc.margins.right;
@@ -93,7 +98,8 @@ public:
 
     // Starts a page; `heading` then draws what every page repeats.
     void newPage() {
-        doc_.pages.push_back({static_cast<int>(doc_.pages.size()) + 1, {}});
+        flush();
+        doc_.pages.push_back({++made_, {}});
         y_ = doc_.margins.top;
         if (!s_.documentName.empty()) {
             double h = s_.fontSize * 1.3 * kMmPerPoint * 1.5;
@@ -104,9 +110,15 @@ public:
         if (heading) heading();
         fresh_ = true;
     }
-    bool hasPage() const { return !doc_.pages.empty(); }
+    bool hasPage() const { return made_ > 0; }
     void ensurePage() {
-        if (doc_.pages.empty()) newPage();
+        if (made_ == 0) newPage();
+    }
+    // Hands the page made last to `done`.
+    void flush() {
+        if (!done_ || doc_.pages.empty()) return;
+        done_(std::move(doc_.pages.back()));
+        doc_.pages.clear();
     }
     void add(Item it) {
         Page& p = doc_.pages.back();
@@ -134,6 +146,8 @@ public:
 private:
     Document& doc_;
     const PrintSettings& s_;
+    Done done_;
+    int made_ = 0;
     double lineHeight_ = 0, left_ = 0, right_ = 0, bottom_ = 0, y_ = 0;
     int rows_ = 0;
     long row_ = 0;
@@ -704,29 +718,128 @@ void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body)
     pg.ensurePage();
 }
 
-// The footers "第 n 页 共 m 页", then the page range.
-void finish(Document& doc, const PrintSettings& s) {
+// Lays a print out into the pager, once a pass.
+using Layout = std::function<void(Pager&, const PrintSettings& body)>;
+
+// The footer "第 n 页 共 m 页".
+void addFooter(const Document& doc, Page& p, int total) {
+    const double fh = kFooterSize * kMmPerPoint * 1.5;
+    p.items.push_back(Text{doc.margins.left, doc.height - doc.margins.bottom + (doc.margins.bottom - fh) / 2,
+                           doc.width - doc.margins.left - doc.margins.right, fh,
+                           "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页",
+                           kFooterSize, false, Align::Center});
+}
+
+// The pages laid out all at once, each with its footer, then the page range.
+Document composed(Document doc, const PrintSettings& s, const PrintSettings& body, const Layout& lay) {
+    {
+        Pager pg(doc, body);
+        lay(pg, body);
+        pg.ensurePage();
+    }
     const int total = static_cast<int>(doc.pages.size());
     doc.composedPages = total;
-    const double fh = kFooterSize * kMmPerPoint * 1.5;
     for (Page& p : doc.pages)
-        if (s.pageNumbersAlways || total > 1)
-            p.items.push_back(
-                Text{doc.margins.left, doc.height - doc.margins.bottom + (doc.margins.bottom - fh) / 2,
-                     doc.width - doc.margins.left - doc.margins.right, fh,
-                     "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页",
-                     kFooterSize, false, Align::Center});
-
+        if (s.pageNumbersAlways || total > 1) addFooter(doc, p, total);
     std::vector<Page> kept;
     for (int n : rangePages(s.pageRange, s.pageRangeInclude, total))
         kept.push_back(std::move(doc.pages[static_cast<size_t>(n - 1)]));
     doc.pages = std::move(kept);
+    return doc;
 }
+
+// ---- prints of any length: the pages made one at a time
+
+// What a long print shows while it runs: the page being made, once it has run a while.
+class Progress {
+public:
+    Progress() : start_(std::chrono::steady_clock::now()) {}
+    ~Progress() {
+        if (shown_) ui::ui().hideProgress();
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    void page(const std::string& text, int n, int total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < delay() || (shown_ && now - last_ < std::min(delay(), kEvery) && n != total))
+            return;
+        shown_ = true;
+        last_ = now;
+        ui::ui().showProgress(text, n, total);
+    }
+    static std::chrono::milliseconds& delay() {
+        static std::chrono::milliseconds d{1000};
+        return d;
+    }
+    // The progress of the print running now, if any.
+    static Progress*& active() {
+        static Progress* p = nullptr;
+        return p;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kEvery{50};
+    std::chrono::steady_clock::time_point start_, last_;
+    bool shown_ = false;
+};
+
+void progress(const std::string& text, int n, int total) {
+    if (Progress* p = Progress::active()) p->page(text, n, total);
+}
+
+// The pages of a layout, counted: one pass, each page let go as it is made.
+int countPages(const Document& layout, const PrintSettings& body, const Layout& lay) {
+    Document doc = layout;
+    int n = 0;
+    Pager pg(doc, body, [&n](Page&&) {
+        ++n;
+        progress("正在排版：第 " + std::to_string(n) + " 页", n, 0);
+    });
+    lay(pg, body);
+    pg.ensurePage();
+    pg.flush();
+    return n;
+}
+
+// The print of a layout as a stream: counted once, then laid out again for each run, every page
+// with its footer and only the pages of the range handed on.
+PageStream streamOf(Document layout, const PrintSettings& s, const PrintSettings& body, Layout lay) {
+    const int total = countPages(layout, body, lay);
+    layout.pages.clear();
+    layout.composedPages = total;
+    auto wanted = std::make_shared<std::vector<bool>>(static_cast<size_t>(total) + 1, false);
+    for (int n : rangePages(s.pageRange, s.pageRangeInclude, total)) (*wanted)[static_cast<size_t>(n)] = true;
+    const bool numbers = s.pageNumbersAlways || total > 1;
+    PageStream stream{layout, {}};
+    stream.pages = static_cast<int>(std::count(wanted->begin(), wanted->end(), true));
+    stream.make = [layout, body, lay = std::move(lay), total, wanted, numbers](const PageStream::Each& each) {
+        Document doc = layout;
+        bool ok = true;
+        Pager pg(doc, body, [&](Page&& p) {
+            if (!ok || !(*wanted)[static_cast<size_t>(p.number)]) return;
+            if (numbers) addFooter(doc, p, total);
+            ok = each(p);
+            progress("正在打印：第 " + std::to_string(p.number) + " 页，共 " + std::to_string(total) + " 页",
+                     p.number, total);
+        });
+        lay(pg, body);
+        pg.ensurePage();
+        pg.flush();
+        return ok;
+    };
+    return stream;
+}
+
+// A print job's parts in the order printed: lines and DataWindows, laid out when it closes.
+struct Part {
+    std::string line;
+    const dw::DataWindow* dw = nullptr;
+};
 
 struct Job {
     PrintSettings settings, body;
     Document doc;
-    std::unique_ptr<Pager> pager;
+    std::vector<Part> parts;
 };
 
 std::map<long, std::unique_ptr<Job>>& jobs() {
@@ -738,6 +851,48 @@ Job* job(long id) {
     auto it = jobs().find(id);
     return it == jobs().end() ? nullptr : it->second.get();
 }
+
+void printLine(Pager& pg, const PrintSettings& body, const std::string& line) {
+    pg.ensurePage();
+    for (const std::string& l : wrapText(line, pg.bodyWidth(), body.fontSize)) {
+        if (pg.linesLeft() < 1) pg.newPage();
+        pg.add(
+            Text{pg.left(), pg.y(), pg.bodyWidth(), pg.lineHeight(), l, body.fontSize, false, Align::Left});
+        pg.advance(pg.lineHeight());
+    }
+}
+
+// The DataWindow's paper and body settings.
+Document dataWindowDocument(const dw::DataWindow& dw, const PrintSettings& s, PrintSettings& body) {
+    Document doc = newDocument(s, s.documentName.empty() ? dw.dataObject() : s.documentName, body);
+    // A table prints at the font size its layout names.
+    const dw::LayoutDef& layout = dw.definition().layout;
+    if (layout.fontSize > 0 && dw.definition().style != dw::Style::Freeform) body.fontSize = layout.fontSize;
+    return doc;
+}
+
+Layout rowsOf(const dw::DataWindow& dw) {
+    return [&dw](Pager& pg, const PrintSettings& body) { composeRows(dw, pg, body); };
+}
+
+PageStream dataWindowStream(const dw::DataWindow& dw, const PrintSettings& s) {
+    PrintSettings body;
+    Document doc = dataWindowDocument(dw, s, body);
+    return streamOf(std::move(doc), s, body, rowsOf(dw));
+}
+
+// The progress of the print that runs in this scope.
+class PrintProgress {
+public:
+    PrintProgress() : before_(Progress::active()) { Progress::active() = &progress_; }
+    ~PrintProgress() { Progress::active() = before_; }
+    PrintProgress(const PrintProgress&) = delete;
+    PrintProgress& operator=(const PrintProgress&) = delete;
+
+private:
+    Progress progress_;
+    Progress* before_;
+};
 
 }  // namespace
 
@@ -759,40 +914,37 @@ const bool kPagesInstalled = [] {
 
 Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
     PrintSettings body;
-    Document doc = newDocument(s, s.documentName.empty() ? dw.dataObject() : s.documentName, body);
-    // A table prints at the font size its layout names.
-    const dw::LayoutDef& layout = dw.definition().layout;
-    if (layout.fontSize > 0 && dw.definition().style != dw::Style::Freeform) body.fontSize = layout.fontSize;
-    Pager pg(doc, body);
-    composeRows(dw, pg, body);
-    finish(doc, s);
-    return doc;
+    Document doc = dataWindowDocument(dw, s, body);
+    return composed(std::move(doc), s, body, rowsOf(dw));
 }
 
 int pageCount(const dw::DataWindow& dw) {
-    PrintSettings s = PrintSettings::from(dw.printSettings());
-    s.pageRange.clear();
-    s.pageRangeInclude = 0;
-    return static_cast<int>(composeDataWindow(dw, s).pages.size());
+    PrintSettings s = PrintSettings::from(dw.printSettings()), body;
+    return countPages(dataWindowDocument(dw, s, body), body, rowsOf(dw));
 }
 
+void setPrintProgressDelay(int ms) { Progress::delay() = std::chrono::milliseconds(ms); }
+
 namespace {
-// Hands a document to the Ui's print. A print that is a command of its own (no PrintRun open)
+// Hands the pages to the Ui's print. A print that is a command of its own (no PrintRun open)
 // says where its file went, or why it could not be written.
-int submit(Document doc, ui::PrintTarget target, const std::string& file) {
+int submit(PageStream pages, ui::PrintTarget target, const std::string& file) {
     // A page range that holds none of the pages prints nothing, not an empty page.
-    if (doc.pages.empty() && doc.composedPages > 0) {
+    if (pages.pages == 0 && pages.layout.composedPages > 0) {
         ui::messageBox("系统提示", "打印失败！\n页码范围中没有要打印的页。", ui::Icon::StopSign);
         return -1;
     }
     PrintRun run;
-    int rc = ui::ui().print(std::any(std::move(doc)), target, file);
+    int rc = ui::ui().print(std::any(std::make_shared<const PageStream>(std::move(pages))), target, file);
     if (!run.outermost()) return rc;
     if (rc == 1 && run.finish() != 1) rc = -1;
     if (rc == 1 && !run.files().empty())
         ui::messageBox("系统提示", "打印完成！\n" + printedFilesText(run.files()), ui::Icon::Information);
-    else if (rc != 1 && !run.reason().empty())
-        ui::messageBox("系统提示", "打印失败！\n" + run.reason(), ui::Icon::StopSign);
+    else if (rc != 1)
+        ui::messageBox(
+            "系统提示",
+            "打印失败！\n" + (run.reason().empty() ? std::string("打印机没有接受打印任务。") : run.reason()),
+            ui::Icon::StopSign);
     return rc;
 }
 }  // namespace
@@ -801,7 +953,6 @@ long printOpen(const std::string& jobName) {
     static long next = 0;
     auto j = std::make_unique<Job>();
     j->doc = newDocument(j->settings, jobName, j->body);
-    j->pager = std::make_unique<Pager>(j->doc, j->body);
     const long id = ++next;
     jobs()[id] = std::move(j);
     return id;
@@ -810,21 +961,14 @@ long printOpen(const std::string& jobName) {
 int print(long id, const std::string& line) {
     Job* j = job(id);
     if (!j) return -1;
-    Pager& pg = *j->pager;
-    pg.ensurePage();
-    for (const std::string& l : wrapText(line, pg.bodyWidth(), j->body.fontSize)) {
-        if (pg.linesLeft() < 1) pg.newPage();
-        pg.add(Text{pg.left(), pg.y(), pg.bodyWidth(), pg.lineHeight(), l, j->body.fontSize, false,
-                    Align::Left});
-        pg.advance(pg.lineHeight());
-    }
+    j->parts.push_back({line, nullptr});
     return 1;
 }
 
 int printDataWindow(long id, const dw::DataWindow& dw) {
     Job* j = job(id);
     if (!j) return -1;
-    composeRows(dw, *j->pager, j->body);
+    j->parts.push_back({"", &dw});
     return 1;
 }
 
@@ -833,29 +977,57 @@ int printClose(long id) {
     if (it == jobs().end()) return -1;
     std::unique_ptr<Job> j = std::move(it->second);
     jobs().erase(it);
-    j->pager->ensurePage();
-    finish(j->doc, j->settings);
-    return submit(std::move(j->doc), ui::PrintTarget::Printer, "");
+    PrintProgress shown;
+    const std::vector<Part> parts = std::move(j->parts);
+    auto lay = [parts](Pager& pg, const PrintSettings& body) {
+        for (const Part& part : parts)
+            if (part.dw)
+                composeRows(*part.dw, pg, body);
+            else
+                printLine(pg, body, part.line);
+    };
+    return submit(streamOf(std::move(j->doc), j->settings, j->body, lay), ui::PrintTarget::Printer, "");
 }
 
 int printCancel(long id) { return jobs().erase(id) ? 1 : -1; }
+
+std::optional<PageStream> pagesOf(const std::any& printable) {
+    if (auto* p = std::any_cast<std::shared_ptr<const PageStream>>(&printable))
+        return *p ? std::optional(**p) : std::nullopt;
+    if (auto* p = std::any_cast<const PageStream*>(&printable)) return *p ? std::optional(**p) : std::nullopt;
+    if (auto* d = std::any_cast<Document>(&printable)) return PageStream::of(*d);
+    if (auto* d = std::any_cast<const Document*>(&printable))
+        return *d ? std::optional(PageStream::of(**d)) : std::nullopt;
+    if (auto* d = std::any_cast<Document*>(&printable))
+        return *d ? std::optional(PageStream::of(**d)) : std::nullopt;
+    const dw::DataWindow* dw = nullptr;
+    if (auto* p = std::any_cast<const dw::DataWindow*>(&printable)) dw = *p;
+    if (auto* p = std::any_cast<dw::DataWindow*>(&printable)) dw = *p;
+    if (!dw) return std::nullopt;
+    return dataWindowStream(*dw, PrintSettings::from(dw->printSettings()));
+}
 
 std::optional<Document> documentOf(const std::any& printable) {
     if (auto* d = std::any_cast<Document>(&printable)) return *d;
     if (auto* d = std::any_cast<const Document*>(&printable)) return *d ? std::optional(**d) : std::nullopt;
     if (auto* d = std::any_cast<Document*>(&printable)) return *d ? std::optional(**d) : std::nullopt;
-    const dw::DataWindow* dw = nullptr;
-    if (auto* p = std::any_cast<const dw::DataWindow*>(&printable)) dw = *p;
-    if (auto* p = std::any_cast<dw::DataWindow*>(&printable)) dw = *p;
-    if (!dw) return std::nullopt;
-    return composeDataWindow(*dw, PrintSettings::from(dw->printSettings()));
+    if (auto* p = std::any_cast<const dw::DataWindow*>(&printable))
+        return *p ? std::optional(composeDataWindow(**p, PrintSettings::from((*p)->printSettings())))
+                  : std::nullopt;
+    if (auto* p = std::any_cast<dw::DataWindow*>(&printable))
+        return *p ? std::optional(composeDataWindow(**p, PrintSettings::from((*p)->printSettings())))
+                  : std::nullopt;
+    auto pages = pagesOf(printable);
+    if (!pages) return std::nullopt;
+    return pages->collect();
 }
 
 int printDataWindow(const dw::DataWindow& dw, ui::PrintTarget target) {
+    PrintProgress shown;
     PrintSettings s = PrintSettings::from(dw.printSettings());
-    Document doc = composeDataWindow(dw, s);
+    PageStream pages = dataWindowStream(dw, s);
     if (target == ui::PrintTarget::Printer && !s.fileName.empty()) target = ui::PrintTarget::File;
-    return submit(std::move(doc), target, s.fileName);
+    return submit(std::move(pages), target, s.fileName);
 }
 
 }  // namespace rt::print

@@ -44,8 +44,16 @@ Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& settin
 int pageCount(const dw::DataWindow& dw);
 
 // The pages a print hook was handed: a Document (by value or pointer) as it is, a DataWindow
-// (pointer) composed with its own print settings; nullopt for anything else.
+// (pointer) composed with its own print settings, a PageStream (std::shared_ptr<const
+// PageStream> or pointer) made whole; nullopt for anything else.
 std::optional<Document> documentOf(const std::any& printable);
+// The same pages as a stream, made one at a time as they are printed (a DataWindow's composed
+// each time the stream runs).
+std::optional<PageStream> pagesOf(const std::any& printable);
+
+// How long a print runs before it shows the page being made (1000 ms; a test sets 0). While the
+// progress shows, the windows are painted.
+void setPrintProgressDelay(int ms);
 
 // The DataWindow's Print: composed with its own print settings and handed to the Ui's print
 // hook; with a print file name set it prints to that file. 1 done, -1 failed or cancelled.
@@ -53,9 +61,12 @@ int printDataWindow(const dw::DataWindow& dw, ui::PrintTarget target = ui::Print
 
 // A print job as the scripts compose one: PrintOpen, then Print(job, line) and
 // PrintDataWindow(job, dw) in any order, each continuing below the last on the same pages,
-// and PrintClose, which adds the page footers and hands the document to the Ui's print (the
-// default printer). printOpen gives the job's number; the others answer 1, or -1 for a job
-// that is not open. printCancel drops a job without printing.
+// and PrintClose, which lays the job out, adds the page footers and hands the pages to the
+// Ui's print (the default printer) as a PageStream, page by page, whatever their number; a
+// DataWindow printed into a job is read when the job closes. printOpen gives the job's number;
+// the others answer 1, or -1 for a job that is not open. printCancel drops a job without
+// printing. A print of the DataWindow and PrintClose show the page being made while they
+// run longer than a second.
 long printOpen(const std::string& jobName = "");
 int print(long job, const std::string& line);
 int printDataWindow(long job, const dw::DataWindow& dw);

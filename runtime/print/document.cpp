@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -149,7 +150,32 @@ double unbrokenSize(std::string_view text, double width, double size) {
     return std::max(size * 0.6, size * width / widest);
 }
 
-std::optional<std::vector<int>> parsePageRange(std::string_view range, int total) {
+std::string asciiRange(std::string_view typed) {
+    std::string out;
+    out.reserve(typed.size());
+    bool inDashes = false;  // a run of em dashes ("——") is one dash
+    for (size_t i = 0, len = 0; i < typed.size(); i += len) {
+        const char32_t c = decode(typed, i, len);
+        const bool emDash = c == U'\u2014';
+        if (emDash && inDashes) continue;
+        inDashes = emDash;
+        if (c >= U'\uFF10' && c <= U'\uFF19')
+            out += static_cast<char>('0' + (c - U'\uFF10'));
+        else if (c == U'\uFF0D' || c == U'\u2212' || c == U'\uFE63' || (c >= U'\u2010' && c <= U'\u2015'))
+            out += '-';
+        else if (c == U'\uFF0C' || c == U'\u3001' || c == U'\uFE50')
+            out += ',';
+        else if (c == U'\u3000')
+            out += ' ';
+        else
+            out.append(typed.substr(i, len));
+    }
+    return out;
+}
+
+std::optional<std::vector<int>> parsePageRange(std::string_view typed, int total) {
+    const std::string text = asciiRange(typed);
+    const std::string_view range = text;
     std::set<int> pages;
     auto number = [](std::string_view s) -> std::optional<int> {
         while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -160,7 +186,6 @@ std::optional<std::vector<int>> parsePageRange(std::string_view range, int total
             if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
             n = n * 10 + (c - '0');
         }
-        if (n < 1) return std::nullopt;
         return n;
     };
     bool blank = std::all_of(range.begin(), range.end(), [](char c) { return c == ' '; });
@@ -178,11 +203,11 @@ std::optional<std::vector<int>> parsePageRange(std::string_view range, int total
         if (dash == std::string_view::npos) {
             auto n = number(part);
             if (!n) return std::nullopt;
-            if (*n <= total) pages.insert(*n);
+            if (*n >= 1 && *n <= total) pages.insert(*n);
         } else {
             auto a = number(part.substr(0, dash)), b = number(part.substr(dash + 1));
             if (!a || !b || *a > *b) return std::nullopt;
-            for (int i = *a; i <= std::min(*b, total); ++i) pages.insert(i);
+            for (int i = std::max(*a, 1); i <= std::min(*b, total); ++i) pages.insert(i);
         }
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -192,8 +217,8 @@ std::optional<std::vector<int>> parsePageRange(std::string_view range, int total
 
 std::vector<int> rangePages(std::string_view range, int include, int total) {
     auto pages = parsePageRange(range, total);
-    if (!pages) pages = parsePageRange("", total);
     std::vector<int> kept;
+    if (!pages) return kept;
     for (int n : *pages)
         if (!((include == 1 && n % 2 != 0) || (include == 2 && n % 2 == 0))) kept.push_back(n);
     return kept;
@@ -210,6 +235,42 @@ std::vector<int> Document::printOrder() const {
             for (int k = 0; k < c; ++k) order.push_back(i);
     }
     return order;
+}
+
+bool PageStream::print(const Each& each) const {
+    const int c = std::max(1, layout.copies);
+    if (layout.collate || c == 1) {
+        for (int k = 0; k < c; ++k)
+            if (!make(each)) return false;
+        return true;
+    }
+    return make([&](const Page& p) {
+        for (int k = 0; k < c; ++k)
+            if (!each(p)) return false;
+        return true;
+    });
+}
+
+Document PageStream::collect() const {
+    Document doc = layout;
+    doc.pages.clear();
+    make([&doc](const Page& p) {
+        doc.pages.push_back(p);
+        return true;
+    });
+    return doc;
+}
+
+PageStream PageStream::of(Document doc) {
+    auto pages = std::make_shared<const std::vector<Page>>(std::move(doc.pages));
+    doc.pages.clear();
+    PageStream s{std::move(doc), {}, static_cast<int>(pages->size())};
+    s.make = [pages](const Each& each) {
+        for (const Page& p : *pages)
+            if (!each(p)) return false;
+        return true;
+    };
+    return s;
 }
 
 std::string Document::plainText() const {

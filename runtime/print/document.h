@@ -3,6 +3,7 @@
 // points. The front end renders a Document to a printer, a preview or a PDF file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,25 @@ struct Document {
     std::string plainText() const;
 };
 
+// A document whose pages are made one at a time, for prints of any length: `layout` holds
+// everything but the pages (its composedPages the whole count), and `make` lays the pages out
+// again each time it runs, handing each page of the range to `each` in order and letting it go
+// after, so that memory stays that of one page. Once `each` answers false no page follows and
+// `make` answers false.
+struct PageStream {
+    using Each = std::function<bool(const Page&)>;
+    Document layout;
+    std::function<bool(const Each&)> make;
+    int pages = -1;  // the pages one run hands on (-1: not known)
+
+    // The pages as they go out, copies included, in the order of Document::printOrder.
+    bool print(const Each& each) const;
+    // The whole document at once.
+    Document collect() const;
+    // The pages of a composed document as a stream.
+    static PageStream of(Document doc);
+};
+
 // Width of a text printed at `size` points, in millimetres: wide (CJK) characters take a full
 // em, others half an em. Deterministic; the renderer fits the real glyphs into these widths.
 double textWidth(std::string_view text, double size);
@@ -83,11 +103,15 @@ double unbrokenWidth(std::string_view text, double size);
 // that its widest number or code fits on one line.
 double unbrokenSize(std::string_view text, double width, double size);
 
-// The pages of "1-3,5" among 1..total, ascending without repeats; "" is every page.
-// nullopt for a malformed range. Numbers past the last page are dropped.
+// A page range or page number as typed with a Chinese input method: full-width digits, dashes,
+// commas and blanks read as their ASCII forms ("１－３，５" is "1-3,5").
+std::string asciiRange(std::string_view typed);
+// The pages of "1-3,5" among 1..total, ascending without repeats; "" is every page. Full-width
+// forms are read as ASCII. nullopt for a malformed range (a reversed part "3-1" included).
+// Pages outside 1..total (0, past the last page) are dropped.
 std::optional<std::vector<int>> parsePageRange(std::string_view range, int total);
 // The pages a print of `range` with the parity `include` (0 every page, 1 even, 2 odd) gives
-// among 1..total; a malformed range gives every page, as printing takes it.
+// among 1..total; a malformed range gives none.
 std::vector<int> rangePages(std::string_view range, int include, int total);
 
 }  // namespace rt::print

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -17,10 +18,16 @@ namespace rt::print {
 
 namespace {
 
+// A file being written: staged in the private folder until it is put in place.
+struct OpenFile {
+    std::unique_ptr<files::StagingDir> staging;
+    std::string staged;
+    std::unique_ptr<PageSink> sink;
+};
+
 struct Gathered {
     std::vector<std::string> order;
-    std::map<std::string, std::vector<Document>> docs;
-    std::map<std::string, PdfWriter> writers;
+    std::map<std::string, OpenFile> files;
 };
 
 std::optional<Gathered>& open() {
@@ -57,20 +64,40 @@ bool writable(const std::string& path) {
     return true;
 }
 
-// Written in the private folder, then put in place with one rename.
-bool writeNow(const std::string& path, const std::vector<Document>& docs, const PdfWriter& writer) {
-    files::StagingDir staging;
-    if (!staging.ok()) {
-        error() = cannotWrite(path, staging.error());
+// A file opened in the private folder.
+bool openFile(const std::string& path, const PdfWriter& writer, OpenFile& f) {
+    f.staging = std::make_unique<files::StagingDir>();
+    if (!f.staging->ok()) {
+        error() = cannotWrite(path, f.staging->error());
         return false;
     }
-    const std::string staged = staging.file(fs::path(path).filename().string());
+    f.staged = f.staging->file(fs::path(path).filename().string());
     std::string why;
-    if (!writer(docs, staged, why)) {
+    f.sink = writer(f.staged, why);
+    if (!f.sink) {
         error() = cannotWrite(path, why.empty() ? std::string("写入失败") : why);
         return false;
     }
-    if (!files::placeFile(staged, path, &why)) {
+    return true;
+}
+
+bool writeJob(const std::string& path, OpenFile& f, const PageStream& pages) {
+    if (f.sink->begin(pages.layout) && pages.print([&f](const Page& p) { return f.sink->page(p); }))
+        return true;
+    std::string why;
+    f.sink->end(why);
+    error() = cannotWrite(path, why.empty() ? std::string("写入失败") : why);
+    return false;
+}
+
+// Closed, then put in place with one rename.
+bool closeFile(const std::string& path, OpenFile& f) {
+    std::string why;
+    if (!f.sink->end(why)) {
+        error() = cannotWrite(path, why.empty() ? std::string("写入失败") : why);
+        return false;
+    }
+    if (!files::placeFile(f.staged, path, &why)) {
         error() = cannotWrite(path, why);
         return false;
     }
@@ -79,19 +106,25 @@ bool writeNow(const std::string& path, const std::vector<Document>& docs, const 
 
 }  // namespace
 
-bool gather(const std::string& path, const Document& doc, const PdfWriter& writer) {
+bool gather(const std::string& path, const PageStream& pages, const PdfWriter& writer) {
     error().clear();
     auto& g = open();
     if (!g) {
-        return writable(path) && writeNow(path, {doc}, writer);
+        OpenFile f;
+        return writable(path) && openFile(path, writer, f) && writeJob(path, f, pages) && closeFile(path, f);
     }
-    if (!g->docs.count(path)) {
-        if (!writable(path)) return false;
+    auto it = g->files.find(path);
+    if (it == g->files.end()) {
+        OpenFile f;
+        if (!writable(path) || !openFile(path, writer, f)) return false;
         g->order.push_back(path);
-        g->writers[path] = writer;
+        it = g->files.emplace(path, std::move(f)).first;
     }
-    g->docs[path].push_back(doc);
-    return true;
+    if (writeJob(path, it->second, pages)) return true;
+    // A file that failed is not written at the end either.
+    g->files.erase(it);
+    g->order.erase(std::find(g->order.begin(), g->order.end(), path));
+    return false;
 }
 
 const std::string& lastFileError() { return error(); }
@@ -118,7 +151,7 @@ int PrintRun::finish() {
     Gathered g = std::move(*open());
     open().reset();
     for (const std::string& path : g.order) {
-        if (!writeNow(path, g.docs[path], g.writers[path])) return -1;
+        if (!closeFile(path, g.files[path])) return -1;
         files_.push_back(path);
     }
     return 1;

@@ -47,6 +47,8 @@ bool isProtected(const dw::DataWindow& dw, int column) {
 void DataWindowControl::userEditChange(long row, int column, const std::string& text, int caret) {
     if (!acceptsInput()) return;
     ScriptScope s;
+    // Typing into the current item too gives the control the keyboard.
+    if (window() && window()->focused() != this) window()->setFocusTo(this);
     if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
     if (isProtected(*this, column)) return;
     editing_ = true;
@@ -278,7 +280,8 @@ void DataWindowControl::userClickItem(long row, int column) {
     if (column < 1 || column > columnCount() || getRow() != row || getColumn() != column) return;
     const rt::dw::EditStyle& edit = definition().columns[static_cast<std::size_t>(column - 1)].edit;
     const std::vector<int> takes = tabColumns();
-    if (edit.kind != rt::dw::EditStyle::CheckBox || std::find(takes.begin(), takes.end(), column) == takes.end())
+    if (edit.kind != rt::dw::EditStyle::CheckBox ||
+        std::find(takes.begin(), takes.end(), column) == takes.end())
         return;
     userEdit(row, column, getItem(row, column).toString() == edit.on ? edit.off : edit.on);
 }
@@ -426,7 +429,13 @@ void DataWindowControl::itemChanged(long row, int column) {
     notify(Prop::Data);
 }
 
-void DataWindowControl::currentChanged(long, int) { followCurrent(); }
+void DataWindowControl::currentChanged(long, int) {
+    // A script moving the current item away from the text being typed ends that edit as
+    // AcceptText does: the text goes into its item (itemchanged judges it) before anything else.
+    if (editing_ && !refused_ && !inItemChanged_ && (getRow() != editRow_ || getColumn() != editColumn_))
+        acceptEdit();
+    followCurrent();
+}
 
 void DataWindowControl::selectionChanged(long) { notify(Prop::Selection); }
 

@@ -263,8 +263,10 @@ void ScriptedUi::showProgress(const std::string& text, int done, int total) {
 }
 
 int ScriptedUi::print(const std::any& document, PrintTarget target, const std::string& file) {
+    // The pages as they were printed: a stream is made whole now, while what it reads is there.
     auto doc = print::documentOf(document);
-    prints_.push_back({target, file, document, doc ? doc->plainText() : std::string()});
+    prints_.push_back(
+        {target, file, doc ? std::any(*doc) : document, doc ? doc->plainText() : std::string()});
     return printResult;
 }
 

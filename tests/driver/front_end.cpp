@@ -55,6 +55,7 @@
 #include "gui/qtui.h"
 #include "gui/stacking.h"
 #include "gui/style.h"
+#include "gui/window_view.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/registry.h"
@@ -722,6 +723,25 @@ void FrontEnd::click(Control& c) {
     settle();
 }
 
+void FrontEnd::click(Window& w) {
+    QWidget* top = d_->ui.widgetOf(w);
+    gui::WindowView* v = d_->ui.view(w);
+    if (!top || !top->isVisible() || !v) fail("the window " + w.className() + " is not shown on the screen");
+    d_->firstLook(top);
+    QWidget* canvas = v->canvas();
+    const QRect shown = canvas->visibleRegion().boundingRect();
+    QPoint g(-1, -1);
+    for (int y = shown.bottom() - 4; y > shown.top() && g.x() < 0; y -= 9)
+        for (int x = shown.right() - 4; x > shown.left() && g.x() < 0; x -= 9)
+            if (gui::widgetAt(canvas->mapToGlobal(QPoint(x, y))) == canvas)
+                g = canvas->mapToGlobal(QPoint(x, y));
+    if (g.x() < 0) fail("no free part of the window " + w.className() + " is in sight");
+    // The window manager brings a window clicked to the front.
+    top->raise();
+    d_->clickAt(g);
+    settle();
+}
+
 void FrontEnd::doubleClick(Control& c) {
     QWidget* w = d_->widget(c);
     d_->doubleClickAt(d_->reach(w, w->rect().center(), c.name()));
@@ -1228,6 +1248,31 @@ std::optional<std::string> FrontEnd::heading(rt::ui::DataWindowControl& dw, int 
 bool FrontEnd::shown(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     return top && top->isVisible();
+}
+
+std::optional<bool> FrontEnd::over(Window& upper, Window& lower) {
+    d_->pause();
+    QWidget* a = d_->ui.widgetOf(upper);
+    QWidget* b = d_->ui.widgetOf(lower);
+    if (!a || !b || !a->isVisible() || !b->isVisible()) return std::nullopt;
+    d_->firstLook(a);
+    const QRect both = a->geometry().intersected(b->geometry()).adjusted(2, 2, -2, -2);
+    if (both.isEmpty()) return std::nullopt;
+    // A window manager restacks a little later.
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        bool seen = true;
+        for (int i = 0; i <= 4 && seen; ++i)
+            for (int j = 0; j <= 4 && seen; ++j) {
+                QWidget* at = gui::widgetAt(
+                    QPoint(both.left() + both.width() * i / 4, both.top() + both.height() * j / 4));
+                seen = !at || at->window() != b;
+            }
+        if (seen || t.elapsed() > 1000 || QGuiApplication::platformName().startsWith("offscreen"))
+            return seen;
+        QTest::qWait(20);
+    }
 }
 
 bool FrontEnd::focused(Control& c) {

@@ -45,6 +45,8 @@ public:
     static void release();
 
     void click(rt::ui::Control& c);
+    // A click on a free part of the window (none of its controls there, no window over it).
+    void click(rt::ui::Window& w);
     void doubleClick(rt::ui::Control& c);
     void doubleClickCell(rt::ui::DataWindowControl& dw, long row, int col);
     // `leave`: then Tab, as a person leaves the field.
@@ -83,6 +85,9 @@ public:
     // on the screen.
     std::optional<std::string> heading(rt::ui::DataWindowControl& dw, int col);
     bool shown(rt::ui::Window& w);
+    // Where the two windows overlap the screen shows `upper` (or what lies over it), nowhere
+    // `lower`; nullopt when they do not overlap.
+    std::optional<bool> over(rt::ui::Window& upper, rt::ui::Window& lower);
     // The window a person works in: the active one, the keyboard's.
     bool active(rt::ui::Window& w);
     // The window that is active now: its class name (a box or a dialog: its kind and title);

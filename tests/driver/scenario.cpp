@@ -817,6 +817,14 @@ void Session::close(const std::string& cls) {
 
 void Session::click(const YAML::Node& v) {
     std::string path = v.IsScalar() ? v.Scalar() : needText(v, "control");
+    if (path.find('.') == std::string::npos) {
+        // A free part of the window: it becomes the active one.
+        Window& w = window(path);
+        if (rt::ui::heldByWork(&w)) throw HeldByWork{};
+        if (front_) return front_->click(w);
+        rt::ui::runScript([&] { w.userActivate(); });
+        return;
+    }
     Control& c = inputControl(path);
     if (front_) return front_->click(c);
     rt::ui::runScript([&] { c.userClick(); });
@@ -1135,6 +1143,24 @@ void Session::check(const YAML::Node& v) {
                       : other.empty() ? " (no window is active)"
                                       : " (the active window is " + other + ")"));
             }
+        }
+        if (v["over"]) {
+            const std::string under = needText(v, "over");
+            Window* u = rt::ui::find(under);
+            if (!isOpen || !u || !u->isOpen())
+                fail("the windows " + cls + " and " + under + " are not both open");
+            // The window model stacks the frame beneath all, the others as they were activated.
+            std::optional<bool> above;
+            if (front_) {
+                above = front_->over(*w, *u);
+            } else {
+                const auto order = rt::ui::activationOrder();
+                auto at = [&](Window* x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
+                above = u->type() == rt::ui::WindowType::MdiFrame ||
+                        (w->type() != rt::ui::WindowType::MdiFrame && at(w) > at(u));
+            }
+            if (!above) fail("the windows " + cls + " and " + under + " do not overlap on the screen");
+            if (!*above) fail("the window " + under + " lies over " + cls + " where they overlap");
         }
         if (v["title"]) {
             if (!isOpen) fail("the window " + cls + " is not open");

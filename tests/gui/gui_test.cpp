@@ -23,6 +23,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -431,7 +434,9 @@ TEST_F(GuiTest, MessageBoxesAreAsWideAsTheirTitleAndLongestLine) {
         const char* text;
     } cases[] = {
         {"系统提示信息", "是"},
-        {"系统提示", "“成果名称”的值“测测测测测测测测测测测测测测测测测测……”不符合要求：最多 140 个字节（一个汉字算 2 个字节），这里有 142 个字节。"},
+        {"系统提示",
+         "“成果名称”的值“测测测测测测测测测测测测测测测测测测……”不符合要求：最多 140 个字节（一个汉字算 2 "
+         "个字节），这里有 142 个字节。"},
         {"信息", "数据导入失败!\n与已有的记录重复"},
     };
     for (const auto& c : cases) {
@@ -781,8 +786,9 @@ TEST_F(GuiTest, PointerMovesReachTheControlAndTheWindowSurface) {
     // over a free spot of the window itself
     QWidget* canvas = ui->view(w)->canvas();
     QPoint free(-1, -1);
-    for (int y = canvas->height() - 2; y > 0 && free.x() < 0; y -= 7)
-        for (int x = canvas->width() - 2; x > 0 && free.x() < 0; x -= 7)
+    const QRect shown = canvas->visibleRegion().boundingRect();
+    for (int y = shown.bottom() - 1; y > shown.top() && free.x() < 0; y -= 7)
+        for (int x = shown.right() - 1; x > shown.left() && free.x() < 0; x -= 7)
             if (!canvas->childAt(x, y)) free = QPoint(x, y);
     ASSERT_GE(free.x(), 0);
     int before = w.surfaceMoves;
@@ -881,6 +887,69 @@ TEST(GuiDialogs, FiltersAsTheWindowsWriteThemBecomeQtFilters) {
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(gui::qtFilters(c.filter), c.want) << c.filter;
+}
+
+// Tab through the window's tab order marks each control it reaches, a check box and a drop-down
+// as well as an edit, as the style marks a focus the keyboard moved.
+TEST_F(GuiTest, TabMarksTheFocusItMoves) {
+    w_gui_sample& w = openSample();
+    focus(ui->widgetFor(w.sle_pw));
+    for (const rt::ui::Control* want :
+         {static_cast<rt::ui::Control*>(&w.em_date), static_cast<rt::ui::Control*>(&w.cbx_sjdc),
+          static_cast<rt::ui::Control*>(&w.ddlb_kind)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f, ui->widgetFor(*want)) << want->name();
+        QStyleOption opt;
+        opt.initFrom(f);
+        EXPECT_TRUE(opt.state & QStyle::State_HasFocus) << want->name();
+        EXPECT_TRUE(opt.state & QStyle::State_KeyboardFocusChange) << want->name();
+    }
+}
+
+// A window made smaller than its controls need keeps them in reach: it stays as large as they
+// need, or as the screen allows, and scrolls to the rest.
+TEST_F(GuiTest, AWindowIsNeverSmallerThanItsControlsOrScrolls) {
+    w_gui_sample& w = openSample();
+    QWidget* top = ui->widgetOf(w);
+    QWidget* canvas = ui->view(w)->canvas();
+    top->resize(300, 200);
+    QApplication::processEvents();
+    QRect need;
+    for (QWidget* c : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisible()) need |= c->geometry();
+    EXPECT_GE(canvas->minimumWidth(), need.right() + 1);
+    EXPECT_GE(canvas->minimumHeight(), need.bottom() + 1);
+    EXPECT_GT(top->width(), 300);
+    EXPECT_GT(top->height(), 200);
+    auto* area = qobject_cast<QScrollArea*>(canvas->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    const QSize shown = area->viewport()->size();
+    EXPECT_EQ(area->horizontalScrollBar()->isVisible(), shown.width() < canvas->minimumWidth());
+    EXPECT_EQ(area->verticalScrollBar()->isVisible(), shown.height() < canvas->minimumHeight());
+    // Every control can be scrolled into view.
+    for (QWidget* c : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisible()) {
+            area->ensureWidgetVisible(c, 0, 0);
+            EXPECT_FALSE(c->visibleRegion().isEmpty()) << c->objectName().toStdString();
+        }
+}
+
+// A window opened while the frame shows lies below the frame's menu bar, over the frame.
+TEST_F(GuiTest, WindowsOpenBelowTheFramesMenuBar) {
+    auto* f = rt::ui::open("w_gui_frame");
+    ASSERT_NE(f, nullptr);
+    QApplication::processEvents();
+    auto* frame = qobject_cast<QMainWindow*>(ui->widgetOf(*f));
+    ASSERT_NE(frame, nullptr);
+    w_gui_sample& w = openSample();
+    QWidget* top = ui->widgetOf(w);
+    const int menuBottom = frame->menuBar()->mapToGlobal(QPoint(0, frame->menuBar()->height())).y();
+    EXPECT_GE(top->frameGeometry().top(), menuBottom);
+    EXPECT_EQ(top->parentWidget(), frame);
+    EXPECT_TRUE(top->windowType() == Qt::Dialog) << "the window system keeps it above the frame";
 }
 
 // Under Xvfb (or offscreen) with VORN11_SCREENSHOT_DIR set: pictures of the sample windows.

@@ -65,7 +65,8 @@ TEST_F(TempFolder, EnsureDatabaseCreatesOnlyWhenMissing) {
     // The records carry secrecy levels: the new database is the user's alone, and an existing
     // one keeps the mode it has.
     EXPECT_EQ(vorn::test::modeOf(folder_ + "vorn11.db"), 0600);
-    fs::permissions(folder_ + "vorn11.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(folder_ + "vorn11.db",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     auto t = connect(folder_ + "vorn11.db");
     ASSERT_EQ(t->execute("INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')"), 0);
     t.reset();
@@ -218,6 +219,33 @@ TEST_F(TempFolder, UpgradeAddsMissingTablesAndColumnsAndKeepsTheRows) {
     auto c = t->open("SELECT * FROM unit");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->columnCount(), static_cast<int>(unit->columns.size()));
+}
+
+// The indexes a database of an earlier version lacks are made at the upgrade; one its rows do
+// not allow is left out, and the database still opens.
+TEST_F(TempFolder, UpgradeMakesTheIndexesAddedSince) {
+    std::string err;
+    ASSERT_TRUE(ensureDatabase(folder_, &err)) << err;
+    auto t = connect(folder_ + "vorn11.db");
+    ASSERT_EQ(t->execute("DROP INDEX vorn_trim_3_9"), 0);
+    ASSERT_EQ(t->execute("DROP INDEX vorn_report_x"), 0);
+    ASSERT_EQ(
+        t->execute("INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2015000001', 'A01', ' 成果 ')"), 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(t->execute("INSERT INTO vorn_report_result (xh, year) VALUES (1, '2024')"), 0);
+    ASSERT_TRUE(upgradeSchema(*t, &err)) << err;
+    EXPECT_FALSE(t->inTransaction());
+    auto named = [&](const char* name) {
+        rt::Value n;
+        t->selectInto("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                      {rt::Value(name)}, {&n});
+        return n.toInteger();
+    };
+    EXPECT_EQ(named("vorn_trim_3_9"), 1);
+    EXPECT_EQ(named("vorn_report_x"), 0);
+    rt::Value n;
+    t->selectInto("SELECT count(*) FROM vorn WHERE trim(item_3) = '成果'", {&n});
+    EXPECT_EQ(n.toInteger(), 1);
 }
 
 // A statement that fails leaves the database as it was: the table created before it is gone.

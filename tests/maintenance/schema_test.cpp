@@ -98,7 +98,7 @@ TEST_F(NewDatabase, VornColumnsMatchTheDefinitionAtTheEdges) {
     EXPECT_EQ(dcqkk[6][2], "char(20)");
 }
 
-TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexes) {
+TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexesAndTheTrimmedNameAndUnit) {
     auto list = rows(
         "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'vorn' AND sql IS NOT NULL "
         "ORDER BY name");
@@ -108,7 +108,15 @@ TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexes) {
         {"vorn_cglb", "item_cglb"}, {"vorn_dqdm", "item_dqdm"}, {"vorn_item_3", "item_3"},
         {"vorn_item_4", "item_4"},  {"vorn_sjdc", "item_sjdc"},
     };
-    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(got.size(), want.size() + 1);
+    // The duplicate checks compare the name and the first completing unit without their blanks.
+    EXPECT_EQ(got["vorn_trim_3_9"], "CREATE INDEX vorn_trim_3_9 ON vorn (trim(item_3) , trim(item_9) )");
+    EXPECT_EQ(
+        rows("EXPLAIN QUERY PLAN SELECT item_4 FROM vorn WHERE trim(item_3) = 'a' AND trim(item_9) = 'b'")
+                .at(0)
+                .back()
+                .find("vorn_trim_3_9") != std::string::npos,
+        true);
     for (auto& [name, col] : want) {
         SCOPED_TRACE(name);
         auto cols = rows("PRAGMA index_info(" + name + ")");
@@ -119,7 +127,7 @@ TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexes) {
             if (r[1] == name) EXPECT_EQ(r[2], "0") << "not unique";
     }
     const TableDef* vorn = findTable("vorn");
-    ASSERT_EQ(vorn->indexes.size(), 5u);
+    ASSERT_EQ(vorn->indexes.size(), 6u);
     EXPECT_EQ(createIndexSql(*vorn, vorn->indexes[0]), "CREATE  INDEX vorn_dqdm ON vorn (item_dqdm )");
     const TableDef* rr = findTable("vorn_report_result");
     EXPECT_EQ(createIndexSql(*rr, rr->indexes[0]),

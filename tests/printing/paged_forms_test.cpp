@@ -93,6 +93,12 @@ TEST_F(PagedForms, PrintRangesOneJobPerPage) {
         {true, "ab", "", {}},
         {true, "5", "3", {}},
         {true, "1", "9", {}},
+        // A negative page is a whole number below 1.
+        {true, "-1", "2", {}},
+        {true, "2", "-3", {}},
+        {true, "-2", "", {}},
+        // Full-width digits are read as ASCII.
+        {true, "２", "３", {"d_djbnew_pr2", "d_djbnew_pr3"}},
     };
     auto& w = openOn<w_vorn_print>("2007000001");
     w.cb_end.userClick();
@@ -128,7 +134,8 @@ TEST_F(PagedForms, APageThePrinterRefusesStopsTheRunThere) {
     w.sle_range2.setText("10");
     w.rb_range.userClick();
     ui.printResult = -1;
-    ui.expectMessage("系统提示", "第9页打印失败，打印已停止！\n打印机没有接受这一页，其后的页没有打印。");
+    ui.expectMessage("系统提示", "第9页打印失败，打印已停止！\n打印机没有接受这一页，其后的页没有打印。", 1,
+                     rt::ui::Icon::StopSign);
     w.cb_print.userClick();
     EXPECT_EQ(printed(), std::vector<std::string>{"d_jdzs_pr9"});
 }

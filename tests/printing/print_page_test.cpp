@@ -199,6 +199,56 @@ TEST_F(PrintPage, RangeWithoutAPageOfTheDocumentIsTypedAgain) {
     EXPECT_EQ(unsaid.range, "7");
 }
 
+TEST_F(PrintPage, RangeThatCannotBeReadOrNamesNoPageIsTypedAgain) {
+    struct Case {
+        const char* range;
+        const char* refusal;  // "" when it is handed back
+    } cases[] = {
+        {"0", "页码范围“0”中没有要打印的页：本报表共3页。\n请重新输入页码范围。"},
+        {"0-0", "页码范围“0-0”中没有要打印的页：本报表共3页。\n请重新输入页码范围。"},
+        {"abc", "页码范围“abc”不能识别：本报表共3页。\n请输入页码或页码范围，如“1-3,5”。"},
+        {"3-1", "页码范围“3-1”不能识别：本报表共3页。\n请输入页码或页码范围，如“1-3,5”。"},
+        {"2,,3", "页码范围“2,,3”不能识别：本报表共3页。\n请输入页码或页码范围，如“1-3,5”。"},
+        {"２", ""},
+        {"1－2", ""},
+        {"1，3", ""},
+    };
+    s_print_attribute sent;
+    sent.pages = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        bool refused = false;
+        auto a = run(
+            [&](w_print_page& w) {
+                w.sle_range.setFocus();
+                w.sle_range.userType(c.range);
+                w.focusNext();
+                if (*c.refusal) {
+                    ui.expectMessage("系统提示", c.refusal, 1, Icon::Information);
+                    w.cb_print.userClick();
+                    refused = w.isOpen();
+                    w.cb_cancel.userClick();
+                } else {
+                    w.cb_print.userClick();
+                }
+            },
+            sent);
+        EXPECT_EQ(refused, *c.refusal != 0);
+        EXPECT_EQ(a.copies, *c.refusal ? "0" : "1");
+        EXPECT_EQ(a.range, c.range);
+    }
+    // Without the caller's page count the range is still read.
+    auto unread = run([this](w_print_page& w) {
+        w.sle_range.setFocus();
+        w.sle_range.userType("a-b");
+        w.focusNext();
+        ui.expectMessage("系统提示", "页码范围“a-b”不能识别。\n请输入页码或页码范围，如“1-3,5”。");
+        w.cb_print.userClick();
+        w.cb_cancel.userClick();
+    });
+    EXPECT_EQ(unread.copies, "0");
+}
+
 TEST_F(PrintPage, PrinterSetupShowsThePrinterChosen) {
     run([this](w_print_page& w) {
         EXPECT_EQ(w.st_printer.text(), rt::print::kPdfPrinter);

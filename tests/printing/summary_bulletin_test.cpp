@@ -25,7 +25,6 @@ using printing::w_gen_gbtxtnew;
 using printingtest::PrintingTest;
 using printingtest::query_standin;
 
-
 class Summary : public PrintingTest {
 protected:
     void SetUp() override {
@@ -233,6 +232,14 @@ TEST_F(Bulletin, CharactersOutsideGbkAreAskedAboutFirst) {
     EXPECT_FALSE(w.isOpen());
     EXPECT_NE(folder->read("cggb.txt").find(rt::gbk::tryToGb18030("主要人员：  赵红、王😀").value()),
               std::string::npos);
+    // every record's block once, in the list's order
+    const std::string all = rt::gbk::fromGbk(folder->read("cggb.txt"));
+    const auto first = all.find("𠮷林农机"), second = all.find("区域发展战略研究");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(all.find("𠮷林农机", first + 1), std::string::npos);
+    EXPECT_EQ(all.find("区域发展战略研究", second + 1), std::string::npos);
 }
 
 // A character that neither GBK nor GB18030 has stops the bulletin before the question, naming

@@ -167,6 +167,10 @@ TEST(Gbk, EveryCharacterConvertsAsTheConverterDoes) {
         ASSERT_EQ(got.has_value(), want.has_value()) << std::hex << static_cast<unsigned>(cp);
         if (want) ASSERT_EQ(*got, *want) << std::hex << static_cast<unsigned>(cp);
         ASSERT_EQ(gbk::fitsGbk(u), want.has_value()) << std::hex << static_cast<unsigned>(cp);
+        // after bytes already written: added to them, or nothing added
+        std::string appended = "\xC7\xB0";
+        ASSERT_EQ(gbk::appendGbk(u, appended), want.has_value()) << std::hex << static_cast<unsigned>(cp);
+        ASSERT_EQ(appended, "\xC7\xB0" + want.value_or("")) << std::hex << static_cast<unsigned>(cp);
         // two of it after a letter, cut inside the second: the one that fits, as GBK or GB18030
         const std::string text = "a" + u + u;
         ASSERT_EQ(gbk::leftBytesToGbk(text, 4),

@@ -139,6 +139,30 @@ TEST_F(Actions, RebuildRefusedPastTheLastSerial) {
     EXPECT_EQ(column("SELECT item_9 FROM unit"), std::vector<std::string>{"旧单位"});
 }
 
+// Many records are cleared a slice of numbers at a time: a number held by two regions at the
+// edge of a slice, and every other record, lose their owning unit; the unit takes the newest.
+TEST_F(Actions, RebuildClearsEveryRecordOfALargeTable) {
+    ASSERT_EQ(sqlca().begin(), 0);
+    for (int i = 1; i <= 4500; ++i) {
+        char no[16];
+        std::snprintf(no, sizeof no, "2015%06d", i);
+        for (const char* region : {"110", "220"})
+            if (region[0] == '1' || i % 2000 == 0)  // the 2,000th number is held twice
+                exec(
+                    "INSERT INTO vorn (item_4, item_dqdm, item_3, item_9, item_37, outcomebelong) VALUES (?, "
+                    "?, "
+                    "'成果', ?, ?, '1100001000')",
+                    {Value(no), Value(region), Value(i % 2 ? "北京大学" : "清华大学"),
+                     Value(std::string(region) + ":" + no)});
+    }
+    ASSERT_EQ(sqlca().commit(), 0);
+    ui.expectMessage(kTitle, kAsk1).expectMessage(kTitle, kAsk2);
+    act([] { shell::m_9_clicked(); });
+    EXPECT_EQ(count("vorn", "outcomebelong IS NOT NULL"), 0);
+    EXPECT_EQ(column("SELECT item_9 || ' ' || item_37 FROM unit ORDER BY unitcode"),
+              (std::vector<std::string>{"北京大学 110:2015004499", "清华大学 110:2015004500"}));
+}
+
 TEST_F(Actions, RebuildFailureLeavesEverythingAsItWas) {
     record("2024000001", Value("甲"), Value("中国农业大学"));
     exec("INSERT INTO unit (unitcode, item_9) VALUES ('1100009000', '旧单位')");

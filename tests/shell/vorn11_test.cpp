@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "runtime/app.h"
+#include "runtime/files.h"
 #include "runtime/ui/registry.h"
 #include "shell/w_login.h"
 #include "tests/shell/shell_fixture.h"
@@ -284,6 +285,109 @@ TEST_F(StartUp, APrivateFolderNotOfTheUsersOwnRefusesTheStart) {
         EXPECT_EQ(after.st_ino, before.st_ino);
     }
     EXPECT_TRUE(std::filesystem::is_empty(own)) << "nothing through the link";
+}
+
+// An application folder, a profile or a database of another account ends the start with its
+// path, before the database is opened and before anything is made in the folder; each is left
+// as it is.
+TEST_F(StartUp, AFolderProfileOrDatabaseOfAnotherAccountRefusesTheStart) {
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    ::chmod((folder + "vorn11.db").c_str(), 0666);
+    const std::string elsewhere = temp.path() + "elsewhere.ini";
+    writeBytes(elsewhere, kSqliteIni);
+    struct Case {
+        const char* what;
+        std::string path;  // what is made another account's
+        std::string said;
+        bool link = false;  // vorn11.ini is a link to it
+    };
+    const Case cases[] = {
+        {"the application folder", folder, "应用目录 " + folder},
+        {"the profile", folder + "vorn11.ini", "配置文件 " + folder + "vorn11.ini"},
+        {"the profile through a link", elsewhere, "配置文件 " + folder + "vorn11.ini", true},
+        {"the database", folder + "vorn11.db", "数据库文件 " + folder + "vorn11.db"},
+    };
+    const std::string db = folder + "vorn11.db";
+    const std::string bytes = *rt::files::readBytes(db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder + ".vorn11");
+        if (c.link) {
+            std::filesystem::remove(folder + "vorn11.ini");
+            ASSERT_EQ(::symlink(c.path.c_str(), (folder + "vorn11.ini").c_str()), 0);
+        }
+        ASSERT_EQ(::chown(c.path.c_str(), 12345, 12345), 0);
+        ScriptUi ui;
+        ui.expectAnyMessage();
+        EXPECT_FALSE(start(folder));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const auto& m = ui.messages()[0];
+        EXPECT_NE(m.text.find(c.said + " 属于另一个用户（用户号 12345），系统不能启动，数据库没有打开。"),
+                  std::string::npos)
+            << m.text;
+        EXPECT_EQ(m.icon, rt::ui::Icon::StopSign);
+        EXPECT_FALSE(sqlca().connected());
+        EXPECT_TRUE(rt::ui::openWindows().empty());
+        struct stat st {};
+        ASSERT_EQ(::stat(db.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        EXPECT_EQ(*rt::files::readBytes(db), bytes);
+        if (c.path != db) EXPECT_FALSE(std::filesystem::exists(folder + ".vorn11"));
+        ASSERT_EQ(::chown(c.path.c_str(), ::geteuid(), ::getegid()), 0);
+        if (c.link) {
+            std::filesystem::remove(folder + "vorn11.ini");
+            writeIni(folder, kSqliteIni);
+        }
+    }
+}
+
+// A database of the user's own that others may read or write is made the user's alone at the
+// start; one that is already is left as it is.
+TEST_F(StartUp, ADatabaseOthersMayReadOrWriteBecomesTheUsersAlone) {
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    const std::string db = folder + "vorn11.db";
+    for (const mode_t mode : {0644, 0666, 0604, 0600}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(db.c_str(), mode), 0);
+        ScriptUi ui;
+        ASSERT_TRUE(start(folder));
+        struct stat st {};
+        ASSERT_EQ(::stat(db.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        sqlca().disconnect();
+        rt::ui::closeAll();
+    }
+}
+
+// What stands under the database's name and is no file is said for what it is, at once.
+TEST_F(StartUp, ADatabaseThatIsNoFileIsSaidForWhatItIs) {
+    writeIni(folder, kSqliteIni);
+    const std::string db = folder + "vorn11.db";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(db); }, "是一个文件夹，不是文件"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(db.c_str(), 0600), 0); }, "是一个命名管道（FIFO），不是普通文件"},
+        {"a device", [&] { ASSERT_EQ(::symlink("/dev/null", db.c_str()), 0); },
+         "是一个设备文件，不是普通文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(db);
+        c.make();
+        ScriptUi ui;
+        ui.expectAnyMessage();
+        EXPECT_FALSE(start(folder));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, "数据库文件 " + db + " " + c.said);
+        EXPECT_FALSE(sqlca().connected());
+    }
+    std::filesystem::remove_all(db);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "tests/runtime/db/db_fixture.h"
@@ -347,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectFailure{"unknown dbms", "Oracle", "vorn11.db", "Oracle"},
                       ConnectFailure{"missing file", "SQLite", "vorn11.db", "数据库文件不存在: "},
                       ConnectFailure{"empty database", "SQLite", "", "数据库文件"},
-                      ConnectFailure{"folder as file", "SQLite", ".", "数据库文件不存在"},
+                      ConnectFailure{"folder as file", "SQLite", ".", "是一个文件夹，不是文件"},
                       ConnectFailure{"odbc without connect string", "ODBC", "", "ConnectString"}));
 
 TEST(Connect, MissingFileNamesTheResolvedPath) {
@@ -391,6 +393,21 @@ TEST(Connect, RelativePathInSubfolderOfBase) {
     EXPECT_EQ(tr.selectInto("SELECT count(*) FROM unit", {&n}), 0);
     EXPECT_EQ(n.toInteger(), 2);
     tr.disconnect();
+    std::filesystem::remove_all(folder);
+}
+
+// A FIFO or a device under the name is refused for what it is, never opened (a FIFO would
+// hang the read of its header), with or without the create flag.
+TEST(OpenSqlite, AFifoOrADeviceIsSaidForWhatItIs) {
+    std::string folder = dbtest::makeTempFolder();
+    ASSERT_EQ(::mkfifo((folder + "fifo.db").c_str(), 0600), 0);
+    for (const bool create : {false, true}) {
+        std::string err;
+        EXPECT_EQ(openSqlite(folder + "fifo.db", create, err), nullptr);
+        EXPECT_EQ(err, "数据库文件 " + folder + "fifo.db 是一个命名管道（FIFO），不是普通文件");
+        EXPECT_EQ(openSqlite("/dev/null", create, err), nullptr);
+        EXPECT_EQ(err, "数据库文件 /dev/null 是一个设备文件，不是普通文件");
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -1,4 +1,6 @@
 // Buffers, status, current row, selection, moving and sharing rows, filter/sort/find, paging.
+#include <algorithm>
+
 #include "tests/runtime/dw/dw_fixture.h"
 
 using namespace rt::dw;
@@ -85,6 +87,52 @@ TEST_F(BuffersTest, InsertAndDeletePositions) {
     EXPECT_EQ(dw.reset(), 1);
     EXPECT_EQ(dw.rowCount() + dw.deletedCount() + dw.filteredCount(), 0);
     EXPECT_EQ(dw.getRow(), 0);
+}
+
+// One pass deleting several rows leaves the buffers and the current row as deleting each of
+// them in turn does; discarding keeps nothing for the database.
+TEST_F(BuffersTest, DeleteRowsInOnePassIsDeleteRowForEach) {
+    dw.insertRow(3);  // a new row: nothing to delete in the database
+    const std::string before = col(dw, "name");
+    struct Case {
+        std::vector<long> rows;
+        long current;
+    } cases[] = {{{}, 2}, {{1}, 1}, {{2, 4}, 4}, {{2, 4}, 5}, {{3, 5}, 5}, {{1, 2, 3, 4, 5}, 3}};
+    for (const Case& c : cases) {
+        for (bool discard : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.rows.size()) + " rows, current " + std::to_string(c.current) +
+                         (discard ? ", discarded" : ""));
+            DataWindow one("d_test_items"), each("d_test_items");
+            for (DataWindow* d : {&one, &each}) {
+                dw.rowsCopy(1, dw.rowCount(), Buffer::Primary, *d, 1, Buffer::Primary);
+                d->resetUpdate();
+                d->setItemStatus(3, 0, Buffer::Primary, RowStatus::New);
+                d->setRow(c.current);
+            }
+            ASSERT_EQ(col(one, "name"), before);
+            std::vector<long> asked;
+            const long n = one.deleteRows(
+                [&](long row) {
+                    asked.push_back(row);
+                    return std::find(c.rows.begin(), c.rows.end(), row) != c.rows.end();
+                },
+                discard);
+            EXPECT_EQ(asked, (std::vector<long>{1, 2, 3, 4, 5}));
+            EXPECT_EQ(n, static_cast<long>(c.rows.size()));
+            // Each in turn, from the first: a deleted row's place is looked at again.
+            for (long i = 1, row = 1; i <= each.rowCount(); ++row)
+                if (std::find(c.rows.begin(), c.rows.end(), row) == c.rows.end())
+                    ++i;
+                else
+                    discard ? each.rowsDiscard(i, i, Buffer::Primary) : each.deleteRow(i);
+            EXPECT_EQ(col(one, "name"), col(each, "name"));
+            EXPECT_EQ(one.getRow(), each.getRow());
+            ASSERT_EQ(one.deletedCount(), each.deletedCount());
+            for (long i = 1; i <= one.deletedCount(); ++i)
+                EXPECT_EQ(one.getItemString(i, "name", Buffer::Delete).toString(),
+                          each.getItemString(i, "name", Buffer::Delete).toString());
+        }
+    }
 }
 
 TEST_F(BuffersTest, RowAndItemStatusTransitions) {

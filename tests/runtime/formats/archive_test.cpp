@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -32,11 +33,14 @@ void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// A zip whose members carry the given raw names, made directly with libarchive.
+// A zip whose members carry the given raw names, made directly with libarchive (with its
+// writer options and passphrase, when given).
 void makeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& members,
-             bool sized = true) {
+             bool sized = true, const char* options = nullptr, const char* passphrase = nullptr) {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
+    if (options) ASSERT_EQ(archive_write_set_options(a, options), ARCHIVE_OK) << archive_error_string(a);
+    if (passphrase) ASSERT_EQ(archive_write_set_passphrase(a, passphrase), ARCHIVE_OK);
     ASSERT_EQ(archive_write_open_filename(a, zip.c_str()), ARCHIVE_OK);
     for (const auto& [name, data] : members) {
         archive_entry* e = archive_entry_new();
@@ -128,6 +132,35 @@ void claimArjSize(const fs::path& arj, const std::string& member, std::uint32_t 
         ::crc32(0, reinterpret_cast<const unsigned char*>(d.data() + h + 4), static_cast<unsigned>(n)));
     for (int b = 0; b < 4; ++b) d[h + 4 + n + b] = static_cast<char>(crc >> (8 * b));
     std::ofstream(arj, std::ios::binary | std::ios::trunc) << d;
+}
+
+// Flips the lowest bit of the byte at `at` bytes into the first occurrence of `text` in the file.
+void flipBit(const fs::path& file, const std::string& text, size_t at) {
+    std::string d = readFile(file);
+    const size_t i = d.find(text);
+    ASSERT_NE(i, std::string::npos);
+    d[i + at] = static_cast<char>(d[i + at] ^ 1);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << d;
+}
+
+// Makes the zip's central record of `member` (and its local header, where that holds the CRC)
+// give a CRC its data does not have.
+void spoilZipCrc(const fs::path& zip, const std::string& member) {
+    std::string d = readFile(zip);
+    auto u16 = [&](size_t i) {
+        return unsigned(static_cast<unsigned char>(d[i])) | unsigned(static_cast<unsigned char>(d[i + 1]))
+                                                                << 8;
+    };
+    auto u32 = [&](size_t i) { return std::uint32_t(u16(i)) | std::uint32_t(u16(i + 2)) << 16; };
+    for (size_t c = d.find("PK\x01\x02"); c != std::string::npos; c = d.find("PK\x01\x02", c + 4)) {
+        if (d.compare(c + 46, member.size(), member) != 0 || u16(c + 28) != member.size()) continue;
+        d[c + 16] = static_cast<char>(d[c + 16] ^ 0x5A);
+        const size_t local = u32(c + 42);
+        if (u32(local + 14) != 0) d.replace(local + 14, 4, d, c + 16, 4);
+        std::ofstream(zip, std::ios::binary | std::ios::trunc) << d;
+        return;
+    }
+    FAIL() << "no central record of " << member;
 }
 
 // The bytes of the files under a folder, now.
@@ -355,6 +388,89 @@ TEST(Archive, TheUnpackFolderHoldsOnlyTheMembersAtItsPeak) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(allFiles(out), (std::set<std::string>{"vorn.txt", "cgwcr.txt"}));
         EXPECT_LT(peak.load(), 64 * 1024);
+    }
+}
+
+// A member whose data fails its check, or that is encrypted, refuses the package, named with
+// the reason, in every way of unpacking; nothing is written and the folder keeps what it held.
+TEST(Archive, DamagedOrEncryptedMembersAreRefusedAndNamed) {
+    const std::string vorn = "2024000007\tB02\t2024-03-01\r\n";
+    const std::string other = binary(5000);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* said;
+    };
+    const std::vector<std::pair<std::string, std::string>> members = {{"vornB02.TXT", vorn},
+                                                                      {"cgdwB02.TXT", other}};
+    const Case cases[] = {
+        {"a zip, one bit of a stored member flipped",
+         [&](const fs::path& p) {
+             makeZip(p, members, true, "zip:compression=store");
+             flipBit(p, "2024-03-01", 6);
+         },
+         "已损坏（CRC 校验不符"},
+        {"a zip, one bit of a deflated member flipped",
+         [&](const fs::path& p) {
+             makeZip(p, {{"vornB02.TXT", binary(400) + vorn}, members[1]});
+             // The first member's data follows its local header, name and extra field.
+             const std::string d = readFile(p);
+             const auto u16 = [&](size_t i) {
+                 return size_t(static_cast<unsigned char>(d[i])) |
+                        size_t(static_cast<unsigned char>(d[i + 1])) << 8;
+             };
+             flipBit(p, "PK\x03\x04", 30 + u16(26) + u16(28) + 100);
+         },
+         "已损坏"},
+        {"a zip whose CRC field is wrong",
+         [&](const fs::path& p) {
+             makeZip(p, members);
+             spoilZipCrc(p, "vornB02.TXT");
+         },
+         "已损坏（"},
+        {"a zip with an encrypted member",
+         [&](const fs::path& p) { makeZip(p, members, true, "zip:encryption=zipcrypt", "secret"); },
+         "已加密"},
+        {"an arj, one bit of a stored member flipped",
+         [&](const fs::path& p) {
+             const fs::path src = p.parent_path() / "src";
+             writeFile(src / "vornB02.TXT", vorn);
+             writeFile(src / "cgdwB02.TXT", other);
+             const std::string cmd = "cd '" + src.string() + "' && arj a -m0 -y -i '" + p.string() +
+                                     "' vornB02.TXT cgdwB02.TXT >/dev/null 2>&1";
+             ASSERT_EQ(std::system(cmd.c_str()), 0);
+             fs::remove_all(src);
+             flipBit(p, "2024-03-01", 6);
+         },
+         "已损坏（CRC 校验不符"},
+        {"an arj with a member under a password",
+         [&](const fs::path& p) {
+             const fs::path src = p.parent_path() / "src";
+             writeFile(src / "vornB02.TXT", vorn);
+             const std::string cmd = "cd '" + src.string() + "' && arj a -gsecret -y -i '" + p.string() +
+                                     "' vornB02.TXT >/dev/null 2>&1";
+             ASSERT_EQ(std::system(cmd.c_str()), 0);
+             fs::remove_all(src);
+         },
+         "已加密"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(named ? "named" : "whole");
+            TempFolder t;
+            const fs::path archive =
+                t.path / (std::string(c.what).find("arj") != std::string::npos ? "p.arj" : "p.zip");
+            c.make(archive);
+            const fs::path out = t.path / "out";
+            writeFile(out / "vornB02.TXT", "former");
+            auto r = named ? unpackNamed(archive.string(), out.string(), {"vornb02.txt"})
+                           : unpack(archive.string(), out.string());
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find("成员“vornB02.TXT”" + std::string(c.said)), std::string::npos) << r.error;
+            EXPECT_EQ(allFiles(out), (std::set<std::string>{"vornB02.TXT"}));
+            EXPECT_EQ(readFile(out / "vornB02.TXT"), "former");
+        }
     }
 }
 

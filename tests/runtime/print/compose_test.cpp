@@ -100,10 +100,27 @@ TEST(PageRange, ParsesAndClips) {
         const char* range;
         std::optional<V> pages;
     } cases[] = {
-        {"", V{1, 2, 3, 4, 5, 6}}, {"1-3,5", V{1, 2, 3, 5}}, {"5,1-2,2", V{1, 2, 5}},
-        {" 2 - 3 ", V{2, 3}},      {"4-9", V{4, 5, 6}},      {"9", V{}},
-        {"3-1", std::nullopt},     {"a", std::nullopt},      {"1,,2", std::nullopt},
-        {"0", std::nullopt},       {"-2", std::nullopt},
+        {"", V{1, 2, 3, 4, 5, 6}},
+        {"1-3,5", V{1, 2, 3, 5}},
+        {"5,1-2,2", V{1, 2, 5}},
+        {" 2 - 3 ", V{2, 3}},
+        {"4-9", V{4, 5, 6}},
+        {"9", V{}},
+        {"3-1", std::nullopt},
+        {"a", std::nullopt},
+        {"1,,2", std::nullopt},
+        {"-2", std::nullopt},
+        {"1,", std::nullopt},
+        {"0", V{}},
+        {"0-0", V{}},
+        {"0-2", V{1, 2}},
+        // Full-width digits, dashes, commas and blanks, as a Chinese input method types them.
+        {"２", V{2}},
+        {"1－2", V{1, 2}},
+        {"1，3", V{1, 3}},
+        {"１—３、５", V{1, 2, 3, 5}},
+        {"1——3", V{1, 2, 3}},
+        {"　４　", V{4}},
     };
     for (const auto& c : cases) EXPECT_EQ(parsePageRange(c.range, 6), c.pages) << c.range;
 }
@@ -116,6 +133,18 @@ TEST(PrintOrder, CopiesCollatedOrNot) {
     EXPECT_EQ(d.printOrder(), (std::vector<int>{0, 1, 0, 1}));
     d.collate = false;
     EXPECT_EQ(d.printOrder(), (std::vector<int>{0, 0, 1, 1}));
+    // A stream of the same pages goes out in the same order.
+    d.pages[0].number = 1;
+    d.pages[1].number = 2;
+    for (bool collate : {true, false}) {
+        d.collate = collate;
+        std::vector<int> order;
+        EXPECT_TRUE(PageStream::of(d).print([&](const Page& p) {
+            order.push_back(p.number - 1);
+            return true;
+        }));
+        EXPECT_EQ(order, d.printOrder());
+    }
 }
 
 TEST(ComposeGrid, HeadingOnEveryPageAndRowsInOrder) {
@@ -213,12 +242,18 @@ TEST(ComposeGrid, PageRangeKeepsTheFooterNumbers) {
     d = composeDataWindow(dw, s);
     ASSERT_EQ(d.pages.size(), 3u);
     EXPECT_EQ(d.pages[0].number, 2);
+    // A range that cannot be read prints no page, never every page.
     s.pageRange = "bad";
     s.pageRangeInclude = 0;
-    EXPECT_EQ(composeDataWindow(dw, s).pages.size(), 6u);
+    EXPECT_EQ(composeDataWindow(dw, s).pages.size(), 0u);
     // The page count is the whole document's, whatever range the DataWindow holds.
     dw.setPrintPageRange("2");
     EXPECT_EQ(pageCount(dw), 6);
+    // A full-width range reaches the DataWindow in its ASCII form.
+    EXPECT_EQ(dw.setPrintPageRange("２－３"), 1);
+    d = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].number, 2);
 }
 
 TEST(PageRange, PagesOfARangeWithItsParity) {
@@ -228,7 +263,7 @@ TEST(PageRange, PagesOfARangeWithItsParity) {
         std::vector<int> pages;
     } cases[] = {
         {"", 0, {1, 2, 3}}, {"  ", 2, {1, 3}}, {"2-7", 0, {2, 3}}, {"2-7", 2, {3}},
-        {"7", 0, {}},       {"3", 1, {}},      {"bad", 1, {2}},    {"1,3", 1, {}},
+        {"7", 0, {}},       {"3", 1, {}},      {"bad", 1, {}},     {"1,3", 1, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rangePages(c.range, c.include, 3), c.pages) << c.range << "/" << c.include;
@@ -479,6 +514,66 @@ TEST(PrintJob, LinesThenTheDataWindowInOneDocument) {
     EXPECT_LT(text.find(rule), text.find("成果1\n"));
     EXPECT_NE(text.find("成果60"), std::string::npos);
     EXPECT_EQ(text.find("不打印"), std::string::npos);
+}
+
+// A long print is handed on as a stream that holds no page of its own and makes each page as it
+// is printed: the same pages, footers and range as the print composed at once; meanwhile the
+// page being made shows as the print's progress.
+TEST(PrintJob, ALongPrintMakesItsPagesOneAtATimeAndShowsThem) {
+    class StreamUi : public rt::ui::ScriptedUi {
+    public:
+        int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) override {
+            auto pages = pagesOf(document);
+            if (!pages) return -1;
+            held = pages->layout.pages.size();
+            announced = pages->pages;
+            pages->print([this](const Page& p) {
+                numbers.push_back(p.number);
+                return true;
+            });
+            return ScriptedUi::print(document, target, file);
+        }
+        size_t held = 99;
+        int announced = 0;
+        std::vector<int> numbers;
+    } ui;
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    setPrintProgressDelay(0);
+    rt::dw::DataWindow dw;
+    load(dw, kGrid);
+    fillGrid(dw, 600);
+    dw.setPrintPageRange("2-4,9");
+    EXPECT_EQ(printDataWindow(dw), 1);
+    Document whole = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
+    long job = printOpen();
+    print(job, "查询结果列表");
+    printDataWindow(job, dw);
+    EXPECT_EQ(printClose(job), 1);
+    setPrintProgressDelay(1000);
+    rt::ui::setUi(before);
+
+    EXPECT_EQ(ui.held, 0u);
+    ASSERT_EQ(ui.prints().size(), 2u);
+    const auto& streamed = std::any_cast<const Document&>(ui.prints()[0].document);
+    EXPECT_EQ(streamed.plainText(), whole.plainText());
+    EXPECT_EQ(streamed.composedPages, whole.composedPages);
+    const int total = std::any_cast<const Document&>(ui.prints()[1].document).composedPages;
+    ASSERT_GE(total, 9);
+    std::vector<int> job1{2, 3, 4, 9}, job2;
+    for (int n = 1; n <= total; ++n) job2.push_back(n);
+    std::vector<int> both = job1;
+    both.insert(both.end(), job2.begin(), job2.end());
+    EXPECT_EQ(ui.numbers, both);
+    EXPECT_EQ(ui.announced, total);
+    // The count of the pages laid out, then each page printed of the whole number.
+    const auto& steps = ui.progressLog();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().text, "正在排版：第 1 页");
+    auto printing = std::find_if(steps.rbegin(), steps.rend(), [](const auto& s) { return s.total > 0; });
+    ASSERT_NE(printing, steps.rend());
+    EXPECT_EQ(printing->text,
+              "正在打印：第 " + std::to_string(total) + " 页，共 " + std::to_string(total) + " 页");
+    EXPECT_EQ(printing->done, total);
 }
 
 TEST(DocumentOf, TakesPagesOrADataWindow) {

@@ -211,6 +211,25 @@ TEST_F(DwControl, VisibilityChangeKeepsThePendingEdit) {
     EXPECT_FALSE(w->dw_1.editing());
 }
 
+// A script moving the current item (SetRow, SetColumn) ends the edit of the item being typed
+// into, as AcceptText does: the text reaches its own item through itemchanged, once.
+TEST_F(DwControl, AScriptsMoveEndsThePendingEdit) {
+    w->dw_1.userSetCurrent(1, 2);
+    w->dw_1.userEditChange(1, 2, "新名");
+    w->log.clear();
+    EXPECT_EQ(w->dw_1.setRow(2), 1);
+    EXPECT_EQ(w->log, (Log{"itemchanged:1:item_3:新名", "rowfocuschanged:2"}));
+    EXPECT_FALSE(w->dw_1.editing());
+    EXPECT_EQ(w->dw_1.getItemString(1, "item_3").toString(), "新名");
+
+    // Refused, the text goes with the move (its refusal was shown) and the item keeps its value.
+    w->answer = 1;
+    w->dw_1.userEditChange(2, 2, "另名");
+    EXPECT_EQ(w->dw_1.setColumn(3), 1);
+    EXPECT_FALSE(w->dw_1.editing());
+    EXPECT_TRUE(w->dw_1.getItemString(2, "item_3").isNull());
+}
+
 TEST_F(DwControl, RowFocusEventsAndRefusal) {
     w->dw_1.userSetCurrent(1, 1);
     w->log.clear();

@@ -1,0 +1,393 @@
+// The duplicate handling of the package import and the unit-table rebuild at the size of an
+// agency after ten years, each beside the plain way in the same run:
+// - 排重 (cb_pc, by name and unit) of a package of `records` new records against `stored`
+//   stored ones, beside one hash pass over the stored names and units with bare sqlite3;
+// - 排重删除 (cb_pcsc) of the same package imported a second time (every record a duplicate,
+//   ten child rows each), beside the same hash pass and one filter over each child list;
+// - 建立单位库 at `stored` records of 4,000 first completing units (1,000 of them only in
+//   2015), beside one grouped SQL pass choosing each name's newest record.
+// Then the same at a tenth of the size, to show how the cost grows. Each side is the shortest
+// of several passes; the peak memory of each command is measured from the resident size
+// before it.
+//
+//   bench_duplicates_bench [records] [stored] [passes]
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "bench/common.h"
+#include "bench/installation.h"
+#include "bench/peak.h"
+#include "exchange/w_sjdr_copy.h"
+#include "records/counters.h"
+#include "runtime/app.h"
+#include "runtime/strings.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
+#include "shell/m_main.h"
+
+using bench::Clock;
+using bench::fail;
+using bench::ms;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUnits = 4000, kOldUnits = 1000;
+
+std::string unitName(long u) { return "第" + std::to_string(u) + "科学研究所"; }
+std::string number(int year, long serial) {
+    char k[16];
+    std::snprintf(k, sizeof k, "%04d%06ld", year, serial);
+    return k;
+}
+// The stored record i (0-based) of `stored`: its year, serial and unit. The units 3,001 to
+// 4,000 are those of the first 1,000 records of 2015, the others go round every year.
+struct Place {
+    int year;
+    long serial, unit;
+};
+Place place(long i, long stored) {
+    const long perYear = stored / 10;
+    Place p{2015 + static_cast<int>(i / perYear), i % perYear + 1, 0};
+    p.unit = p.year == 2015 && p.serial <= kOldUnits ? kUnits - kOldUnits + p.serial
+                                                     : i % (kUnits - kOldUnits) + 1;
+    return p;
+}
+std::string recordName(long i) { return "成果名称第" + std::to_string(i + 1) + "号"; }
+
+// The stored records: ten years from 2015, ten child rows each. The number of units named.
+long fillDatabase(const std::string& path, long stored) {
+    std::unordered_set<long> units;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) fail("cannot open " + path);
+    bench::exec(db, "BEGIN");
+    sqlite3_stmt* rec = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_9, item_37, item_38, "
+            "item_60, item_13, outcomebelong) VALUES (?, 'A01', '1', ?, ?, ?, ?, ?, ?, 'A010001000')",
+            -1, &rec, nullptr) != SQLITE_OK)
+        fail(sqlite3_errmsg(db));
+    const char* children[] = {
+        "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES (?, 'A01', ?, ?)",
+        "INSERT INTO cgwcdw (item_4, item_dqdm, item_176, item_170) VALUES (?, 'A01', ?, ?)"};
+    sqlite3_stmt* child[2] = {nullptr, nullptr};
+    for (int c = 0; c < 2; ++c)
+        if (sqlite3_prepare_v2(db, children[c], -1, &child[c], nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(db));
+    // A summary of 600 characters makes a record about as large as an agency's are.
+    std::string summary;
+    while (summary.size() < 1800) summary += "本成果研究了作物抗病育种的关键技术。";
+    for (long i = 0; i < stored; ++i) {
+        const Place p = place(i, stored);
+        units.insert(p.unit);
+        const std::string k = number(p.year, p.serial), name = recordName(i), u = unitName(p.unit),
+                          addr = "地址" + std::to_string(i), tel = std::to_string(p.year);
+        sqlite3_bind_text(rec, 1, k.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(rec, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(rec, 3, u.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(rec, 4, addr.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(rec, 5, tel.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(rec, 6, "联系人", -1, SQLITE_STATIC);
+        sqlite3_bind_text(rec, 7, summary.c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(rec) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+        sqlite3_reset(rec);
+        for (int j = 1; j <= 10; ++j) {
+            sqlite3_stmt* st = child[j <= 7 ? 0 : 1];
+            const std::string v = j <= 7 ? "完成人" + std::to_string(j) : u;
+            sqlite3_bind_text(st, 1, k.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 2, j);
+            sqlite3_bind_text(st, 3, v.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+            sqlite3_reset(st);
+        }
+    }
+    sqlite3_finalize(rec);
+    for (auto* st : child) sqlite3_finalize(st);
+    bench::exec(db, "COMMIT");
+    sqlite3_close(db);
+    return static_cast<long>(units.size());
+}
+
+// A loaded record: its key, name and first completing unit.
+struct Loaded {
+    std::string item4, name, unit;
+};
+struct ChildRow {
+    std::string item4;
+    int no;
+};
+
+// `records` package records spread over the stored ones: a second import of them (`again`),
+// or new records under the same units. A third of the names have blanks around them.
+std::vector<Loaded> package(long records, long stored, bool again) {
+    std::vector<Loaded> out;
+    const long step = std::max(1L, stored / records);
+    for (long r = 0; r < records; ++r) {
+        const long i = r * step;
+        Loaded l{number(2025, r + 1), again ? recordName(i) : "新的成果第" + std::to_string(r + 1) + "号",
+                 unitName(place(i, stored).unit)};
+        if (r % 3 == 0) l.name = "  " + l.name + " ";
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The rows of a list as import text: `value` gives each column's text.
+std::string rowsText(rt::dw::DataWindow& dw, long rows,
+                     const std::function<std::string(long, const std::string&)>& value) {
+    std::vector<std::string> columns;
+    for (int c = 1; c <= dw.columnCount(); ++c) columns.push_back(dw.columnName(c));
+    std::string text;
+    for (long r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c) text += '\t';
+            text += value(r, columns[c]);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// The package put into the window's lists: ten child rows a record over the five child lists.
+constexpr int kChildRows[5] = {2, 4, 2, 1, 1};
+void fill(exchange::w_sjdr_copy& w, const std::vector<Loaded>& p) {
+    const long n = static_cast<long>(p.size());
+    w.dw_1.reset();
+    const std::string records = rowsText(w.dw_1, n, [&](long r, const std::string& col) {
+        const Loaded& l = p[static_cast<size_t>(r)];
+        return col == "item_4"      ? l.item4
+               : col == "item_dqdm" ? "B02"
+               : col == "item_cglb" ? "1"
+               : col == "item_3"    ? l.name
+               : col == "item_9"    ? l.unit
+                                    : "";
+    });
+    if (w.dw_1.importString(records) != n) fail("records not loaded: " + w.dw_1.lastError());
+    rt::dw::DataWindow* lists[5] = {&w.dw_2, &w.dw_3, &w.dw_4, &w.dw_5, &w.dw_6};
+    const char* seq[5] = {"item_176", "item_187", "item_190", "item_no", "item_no"};
+    for (int k = 0; k < 5; ++k) {
+        lists[k]->reset();
+        const int per = kChildRows[k];
+        const std::string text = rowsText(*lists[k], n * per, [&](long r, const std::string& col) {
+            return col == "item_4"      ? p[static_cast<size_t>(r / per)].item4
+                   : col == "item_dqdm" ? "B02"
+                   : col == seq[k]      ? std::to_string(r % per + 1)
+                                        : "";
+        });
+        if (lists[k]->importString(text) != n * per) fail("child rows not loaded: " + lists[k]->lastError());
+    }
+}
+
+// The plain way: the stored names and units, trimmed, in a hash set read in one pass.
+struct PairHash {
+    size_t operator()(const std::pair<std::string, std::string>& k) const {
+        return std::hash<std::string>()(k.first) * 31 + std::hash<std::string>()(k.second);
+    }
+};
+using NameUnits = std::unordered_set<std::pair<std::string, std::string>, PairHash>;
+
+// The matches of the package among the stored records; with `children`, the child rows of the
+// matches filtered out of each list in one pass.
+long plainPass(const std::string& path, const std::vector<Loaded>& p,
+               std::vector<std::vector<ChildRow>>* children) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    NameUnits stored;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT trim(item_3), trim(item_9) FROM vorn WHERE item_3 IS NOT NULL AND item_9 IS NOT NULL", -1,
+        &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        stored.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                       reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    std::unordered_set<std::string> gone;
+    for (const auto& l : p)
+        if (stored.count({rt::str::trim(l.name), rt::str::trim(l.unit)})) gone.insert(l.item4);
+    if (children)
+        for (auto& list : *children)
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const ChildRow& r) { return gone.count(r.item4) > 0; }),
+                       list.end());
+    return static_cast<long>(gone.size());
+}
+
+std::vector<std::vector<ChildRow>> childRows(const std::vector<Loaded>& p) {
+    std::vector<std::vector<ChildRow>> lists;
+    for (int per : kChildRows) {
+        std::vector<ChildRow> list;
+        for (const auto& l : p)
+            for (int j = 1; j <= per; ++j) list.push_back({l.item4, j});
+        lists.push_back(std::move(list));
+    }
+    return lists;
+}
+
+// The plain rebuild read: one grouped pass choosing each name's newest record.
+long groupedPass(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT item_9, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, "
+            "item_61, item_62, item_63, item_64 FROM (SELECT item_9, item_37, item_38, item_40, "
+            "item_41, item_41_2, item_41_3, item_60, item_61, item_62, item_63, item_64, "
+            "row_number() OVER (PARTITION BY item_9 ORDER BY item_4 DESC, item_dqdm) AS n FROM vorn "
+            "WHERE item_9 IS NOT NULL AND TRIM(item_9) <> '') WHERE n = 1 ORDER BY item_9",
+            -1, &st, nullptr) != SQLITE_OK)
+        fail(sqlite3_errmsg(db));
+    long rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_column_text(st, 1)) ++rows;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+struct Figure {
+    double ms = 1e300;
+    double peakMb = 0;
+};
+
+// The shortest of `passes` runs of `work` (each after `prepare`, not timed), with the highest
+// peak memory above the resident size before it.
+Figure timed(int passes, const std::function<void()>& prepare, const std::function<void()>& work) {
+    Figure f;
+    for (int i = 0; i < passes; ++i) {
+        prepare();
+        bench::resetPeak();
+        const long before = bench::memoryKb("VmRSS:");
+        auto t0 = Clock::now();
+        work();
+        auto t1 = Clock::now();
+        f.ms = std::min(f.ms, ms(t0, t1));
+        f.peakMb = std::max(f.peakMb, static_cast<double>(bench::memoryKb("VmHWM:") - before) / 1024.0);
+    }
+    return f;
+}
+
+struct Results {
+    Figure check, checkPlain, removal, removalPlain, rebuild, rebuildPlain;
+};
+
+Results measure(long records, long stored, int passes) {
+    const fs::path dir = bench::schemaInstallation("vorn11-duplicates-bench");
+    const std::string db = (dir / "vorn11.db").string();
+    rt::App& a = rt::app();
+    a.sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    const long units = fillDatabase(db, stored);
+    Results r;
+
+    rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
+    auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
+    if (!w) fail("no window");
+    rt::ui::runScript([&] { w->rb_xd.userClick(); });  // 按名称和单位
+
+    // 排重: every record looked up, none found.
+    const auto fresh = package(records, stored, false);
+    r.check = timed(
+        passes, [&] { fill(*w, fresh); },
+        [&] {
+            rt::ui::runScript([&] { w->cb_pc.clicked(); });
+            if (!w->cb_save.enabled() || rt::ui::isValid("w_vorn_pc1")) fail("the check stopped");
+            w->cb_save.setEnabled(false);
+        });
+    r.checkPlain = timed(
+        passes, [] {},
+        [&] {
+            if (plainPass(db, fresh, nullptr) != 0) fail("the plain check matched");
+        });
+
+    // 排重删除: every record a duplicate, with its ten child rows.
+    const auto again = package(records, stored, true);
+    r.removal = timed(
+        passes, [&] { fill(*w, again); },
+        [&] {
+            rt::ui::runScript([&] { w->cb_pcsc.clicked(); });
+            for (auto* dw : {&w->dw_1, &w->dw_2, &w->dw_3, &w->dw_4, &w->dw_5, &w->dw_6})
+                if (dw->rowCount() != 0) fail("a duplicate stayed");
+        });
+    std::vector<std::vector<ChildRow>> lists;
+    r.removalPlain = timed(
+        passes, [&] { lists = childRows(again); },
+        [&] {
+            if (plainPass(db, again, &lists) != records) fail("the plain removal missed");
+            for (const auto& l : lists)
+                if (!l.empty()) fail("a plain child row stayed");
+        });
+    rt::ui::closeAll();
+
+    // 建立单位库.
+    r.rebuild = timed(
+        passes, [] {},
+        [&] {
+            rt::ui::runScript([] { shell::m_9_clicked(); });
+            rt::Value n;
+            a.sqlca.selectInto("SELECT count(*) FROM unit WHERE item_37 IS NOT NULL", {&n});
+            if (n.toInteger() != units) fail("units made: " + n.toString());
+        });
+    r.rebuildPlain = timed(
+        passes, [] {},
+        [&] {
+            if (groupedPass(db) != units) fail("the grouped pass missed");
+        });
+    a.sqlca.disconnect();
+    fs::remove_all(dir);
+    return r;
+}
+
+void print(const char* what, const Figure& ours, const Figure& plain) {
+    std::printf("%9.1f ms   plain %8.1f ms   ratio %5.2f   peak %6.1f MB (plain %5.1f MB)   %s\n", ours.ms,
+                plain.ms, ours.ms / plain.ms, ours.peakMb, plain.peakMb, what);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long records = argc > 1 ? std::atol(argv[1]) : 10000;
+    const long stored = argc > 2 ? std::atol(argv[2]) : 100000;
+    const int passes = argc > 3 ? std::atoi(argv[3]) : 5;
+    (void)records::stepBack("2024000002");  // the numbering rule lives in the data-processing library
+    rt::app().registeredLevel = rt::Value("1");
+    rt::ui::ScriptedUi ui;
+    ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
+    rt::ui::setUi(&ui);
+    ui.allowMessage("提示信息", "请进行存储!!!");
+    ui.allowMessage("系统提示信息", "将从成果库中重新生成单位库，继续吗？", 1);
+    ui.allowMessage("系统提示信息", "生成单位库的同时，将删除所有学科带头人信息和所有成果归属信息，继续吗？",
+                    1);
+
+    const Results full = measure(records, stored, passes);
+    // The shorter passes of the tenth are taken more often.
+    const Results tenth = measure(records / 10, stored / 10, passes * 3);
+    auto report = [](const std::string& title, const Results& r) {
+        std::printf("%s\n", title.c_str());
+        print("排重 (cb_pc)", r.check, r.checkPlain);
+        print("排重删除 (cb_pcsc)", r.removal, r.removalPlain);
+        print("建立单位库", r.rebuild, r.rebuildPlain);
+    };
+    report(std::to_string(records) + " package records against " + std::to_string(stored) +
+               " stored, shortest of " + std::to_string(passes) + " passes",
+           full);
+    report(std::to_string(records / 10) + " against " + std::to_string(stored / 10) + ", shortest of " +
+               std::to_string(passes * 3) + " passes",
+           tenth);
+    std::printf(
+        "growth for ten times the size: 排重 %.1fx (plain %.1fx), 排重删除 %.1fx (plain %.1fx), 建立单位库 "
+        "%.1fx (plain %.1fx)\n",
+        full.check.ms / tenth.check.ms, full.checkPlain.ms / tenth.checkPlain.ms,
+        full.removal.ms / tenth.removal.ms, full.removalPlain.ms / tenth.removalPlain.ms,
+        full.rebuild.ms / tenth.rebuild.ms, full.rebuildPlain.ms / tenth.rebuildPlain.ms);
+    return 0;
+}

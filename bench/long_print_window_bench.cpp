@@ -1,0 +1,190 @@
+// The query window's 打印 of its list of 100,000 retrieved records into a PDF file through the
+// front end's print path, of a tenth of them (625 pages) and of all (6,250 pages), beside a bare
+// QPdfWriter and QPainter loop writing the same texts page by page: pages, times, the process's
+// peak memory during each print and what the print added to it.
+//
+//   bench_long_print_window_bench [records]
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/common.h"
+#include "bench/peak.h"
+#include "bench/query_setup.h"
+#include "gui/print.h"
+#include "gui/style.h"
+#include "query/w_query.h"
+#include "runtime/app.h"
+#include "runtime/print/compose.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
+
+using bench::Clock;
+using bench::fail;
+using bench::ms;
+using rt::Value;
+
+namespace {
+
+// Answers every question with its first button and prints through the front end's real print
+// path (offscreen: a PDF file), counting the pages handed to it.
+class PrintingUi : public rt::ui::ScriptedUi {
+public:
+    int messageBox(const std::string&, const std::string&, rt::ui::Icon, rt::ui::Buttons, int) override {
+        return 1;
+    }
+    int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) override {
+        if (auto pages = rt::print::pagesOf(document)) this->pages = pages->pages;
+        return gui::printDocument(document, target, file);
+    }
+    int pages = 0;
+};
+
+struct Side {
+    int pages = 0;
+    double ms = 0, peakMb = 0, addedMb = 0;  // the process's peak, and what the print added to it
+};
+
+template <class Work>
+Side measure(Work work) {
+    bench::resetPeak();
+    const long before = bench::memoryKb("VmRSS:");
+    const auto t0 = Clock::now();
+    Side s;
+    s.pages = work();
+    s.ms = ms(t0, Clock::now());
+    const long peak = bench::memoryKb("VmHWM:");
+    s.peakMb = static_cast<double>(peak) / 1024.0;
+    s.addedMb = static_cast<double>(peak - before) / 1024.0;
+    return s;
+}
+
+// The rows in view of the list printed with 打印.
+Side programPrint(PrintingUi& ui, query::w_query& w) {
+    return measure([&] {
+        rt::ui::runScript([&] { w.cb_pr.userClick(); });
+        if (!std::filesystem::exists(rt::app().appFolder + "report1.pdf")) fail("no report1.pdf");
+        std::filesystem::remove(rt::app().appFolder + "report1.pdf");
+        return ui.pages;
+    });
+}
+
+// The same texts of the first `records` records, 16 a page under a heading row, written the
+// plain way.
+Side plainPrint(sqlite3* db, long records, const std::string& file) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql =
+        "SELECT item_4, item_120, item_3, item_9, item_dqdm, item_cglb FROM vorn ORDER BY "
+        "item_4, item_dqdm LIMIT " +
+        std::to_string(records);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+    Side s = measure([&] {
+        int pages = 0;
+        QPdfWriter pdf(QString::fromStdString(file));
+        pdf.setResolution(1200);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        QPainter p(&pdf);
+        QFont f(gui::pdfFamily());
+        f.setPointSizeF(9);
+        p.setFont(f);
+        const double mm = 1200 / 25.4;
+        const double x[] = {20, 45, 70, 120, 160, 175};
+        const char* heads[] = {"登记号", "成果登记号", "成果名称", "第一完成单位", "地区", "类别"};
+        int onPage = 16;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (onPage == 16) {
+                if (pages > 0) pdf.newPage();
+                ++pages;
+                onPage = 0;
+                for (int c = 0; c < 6; ++c)
+                    p.drawText(QPointF(x[c] * mm, 30 * mm), QString::fromUtf8(heads[c]));
+                p.drawText(QPointF(90 * mm, 285 * mm), QStringLiteral("第 %1 页").arg(pages));
+            }
+            const double y = (40 + onPage * 14) * mm;
+            for (int c = 0; c < 6; ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                p.drawText(QPointF(x[c] * mm, y),
+                           QString::fromUtf8(t ? reinterpret_cast<const char*>(t) : ""));
+            }
+            ++onPage;
+        }
+        return pages;
+    });
+    sqlite3_finalize(st);
+    std::filesystem::remove(file);
+    return s;
+}
+
+// The list of `records` records shown: the first of the retrieved ones (all for 0).
+void showFirst(query::w_query& w, long records) {
+    rt::ui::runScript([&] {
+        char last[16];
+        std::snprintf(last, sizeof last, "2001%06ld", records);
+        w.dw_1.setFilter(records > 0 ? std::string("item_4 <= '") + last + "'" : "");
+        w.dw_1.filter();
+        w.dw_1.sort();
+    });
+    if (records > 0 && w.dw_1.rowCount() != records)
+        fail("the filter shows " + std::to_string(w.dw_1.rowCount()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    gui::setupFonts(app);
+    const long n = argc > 1 ? std::atol(argv[1]) : 100000, small = n / 10;
+    sqlite3* db = bench::queryDatabase("vorn11-long-print-bench", n);
+    PrintingUi ui;
+    ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
+    rt::ui::setUi(&ui);
+    query::w_query& w = bench::openQuery();
+    rt::ui::runScript([&] {
+        w.dw_yy.setItem(1, "yyear", Value("2001"));
+        w.dw_yy1->setItem(1, "yyear", Value("2005"));
+        w.year_itemchanged();
+    });
+    rt::ui::runScript([&] { w.cb_find->userClick(); });
+    if (w.dw_1.rowCount() != n) fail("retrieved " + std::to_string(w.dw_1.rowCount()));
+    // A short print first loads the fonts and the print engine, which the later prints share.
+    showFirst(w, 160);
+    programPrint(ui, w);
+    plainPrint(db, 160, rt::app().appFolder + "plain.pdf");
+
+    std::vector<std::pair<Side, Side>> results;
+    for (long records : {small, n}) {
+        showFirst(w, records == n ? 0 : records);
+        const Side program = programPrint(ui, w);
+        const Side plain = plainPrint(db, records, rt::app().appFolder + "plain.pdf");
+        std::printf(
+            "records %6ld: program %5d pages %8.1f ms (%.2f ms/page), peak %.1f MB (+%.1f MB); plain %5d "
+            "pages %8.1f ms (%.2f ms/page), peak %.1f MB (+%.1f MB); program/plain %.2fx\n",
+            records, program.pages, program.ms, program.ms / program.pages, program.peakMb, program.addedMb,
+            plain.pages, plain.ms, plain.ms / plain.pages, plain.peakMb, plain.addedMb,
+            program.ms / plain.ms);
+        std::fflush(stdout);
+        results.emplace_back(program, plain);
+    }
+    rt::ui::closeAll();
+    rt::ui::setUi(nullptr);
+    sqlite3_close(db);
+    const auto& [a, aPlain] = results[0];
+    const auto& [b, bPlain] = results[1];
+    auto growth = [](double x, double y) { return 100.0 * (y - x) / x; };
+    std::printf(
+        "peak from %d to %d pages: program %.1f -> %.1f MB (%+.1f%%), plain %.1f -> %.1f MB (%+.1f%%); "
+        "added by the print: program +%.1f -> +%.1f MB, plain +%.1f -> +%.1f MB\n",
+        a.pages, b.pages, a.peakMb, b.peakMb, growth(a.peakMb, b.peakMb), aPlain.peakMb, bPlain.peakMb,
+        growth(aPlain.peakMb, bPlain.peakMb), a.addedMb, b.addedMb, aPlain.addedMb, bPlain.addedMb);
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "vorn11-long-print-bench");
+    return 0;
+}
