@@ -101,25 +101,6 @@ rt::ui::Key heldKey(int k) {
 }  // namespace
 
 bool QtUi::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::Show) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
-            shownLast_ = w;
-            shownAt_ = std::chrono::steady_clock::now();
-        }
-    }
-    if (e->type() == QEvent::WindowActivate && front_ && o == shownLast_.data()) {
-        // The window just mapped took the front from the one the program brought forward.
-        QWidget* f = front_;
-        front_ = nullptr;
-        if (f->isVisible() && std::chrono::steady_clock::now() - frontSince_ < std::chrono::seconds(2) &&
-            !QApplication::activeModalWidget()) {
-            ++activating_;
-            f->raise();
-            f->activateWindow();
-            --activating_;
-        }
-    }
     if (e->type() == QEvent::Show && keep_) {
         // A window shown takes the keyboard by right.
         auto* w = qobject_cast<QWidget*>(o);
@@ -573,22 +554,26 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     // A modeless window brought forward while a modal one runs goes over it, where it takes input.
     if (QWidget* m = QApplication::activeModalWidget(); m && !w.isModal() && !v->isFrame()) {
         bool inside = false;
-        for (QWidget* t = v->top(); t && !inside;
-             t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+        for (QWidget* t = v->top(); t && !inside; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
             inside = t == m;
         if (!inside) moveOver(v->top(), m);
     }
     if (v->top()->isMinimized()) v->top()->showNormal();
+    // Another window just shown takes the front when the window system maps it: that comes first,
+    // so that this one keeps the front it is given now.
+    QElapsedTimer t;
+    t.start();
+    bool waited = false;
+    for (auto coming = notYetOnScreen(); !coming.empty() && t.elapsed() < 1000; coming = notYetOnScreen()) {
+        if (coming.size() == 1 && coming.front() == v->top()) break;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(2);
+        waited = true;
+    }
+    if (waited) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     v->top()->raise();
     v->top()->activateWindow();
     --activating_;
-    const QWidget* last = shownLast_;
-    if (last && last != v->top() && last->isVisible() && last->windowHandle() &&
-        !last->windowHandle()->isExposed() &&
-        std::chrono::steady_clock::now() - shownAt_ < std::chrono::seconds(1)) {
-        front_ = v->top();
-        frontSince_ = std::chrono::steady_clock::now();
-    }
 }
 
 void QtUi::windowClosed(rt::ui::Window& w) { viewClosed(w); }

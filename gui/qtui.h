@@ -99,10 +99,6 @@ private:
     rt::ui::Pointer pointer_ = rt::ui::Pointer::Arrow;
     int activating_ = 0;
     QPointer<QWidget> keep_;  // the window that keepActive watches
-    // A window the program brings forward while one it has just shown is not on the screen yet:
-    // the window system gives the new one the front when it maps it, and `front_` takes it back.
-    QPointer<QWidget> shownLast_, front_;
-    std::chrono::steady_clock::time_point shownAt_{}, frontSince_{};
     QTimer* keepTimer_ = nullptr;
     std::chrono::steady_clock::time_point keepSince_{}, keepAsked_{};
     int yielding_ = 0;
