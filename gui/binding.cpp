@@ -344,7 +344,10 @@ public:
         connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
             act([this, t] { static_cast<rt::ui::EditBase*>(c_)->userType(modelText(t)); });
         });
-        if (c.kind() == ControlKind::EditMask) setupMask(e);
+        if (c.kind() == ControlKind::EditMask)
+            setupMask(e);
+        else
+            keepOneLine(e);
     }
     std::string modelText(const QString& t) const {
         auto* e = static_cast<QLineEdit*>(w_.data());
@@ -518,6 +521,7 @@ public:
         cb->setEditable(d.allowEdit);
         if (d.allowEdit) {
             cb->setInsertPolicy(QComboBox::NoInsert);
+            keepOneLine(cb->lineEdit());
             connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
                 act([this, t] { static_cast<rt::ui::DropDownListBox*>(c_)->userType(s(t)); });
             });

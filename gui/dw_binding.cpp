@@ -359,6 +359,7 @@ public:
     }
     // What is typed into an editor (an editable drop-down's too) is the item's edit text.
     void connectTyping(QLineEdit* e, long row, int col) const {
+        keepOneLine(e);
         QObject::connect(e, &QLineEdit::textEdited, e, [this, row, col](const QString& t) {
             std::string text = s(t);
             if (DataWindowControl* dw = model_.control())
@@ -750,6 +751,9 @@ public:
         later([this] { editCurrent(); });
         return true;
     }
+    static bool editsKey(QKeyEvent* k) {
+        return k->matches(QKeySequence::Paste) || k->key() == Qt::Key_Home || k->key() == Qt::Key_End;
+    }
     bool filterEvent(QObject* o, QEvent* e) override {
         const bool press = e->type() == QEvent::MouseButtonPress,
                    dbl = e->type() == QEvent::MouseButtonDblClick;
@@ -768,10 +772,11 @@ public:
                 table_->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
             return gridMouse(e, at, false);
         }
-        if (table_ && o == table_ && e->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+        if (table_ && o == table_ && e->type() == QEvent::KeyPress && editsKey(static_cast<QKeyEvent*>(e))) {
             // A paste that comes before the current cell's editor opened (right after a row was
-            // added, a cell clicked) goes into that editor.
+            // added, a cell clicked) goes into that editor; so do Home and End, which move within
+            // the cell's text, never the table's current cell apart from the control's.
+            auto* k = static_cast<QKeyEvent*>(e);
             editCurrent();
             auto* d = static_cast<DwDelegate*>(delegate_);
             QWidget* ed = d ? d->currentEditor() : nullptr;
@@ -780,13 +785,12 @@ public:
                 if (auto* cb = qobject_cast<QComboBox*>(ed)) into = cb->lineEdit();
                 if (into) {
                     into->setFocus(Qt::OtherFocusReason);
-                    auto* k = static_cast<QKeyEvent*>(e);
                     QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
                     QApplication::sendEvent(into, &again);
                     return true;
                 }
             }
-            return false;
+            return !k->matches(QKeySequence::Paste);
         }
         if (!table_ && press && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
             !qobject_cast<QCheckBox*>(o)) {
@@ -915,6 +919,7 @@ public:
                 act([&] { dw().userEdit(row, col, code); });
             });
             if (cb->isEditable()) {
+                keepOneLine(cb->lineEdit());
                 connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, col](const QString& t) {
                     std::string text = s(t);
                     act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
@@ -922,7 +927,7 @@ public:
                 cb->lineEdit()->installEventFilter(this);  // a press on its text is the field's
             }
             w = cb;
-        } else if (c.type.kind == rt::dw::ColumnType::LongVarchar || c.geometry.height > 40) {
+        } else if (dw().multiLineItem(col)) {
             auto* e = new QPlainTextEdit(page);
             connect(e, &QPlainTextEdit::textChanged, this, [this, e, col] {
                 if (updating()) return;
@@ -938,6 +943,7 @@ public:
                 c.type.kind == rt::dw::ColumnType::Date || c.type.kind == rt::dw::ColumnType::DateTime;
             if (c.edit.kind == EditStyle::EditMask && !c.edit.mask.empty())
                 e->setInputMask(qtInputMask(c.edit.mask, dateLike));
+            keepOneLine(e);
             connect(e, &QLineEdit::textEdited, this, [this, col, e](const QString& t) {
                 std::string text = e->inputMask().isEmpty() ? s(t) : maskedText(e);
                 act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });

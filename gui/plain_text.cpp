@@ -1,5 +1,9 @@
 #include "gui/plain_text.h"
 
+#include <QRegularExpression>
+#include <QValidator>
+#include <algorithm>
+
 namespace gui {
 
 namespace {
@@ -11,7 +15,27 @@ bool crlf(const QPlainTextEdit* e) { return e->property(kCrLf).toBool(); }
 // The number of UTF-16 units of the character at `i` of the editor's text `t`.
 int width(const QString& t, int i) { return t[i].isHighSurrogate() && i + 1 < t.size() ? 2 : 1; }
 
+// Typing makes no line break, so one comes with a pasted text, which ends at the caret: from its
+// first break up to the caret goes.
+class OneLine : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const int br = input.indexOf(QRegularExpression("[\\r\\n]"));
+        if (br >= 0) {
+            input.remove(br, (pos > br ? pos : input.size()) - br);
+            pos = std::min(pos, br);
+        }
+        input.replace('\t', ' ');
+        return Acceptable;
+    }
+};
+
 }  // namespace
+
+void keepOneLine(QLineEdit* e) {
+    if (e && e->inputMask().isEmpty() && !e->validator()) e->setValidator(new OneLine(e));
+}
 
 void setPlainText(QPlainTextEdit* e, const std::string& text) {
     e->setProperty(kCrLf, text.find("\r\n") != std::string::npos);

@@ -2,6 +2,7 @@
 // as the editor's lines and come back as CR LF; positions in the text count characters from 1.
 #pragma once
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <string>
 
@@ -14,5 +15,9 @@ std::string plainText(const QPlainTextEdit* e);
 // The character position in plainText of the editor's position `utf16`, and back.
 int plainTextPosition(const QPlainTextEdit* e, int utf16);
 int plainTextIndex(const QPlainTextEdit* e, int position);
+
+// A one-line editor takes of a text pasted (or dropped) into it what comes before the text's
+// first line break, with tabs as blanks.
+void keepOneLine(QLineEdit* e);
 
 }  // namespace gui

@@ -365,40 +365,51 @@ void QtUi::setPointer(rt::ui::Pointer p) {
 }
 
 namespace {
-// The windows shown that the window system has not put on the screen yet.
-std::vector<QWidget*> notYetOnScreen() {
+// The windows shown that the window system has not put on the screen yet, each one once: a
+// window that is never put there is not waited for again.
+std::vector<QWidget*> comingOnScreen() {
     std::vector<QWidget*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
-            w->windowType() != Qt::ToolTip && !(w->windowHandle() && w->windowHandle()->isExposed()))
+            w->windowType() != Qt::ToolTip && !(w->windowHandle() && w->windowHandle()->isExposed()) &&
+            !w->property("vorn_awaited").toBool())
             out.push_back(w);
     return out;
 }
 }  // namespace
+
+// A window just shown (the wait window, a progress text) stands on the screen with its text
+// painted before the work goes on: the window system maps it a little later.
+void QtUi::paintShownWindows() {
+    std::vector<QWidget*> coming = comingOnScreen();
+    if (coming.empty()) return;
+    std::vector<QPointer<QWidget>> shown(coming.begin(), coming.end());
+    for (QWidget* w : coming) w->setProperty("vorn_awaited", true);
+    QElapsedTimer t;
+    t.start();
+    auto waiting = [&] {
+        for (const auto& w : shown)
+            if (w && w->isVisible() && !(w->windowHandle() && w->windowHandle()->isExposed())) return true;
+        return false;
+    };
+    while (waiting() && t.elapsed() < 1000) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(2);
+    }
+    for (const auto& w : shown)
+        if (w && w->isVisible()) w->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void QtUi::yield() {
     // Long work yields once a row or an item: the events are looked at every 15 ms, which keeps
     // the window answering and the counts moving without a turn of the event loop (and a paint)
     // per row.
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastYield_ < std::chrono::milliseconds(15) && notYetOnScreen().empty()) return;
+    if (now - lastYield_ < std::chrono::milliseconds(15) && comingOnScreen().empty()) return;
     ++yielding_;
     QApplication::processEvents(QEventLoop::AllEvents, 50);
-    // A window just shown (a wait window, a progress text) stands on the screen with its text
-    // painted before the work goes on: the window system maps it a little later.
-    std::vector<QWidget*> coming = notYetOnScreen();
-    if (!coming.empty()) {
-        std::vector<QPointer<QWidget>> shown(coming.begin(), coming.end());
-        QElapsedTimer t;
-        t.start();
-        while (!notYetOnScreen().empty() && t.elapsed() < 1000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        for (const auto& w : shown)
-            if (w && w->isVisible()) w->repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    paintShownWindows();
     --yielding_;
     lastYield_ = std::chrono::steady_clock::now();
 }
@@ -419,6 +430,7 @@ void QtUi::showProgress(const std::string& text, int done, int total) {
     progress_->show();
     ++yielding_;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    paintShownWindows();
     --yielding_;
 }
 

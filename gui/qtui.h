@@ -87,6 +87,8 @@ private:
     void keepActive(QWidget* top);
     void keepActiveTick();
     QWidget* dialogParent() const;
+    // Waits until the windows just shown are on the screen, and paints them.
+    void paintShownWindows();
     void autoScreenshot(rt::ui::Window& w);
 
     struct ModalRun;

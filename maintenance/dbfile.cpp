@@ -125,15 +125,17 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
         return out;
     }
     // The old file comes back unless the connection opens on the new one.
+    // The restored file keeps the mode the database had, writable by its owner.
     rt::files::Placement placement;
-    placement.addPrivate(incoming, live);
+    if (liveMode)
+        placement.add(incoming, live, *liveMode | S_IWUSR);
+    else
+        placement.addPrivate(incoming, live);
     if (std::string why; !placement.place(&why)) {
         out.error = "无法替换数据库文件 " + live + ": " + why.substr(why.find('\n') + 1);
         reconnect(sqlca, out);
         return out;
     }
-    // The restored file keeps the mode the database had, writable by its owner.
-    if (liveMode) ::chmod(live.c_str(), *liveMode | S_IWUSR);
     reconnect(sqlca, out);
     if (!out.connected) {
         out.error = "恢复后的数据库无法连接: " + out.connectError;
@@ -143,10 +145,7 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
     }
     placement.keep();
     const std::string log = rt::files::joinPath(folder, "vorn11.log");
-    if (fs::exists(log, ec)) {
-        rt::files::setWritable(log);
-        rt::files::fileDelete(log);
-    }
+    if (fs::exists(log, ec)) rt::files::fileDelete(log);
     out.done = true;
     return out;
 }

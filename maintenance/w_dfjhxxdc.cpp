@@ -3,6 +3,7 @@
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -46,18 +47,30 @@ void w_dfjhxxdc::cb_3_clicked() {
     if (trimmed.back() != '/') sle_1.setText(sle_1.text() + "/");
     const std::string folder = rt::str::trim(sle_1.text());
 
-    const std::string member = folder + "dfjhxx.TXT";
+    // The member and the package are made in the private folder and put in place together.
     std::string error;
     bool ok = rt::files::isAbsolute(folder) && rt::files::dirExists(folder);
     if (!ok) error = "目录不存在：" + folder;
+    rt::files::StagingDir staging;
+    if (ok && !staging.ok()) {
+        ok = false;
+        error = staging.error();
+    }
+    const std::string member = staging.file("dfjhxx.TXT"), package = staging.file("dfjhxx.zip");
     if (ok && dw_1.saveAs(member, rt::dw::SaveAsType::Text, false) != 1) {
         ok = false;
-        error = dw_1.lastError();
+        error = staging.failureOf("dfjhxx.TXT", folder, dw_1.lastError());
     }
     if (ok) {
-        auto r = rt::formats::pack(folder + "dfjhxx", {member});
+        auto r = rt::formats::pack(package, {member});
         ok = r.ok;
-        error = r.error;
+        error = staging.shownIn(r.error, folder);
+    }
+    if (ok) {
+        rt::files::Placement placement;
+        placement.add(member, folder + "dfjhxx.TXT");
+        placement.add(package, folder + "dfjhxx.zip");
+        ok = placement.place(&error);
     }
     if (!ok) {
         rt::ui::messageBox("系统提示信息", "'地方课题来源二级分类'信息导出失败！\n" + error, Icon::StopSign);

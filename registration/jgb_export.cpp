@@ -35,23 +35,30 @@ void JgbExportWindow::open() {
         if (part->retrieve() < 0 && retrieveError_.empty()) retrieveError_ = part->lastError();
 }
 
-bool JgbExportWindow::writeMembers(const std::string& folder, std::string& error) {
+std::vector<std::string> JgbExportWindow::writeMembers(const rt::files::StagingDir& staging,
+                                                       const std::string& folder, std::string& error) {
     if (!retrieveError_.empty()) {
         error = retrieveError_;
-        return false;
+        return {};
     }
     if (!rt::files::isAbsolute(folder) || !rt::files::dirExists(folder)) {
         error = "目录不存在：" + folder;
-        return false;
+        return {};
     }
+    if (!staging.ok()) {
+        error = staging.error();
+        return {};
+    }
+    std::vector<std::string> members;
     for (auto* part : {&dw_1, &dw_2}) {
-        const std::string member = folder + (part == &dw_1 ? kAgencyMember : kUnitsMember);
-        if (part->saveAs(member, rt::dw::SaveAsType::Text, false) != 1) {
-            error = part->lastError();
-            return false;
+        const char* name = part == &dw_1 ? kAgencyMember : kUnitsMember;
+        members.push_back(staging.file(name));
+        if (part->saveAs(members.back(), rt::dw::SaveAsType::Text, false) != 1) {
+            error = staging.failureOf(name, folder, part->lastError());
+            return {};
         }
     }
-    return true;
+    return members;
 }
 
 }  // namespace registration

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "maintenance/folderlist.h"
+#include "runtime/placement.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/windef.h"
@@ -39,8 +41,10 @@ public:
     virtual void cb_3_clicked() = 0;
 
 protected:
-    // Writes both members into folder (absolute, ending in "/"); false with the reason.
-    bool writeMembers(const std::string& folder, std::string& error);
+    // Writes both members into the staging folder for the folder (absolute, ending in "/")
+    // that receives the package; their staged paths, or none with the reason told for folder.
+    std::vector<std::string> writeMembers(const rt::files::StagingDir& staging, const std::string& folder,
+                                          std::string& error);
 
 private:
     std::unique_ptr<maintenance::FolderList> folders_;

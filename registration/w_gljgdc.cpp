@@ -1,6 +1,7 @@
 #include "registration/w_gljgdc.h"
 
 #include "runtime/formats/archive.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -21,12 +22,23 @@ void w_gljgdc::cb_3_clicked() {
     if (trimmed.back() != '/') sle_1.setText(sle_1.text() + "/");
     const std::string folder = rt::str::trim(sle_1.text());
 
+    // The members and the package are made in the private folder and put in place as one set:
+    // nothing is read back from the folder.
     std::string error;
-    bool ok = writeMembers(folder, error);
+    rt::files::StagingDir staging;
+    const std::vector<std::string> members = writeMembers(staging, folder, error);
+    bool ok = !members.empty();
     if (ok) {
-        auto r = rt::formats::pack(folder + "jgb", {folder + kAgencyMember, folder + kUnitsMember});
+        auto r = rt::formats::pack(staging.file("jgb.zip"), members);
         ok = r.ok;
-        error = r.error;
+        error = staging.shownIn(r.error, folder);
+    }
+    if (ok) {
+        rt::files::Placement placement;
+        placement.add(members[0], folder + kAgencyMember);
+        placement.add(members[1], folder + kUnitsMember);
+        placement.add(staging.file("jgb.zip"), folder + "jgb.zip");
+        ok = placement.place(&error);
     }
     if (!ok) {
         rt::ui::messageBox("系统提示信息", "'用户注册信息'信息导出失败！\n" + error, Icon::StopSign);

@@ -2,6 +2,7 @@
 
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -21,17 +22,22 @@ void w_jgmdc::cb_3_clicked() {
         return;
     }
     const std::string folder = trimmed.back() == '/' ? trimmed : trimmed + "/";
-    const std::vector<std::string> members = {folder + kAgencyMember, folder + kUnitsMember};
 
+    // The members are written and packed in the private folder: only the archive is put in the
+    // folder, as the members go into it.
     std::string error;
-    bool ok = writeMembers(folder, error);
+    rt::files::StagingDir staging;
+    const std::vector<std::string> members = writeMembers(staging, folder, error);
+    bool ok = !members.empty();
     if (ok) {
-        auto r = rt::formats::packArj(folder + "jgb", members);
+        auto r = rt::formats::packArj(staging.file("jgb.arj"), members);
         ok = r.ok;
-        error = r.error;
+        error = staging.shownIn(r.error, folder);
     }
-    // The members are moved into the archive: they do not stay beside it.
-    for (const auto& m : members) rt::files::fileDelete(m);
+    if (ok) ok = rt::files::placeFile(staging.file("jgb.arj"), folder + "jgb.arj", &error);
+    // Files of the members' names in the folder went into the archive: they do not stay beside it.
+    if (ok)
+        for (const char* name : {kAgencyMember, kUnitsMember}) rt::files::fileDelete(folder + name);
     if (!ok) {
         rt::ui::messageBox("系统提示信息", "注册信息导出失败！\n" + error, Icon::StopSign);
         return;

@@ -289,8 +289,8 @@ void AtomicFile::write(std::string_view bytes) {
 
 bool AtomicFile::commit() {
     if (f_ == nullptr) return false;
+    // The placement syncs the file before it takes its name.
     bool good = !failed_ && std::fflush(f_) == 0 && !std::ferror(f_);
-    if (good && ::fsync(::fileno(f_)) != 0 && errno != EINVAL) good = false;
     if (!good && error_.empty()) error_ = rt::systemReason(errno);
     if (std::fclose(f_) != 0 && good) {
         good = false;

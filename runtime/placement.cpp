@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -63,9 +64,22 @@ DirCheck checkPrivateDir(const std::string& dir) {
         c.unsafe = "其他用户也可以写入";
     }
     if (!c.unsafe.empty()) return c;
-    if ((st.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) {
-        c.unwritable = systemReason(errno);
-        return c;
+    if ((st.st_mode & 07777) != 0700) {
+        // Set on the folder opened, never through a name swapped in since.
+        int err = 0;
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat at {};
+        if (fd < 0 || ::fstat(fd, &at) != 0)
+            err = errno;
+        else if (at.st_dev != st.st_dev || at.st_ino != st.st_ino)
+            err = ENOENT;
+        else if (::fchmod(fd, 0700) != 0)
+            err = errno;
+        if (fd >= 0) ::close(fd);
+        if (err != 0) {
+            c.unwritable = systemReason(err);
+            return c;
+        }
     }
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
         c.unwritable = systemReason(errno);
@@ -96,10 +110,73 @@ const std::string& fallbackFolder() {
     return *dir;
 }
 
+// The folder under which the private folders of application folders that cannot be written
+// are kept: $XDG_STATE_HOME, else ~/.local/state; "" when there is no home.
+std::string stateHome() {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    std::string h = home && home[0] == '/' ? home : "";
+    if (h.empty())
+        if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+            h = pw->pw_dir;
+    return h.empty() ? "" : joinPath(h, ".local/state");
+}
+
+// The application folder as one file name: its path with "%" and "/" escaped (a long one cut,
+// with a sum of the whole path).
+std::string folderKey(const std::string& appFolder) {
+    std::string path = appFolder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string key;
+    for (unsigned char ch : path) {
+        if (ch == '%' || ch == '/') {
+            static const char* hex = "0123456789ABCDEF";
+            key += '%';
+            key += hex[ch >> 4];
+            key += hex[ch & 15];
+        } else {
+            key += static_cast<char>(ch);
+        }
+    }
+    if (key.size() > 200) {
+        std::uint64_t sum = 14695981039346656037ull;
+        for (unsigned char ch : path) sum = (sum ^ ch) * 1099511628211ull;
+        char tail[20];
+        std::snprintf(tail, sizeof tail, "-%016llx", static_cast<unsigned long long>(sum));
+        key = key.substr(key.size() - 180) + tail;
+    }
+    return key;
+}
+
+// The private folder of an application folder that cannot be written, in the person's state
+// folder, with the checks of the private folder at each level the program owns; "" when it
+// cannot be had (or, unless made, is not there).
+std::string stateFolderOf(const std::string& appFolder, bool make) {
+    const std::string home = stateHome();
+    if (home.empty() || appFolder.empty()) return "";
+    const std::string program = joinPath(home, "vorn11"), dir = joinPath(program, folderKey(appFolder));
+    struct stat st {};
+    if (!make) return ::lstat(dir.c_str(), &st) == 0 && checkPrivateDir(dir).ok ? dir + "/" : "";
+    // The folders above it are made for the user alone where they are missing.
+    std::string made;
+    for (std::size_t at = 1; at <= home.size(); ++at) {
+        if (at != home.size() && home[at] != '/') continue;
+        made = home.substr(0, at);
+        if (::lstat(made.c_str(), &st) != 0 && ::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return "";
+    }
+    return checkPrivateDir(program).ok && checkPrivateDir(dir).ok ? dir + "/" : "";
+}
+
 std::string privateFolderOf(const std::string& appFolder) {
     if (!appFolder.empty()) {
         const std::string dir = joinPath(appFolder, kPrivateFolderName);
-        if (checkPrivateDir(dir).ok) return dir + "/";
+        const DirCheck c = checkPrivateDir(dir);
+        if (c.ok) return dir + "/";
+        // An application folder that cannot be written keeps its journals where its next start
+        // finds them.
+        if (!c.unwritable.empty())
+            if (std::string state = stateFolderOf(appFolder, true); !state.empty()) return state;
     }
     return fallbackFolder();
 }
@@ -114,6 +191,12 @@ mode_t currentUmask() {
     return mask;
 }
 
+std::string identityOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 bool exists(const std::string& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0;
@@ -123,17 +206,41 @@ void removeQuietly(const std::string& p) {
     if (!p.empty()) ::unlink(p.c_str());
 }
 
-// Copies src into a new file dst of the given mode; false with errno's reason.
-bool copyInto(const std::string& src, const std::string& dst, mode_t mode, std::string& why) {
-    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+// Why a file of this type cannot be taken for a file: what it is.
+std::string notRegularReason(mode_t mode) {
+    if (S_ISDIR(mode)) return systemReason(EISDIR);
+    const char* what = S_ISFIFO(mode)                   ? "一个命名管道（FIFO）"
+                       : S_ISSOCK(mode)                 ? "一个套接字"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "一个设备"
+                       : S_ISLNK(mode)                  ? "一个链接"
+                                                        : "一个特殊文件";
+    return std::string("不是普通文件，而是") + what;
+}
+
+// Opens a file to read without following a link and without waiting on a pipe or a device;
+// the descriptor of a regular file, or -1 with why.
+int openRegular(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         why = systemReason(errno);
-        return false;
+        return -1;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISREG(st.st_mode) ? systemReason(errno) : notRegularReason(st.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Copies the file open at in into a new file dst of the given mode, synced; its identity in
+// made. False with the system's reason.
+bool copyInto(int in, const std::string& dst, mode_t mode, std::string& why, std::string* made = nullptr,
+              bool sync = true) {
     const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         why = systemReason(errno);
-        ::close(in);
         return false;
     }
     ::fchmod(out, mode);
@@ -163,14 +270,26 @@ bool copyInto(const std::string& src, const std::string& dst, mode_t mode, std::
         }
         if (!ok) break;
     }
+    if (ok && sync && ::fsync(out) != 0 && errno != EINVAL) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && made) *made = identityOf(out);
     if (!ok) why = systemReason(err);
-    ::close(in);
     if (::close(out) != 0 && ok) {
         ok = false;
         why = systemReason(errno);
     }
     if (!ok) ::unlink(dst.c_str());
     return ok;
+}
+
+// Syncs a folder's entries to the disk (a file system that cannot is passed over).
+void syncFolder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // The names beside a target, of one length whatever the target's name: ".vorn11-" and 16
@@ -278,11 +397,14 @@ ApplicationFolderLock::ApplicationFolderLock(const std::string& appFolder) {
         unsafe_ = dir + " " + c.unsafe;
         return;
     }
+    std::string held = dir;
     if (!c.ok) {
-        unwritable_ = c.unwritable;  // a folder that cannot be written holds no lock
-        return;
+        unwritable_ = c.unwritable;
+        // The lock of a folder that cannot be written is kept with its journals.
+        held = stateFolderOf(appFolder, true);
+        if (held.empty()) return;
     }
-    fd_ = ::open(joinPath(dir, "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = ::open(joinPath(held, "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         refused_ = errno == EWOULDBLOCK;
         ::close(fd_);
@@ -295,23 +417,27 @@ ApplicationFolderLock::~ApplicationFolderLock() {
 }
 
 void recoverPlacements(const std::string& appFolder) {
-    // Journals are read from the application folder's own private folder alone.
-    const std::string dir = joinPath(appFolder, kPrivateFolderName) + "/";
-    if (!checkPrivateDir(dir.substr(0, dir.size() - 1)).ok) return;
-    std::error_code ec;
-    std::vector<std::string> journals;
-    for (const auto& de : fs::directory_iterator(dir, ec)) {
-        const std::string name = de.path().filename().string();
-        if (name.rfind(kJournalPrefix, 0) == 0) journals.push_back(de.path().string());
+    // Journals are read from the application folder's own private folders alone.
+    std::vector<std::string> dirs;
+    if (const std::string own = joinPath(appFolder, kPrivateFolderName); checkPrivateDir(own).ok)
+        dirs.push_back(own + "/");
+    if (std::string state = stateFolderOf(appFolder, false); !state.empty()) dirs.push_back(state);
+    for (const std::string& dir : dirs) {
+        std::error_code ec;
+        std::vector<std::string> journals;
+        for (const auto& de : fs::directory_iterator(dir, ec)) {
+            const std::string name = de.path().filename().string();
+            if (name.rfind(kJournalPrefix, 0) == 0) journals.push_back(de.path().string());
+        }
+        for (const auto& j : journals) {
+            struct stat st {};
+            if (j.size() > 4 && j.compare(j.size() - 4, 4, ".tmp") == 0)
+                removeQuietly(j);
+            else if (::lstat(j.c_str(), &st) == 0 && S_ISREG(st.st_mode))  // never through a link
+                recoverJournal(j);
+        }
+        fs::remove_all(dir + "staging", ec);
     }
-    for (const auto& j : journals) {
-        struct stat st {};
-        if (j.size() > 4 && j.compare(j.size() - 4, 4, ".tmp") == 0)
-            removeQuietly(j);
-        else if (::lstat(j.c_str(), &st) == 0 && S_ISREG(st.st_mode))  // never through a link
-            recoverJournal(j);
-    }
-    fs::remove_all(dir + "staging", ec);
 }
 
 // ---- staging
@@ -334,7 +460,8 @@ StagingDir::StagingDir() {
 std::string StagingDir::shownIn(std::string message, const std::string& folder) const {
     if (path_.empty()) return message;
     const std::string to = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (std::size_t at = message.find(path_); at != std::string::npos; at = message.find(path_, at + to.size()))
+    for (std::size_t at = message.find(path_); at != std::string::npos;
+         at = message.find(path_, at + to.size()))
         message.replace(at, path_.size(), to);
     return message;
 }
@@ -388,7 +515,22 @@ bool writePrivateFile(const std::string& path, std::string_view bytes, std::stri
     return ok;
 }
 
+bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error) {
+    std::string why;
+    const int in = openRegular(source, why);
+    const bool ok = in >= 0 && copyInto(in, staged, 0600, why, nullptr, false);
+    if (in >= 0) ::close(in);
+    if (!ok && error) *error = why;
+    return ok;
+}
+
 // ---- placement
+
+std::string refusedTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return "";
+    return notRegularReason(st.st_mode);
+}
 
 std::function<void(int, const std::string&)>& Placement::stepHook() {
     static std::function<void(int, const std::string&)> hook;
@@ -398,11 +540,17 @@ std::function<void(int, const std::string&)>& Placement::stepHook() {
 Placement::~Placement() { keep(); }
 
 void Placement::add(const std::string& staged, const std::string& target) {
-    entries_.push_back({staged, target, "", "", false, false});
+    entries_.push_back({staged, target});
 }
 
 void Placement::addPrivate(const std::string& staged, const std::string& target) {
-    entries_.push_back({staged, target, "", "", false, true});
+    entries_.push_back({staged, target});
+    entries_.back().userOnly = true;
+}
+
+void Placement::add(const std::string& staged, const std::string& target, unsigned mode) {
+    entries_.push_back({staged, target});
+    entries_.back().mode = static_cast<int>(mode & 07777);
 }
 
 void Placement::step() {
@@ -410,23 +558,32 @@ void Placement::step() {
     if (stepHook() && !entries_.empty()) stepHook()(step_, entries_.front().target);
 }
 
+// The journal is on the disk, with its name, before anything it names is renamed.
 bool Placement::writeJournal(const char* state, std::string* error) {
     std::string text = std::string(kJournalHead) + "\n" + state + "\n";
     for (const auto& e : entries_)
         text += std::string(e.hadOld ? "1" : "0") + "\t" + e.target + "\t" + e.fresh + "\t" + e.old + "\t" +
                 e.made + "\n";
-    const std::string temp = journal_ + ".tmp";
-    removeQuietly(temp);
+    // The first record is made under its name, a later one replaces it whole.
+    const bool first = !exists(journal_);
+    const std::string temp = first ? journal_ : journal_ + ".tmp";
+    if (!first) removeQuietly(temp);
     const int fd = createPrivateFile(temp);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const int err = errno;
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              (::fsync(fd) == 0 || errno == EINVAL);
+    int err = errno;
     if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), journal_.c_str()) != 0) ok = false;
+    if (ok && !first && ::rename(temp.c_str(), journal_.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
         if (error) *error = "无法记录文件的写入过程：" + journal_ + "\n" + systemReason(err ? err : errno);
         removeQuietly(temp);
+        return false;
     }
-    return ok;
+    syncFolder(folderOf(journal_));
+    return true;
 }
 
 std::vector<JournalEntry> Placement::journalEntries() const {
@@ -436,14 +593,33 @@ std::vector<JournalEntry> Placement::journalEntries() const {
 }
 
 void Placement::forget() {
-    removeQuietly(journal_);
+    if (!journal_.empty()) removeQuietly(journal_);
     journal_.clear();
     entries_.clear();
     placed_ = false;
+    inPrivate_ = false;
+}
+
+// Syncs the folders of the targets once their names changed.
+void Placement::syncTargets() const {
+    std::vector<std::string> done;
+    for (const auto& e : entries_) {
+        const std::string folder = folderOf(e.target);
+        if (std::find(done.begin(), done.end(), folder) != done.end()) continue;
+        syncFolder(folder);
+        done.push_back(folder);
+    }
 }
 
 bool Placement::place(std::string* error) {
+    std::vector<int> fds;
+    auto closeAll = [&] {
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+        fds.clear();
+    };
     auto fail = [&](const std::string& why) {
+        closeAll();
         if (error) *error = why;
         for (const auto& e : entries_) {
             removeQuietly(e.fresh);
@@ -453,62 +629,102 @@ bool Placement::place(std::string* error) {
         return false;
     };
     if (entries_.empty()) return true;
+    const std::string folder = privateFolder();
+    // New files the program stages for itself are renamed there, with nothing to recover.
+    inPrivate_ = !folder.empty();
     for (auto& e : entries_) {
         if (e.target.find_first_of("\t\n") != std::string::npos)
-            return fail("文件名中含有制表符或换行符：" + e.target);
+            return fail("无法写入文件：" + e.target + "\n文件名中含有制表符或换行符");
+        // What stands under the name is looked at, never followed nor opened.
         struct stat st {};
-        if (::stat(e.target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return fail("无法写入文件：" + e.target + "\n" + systemReason(EISDIR));
         e.hadOld = ::lstat(e.target.c_str(), &st) == 0;
+        if (e.hadOld && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return fail("无法写入文件：" + e.target + "\n" + notRegularReason(st.st_mode));
+        if (e.mode < 0)
+            e.mode = static_cast<int>(e.hadOld && S_ISREG(st.st_mode) ? st.st_mode & 07777
+                                      : e.userOnly                    ? 0600
+                                                                      : personFileMode());
+        if (e.hadOld || (folderOf(e.target).rfind(folder, 0) != 0 && folderOf(e.target) + "/" != folder))
+            inPrivate_ = false;
+    }
+    if (inPrivate_) {
+        for (auto& e : entries_) {
+            e.made = identity(e.staged);
+            if (::rename(e.staged.c_str(), e.target.c_str()) != 0)
+                return fail("无法写入文件：" + e.target + "\n" + systemReason(errno));
+        }
+        placed_ = true;
+        return true;
+    }
+    // Each staged file gets its mode on its descriptor and goes to the disk before any rename.
+    for (auto& e : entries_) {
         e.fresh = sideName(e.target, "new");
         e.old = e.hadOld ? sideName(e.target, "old") : "";
+        std::string why;
+        const int fd = ::open(e.staged.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fds.push_back(fd);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && (errno = EINVAL)) ||
+            ((st.st_mode & 07777) != static_cast<mode_t>(e.mode) &&
+             ::fchmod(fd, static_cast<mode_t>(e.mode)) != 0) ||
+            (::fsync(fd) != 0 && errno != EINVAL))
+            return fail("无法写入文件：" + e.target + "\n" + systemReason(errno));
+        e.made = identityOf(fd);
     }
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = privateFolder();
     if (folder.empty()) return fail("无法记录文件的写入过程：没有可用的临时目录");
+    static std::atomic<unsigned> counter{0};
     journal_ = folder + kJournalPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    if (!writeJournal("stage", error)) {
+    removeQuietly(journal_);
+    if (!writeJournal("place", error)) {
         journal_.clear();
         return fail(error ? *error : "");
     }
     step();
-    for (auto& e : entries_) {
-        struct stat st {};
-        const mode_t mode = ::stat(e.target.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                            : e.userOnly                           ? 0600
-                                                                   : personFileMode();
-        if (::rename(e.staged.c_str(), e.fresh.c_str()) == 0) {
-            ::chmod(e.fresh.c_str(), mode);
-        } else {
+    bool copied = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        auto& e = entries_[i];
+        if (::rename(e.staged.c_str(), e.fresh.c_str()) != 0) {
             std::string why;
-            if (errno != EXDEV || !copyInto(e.staged, e.fresh, mode, why))
+            // Another disk: copied beside the target, the copy made as the staged file was.
+            if (errno != EXDEV || !copyInto(fds[i], e.fresh, static_cast<mode_t>(e.mode), why, &e.made))
                 return fail("无法写入文件：" + e.target + "\n" + (why.empty() ? systemReason(errno) : why));
             removeQuietly(e.staged);
+            copied = true;
         }
-        e.made = identity(e.fresh);
         step();
     }
+    closeAll();
     for (auto& e : entries_) {
         if (!e.hadOld) continue;
         if (::link(e.target.c_str(), e.old.c_str()) != 0) {
-            struct stat st {};
             std::string why;
-            if (::stat(e.target.c_str(), &st) != 0 || !copyInto(e.target, e.old, st.st_mode & 07777, why))
+            const int in = openRegular(e.target, why);
+            struct stat st {};
+            const bool kept =
+                in >= 0 && ::fstat(in, &st) == 0 && copyInto(in, e.old, st.st_mode & 07777, why);
+            if (in >= 0) ::close(in);
+            if (!kept)
                 return fail("无法替换原有的文件：" + e.target + "\n" +
                             (why.empty() ? systemReason(errno) : why));
         }
         step();
     }
-    if (!writeJournal("place", error)) return fail(error ? *error : "");
+    // The copies' identities are recorded before any target is renamed.
+    if (copied && !writeJournal("place", error)) return fail(error ? *error : "");
     step();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (::rename(entries_[i].fresh.c_str(), entries_[i].target.c_str()) != 0) {
-            const std::string why = "无法写入文件：" + entries_[i].target + "\n" + systemReason(errno);
+        // In a folder others write, what goes under the name must be the file staged.
+        const bool ours = identity(entries_[i].fresh) == entries_[i].made;
+        if (!ours || ::rename(entries_[i].fresh.c_str(), entries_[i].target.c_str()) != 0) {
+            const std::string why = "无法写入文件：" + entries_[i].target + "\n" +
+                                    (ours ? systemReason(errno) : "写入时该文件被另一个用户或程序换掉了");
             rollBack(journalEntries());
+            syncTargets();
             return fail(why);
         }
         step();
     }
+    syncTargets();
     placed_ = true;
     return true;
 }
@@ -518,8 +734,10 @@ void Placement::keep() {
         entries_.clear();
         return;
     }
-    for (const auto& e : entries_) removeQuietly(e.old);
-    step();
+    if (!inPrivate_) {
+        for (const auto& e : entries_) removeQuietly(e.old);
+        step();
+    }
     forget();
 }
 
@@ -528,9 +746,16 @@ void Placement::withdraw() {
         entries_.clear();
         return;
     }
+    if (inPrivate_) {
+        for (const auto& e : entries_)
+            if (identity(e.target) == e.made) removeQuietly(e.target);
+        forget();
+        return;
+    }
     writeJournal("undo", nullptr);
     step();
     rollBack(journalEntries());
+    syncTargets();
     step();
     forget();
 }

@@ -11,8 +11,10 @@
 namespace rt::files {
 
 // The program's private folder (mode 0700, ends in "/"): ".vorn11/" in the application
-// folder when it is the user's own, else a folder made fresh for this process in the temporary
-// folder (no journal is read from there); "" when neither can be had.
+// folder when it is the user's own; when the application folder cannot be written, a folder of
+// the user's own named after it in $XDG_STATE_HOME/vorn11/ (~/.local/state/vorn11/), where the
+// next start finds its journals; else a folder made fresh for this process in the temporary
+// folder (no journal is read from there); "" when none can be had.
 std::string privateFolder();
 // The name of that folder inside the application folder.
 inline constexpr const char* kPrivateFolderName = ".vorn11";
@@ -39,8 +41,8 @@ private:
 };
 
 // Finishes or undoes the placements a killed run left in the application folder's private
-// folder and removes its staged files. Run at start, with the application folder held. A
-// journal's entries are acted on only for the names its own placement makes.
+// folder (and in its folder under the state folder) and removes its staged files. Run at start, with the
+// application folder held. A journal's entries are acted on only for the names its own placement makes.
 void recoverPlacements(const std::string& appFolder);
 
 // A fresh folder in the private folder (0700), removed with what it holds when dropped.
@@ -58,7 +60,8 @@ public:
     std::string shownIn(std::string message, const std::string& folder) const;
     // A writer's failure on the file `name` of this folder, told for that file in folder: the
     // message so named when it names the file, else "无法写入文件：" and the file before it.
-    std::string failureOf(const std::string& name, const std::string& folder, const std::string& message) const;
+    std::string failureOf(const std::string& name, const std::string& folder,
+                          const std::string& message) const;
 
 private:
     std::string path_, error_;
@@ -73,6 +76,10 @@ int createPrivateFile(const std::string& path);
 // Writes such a file whole, as it is (no placement); false with the system's reason.
 bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// Copies a file of a folder others may write into a new file of the private folder: never
+// through a link, nor from a pipe or a device; false with the system's reason.
+bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error = nullptr);
+
 struct JournalEntry;  // one file of a placement as its journal holds it
 
 // Staged files put in place of their targets as one set.
@@ -85,10 +92,15 @@ public:
 
     // A file of the person's: new, it gets personFileMode(); a replaced file keeps its mode.
     void add(const std::string& staged, const std::string& target);
-    // A file for the user alone (the database, a backup): new, 0600; a replaced file keeps its mode.
+    // A file for the user alone (the database): new, 0600; a replaced file keeps its mode.
     void addPrivate(const std::string& staged, const std::string& target);
+    // A file that gets this mode, new or replacing one (a backup: 0600).
+    void add(const std::string& staged, const std::string& target, unsigned mode);
     bool empty() const { return entries_.empty(); }
-    // Puts every staged file under its name. False with the reason: every target as it was.
+    // Puts every staged file under its name: a target that is not a regular file (a folder, a
+    // pipe, a device) is refused before anything is written; modes are set on the staged files'
+    // descriptors; the record of the placing and the folders are synced. False with the reason:
+    // every target as it was.
     bool place(std::string* error);
     // The placed files stay for good.
     void keep();
@@ -104,18 +116,25 @@ private:
         std::string staged, target, fresh, old;
         bool hadOld = false;
         bool userOnly = false;
+        int mode = -1;     // the mode it gets, -1 until known
         std::string made;  // the new file's identity once staged
     };
     bool writeJournal(const char* state, std::string* error);
     std::vector<JournalEntry> journalEntries() const;
     void step();
     void forget();
+    void syncTargets() const;
 
     std::vector<Entry> entries_;
     std::string journal_;
     bool placed_ = false;
+    bool inPrivate_ = false;  // new files in the private folder: renamed, nothing recorded
     int step_ = 0;
 };
+
+// Why no file can be put in place under the name: a folder, a named pipe, a socket or a device
+// stands there ("" when nothing does, or a regular file or a link). Looks without opening it.
+std::string refusedTarget(const std::string& path);
 
 // Whether a new file can be made in the folder (an empty one is made and removed); false with
 // the system's reason.

@@ -106,9 +106,9 @@ bool vorn11::open() {
                            rt::ui::Icon::StopSign);
         return false;
     }
-    // A folder that cannot be written keeps no journal to finish.
+    // A folder that cannot be written has its journals in the state folder.
     const std::string unwritable = folderLock_->unwritable();
-    if (unwritable.empty()) rt::files::recoverPlacements(folder);
+    rt::files::recoverPlacements(folder);
 
     rt::db::Transaction& sqlca = a.sqlca;
     sqlca.DBMS = rt::ini::profileString(ini, kProfile, "dbms", "");

@@ -8,6 +8,7 @@
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/gbk.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -26,13 +27,14 @@ std::string lastFolderName(const std::string& folder) {
     return slash == std::string::npos ? f : f.substr(slash + 1);
 }
 
-// The files of the folder whose names match "s*.dbf" in any letter case, sorted.
+// The files of the folder whose names match "s*.dbf" in any letter case, sorted; links are
+// passed over.
 std::vector<std::string> uploadFiles(const std::string& folder) {
     std::vector<std::string> found;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(folder, ec)) {
         std::error_code ec2;
-        if (!e.is_regular_file(ec2)) continue;
+        if (!fs::is_regular_file(e.symlink_status(ec2))) continue;
         const std::string name = e.path().filename().string();
         if (rt::files::matchesPattern(name, "s*.dbf")) found.push_back(e.path().string());
     }
@@ -70,8 +72,9 @@ void w_tjbb_sb1::open() {
 // The fixed upload folder of the earlier form, in the application folder.
 std::string w_tjbb_sb1::initialFolder() const { return rt::app().appFolder + "vazaz/"; }
 
-// Every file is written before the archive is made; the files that went into the archive are
-// removed only once the archive exists; the completion is said only after that.
+// The five files are written in the private folder and packed there with copies of the other
+// tables of the folder; only the archive is put in the folder. The folder's tables that went
+// into it are removed only once it stands; the completion is said only after that.
 void w_tjbb_sb1::cb_ok_clicked() {
     if (!folderAccepted()) return;
     if (rt::gbk::byteLength(lastFolderName(rt::str::trim(sle_dir.text()))) > 10) {
@@ -96,11 +99,16 @@ void w_tjbb_sb1::cb_ok_clicked() {
     const std::string folder = completedFolder();
     const rt::Value yearValue = report->dw_yy.getItemString(1, 1);
     const std::string pattern = (yearValue.isNull() ? std::string() : yearValue.toString()) + "%";
+    rt::files::StagingDir staging;
+    if (!staging.ok()) return fail(staging.error());
+    auto failed = [&](const std::string& path, const std::string& why) {
+        fail(path + ": " + staging.shownIn(why, folder));
+    };
 
     const std::string tjbbPath = folder + st_tjbb.text();
     show("", tjbbPath);
-    if (report->dw_1.saveAs(tjbbPath, rt::dw::SaveAsType::DBase3, true) != 1)
-        return fail(tjbbPath + ": " + report->dw_1.lastError());
+    if (report->dw_1.saveAs(staging.file(st_tjbb.text()), rt::dw::SaveAsType::DBase3, true) != 1)
+        return failed(tjbbPath, report->dw_1.lastError());
 
     const struct {
         const char* dataobject;
@@ -117,26 +125,43 @@ void w_tjbb_sb1::cb_ok_clicked() {
         dw_1.setDataObject(e.dataobject);
         dw_1.setTransObject(rt::app().sqlca);
         if (dw_1.retrieve(pattern) < 0) return fail(dw_1.lastError());
-        if (dw_1.saveAs(path, rt::dw::SaveAsType::DBase3, true) != 1)
-            return fail(path + ": " + dw_1.lastError());
+        if (dw_1.saveAs(staging.file(e.label.text()), rt::dw::SaveAsType::DBase3, true) != 1)
+            return failed(path, dw_1.lastError());
     }
 
     const std::string archive = folder + st_arj.text();
     show("正在打包，生成上报文件", archive);
-    // Each table goes with its memo file; its code-page note stays out and is removed with it.
-    std::vector<std::string> members, companions;
-    for (const std::string& table : uploadFiles(folder)) {
+    // Each table goes with its memo file; its code-page note stays out. The folder's own tables
+    // are copied in, never read where they lie; one under a name just written is replaced by it.
+    std::vector<std::string> members, removed;
+    for (const std::string& table : uploadFiles(staging.path())) {
         members.push_back(table);
+        const std::string memo =
+            rt::files::findFileNoCase(staging.path(), fs::path(table).stem().string() + ".dbt");
+        if (!memo.empty()) members.push_back(memo);
+    }
+    const std::string copies = staging.file("folder/");
+    for (const std::string& table : uploadFiles(folder)) {
         const std::string stem = fs::path(table).stem().string();
         const std::string memo = rt::files::findFileNoCase(folder, stem + ".dbt");
-        if (!memo.empty()) members.push_back(memo);
         const std::string cpg = rt::files::findFileNoCase(folder, stem + ".cpg");
-        if (!cpg.empty()) companions.push_back(cpg);
+        for (const std::string& f : {table, memo, cpg})
+            if (!f.empty()) removed.push_back(f);
+        if (!rt::files::findFileNoCase(staging.path(), rt::files::nameOf(table)).empty()) continue;
+        if (!rt::files::createDirectory(copies)) return fail("无法建立临时目录 " + copies);
+        for (const std::string& f : {table, memo}) {
+            if (f.empty()) continue;
+            std::string why;
+            if (!rt::files::copyToPrivate(f, copies + rt::files::nameOf(f), &why))
+                return fail(f + ": " + why);
+            members.push_back(copies + rt::files::nameOf(f));
+        }
     }
-    const rt::formats::Result packed = rt::formats::packArj(archive, members);
-    if (!packed.ok || !rt::files::fileExists(archive)) return fail(archive + ": " + packed.error);
-    for (const std::string& m : members) rt::files::fileDelete(m);
-    for (const std::string& c : companions) rt::files::fileDelete(c);
+    const std::string made = staging.file(st_arj.text());
+    const rt::formats::Result packed = rt::formats::packArj(made, members);
+    if (!packed.ok) return failed(archive, packed.error);
+    if (std::string why; !rt::files::placeFile(made, archive, &why)) return fail(archive + ": " + why);
+    for (const std::string& f : removed) rt::files::fileDelete(f);
     if (prompt) prompt->closeWindow();
     rt::ui::messageBox("提示", "打包完成!", rt::ui::Icon::Information);
 }

@@ -240,11 +240,14 @@ bool copySqliteFile(const std::string& from, const std::string& to, const Requir
     }
     sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
     if (ok) ok = checkSqliteFile(temp, required, error);
-    if (std::string why; ok && !files::placeFile(temp, to, &why, true)) {
-        error = "无法写入 " + to + ": " + why.substr(why.find('\n') + 1);
-        ok = false;
-    } else if (ok) {
-        ::chmod(to.c_str(), 0600);
+    if (ok) {
+        // A backup is the user's alone, also where it replaces an older one.
+        files::Placement placement;
+        placement.add(temp, to, 0600);
+        if (std::string why; !placement.place(&why)) {
+            error = "无法写入 " + to + ": " + why.substr(why.find('\n') + 1);
+            ok = false;
+        }
     }
     if (!ok) removeQuietly(temp);
     return ok;

@@ -810,7 +810,8 @@ public:
         if (auto p = root["print"]) {
             keys(p, "print",
                  {"orientation", "preview", "zoom", "copies", "collate", "paper_size", "margin_left",
-                  "margin_right", "margin_top", "margin_bottom", "document_name", "page_numbers"});
+                  "margin_right", "margin_top", "margin_bottom", "document_name", "page_numbers", "label",
+                  "continued"});
             auto& P = d->print;
             if (p["orientation"])
                 P.orientation = static_cast<int>(integer(p["orientation"], "print.orientation"));
@@ -833,6 +834,15 @@ public:
                 if (v != "always" && v != "several") fail("print.page_numbers", "应为 always 或 several");
                 P.pageNumbersAlways = v == "always";
             }
+            if (auto l = p["label"]) {
+                keys(l, "print.label", {"text", "argument"});
+                P.labelText = str(l["text"], "print.label.text");
+                if (l["argument"]) P.labelArgument = str(l["argument"], "print.label.argument");
+                bool known = P.labelArgument.empty();
+                for (const auto& a : d->arguments) known = known || a.name == P.labelArgument;
+                if (!known) fail("print.label.argument", "不是数据对象的检索参数");
+            }
+            if (p["continued"]) P.continued = str(p["continued"], "print.continued");
         }
         return d;
     }

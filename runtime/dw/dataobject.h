@@ -29,7 +29,11 @@
 //   layout: {header_height, detail_height, footer_height, summary_height, rows_per_page, font,
 //            font_size, background}
 //   print: {orientation: 0 | 1 | 2, preview, zoom, copies, collate, paper_size, margin_left,
-//           margin_right, margin_top, margin_bottom, document_name, page_numbers: always | several}
+//           margin_right, margin_top, margin_bottom, document_name, page_numbers: always | several,
+//           label: {text, argument}   a line at the top of every sheet: the text and the value
+//                                     of that retrieval argument
+//           continued: d_x}           a grid of the rows the page has no place for, retrieved
+//                                     with the page's arguments and printed on the sheets after it
 #pragma once
 
 #include <map>
@@ -188,6 +192,8 @@ struct PrintDef {
     int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
     // The footer "第 n 页 共 m 页" on every page, or (false) only when there is more than one.
     bool pageNumbersAlways = true;
+    std::string labelText, labelArgument;
+    std::string continued;
 };
 
 struct LayoutDef {

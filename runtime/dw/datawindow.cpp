@@ -91,6 +91,7 @@ int DataWindow::setDefinition(std::shared_ptr<const DataObject> def) {
     dataObjectName_ = def_->name;
     children_.clear();
     childrenFilled_ = false;
+    retrievedWith_.clear();
     data_->primary.clear();
     data_->filter.clear();
     data_->deleted.clear();

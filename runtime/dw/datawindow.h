@@ -188,6 +188,9 @@ public:
     int update(bool accept = true, bool resetFlags = true);
     int resetUpdate();
     const std::string& lastError() const { return lastError_; }
+    // The arguments of the last retrieval, one per argument of the definition; empty before
+    // the first retrieval of the present definition.
+    const std::vector<Value>& retrievalArguments() const { return retrievedWith_; }
     // The statements the last update issued (for diagnostics and tests).
     const std::vector<std::string>& lastStatements() const { return lastStatements_; }
 
@@ -463,6 +466,7 @@ private:
     int pageOfTop(const std::vector<std::pair<long, long>>& pages) const;
     long scrollPrinted(int step);
     std::string lastError_;
+    std::vector<Value> retrievedWith_;
     std::vector<std::string> lastStatements_;
     std::map<std::string, std::unique_ptr<DataWindow>> children_;
     bool childrenFilled_ = false;  // the empty children were retrieved through a connection

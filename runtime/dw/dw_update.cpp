@@ -191,10 +191,12 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
         return -1;
     }
     db::NamedParams params;
+    retrievedWith_.clear();
     for (size_t i = 0; i < def_->arguments.size(); ++i) {
         const auto& a = def_->arguments[i];
         Value v = i < args.size() ? args[i] : Value::null(a.type);
         params[a.name] = v.type() == a.type || v.isNull() ? v : v.as(a.type);
+        retrievedWith_.push_back(params[a.name]);
     }
     if (start != 2) {
         data_->primary.clear();

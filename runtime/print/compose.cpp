@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,9 @@ namespace {
 constexpr double kMmPerUnit = 25.4 / 96.0;
 constexpr double kPad = 1.2;         // inner spacing of a cell, mm
 constexpr double kFooterSize = 9.0;  // points
+constexpr double kLabelSize = 9.0;   // points
+// The narrowest a line of type is squeezed to and still read: past it a text wraps.
+constexpr double kLeastSqueeze = 0.7;
 
 struct Field {
     std::string caption;
@@ -88,6 +92,8 @@ public:
         bottom_ = doc.height - doc.margins.bottom;
     }
     double lineHeight() const { return lineHeight_; }
+    // The lines of what is placed from now on: a table at its own font size.
+    void setFontSize(double size) { lineHeight_ = size * kMmPerPoint * 1.5; }
     double left() const { return left_; }
     double bodyWidth() const { return right_ - left_; }
     double y() const { return y_; }
@@ -101,6 +107,12 @@ public:
         flush();
         doc_.pages.push_back({++made_, {}});
         y_ = doc_.margins.top;
+        // The line naming the record stands in the top margin, right-aligned.
+        if (!label.empty()) {
+            const double h = kLabelSize * kMmPerPoint * 1.5;
+            add(Text{left_, std::max(0.0, doc_.margins.top - h - 1.5), bodyWidth(), h, label, kLabelSize,
+                     false, Align::Right});
+        }
         if (!s_.documentName.empty()) {
             double h = s_.fontSize * 1.3 * kMmPerPoint * 1.5;
             add(Text{left_, y_, bodyWidth(), h, s_.documentName, s_.fontSize * 1.3, true, Align::Center});
@@ -142,6 +154,7 @@ public:
     int pageLines() const { return static_cast<int>((bottom_ - doc_.margins.top + 1e-6) / lineHeight_); }
 
     std::function<void()> heading;
+    std::string label;  // printed at the top of every sheet started from now on
 
 private:
     Document& doc_;
@@ -211,31 +224,50 @@ double headingSize(const std::string& caption, double width, double size) {
     return std::max(size * 0.7, size * width / word);
 }
 
-// A table scaled down to the paper: a column whose numbers or codes no longer fit takes back
-// what they need (up to its designed width) from the columns whose texts can wrap.
-void keepNumbersWhole(const dw::DataWindow& dw, std::vector<Field>& fields,
-                      const std::vector<double>& designed, double size) {
+// The widest line of a text at `size` points, in mm.
+double widestLine(const std::string& text, double size) {
+    double w = 0;
+    for (size_t at = 0;;) {
+        const size_t nl = text.find('\n', at);
+        w = std::max(
+            w, textWidth(std::string_view(text).substr(at, nl == std::string::npos ? nl : nl - at), size));
+        if (nl == std::string::npos) return w;
+        at = nl + 1;
+    }
+}
+
+// A table wider than the paper: each column gets at least what its numbers, codes and its
+// heading's longest word need; the width left goes to the columns whose texts would wrap, by how
+// much wider their widest text is, so that long texts get the room and short ones give way.
+void fitColumns(const dw::DataWindow& dw, std::vector<Field>& fields, const std::vector<double>& designed,
+                double width, double size) {
     const double least = 2 * size * kMmPerPoint + 2 * kPad;  // two wide characters
-    std::vector<double> need(fields.size(), 0);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        for (long row = 1; row <= dw.rowCount(); ++row)
-            need[i] = std::max(need[i], unbrokenWidth(cellText(dw, row, fields[i]), size));
-        need[i] = std::min(designed[i], std::max(least, need[i] + 2 * kPad));
+    const size_t n = fields.size();
+    std::vector<double> lo(n, 0), hi(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        double word = 0;
+        for (const std::string& w : headingWords(fields[i].caption))
+            word = std::max(word, textWidth(w, size));
+        // A heading's longest word fits at seven tenths of its size; a number or code is made
+        // smaller, down to three quarters, before its column grows.
+        lo[i] = std::max(least, word * 0.7 + 2 * kPad);
+        hi[i] = lo[i];  // a heading wider than its texts prints smaller
+        for (long row = 1; row <= dw.rowCount(); ++row) {
+            const std::string text = cellText(dw, row, fields[i]);
+            lo[i] = std::max(lo[i], unbrokenWidth(text, size) * 0.75 + 2 * kPad);
+            hi[i] = std::max(hi[i], widestLine(text, size) + 2 * kPad);
+        }
+        hi[i] = std::max(hi[i], lo[i]);
     }
-    double missing = 0, spare = 0;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].width < need[i])
-            missing += need[i] - fields[i].width;
+    double sumLo = 0, sumHi = 0, sumDesigned = 0;
+    for (size_t i = 0; i < n; ++i) sumLo += lo[i], sumHi += hi[i], sumDesigned += designed[i];
+    for (size_t i = 0; i < n; ++i) {
+        if (sumHi <= width)
+            fields[i].width = hi[i] + (width - sumHi) * designed[i] / sumDesigned;
+        else if (sumLo <= width)
+            fields[i].width = lo[i] + (width - sumLo) * (hi[i] - lo[i]) / (sumHi - sumLo);
         else
-            spare += fields[i].width - need[i];
-    }
-    if (missing <= 0 || spare <= 0) return;
-    const double give = std::min(1.0, missing / spare), take = std::min(1.0, spare / missing);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].width < need[i])
-            fields[i].width += (need[i] - fields[i].width) * take;
-        else
-            fields[i].width -= (fields[i].width - need[i]) * give;
+            fields[i].width = lo[i] * width / sumLo;
     }
 }
 
@@ -250,11 +282,8 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
     }
     if (total > pg.bodyWidth()) {
         std::vector<double> designed;
-        for (Field& f : fields) {
-            designed.push_back(f.width);
-            f.width *= pg.bodyWidth() / total;
-        }
-        keepNumbersWhole(dw, fields, designed, size);
+        for (const Field& f : fields) designed.push_back(f.width);
+        fitColumns(dw, fields, designed, pg.bodyWidth(), size);
     }
 
     // A cell's text at its size: smaller where a number or code would break.
@@ -453,10 +482,26 @@ Fit fitText(const std::string& text, double w, double h, double size) {
     Fit f;
     f.size = size;
     f.lineHeight = size * kMmPerPoint * 1.25;
-    // A box made for one line keeps its text on one line; the renderer narrows the type.
-    if (h < 2 * f.lineHeight && text.find('\n') == std::string::npos) {
+    const bool oneLine = h < 2 * f.lineHeight && text.find('\n') == std::string::npos;
+    // A box made for one line keeps its text on one line while the renderer can narrow the type
+    // and leave it legible; a longer text wraps into as many lines as it needs, each narrowed
+    // no further, and the box grows.
+    const double natural = textWidth(text, size);
+    if (oneLine && natural * kLeastSqueeze <= inner + 1e-6) {
         f.lines = {text};
         f.height = h;
+        return f;
+    }
+    if (oneLine) {
+        f.size = unbrokenSize(text, inner / kLeastSqueeze, size);
+        f.lineHeight = f.size * kMmPerPoint * 1.25;
+        // The fewest lines, each as little narrowed as that number of lines allows.
+        const double widest = inner / kLeastSqueeze;
+        const size_t fewest = wrapText(text, widest, f.size).size();
+        double width = std::max(inner, textWidth(text, f.size) / static_cast<double>(fewest));
+        while (width < widest && wrapText(text, width, f.size).size() > fewest) width *= 1.05;
+        f.lines = wrapText(text, std::min(width, widest), f.size);
+        f.height = std::max(h, static_cast<double>(f.lines.size()) * f.lineHeight);
         return f;
     }
     f.size = unbrokenSize(text, inner, size);
@@ -514,12 +559,14 @@ public:
         baseSize_ = def.layout.fontSize > 0 ? def.layout.fontSize : s.fontSize;
     }
 
-    // False when a row, its long texts grown, would not fit on a page: the caller then lets
-    // the rows flow instead. Nothing is placed.
+    // False when an object of a row, its long text grown, would not fit on a sheet: the caller
+    // then lets the rows flow instead. A row taller than a sheet goes on over the next sheets,
+    // cut between its objects. Nothing is placed.
     bool fits() const {
-        const double room = page_ - (headH_ + footH_) * k_;
+        const double room = sheetRoom();
         for (long row = 1; row <= dw_.rowCount(); ++row)
-            if (layoutRow("detail", row).height > room + 1e-6) return false;
+            for (const Piece& pc : layoutRow("detail", row).pieces)
+                if (pc.fit.height > room + 1e-6) return false;
         return true;
     }
 
@@ -542,8 +589,7 @@ public:
                 (pg_.room() - footer < b.height - 1e-6 && pg_.rowsOnPage() > 0))
                 pg_.newPage();
             pg_.beginRow(row);
-            place(b, pg_.y());
-            pg_.advance(b.height);
+            placeAcross(b, footer);
             pg_.countRow();
             pg_.beginRow(0);
         }
@@ -631,8 +677,37 @@ private:
         for (size_t i = 0; i < pieces.size(); ++i) pieces[i].fit.height = ends[i] - pieces[i].y;
     }
 
-    void place(const Band& b, double top) {
+    // The body of a fresh sheet below the header band and above the footer band.
+    double sheetRoom() const { return pg_.bottom() - pg_.top() - (headH_ + footH_) * k_; }
+
+    // A band placed from here on: what does not fit the sheet goes on over the next ones, each
+    // cut where no object stands across it.
+    void placeAcross(const Band& b, double footer) {
+        auto across = [&](double cut) {
+            for (const Piece& pc : b.pieces)
+                if (pc.y < cut - 1e-6 && pc.y + pc.fit.height > cut + 1e-6) return true;
+            return false;
+        };
+        double from = 0;
+        while (b.height - from > pg_.room() - footer + 1e-6) {
+            double cut = -1;
+            for (const Piece& pc : b.pieces)
+                if (pc.y > from + 1e-6 && pc.y - from <= pg_.room() - footer + 1e-6 && !across(pc.y))
+                    cut = std::max(cut, pc.y);
+            if (cut < 0) break;
+            place(b, pg_.y() - from, from, cut);
+            pg_.advance(cut - from);
+            pg_.newPage();
+            from = cut;
+        }
+        place(b, pg_.y() - from, from, b.height + 1);
+        pg_.advance(b.height - from);
+    }
+
+    // The objects of the band from `from` to before `to`, the band's top at `top`.
+    void place(const Band& b, double top, double from = 0, double to = 1e9) {
         for (const Piece& pc : b.pieces) {
+            if (pc.y < from - 1e-6 || pc.y >= to - 1e-6) continue;
             const Placed& p = *pc.obj;
             const double x = pg_.left() + p.g.x * k_, y = top + pc.y, w = p.g.width * k_, h = pc.fit.height;
             if (pc.check) {
@@ -700,8 +775,44 @@ Document newDocument(const PrintSettings& s, const std::string& name, PrintSetti
     return doc;
 }
 
+// The body settings of a table: the font size its layout names.
+PrintSettings tableBody(const dw::DataObject& def, PrintSettings body) {
+    if (def.layout.fontSize > 0 && def.style != dw::Style::Freeform) body.fontSize = def.layout.fontSize;
+    return body;
+}
+
+// The line that names the record on every sheet: the label and its argument's value.
+std::string sheetLabel(const dw::DataWindow& dw) {
+    const dw::PrintDef& p = dw.definition().print;
+    if (p.labelText.empty()) return "";
+    std::string label = p.labelText;
+    const auto& args = dw.definition().arguments;
+    for (size_t i = 0; i < args.size() && i < dw.retrievalArguments().size(); ++i)
+        if (args[i].name == p.labelArgument && !dw.retrievalArguments()[i].isNull())
+            label += dw.retrievalArguments()[i].toString();
+    return label;
+}
+
+void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body);
+
+// The rows a page has no place for, from the object its definition names, retrieved with the
+// page's arguments, on the sheets after it. A page not retrieved (a blank form) has none.
+void composeContinued(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body) {
+    const std::string& name = dw.definition().print.continued;
+    if (name.empty() || !dw.transObject() || dw.retrievalArguments().empty()) return;
+    dw::DataWindow more;
+    if (more.setDataObject(name) != 1) return;
+    more.setTransObject(*dw.transObject());
+    if (more.retrieveWith(dw.retrievalArguments()) < 1) return;
+    pg.heading = nullptr;
+    pg.newPage();
+    composeRows(more, pg, tableBody(more.definition(), body));
+}
+
 void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body) {
     const auto& def = dw.definition();
+    const std::string outerLabel = pg.label;
+    if (!def.print.labelText.empty()) pg.label = sheetLabel(dw);
     std::vector<Field> fields = visibleFields(def);
     std::optional<Positioned> positioned;
     if (isPositioned(def)) positioned.emplace(dw, pg, body);
@@ -716,6 +827,8 @@ void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body)
     pg.beginRow(0);
     pg.heading = nullptr;
     pg.ensurePage();
+    composeContinued(dw, pg, body);
+    pg.label = outerLabel;
 }
 
 // Lays a print out into the pager, once a pass.
@@ -866,8 +979,7 @@ void printLine(Pager& pg, const PrintSettings& body, const std::string& line) {
 Document dataWindowDocument(const dw::DataWindow& dw, const PrintSettings& s, PrintSettings& body) {
     Document doc = newDocument(s, s.documentName.empty() ? dw.dataObject() : s.documentName, body);
     // A table prints at the font size its layout names.
-    const dw::LayoutDef& layout = dw.definition().layout;
-    if (layout.fontSize > 0 && dw.definition().style != dw::Style::Freeform) body.fontSize = layout.fontSize;
+    body = tableBody(dw.definition(), body);
     return doc;
 }
 
@@ -980,11 +1092,17 @@ int printClose(long id) {
     PrintProgress shown;
     const std::vector<Part> parts = std::move(j->parts);
     auto lay = [parts](Pager& pg, const PrintSettings& body) {
-        for (const Part& part : parts)
-            if (part.dw)
-                composeRows(*part.dw, pg, body);
-            else
+        for (const Part& part : parts) {
+            if (!part.dw) {
                 printLine(pg, body, part.line);
+                continue;
+            }
+            // A table prints at the font size its layout names, below the job's lines.
+            const PrintSettings table = tableBody(part.dw->definition(), body);
+            pg.setFontSize(table.fontSize);
+            composeRows(*part.dw, pg, table);
+            pg.setFontSize(body.fontSize);
+        }
     };
     return submit(streamOf(std::move(j->doc), j->settings, j->body, lay), ui::PrintTarget::Printer, "");
 }

@@ -147,7 +147,9 @@ double unbrokenWidth(std::string_view text, double size) {
 double unbrokenSize(std::string_view text, double width, double size) {
     const double widest = unbrokenWidth(text, size);
     if (widest <= width + 1e-9) return size;
-    return std::max(size * 0.6, size * width / widest);
+    // One that would break even at six tenths (a long address) keeps its size and wraps.
+    if (size * width / widest < size * 0.6) return size;
+    return size * width / widest;
 }
 
 std::string asciiRange(std::string_view typed) {

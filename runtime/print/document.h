@@ -100,7 +100,7 @@ std::vector<std::string> wrapText(std::string_view text, double width, double si
 // within a longer word its runs of Latin characters with a digit.
 double unbrokenWidth(std::string_view text, double size);
 // The size a cell's text prints at in `width` mm: its own, or smaller (down to six tenths) so
-// that its widest number or code fits on one line.
+// that its widest number or code fits on one line; its own when even that would not fit.
 double unbrokenSize(std::string_view text, double width, double size);
 
 // A page range or page number as typed with a Chinese input method: full-width digits, dashes,

@@ -52,6 +52,11 @@ bool writable(const std::string& path) {
         error() = cannotWrite(path, "同名的文件夹已存在");
         return false;
     }
+    // A pipe or a device under the name is never opened.
+    if (const std::string refused = files::refusedTarget(path); !refused.empty()) {
+        error() = cannotWrite(path, refused);
+        return false;
+    }
     std::string why;
     if (!files::folderTakesFiles(p.parent_path().string(), &why)) {
         error() = cannotWrite(path, why);

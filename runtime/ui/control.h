@@ -61,6 +61,7 @@ enum class Key {
     End,
     Delete,
     F1,
+    Undo,  // Ctrl+Z
     Other,
     Shift,
     Ctrl,

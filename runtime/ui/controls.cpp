@@ -114,8 +114,19 @@ void EditBase::replaceText(const std::string& s) {
     notify(Prop::Selection);
 }
 
+std::string oneLinePaste(std::string_view pasted) {
+    std::string line(pasted.substr(0, pasted.find_first_of("\r\n")));
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return line;
+}
+
+void EditBase::userPaste(const std::string& text) {
+    userType(sel_.replace(this->text(), multiLine() ? text : oneLinePaste(text)));
+}
+
 void EditBase::userType(const std::string& text) {
     if (displayOnly || !acceptsInput()) return;
+    if (!edited_) beforeTyping_ = this->text();
     std::string t = text;
     if (limit > 0) {
         auto off = charOffsets(t);
@@ -134,6 +145,10 @@ void EditBase::fireModified() {
 
 bool EditBase::userKey(Key k) {
     if (Control::userKey(k)) return true;
+    if (k == Key::Undo && edited_) {
+        userType(beforeTyping_);
+        return true;
+    }
     if (k == Key::Enter) fireModified();
     return false;
 }

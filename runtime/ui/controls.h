@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/ui/control.h"
@@ -72,6 +73,10 @@ struct TextSelection {
     void toEnd(const std::string& text);
 };
 
+// What a one-line field takes of a pasted text: the text up to its first line break, with
+// tabs as blanks.
+std::string oneLinePaste(std::string_view pasted);
+
 // Edits raise `modified` when the user changed the text and then pressed Enter or left the field.
 class EditBase : public Control {
 public:
@@ -94,7 +99,12 @@ public:
 
     // The user typed: replaces the text and marks it edited.
     virtual void userType(const std::string& text);
-    // Enter pressed: `modified` when edited (then Enter-as-Tab or a default button).
+    // The user pastes at the caret (over the selection): a one-line edit takes the text up to
+    // its first line break.
+    void userPaste(const std::string& text);
+    virtual bool multiLine() const { return false; }
+    // Enter pressed: `modified` when edited (then Enter-as-Tab or a default button). Ctrl+Z
+    // brings back the text the person's typing began from.
     bool userKey(Key k) override;
     // The user leaves the field: `modified` when edited, then `losefocus`.
     void userLeave();
@@ -106,6 +116,7 @@ protected:
 
 private:
     bool edited_ = false;
+    std::string beforeTyping_;  // the text when the person began typing
     TextSelection sel_;
     friend class Window;
     friend class Control;
@@ -126,6 +137,7 @@ class MultiLineEdit : public EditBase {
 public:
     using EditBase::EditBase;
     ControlKind kind() const override { return ControlKind::MultiLineEdit; }
+    bool multiLine() const override { return true; }
 };
 
 class EditMask : public EditBase {

@@ -51,6 +51,8 @@ void DataWindowControl::userEditChange(long row, int column, const std::string& 
     if (window() && window()->focused() != this) window()->setFocusTo(this);
     if ((row != getRow() || column != getColumn()) && !userSetCurrent(row, column)) return;
     if (isProtected(*this, column)) return;
+    if (!editing_ || editRow_ != row || editColumn_ != column)
+        editOrigin_ = row <= rowCount() ? getItemDisplay(row, column) : std::string();
     editing_ = true;
     refused_ = false;
     refusal_.clear();
@@ -91,6 +93,43 @@ void DataWindowControl::cancelEdit() {
     refusal_.clear();
     editText_.clear();
     notify(Prop::Data);
+}
+
+void DataWindowControl::userPaste(const std::string& text) {
+    const long row = getRow();
+    const int column = getColumn();
+    if (row < 1 || column < 1 || column > columnCount()) return;
+    const std::string now = editing_ ? editText_ : std::string();
+    userEditChange(row, column, now + (multiLineItem(column) ? text : oneLinePaste(text)));
+}
+
+bool DataWindowControl::multiLineItem(int column) const {
+    if (!hasDefinition() || column < 1 || column > columnCount()) return false;
+    const dw::ColumnDef& c = definition().columns[static_cast<std::size_t>(column - 1)];
+    return definition().style == dw::Style::Freeform &&
+           (c.type.kind == dw::ColumnType::LongVarchar || c.geometry.height > 40);
+}
+
+std::string DataWindowControl::typedCode(int column, const std::string& text) {
+    const dw::ColumnDef& c = definition().columns[static_cast<std::size_t>(column - 1)];
+    if (!c.edit.allowEdit) return text;
+    std::vector<std::pair<std::string, std::string>> items;  // code, name
+    if (c.edit.kind == dw::EditStyle::DropDownList) {
+        for (const auto& it : c.edit.items) items.emplace_back(it.code, it.display);
+    } else if (c.edit.kind == dw::EditStyle::DropDownDW) {
+        if (dw::DataWindow* child = getChild(c.name)) {
+            const int data = child->columnNumber(c.edit.dataColumn);
+            const int shown = child->columnNumber(c.edit.displayColumn);
+            for (long r = 1; data > 0 && r <= child->rowCount(); ++r)
+                items.emplace_back(child->getItem(r, data).toString(),
+                                   child->getItem(r, shown > 0 ? shown : data).toString());
+        }
+    }
+    for (const auto& [code, name] : items)
+        if (code == text) return text;
+    for (const auto& [code, name] : items)
+        if (name == text) return code;
+    return text;
 }
 
 std::string DataWindowControl::getText() const {
@@ -161,12 +200,13 @@ EditOutcome DataWindowControl::acceptEdit() {
     ScriptScope s;
     const long row = editRow_;
     const int column = editColumn_;
-    const std::string text = editText_;
+    const std::string typed = editText_;
     const std::string col = columnName(column);
     if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) {
         cancelEdit();
         return EditOutcome::Accepted;
     }
+    const std::string text = typedCode(column, typed);
     const dw::ColumnDef& def = definition().columns[static_cast<std::size_t>(column - 1)];
 
     if (inItemChanged_) {
@@ -232,9 +272,9 @@ EditOutcome DataWindowControl::acceptEdit() {
         if (editing_) cancelEdit();
         return EditOutcome::Accepted;
     }
-    if (editing_ && editRow_ == row && editColumn_ == column && editText_ != text) {
+    if (editing_ && editRow_ == row && editColumn_ == column && editText_ != typed) {
         // the script's SetText gives the value
-        value = editValue(column, editText_);
+        value = editValue(column, typedCode(column, editText_));
         if (!value) {
             refused_ = true;
             return EditOutcome::Rejected;
@@ -341,6 +381,10 @@ bool DataWindowControl::userKey(Key k) {
             return true;
         case Key::Up:
             if (getRow() > 1) userSetCurrent(getRow() - 1, getColumn());
+            return true;
+        case Key::Undo:
+            if (!editing_) return false;
+            userEditChange(editRow_, editColumn_, editOrigin_);
             return true;
         default:
             return false;

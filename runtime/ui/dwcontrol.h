@@ -75,6 +75,11 @@ public:
     int selectedLength() const { return editSel_.length; }
     // Drops a pending edit.
     void cancelEdit();
+    // The user pastes into the current item: a one-line item takes the text up to its first
+    // line break.
+    void userPaste(const std::string& text);
+    // A freeform field of a long text or more than one line high keeps the line breaks typed.
+    bool multiLineItem(int column) const;
     // A value typed into another field of the window (`typedIn`) put into an item: 1, or -1 when
     // it does not fit, with the same message as the item's own edit gives (the field and its
     // limit) and the keyboard back in `typedIn`; the item keeps its value.
@@ -87,7 +92,8 @@ public:
     void userClickItem(long row, int column);
     void userDoubleClickItem(long row, int column);
     void userClick() override { userClickItem(getRow(), getColumn()); }
-    // Tab, Enter (with Enter-as-Tab), the arrows. False when the focus should leave the control.
+    // Tab, Enter (with Enter-as-Tab), the arrows, Ctrl+Z (the edit's text back to the item's).
+    // False when the focus should leave the control.
     bool userKey(Key k) override;
     // The next item in the tab sequence (the next row's first at the end of a row); false at the
     // very end.
@@ -125,10 +131,13 @@ private:
     void followCurrent();
     // Opens the edit on the current item with its shown text; false when there is none.
     bool openEdit();
+    // An editable drop-down takes the name of one of its items for that item's code.
+    std::string typedCode(int column, const std::string& text);
     // The value the edit text stands for in `column`; nullopt when it does not fit.
     std::optional<Value> editValue(int column, const std::string& text, std::string* problem = nullptr) const;
 
     std::string editText_;
+    std::string editOrigin_;     // the item's text when the edit began
     std::string refusal_;        // the text of the last refusal shown
     bool quietRefusal_ = false;  // a script judges the refused text again
     bool editing_ = false;

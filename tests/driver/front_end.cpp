@@ -1001,7 +1001,7 @@ void FrontEnd::key(Control& c, rt::ui::Key k) {
                                                         {rt::ui::Key::Delete, Qt::Key_Delete},
                                                         {rt::ui::Key::F1, Qt::Key_F1}};
     auto it = keys.find(k);
-    if (it == keys.end()) fail("no such key");
+    if (it == keys.end() && k != rt::ui::Key::Undo) fail("no such key");
     QWidget* w = d_->widget(c);
     d_->reach(w, w->rect().center(), c.name());
     QWidget* f = QApplication::focusWidget();
@@ -1010,7 +1010,10 @@ void FrontEnd::key(Control& c, rt::ui::Key k) {
         w->setFocus(Qt::TabFocusReason);  // as Tab brings the focus there
         d_->pause();
     }
-    d_->keyTo(it->second);
+    if (k == rt::ui::Key::Undo)
+        d_->keyTo(Qt::Key_Z, Qt::ControlModifier);
+    else
+        d_->keyTo(it->second);
     settle();
 }
 

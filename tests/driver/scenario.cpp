@@ -187,7 +187,7 @@ rt::ui::Key keyNamed(const std::string& name) {
         {"Up", rt::ui::Key::Up},       {"Down", rt::ui::Key::Down},     {"Left", rt::ui::Key::Left},
         {"Right", rt::ui::Key::Right}, {"PageUp", rt::ui::Key::PageUp}, {"PageDown", rt::ui::Key::PageDown},
         {"Home", rt::ui::Key::Home},   {"End", rt::ui::Key::End},       {"Delete", rt::ui::Key::Delete},
-        {"F1", rt::ui::Key::F1}};
+        {"F1", rt::ui::Key::F1},       {"Ctrl+Z", rt::ui::Key::Undo}};
     auto it = keys.find(name);
     if (it == keys.end()) fail("no key \"" + name + "\"");
     return it->second;
@@ -885,6 +885,22 @@ void Session::type(const YAML::Node& v) {
         if (item.listed && !item.code && !item.editable)
             fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) +
                  " offers no item \"" + typed + "\"");
+        // The click into the cell comes first: the events of the row reached run before any key.
+        if (edit.kind != rt::dw::EditStyle::CheckBox) {
+            rt::ui::runScript([&] {
+                if (dw->definition().style != rt::dw::Style::Freeform)
+                    dw->userClickItem(r, col);
+                else if (dw->getRow() != r || dw->getColumn() != col)
+                    dw->userSetCurrent(r, col);
+                // A field of a form clicked: the control's clicked event, as on the screen.
+                if (dw->definition().style == rt::dw::Style::Freeform && dw->acceptsInput() && dw->clicked)
+                    dw->clicked(r, dw->columnName(col));
+            });
+            if (dw->getRow() != r || dw->getColumn() != col)
+                fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) +
+                     " did not stay current (row " + std::to_string(dw->getRow()) + ", column " +
+                     dw->getColumnName() + " is)");
+        }
         rt::ui::runScript([&] {
             // An item of the list is chosen from it: the item the row holds, chosen again, changes
             // nothing.
@@ -1066,10 +1082,19 @@ void Session::keys(const YAML::Node& v) {
             rt::ui::runScript([&] { dw->userEditChange(dw->getRow(), dw->getColumn(), *code); });
             return;
         }
+        if (paste) {
+            rt::ui::runScript([&] { dw->userPaste(typed); });
+            return;
+        }
         const std::string now = dw->editing() ? dw->editText() : std::string();
         rt::ui::runScript([&] { dw->userEditChange(dw->getRow(), dw->getColumn(), now + typed); });
     } else if (auto* edit = dynamic_cast<rt::ui::EditBase*>(c)) {
-        rt::ui::runScript([&] { edit->userType(edit->text() + typed); });
+        rt::ui::runScript([&] {
+            if (paste)
+                edit->userPaste(typed);
+            else
+                edit->userType(edit->text() + typed);
+        });
     } else {
         fail(c->name() + " has the keyboard and takes no typing");
     }

@@ -151,16 +151,20 @@ struct Shown {
     std::string cls, item4, kind;
 };
 
-// Every page of a window's form, composed as printed, one document.
-rt::print::Document pagesOf(printing::paged_form& w) {
+// Every page of a window's form, composed as printed, one document; `first` gets the first
+// sheet of each page (from 1) and, last, one past the last sheet.
+rt::print::Document pagesOf(printing::paged_form& w, std::vector<int>& first) {
     rt::print::Document all;
+    first.clear();
     for (int p = 1; p <= w.ii_pages; ++p) {
         w.loadPage(p);
         rt::print::Document d =
             rt::print::composeDataWindow(w.dw_1, rt::print::PrintSettings::from(w.dw_1.printSettings()));
         if (all.pages.empty()) all = d, all.pages.clear();
+        first.push_back(static_cast<int>(all.pages.size()) + 1);
         for (auto& page : d.pages) all.pages.push_back(page);
     }
+    first.push_back(static_cast<int>(all.pages.size()) + 1);
     return all;
 }
 
@@ -205,14 +209,14 @@ TEST(PagedFormsPdf, EveryPageReadsBackInReadingOrder) {
            "热泵干燥", "高新技术领域", "新能源与高效节能", "应用行业", "制造业", "二、立项情况", "课题来源",
            "国家科技计划", "课题编号", "2005BA901A", "经费投入", "320.5"},
           {"三、评价情况",     "评价形式",         "验收",       "获奖情况",
-           "奖励名称",         "广东省科学技术奖", "省部级",     "另有 1 项获奖未列于本表",
+           "奖励名称",         "广东省科学技术奖", "省部级",     "其余 1 项获奖列在本页的续页上",
            "四、知识产权情况", "知识产权形式",     "专利情况",   "已获授权专利",
            "专利类型",         "发明专利",         "软件登记号", "2006SR01234",
            "五、成果转化情况", "应用状态",         "应用",       "转化方式",
-           "自行投资实施转化", "新增销售额",       "1250.8"},
+           "自行投资实施转化", "新增销售额",       "1250.8",     "获奖情况（续）"},
           {"六、第一完成单位情况", "单位名称", "广东省农业机械研究所", "通信地址", "五山路261号", "单位属性",
            "独立科研机构", "转化意向", "有转化意向", "其他完成单位", "华南农业大学工程学院",
-           "另有 1 个完成单位未列于本表"},
+           "其余 1 个完成单位列在本页的续页上", "其他完成单位（续）"},
           {"七、成果简介", "成果名称", "本成果针对高含水农产品", "百分之三十五以上。"},
           {"八、专利情况", "专利号", "专利名称", "ZL200510012340.6", "授权", "发明专利", "ZL200510012342.6"},
           {"九、成果完成人员名单", "排名", "姓名", "技术职称", "王建国", "正高级", "孙悦"},
@@ -265,13 +269,16 @@ TEST(PagedFormsPdf, EveryPageReadsBackInReadingOrder) {
             QTest::qWait(300);
             ui.screenshot(*w, shots + "/" + f.cls + "-kind" + f.kind + "-page3.png");
         }
-        const rt::print::Document doc = pagesOf(*w);
+        std::vector<int> first;
+        const rt::print::Document doc = pagesOf(*w, first);
         const fs::path pdf = dir / (std::string(f.cls) + "-kind" + f.kind + ".pdf");
         ASSERT_EQ(gui::writePdf(doc, QString::fromStdString(pdf.string())), 1);
-        EXPECT_EQ(guitest::pdfPages(pdf), w->ii_pages);
+        EXPECT_EQ(guitest::pdfPages(pdf), static_cast<int>(doc.pages.size()));
         for (size_t p = 0; p < f.pages.size(); ++p) {
             SCOPED_TRACE("page " + std::to_string(p + 1));
-            inOrder(pageText(pdf, static_cast<int>(p + 1)), f.pages[p]);
+            std::string text;  // the page's sheets
+            for (int sheet = first[p]; sheet < first[p + 1]; ++sheet) text += pageText(pdf, sheet);
+            inOrder(text, f.pages[p]);
         }
         rt::ui::closeAll();
     }

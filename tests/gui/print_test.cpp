@@ -2,6 +2,7 @@
 #include "gui/print.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "tests/gui/person.h"
 #include "tests/gui/poppler.h"
 #include "tests/gui/qapp.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -159,6 +161,22 @@ TEST_F(PdfOutput, TheJobsOfOneRunMakeOneFileInOrder) {
     rt::print::PrintRun run;
     EXPECT_EQ(gui::printDocument(std::any(a), rt::ui::PrintTarget::File, "blocked.pdf"), -1);
     EXPECT_EQ(run.reason(), "文件" + (dir_ / "blocked.pdf").string() + "不能写入：同名的文件夹已存在");
+}
+
+// A named pipe under the PDF's name: the print is refused at once, naming it.
+TEST_F(PdfOutput, APipeUnderThePdfsNameIsRefusedAtOnce) {
+    auto doc = rt::print::composeDataWindow(dw_, rt::print::PrintSettings{});
+    const fs::path pdf = dir_ / "report1.pdf";
+    ASSERT_EQ(::mkfifo(pdf.c_str(), 0666), 0);
+    const std::string why = vorn::test::inChild(
+        [&] {
+            rt::print::PrintRun run;
+            const int printed = gui::printDocument(std::any(doc), rt::ui::PrintTarget::File, pdf.string());
+            return std::to_string(printed) + " " + run.reason();
+        },
+        1000);
+    EXPECT_EQ(why, "-1 文件" + pdf.string() + "不能写入：不是普通文件，而是一个命名管道（FIFO）");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pdf)));
 }
 
 TEST_F(PdfOutput, FailuresAreReported) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "maintenance/w_sjhf2.h"
 #include "runtime/files.h"
 #include "tests/maintenance/populated_fixture.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using maintenance::w_sjbf;
@@ -84,6 +86,18 @@ TEST_F(BackupRestoreTest, BackupIsByteIdenticalAndReplacesAReadOnlyCopy) {
     EXPECT_TRUE(readFile(target + "/vorn11.db") == readFile(db()));
     // Nothing left behind but the copy; the log is neither copied nor touched.
     EXPECT_EQ(rt::files::listFiles(target), std::vector<std::string>{"vorn11.db"});
+}
+
+// A named pipe under the backup's name: refused at once with its name, nothing written, the
+// database connected as before.
+TEST_F(BackupRestoreTest, APipeUnderTheBackupsNameIsRefusedAtOnce) {
+    const std::string target = dir("bak");
+    ASSERT_EQ(::mkfifo((target + "/vorn11.db").c_str(), 0666), 0);
+    const std::string shown = vorn::test::inChild([&] { return backup(target); }, 1000);
+    EXPECT_NE(shown.find(target + "/vorn11.db"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("不是普通文件，而是一个命名管道（FIFO）"), std::string::npos) << shown;
+    EXPECT_EQ(rt::files::listFiles(target), std::vector<std::string>{});
+    EXPECT_TRUE(sqlca().connected());
 }
 
 // The backup copy has the database's own file mode, and a restore keeps it.

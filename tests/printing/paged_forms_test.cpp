@@ -308,6 +308,90 @@ TEST_F(PagedForms, EveryPagePrintsItsCaptionsAndTheRecordsValues) {
     }
 }
 
+// The sheets one page of a form composes to, as printed.
+rt::print::Document sheetsOf(paged_form& w, int page) {
+    w.ii_curpage = page;
+    w.triggerEvent("ue_showpages");
+    return rt::print::composeDataWindow(w.dw_1, rt::print::PrintSettings::from(w.dw_1.printSettings()));
+}
+
+std::string sheetText(const rt::print::Page& p) {
+    std::string out;
+    for (const rt::print::Item& it : p.items)
+        if (auto* t = std::get_if<rt::print::Text>(&it)) out += t->text + "\n";
+    return out;
+}
+
+// The rows past a page's places go on over further sheets of the same page, the note on the
+// page saying so; a blank form has no rows to continue.
+TEST_F(PagedForms, RowsPastThePlacesContinueOnTheSheetsOfTheirPage) {
+    exec("DELETE FROM hjqk");
+    exec("DELETE FROM cgwcdw");
+    for (const char* item4 : {"2007000001", "2007000002"})
+        for (int i = 1; i <= 12; ++i) {
+            const std::string n = std::to_string(i), key = std::string("'") + item4 + "', '440', " + n;
+            exec("INSERT INTO hjqk (item_4, item_dqdm, item_no, jlmc, hjxmmc) VALUES (" + key + ", '奖" + n +
+                 "号', '项目" + n + "号')");
+            exec("INSERT INTO cgwcdw (item_4, item_dqdm, item_176, item_170, item_175) VALUES (" + key +
+                 ", '单位" + n + "号', 'u" + n + "@example.cn')");
+        }
+    struct Case {
+        const char* item4;
+        const char* kind;
+        int page;
+        int places;
+        const char* stem;
+        const char* other;  // a second column of the list
+    } cases[] = {
+        {"2007000001", "1", 3, 8, "奖", "项目"},
+        {"2007000001", "1", 4, 10, "单位", "u"},
+        {"2007000002", "2", 3, 10, "奖", "项目"},
+        {"2007000002", "2", 4, 12, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("kind ") + c.kind + " page " + std::to_string(c.page));
+        auto& w = openOn<w_vorn_print>(c.item4, c.kind);
+        const rt::print::Document doc = sheetsOf(w, c.page);
+        ASSERT_EQ(doc.pages.size(), c.stem ? 2u : 1u) << doc.plainText();
+        if (c.stem) {
+            const std::string first = sheetText(doc.pages[0]), second = sheetText(doc.pages[1]);
+            const std::string unit = c.page == 3 ? " 项获奖" : " 个完成单位";
+            const std::string rest = std::to_string(12 - c.places);
+            EXPECT_NE(first.find("其余 " + rest + unit + "列在本页的续页上"), std::string::npos) << first;
+            auto in = [](const std::string& text, const std::string& stem, int i, const char* end) {
+                return text.find(stem + std::to_string(i) + end) != std::string::npos;
+            };
+            const char* otherEnd = c.page == 3 ? "号" : "@example.cn";
+            for (int i = 1; i <= 12; ++i) {
+                EXPECT_EQ(in(first, c.stem, i, "号"), i <= c.places) << i << "\n" << first;
+                EXPECT_EQ(in(second, c.stem, i, "号"), i > c.places) << i << "\n" << second;
+                EXPECT_TRUE(in(i <= c.places ? first : second, c.other, i, otherEnd)) << i;
+            }
+            EXPECT_NE(second.find(std::to_string(c.places + 1) + "\n"), std::string::npos) << "numbered on";
+        }
+        w.cbx_blank.userClick();
+        EXPECT_EQ(sheetsOf(w, c.page).pages.size(), 1u);
+        rt::ui::closeAll();
+    }
+}
+
+// Every page from 2 on names its record at the top of every sheet; the blank form the label alone.
+TEST_F(PagedForms, EveryPageFromTheSecondNamesTheRecord) {
+    for (const char* kind : {"1", "2"}) {
+        const std::string item4 = kind == std::string("1") ? "2007000001" : "2007000002";
+        auto& w = openOn<w_vorn_print>(item4, kind);
+        for (int p = 2; p <= w.ii_pages; ++p) {
+            SCOPED_TRACE(std::string("kind ") + kind + " page " + std::to_string(p));
+            const rt::print::Document doc = sheetsOf(w, p);
+            for (const rt::print::Page& sheet : doc.pages)
+                EXPECT_EQ(sheetText(sheet).find("成果登记号：" + item4 + "\n"), 0u) << sheetText(sheet);
+        }
+        w.cbx_blank.userClick();
+        EXPECT_EQ(sheetText(sheetsOf(w, 6).pages[0]).find("成果登记号：\n"), 0u);
+        rt::ui::closeAll();
+    }
+}
+
 // The certificate's help is the text stored for its class name; none stored opens it empty.
 TEST_F(PagedForms, CertificateHelpByItsClassName) {
     Value stored;

@@ -1,13 +1,21 @@
 // The registration package: its export (zip and ARJ), its import, and the round trip between
 // two installations.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "registration/w_gljgdc.h"
 #include "registration/w_jgmdc.h"
 #include "registration/w_jgmdr.h"
 #include "runtime/files.h"
+#include "runtime/placement.h"
 #include "tests/registration/fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/package_import.h"
@@ -16,9 +24,9 @@
 namespace fs = std::filesystem;
 using registration::JgbExportWindow;
 using registration::w_jgmdr;
+using regtest::storeUnits;
 using rt::ui::Buttons;
 using rt::ui::Icon;
-using regtest::storeUnits;
 using namespace vorn::test;
 
 namespace reg2 {
@@ -51,8 +59,10 @@ protected:
         return out;
     }
     static void storeAgency(const std::string& code, const std::string& name) {
-        exec("INSERT INTO gljg (unit_code, unit_level, unit_name, unit_addr, unit_tel) VALUES (?, '1', ?, ?, ?)",
-             {rt::Value(code), rt::Value(name), rt::Value("北京市海淀区"), rt::Value("010-6252")});
+        exec(
+            "INSERT INTO gljg (unit_code, unit_level, unit_name, unit_addr, unit_tel) VALUES (?, '1', ?, ?, "
+            "?)",
+            {rt::Value(code), rt::Value(name), rt::Value("北京市海淀区"), rt::Value("010-6252")});
     }
     // Exports through w_gljgdc into the folder as typed; the message is checked.
     void exportZip(const std::string& typed) {
@@ -334,6 +344,135 @@ TEST_F(RegistrationPackage, ExportRefusesABlankOrMissingFolder) {
     }
     EXPECT_FALSE(exists(a.path() + "jgb.zip"));
     EXPECT_FALSE(exists("/jgb.arj"));
+}
+
+// Another account that watches an exchange folder and, as soon as a name appears there that
+// `swapped` takes, puts a link to `to` in its place; it ends with the object.
+class Swapper {
+public:
+    Swapper(const std::string& folder, const std::string& to,
+            std::function<bool(const std::string&)> swapped) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) ::_exit(1);
+            const int in = ::inotify_init();
+            if (in < 0 || ::inotify_add_watch(in, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) ::_exit(1);
+            if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+            alignas(inotify_event) char buf[4096];
+            for (;;) {
+                const ssize_t n = ::read(in, buf, sizeof buf);
+                if (n <= 0) ::_exit(1);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                    const std::string path = folder + (e->len ? e->name : "");
+                    struct stat st {};
+                    // Its own links are left alone.
+                    if (e->len && swapped(e->name) && ::lstat(path.c_str(), &st) == 0 &&
+                        !S_ISLNK(st.st_mode) && ::unlink(path.c_str()) == 0 &&
+                        ::symlink(to.c_str(), path.c_str()) != 0)
+                        ::_exit(1);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
+        }
+        ::close(ready[1]);
+        char r = 0;
+        watching_ = pid_ > 0 && ::read(ready[0], &r, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~Swapper() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool watching() const { return watching_; }
+
+private:
+    pid_t pid_ = -1;
+    bool watching_ = false;
+};
+
+// An exchange folder others may write: another account swaps a member, or a file put beside it
+// on its way, for a link to the person's own file as soon as it appears. The package holds the
+// rows alone, and the person's file keeps its contents and its mode.
+TEST_F(RegistrationPackage, ExportIntoAFolderOthersWritePacksOnlyTheRows) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
+    Installation a;
+    storeAgencyA();
+    vorn::test::TempDir exchange;
+    const std::string secret = a.path() + "secret.txt", shared = exchange.path();
+    writeFile(secret, "the person's secret");
+    ::chmod(secret.c_str(), 0600);
+    ::chmod(shared.c_str(), 0777);
+    auto packageHoldsTheRows = [&] {
+        const std::string member = unzipMember(shared + "jgb.zip", "gljg.TXT");
+        EXPECT_EQ(member.find("secret"), std::string::npos) << member;
+        EXPECT_NE(utf8(member).find("A01\t1\t华北科技成果管理中心"), std::string::npos) << utf8(member);
+        EXPECT_EQ(modeOf(secret), 0600);
+        EXPECT_EQ(readFile(secret), "the person's secret");
+    };
+    {
+        Swapper other(shared, secret, [](const std::string& name) { return name == "gljg.TXT"; });
+        ASSERT_TRUE(other.watching()) << "the other account does not watch the folder";
+        for (int run = 1; run <= 6; ++run) {
+            SCOPED_TRACE("member swapped, export " + std::to_string(run));
+            exportZip(shared);
+            packageHoldsTheRows();
+            EXPECT_EQ(modeOf(shared + "jgb.zip"), static_cast<int>(rt::files::personFileMode()));
+        }
+    }
+    // A side file swapped on the way stops the export: it says so, and leaks nothing.
+    Swapper other(shared, secret, [](const std::string& name) {
+        return name.rfind(".vorn11-", 0) == 0 && name.size() > 4 &&
+               name.compare(name.size() - 4, 4, ".new") == 0;
+    });
+    ASSERT_TRUE(other.watching()) << "the other account does not watch the folder";
+    for (int run = 1; run <= 6; ++run) {
+        SCOPED_TRACE("side file swapped, export " + std::to_string(run));
+        auto& w = openWindow<registration::w_gljgdc>("w_gljgdc");
+        w.sle_1.setText(shared);
+        ui.expectAnyMessage();
+        click(w.cb_3);
+        const std::string shown = ui.lastMessage()->text;
+        w.closeWindow();
+        if (shown.rfind("'用户注册信息'信息导出失败！\n无法写入文件：" + shared, 0) == 0) {
+            EXPECT_EQ(modeOf(secret), 0600);
+            EXPECT_EQ(readFile(secret), "the person's secret");
+            continue;
+        }
+        EXPECT_EQ(shown, "导出的'用户注册信息'信息存放在" + shared + "目录下的jgb.zip文件中。");
+        // A link the other account got under the name at the last moment is its own doing, as
+        // any link it puts there later: through it the package is the person's file, unread.
+        struct stat st {};
+        if (::lstat((shared + "jgb.zip").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
+        packageHoldsTheRows();
+    }
+}
+
+// A named pipe under a name of the package: refused at once with the name, nothing written.
+TEST_F(RegistrationPackage, ExportRefusesAPipeUnderAMembersOrThePackagesName) {
+    Installation a;
+    storeAgencyA();
+    for (const char* name : {"jgb.zip", "gljg.TXT"}) {
+        SCOPED_TRACE(name);
+        const std::string out = a.dir(std::string("pipe-") + name);
+        ASSERT_EQ(::mkfifo((out + name).c_str(), 0666), 0);
+        const std::string shown = inChild(
+            [&] {
+                auto& w = openWindow<registration::w_gljgdc>("w_gljgdc");
+                w.sle_1.setText(out);
+                ui.expectAnyMessage();
+                click(w.cb_3);
+                return ui.lastMessage() ? ui.lastMessage()->text : std::string("no message");
+            },
+            1000);
+        EXPECT_EQ(shown, "'用户注册信息'信息导出失败！\n无法写入文件：" + out + name +
+                             "\n不是普通文件，而是一个命名管道（FIFO）");
+        EXPECT_EQ(filesIn(out), std::vector<std::string>{name});
+    }
 }
 
 }  // namespace

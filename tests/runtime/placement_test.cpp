@@ -3,14 +3,20 @@
 #include "runtime/placement.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <sstream>
 
 #include "runtime/app.h"
 #include "runtime/files.h"
@@ -210,6 +216,171 @@ TEST_F(PlacementTest, AFullDiskIsTheReasonAndTheOldFilesStay) {
               (std::vector<std::string>{".filler", ".filler2", "jlxxAB1.TXT", "zdxxAB1.TXT"}));
 }
 
+// What stands under a target's name and is no file: a folder, a named pipe, a socket, a device.
+struct NotAFile {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    const char* reason;
+};
+
+const NotAFile kNotFiles[] = {
+    {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; }, "同名的文件夹已存在"},
+    {"a named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; },
+     "不是普通文件，而是一个命名管道（FIFO）"},
+    {"a socket",
+     [](const std::string& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un a{};
+         a.sun_family = AF_UNIX;
+         std::snprintf(a.sun_path, sizeof a.sun_path, "%s", p.c_str());
+         const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+         ::close(fd);
+         return made;
+     },
+     "不是普通文件，而是一个套接字"},
+    {"a device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+     "不是普通文件，而是一个设备"},
+};
+
+// The set is refused at once, naming the file and what stands there; the old files stand as they
+// were with nothing beside them, and the thing under the name is left as it is.
+TEST_F(PlacementTest, ATargetThatIsNoFileRefusesTheSetAtOnce) {
+    const std::string target = out_.path() + "dfjlAB1.zip";
+    for (const NotAFile& c : kNotFiles) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target);
+        if (!c.make(target)) {
+            ADD_FAILURE() << "cannot make " << c.what << " (" << std::strerror(errno) << ")";
+            continue;
+        }
+        struct stat before {};
+        ::lstat(target.c_str(), &before);
+        const std::string why = vorn::test::inChild(
+            [&]() -> std::string {
+                rt::files::StagingDir staging;
+                rt::files::Placement p;
+                for (const auto& [name, contents] : kSet) {
+                    rt::files::writePrivateFile(staging.file(name), contents.second);
+                    p.add(staging.file(name), out_.path() + name);
+                }
+                std::string reason;
+                return p.place(&reason) ? "placed" : reason;
+            },
+            1000);
+        EXPECT_EQ(why, "无法写入文件：" + target + "\n" + c.reason);
+        EXPECT_EQ(readFile(out_.path() + "jlxxAB1.TXT"), "old records");
+        EXPECT_EQ(readFile(out_.path() + "zdxxAB1.TXT"), "old fields");
+        EXPECT_EQ(vorn::test::filesIn(out_.path()),
+                  (std::vector<std::string>{"dfjlAB1.zip", "jlxxAB1.TXT", "zdxxAB1.TXT"}));
+        struct stat after {};
+        EXPECT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    fs::remove_all(target);
+}
+
+// In a shared folder (sticky, open to all) another account's named pipe stands under the name:
+// the person's program says so at once instead of waiting on the pipe for good.
+TEST(PlacementInASharedFolder, AnotherAccountsPipeIsRefusedWithoutWaiting) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two accounts";
+    const unsigned person = 65534;
+    vorn::test::TempDir app, shared;
+    ASSERT_EQ(::chown(app.path().c_str(), person, person), 0);
+    ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+    const std::string target = shared.path() + "jgb.zip";
+    ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+    ASSERT_EQ(::lchown(target.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+    const std::string why = vorn::test::inChild(
+        [&]() -> std::string {
+            rt::app().appFolder = app.path();
+            rt::files::StagingDir staging;
+            if (!rt::files::writePrivateFile(staging.file("jgb.zip"), "package")) return "not staged";
+            std::string reason;
+            return rt::files::placeFile(staging.file("jgb.zip"), target, &reason) ? "placed" : reason;
+        },
+        1000, person);
+    EXPECT_EQ(why, "无法写入文件：" + target + "\n不是普通文件，而是一个命名管道（FIFO）");
+    struct stat st {};
+    EXPECT_TRUE(::lstat(target.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+const char* kModesChild = "VORN_MODES_CHILD";
+
+// Every way a file is put in place sets its mode on its descriptor: a run of each under strace
+// calls no chmod by name. The record of a placing is on the disk before the first rename into
+// the folder, and the folder is synced after the last.
+TEST(PlacementModes, NoModeIsSetByNameAndTheRecordAndFolderAreSynced) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    vorn::test::TempDir app, out, log;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    ASSERT_EQ(::mkdir((app.path() + ".vorn11").c_str(), 0755), 0);
+    ::chmod((app.path() + ".vorn11").c_str(), 0755);
+    writeFile(out.path() + "kept.TXT", "old");
+    ::chmod((out.path() + "kept.TXT").c_str(), 0640);
+    const std::string cmd = std::string(kModesChild) + "='" + app.path() + "|" + out.path() +
+                            "' strace -f -y -e trace=chmod,fchmodat,fsync,rename,renameat,renameat2 -o '" +
+                            log.path() + "strace.log' '" + self +
+                            "' --gtest_filter=PlacementModesChild.PlacesEveryWay >'" + log.path() +
+                            "child.log' 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log.path() + "child.log");
+    ASSERT_NE(readFile(log.path() + "child.log").find("[  PASSED  ] 1 test"), std::string::npos)
+        << readFile(log.path() + "child.log");
+    std::vector<std::string> byName;
+    std::istringstream lines(readFile(log.path() + "strace.log"));
+    const std::string folder = out.path().substr(0, out.path().size() - 1);
+    long at = 0, recordSynced = -1, firstRename = -1, lastRename = -1, folderSynced = -1;
+    for (std::string line; std::getline(lines, line); ++at) {
+        if (line.find("chmod(") != std::string::npos || line.find("chmodat(") != std::string::npos)
+            byName.push_back(line);
+        const bool sync = line.find("fsync(") != std::string::npos;
+        if (sync && line.find("/placing-") != std::string::npos && recordSynced < 0) recordSynced = at;
+        if (sync && line.find("<" + folder + ">") != std::string::npos) folderSynced = at;
+        if (line.find("rename") != std::string::npos && line.find(", \"" + out.path()) != std::string::npos) {
+            if (firstRename < 0) firstRename = at;
+            lastRename = at;
+        }
+    }
+    EXPECT_EQ(byName, std::vector<std::string>{});
+    ASSERT_GE(firstRename, 0) << readFile(log.path() + "strace.log");
+    EXPECT_TRUE(recordSynced >= 0 && recordSynced < firstRename) << readFile(log.path() + "strace.log");
+    EXPECT_GT(folderSynced, lastRename) << readFile(log.path() + "strace.log");
+}
+
+// Run by the test above under strace: a new file, a replaced one, a set, a backup's mode, a file
+// written whole, and a private folder whose mode is mended.
+TEST(PlacementModesChild, PlacesEveryWay) {
+    const char* env = std::getenv(kModesChild);
+    if (!env) GTEST_SKIP() << "run by PlacementModes";
+    const std::string both = env, app = both.substr(0, both.find('|')), out = both.substr(both.find('|') + 1);
+    rt::app().appFolder = app;
+    rt::files::StagingDir staging;
+    ASSERT_TRUE(staging.ok()) << staging.error();
+    std::string why;
+    for (const char* name : {"new.TXT", "kept.TXT"}) {
+        ASSERT_TRUE(rt::files::writePrivateFile(staging.file(name), "new"));
+        ASSERT_TRUE(rt::files::placeFile(staging.file(name), out + name, &why)) << why;
+    }
+    rt::files::Placement set;
+    for (const char* name : {"a.TXT", "b.TXT"}) {
+        ASSERT_TRUE(rt::files::writePrivateFile(staging.file(name), name));
+        set.add(staging.file(name), out + name);
+    }
+    ASSERT_TRUE(rt::files::writePrivateFile(staging.file("vorn11.db"), "copy"));
+    set.add(staging.file("vorn11.db"), out + "vorn11.db", 0600);
+    ASSERT_TRUE(set.place(&why)) << why;
+    set.keep();
+    {
+        rt::files::AtomicFile whole(out + "whole.docx");
+        whole.write("document");
+        ASSERT_TRUE(whole.commit()) << whole.error();
+    }
+    EXPECT_EQ(vorn::test::modeOf(app + ".vorn11"), 0700);
+    EXPECT_EQ(vorn::test::modeOf(out + "kept.TXT"), 0640);
+    EXPECT_EQ(vorn::test::modeOf(out + "vorn11.db"), 0600);
+    EXPECT_EQ(vorn::test::modeOf(out + "new.TXT"), static_cast<int>(rt::files::personFileMode()));
+}
+
 struct Kill {
     int step;
     bool withdraw;
@@ -253,6 +424,114 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledPlacementTest,
                                            Kill{9, false, "old"}, Kill{10, false, "new"},
                                            Kill{11, false, "new"}, Kill{11, true, "old"},
                                            Kill{12, true, "old"}));
+
+// The person's application folder cannot be written (as one shared read-only): a placement
+// killed at a step is finished or undone by the next start of that folder, which finds its
+// journal in the person's state folder, and nothing stays beside the files.
+TEST_F(PlacementTest, AKillWhereTheApplicationFolderCannotBeWrittenIsSettledByTheNextStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user for whom the folder is read-only";
+    const unsigned person = 65534;
+    vorn::test::TempDir state;
+    for (const std::string& dir : {app_.path(), out_.path(), state.path()})
+        ASSERT_EQ(::chown(dir.c_str(), person, person), 0);
+    for (const auto& [name, contents] : kSet)
+        if (!contents.first.empty()) ASSERT_EQ(::chown((out_.path() + name).c_str(), person, person), 0);
+    ASSERT_EQ(::chmod(app_.path().c_str(), 0555), 0);
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    const Kill kills[] = {{1, false, "old"},  {5, false, "old"},  {9, false, "old"},
+                          {10, false, "new"}, {11, false, "new"}, {11, true, "old"}};
+    for (const Kill& k : kills) {
+        SCOPED_TRACE("killed at step " + std::to_string(k.step) + (k.withdraw ? " of a withdraw" : ""));
+        const std::string killed = vorn::test::inChild(
+            [&]() -> std::string {
+                rt::files::Placement::stepHook() = [k](int step, const std::string&) {
+                    if (step == k.step) std::raise(SIGKILL);
+                };
+                placeSet(k.withdraw);
+                return "not killed";
+            },
+            10000, person);
+        ASSERT_EQ(killed, "");
+        const std::string settled = vorn::test::inChild(
+            [&]() -> std::string {
+                rt::files::ApplicationFolderLock lock(app_.path());
+                if (lock.unwritable().empty()) return "the application folder can be written";
+                rt::files::recoverPlacements(app_.path());
+                return "";
+            },
+            10000, person);
+        ASSERT_EQ(settled, "");
+        EXPECT_EQ(whichSet(), k.after);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        std::vector<std::string> kept;
+        for (const auto& e : fs::recursive_directory_iterator(state.path()))
+            if (!e.is_directory() && e.path().filename() != "lock") kept.push_back(e.path().string());
+        EXPECT_EQ(kept, std::vector<std::string>{});
+        // The set as it was before the next kill.
+        for (const auto& [name, contents] : kSet) {
+            fs::remove(out_.path() + name);
+            if (contents.first.empty()) continue;
+            writeFile(out_.path() + name, contents.first);
+            ::chmod((out_.path() + name).c_str(), 0600);
+            ::chown((out_.path() + name).c_str(), person, person);
+        }
+    }
+    ::unsetenv("XDG_STATE_HOME");
+    ::chmod(app_.path().c_str(), 0700);
+}
+
+// The folder kept for an application folder that cannot be written has the checks of the
+// private folder: a link, another account's folder or one others may write is never used.
+TEST(StateFolder, OnlyAFolderOfTheUsersOwnIsUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user for whom the folder is read-only";
+    const unsigned person = 65534;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> make;  // the folder for the application folder
+        bool used;
+    } cases[] = {
+        {"missing: made", [](const std::string&) {}, true},
+        {"the user's own",
+         [&](const std::string& d) { ::mkdir(d.c_str(), 0700), ::chown(d.c_str(), person, person); }, true},
+        {"a link", [](const std::string& d) { ::symlink("/tmp", d.c_str()); }, false},
+        {"another account's",
+         [](const std::string& d) {
+             ::mkdir(d.c_str(), 0700);
+             ::chown(d.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid);
+         },
+         false},
+        {"open to others",
+         [&](const std::string& d) {
+             ::mkdir(d.c_str(), 0700);
+             ::chmod(d.c_str(), 0777);
+             ::chown(d.c_str(), person, person);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorn::test::TempDir app, state;
+        ASSERT_EQ(::chown(app.path().c_str(), person, person), 0);
+        ASSERT_EQ(::chmod(app.path().c_str(), 0555), 0);
+        ASSERT_EQ(::mkdir((state.path() + "vorn11").c_str(), 0700), 0);
+        for (const std::string& d : {state.path(), state.path() + "vorn11"})
+            ::chown(d.c_str(), person, person);
+        std::string key = app.path().substr(0, app.path().size() - 1);
+        for (std::size_t at = 0; (at = key.find('/', at)) != std::string::npos;) key.replace(at, 1, "%2F");
+        const std::string dir = state.path() + "vorn11/" + key;
+        c.make(dir);
+        const std::string folder = vorn::test::inChild(
+            [&] {
+                ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+                rt::app().appFolder = app.path();
+                return rt::files::privateFolder();
+            },
+            10000, person);
+        EXPECT_EQ(folder == dir + "/", c.used) << folder;
+        EXPECT_FALSE(folder.empty());
+        ::chmod(app.path().c_str(), 0700);
+    }
+}
 
 TEST(ApplicationFolderLock, ASecondProgramIsRefusedUntilTheFirstEnds) {
     vorn::test::TempDir app, other;

@@ -2,17 +2,22 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,7 +95,8 @@ std::string afterZipEnd(const std::string& path) {
 
 std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -188,5 +194,45 @@ std::string python(const std::string& script, const std::vector<std::string>& ar
 }
 
 std::vector<std::string> queryRows(const std::string& sql) { return queryRows(rt::app().sqlca, sql); }
+
+std::string inChild(const std::function<std::string()>& what, int limitMs, unsigned uid) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no fork";
+    if (pid == 0) {
+        ::close(out[0]);
+        std::string answer;
+        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+            answer = "cannot become user " + std::to_string(uid);
+        else
+            answer = what();
+        const ssize_t n = ::write(out[1], answer.data(), answer.size());
+        ::_exit(n < 0 ? 2 : 0);
+    }
+    ::close(out[1]);
+    std::string answer;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    bool hung = false;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{out[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            hung = true;
+            break;
+        }
+        char buf[4096];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (hung) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return hung ? "hangs" : answer;
+}
 
 }  // namespace vorn::test

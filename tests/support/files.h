@@ -2,6 +2,7 @@
 // `unzip` reads them, GBK lines, a command's output, and the rows of a query as text.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,12 @@ std::string commandOutput(const std::string& cmd);
 // arguments ("" when python3 is missing).
 bool havePython(const std::string& module);
 std::string python(const std::string& script, const std::vector<std::string>& args);
+// Runs what in a child process (as the user uid when not 0, with no other group) and gives its
+// answer, or "hangs" when it has not answered within limitMs (the child is killed then).
+std::string inChild(const std::function<std::string()>& what, int limitMs, unsigned uid = 0);
+// A user id of no account of this machine, for a second account made by a test run as root.
+inline constexpr unsigned kOtherUid = 54321;
+
 // The rows of a query on the shared connection as tab-joined lines, nulls as "<null>"; a failed
 // query fails the test.
 std::vector<std::string> queryRows(const std::string& sql);

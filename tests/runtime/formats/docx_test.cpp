@@ -11,6 +11,7 @@
 #include "runtime/app.h"
 #include "runtime/print/document.h"
 #include "tests/runtime/formats/formats_fixture.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using fmtest::python;
@@ -260,6 +261,24 @@ print([(r.text, r.bold) for r in p.runs])
 
 // A bookmark from one paragraph into the next joins them, as Word's range text does; one around
 // whole paragraphs gets one paragraph with the text. Control characters XML cannot hold go.
+// A named pipe under the document's name: refused at once, naming it, the pipe left as it is.
+TEST_F(DocxTest, APipeUnderTheDocumentsNameIsRefusedAtOnce) {
+    fs::path in =
+        makeDocx(tmp.path, R"(<w:p><w:bookmarkStart w:id="0" w:name="a"/><w:bookmarkEnd w:id="0"/></w:p>)");
+    const fs::path out = tmp.path / "djb.docx";
+    ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
+    const std::string why = vorn::test::inChild(
+        [&]() -> std::string {
+            Docx d;
+            if (!d.load(in.string())) return "not loaded";
+            const auto r = d.saveAs(out.string());
+            return r.ok ? "saved" : r.error;
+        },
+        1000);
+    EXPECT_EQ(why, "不能写文件" + out.string() + "：不是普通文件，而是一个命名管道（FIFO）");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out)));
+}
+
 TEST_F(DocxTest, BookmarksAcrossParagraphsAreReplacedWhole) {
     fs::path in = makeDocx(
         tmp.path,
@@ -409,6 +428,25 @@ TEST_F(DocxTest, TheUnitCertificateIsOnePageAtTheLongestTexts) {
     in >> word >> room >> used;
     EXPECT_GT(used, room / 2) << said;
     EXPECT_LE(used, room) << said;
+}
+
+// A page of the registration form starts at its heading: no paragraph holds a page break of
+// its own, which after a text that fills its page (the abstract) would stand alone on a blank page.
+TEST_F(DocxTest, TheFormsPagesStartAtTheirHeadings) {
+    for (const char* name : {"djbmby.docx", "djbmbrj.docx"}) {
+        SCOPED_TRACE(name);
+        const std::string xml = run("unzip -p '" + shipped(name) + "' word/document.xml");
+        EXPECT_EQ(xml.find("w:type=\"page\""), std::string::npos);
+        int starts = 0;
+        for (size_t at = xml.find("<w:pageBreakBefore/>"); at != std::string::npos;
+             at = xml.find("<w:pageBreakBefore/>", at + 1)) {
+            ++starts;
+            const size_t end = xml.find("</w:p>", at);
+            EXPECT_NE(xml.substr(at, end - at).find("<w:t"), std::string::npos)
+                << "a heading starts the page";
+        }
+        EXPECT_GE(starts, 3);
+    }
 }
 
 // The application folder's own template wins over the program's (letter case ignored).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <any>
+#include <map>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/ui/scripted_ui.h"
@@ -307,6 +308,10 @@ columns:
 print: {orientation: 1}
 )");
     dw.setItem(dw.insertRow(0), "xmmc", Value("成果总数"));
+    // A long text in the first column takes the room the headings would otherwise get.
+    std::string longName;
+    for (int i = 0; i < 50; ++i) longName += "项";
+    dw.setItem(dw.insertRow(0), "xmmc", Value(longName));
     PrintSettings s;
     s.orientation = Orientation::Landscape;
     Document d = composeDataWindow(dw, s);
@@ -322,6 +327,46 @@ print: {orientation: 1}
     EXPECT_TRUE(hasText(p, "专利（件）") || (hasText(p, "专利") && hasText(p, "（件）"))) << d.plainText();
     for (const char* kept : {"项目名称", "大专院校", "其他", "成果总数"})
         EXPECT_TRUE(hasText(p, kept)) << kept;
+}
+
+// A table wider than the paper: the columns of long texts get the width, the short ones
+// (numbers, codes, short names) give way down to what they need; numbers stay whole.
+TEST(ComposeGrid, LongColumnsTakeTheWidthShortOnesGiveWay) {
+    rt::dw::DataWindow dw;
+    load(dw, R"(
+style: grid
+columns:
+  - {name: item_4, type: char(10), caption: 登记号, width: 96}
+  - {name: item_120, type: char(30), caption: 地方部门登记号, width: 150}
+  - {name: item_3, type: char(140), caption: 成果名称, width: 300}
+  - {name: item_9, type: char(140), caption: 第一完成单位, width: 220}
+  - {name: kind, type: char(10), caption: 类别, width: 70}
+  - {name: item_121, type: char(10), caption: 登记时间, width: 90}
+  - {name: owner, type: char(40), caption: 所属单位, width: 180}
+)");
+    for (int i = 1; i <= 3; ++i) {
+        const long r = dw.insertRow(0);
+        dw.setItem(r, "item_4", Value("200300000" + std::to_string(i)));
+        dw.setItem(r, "item_120", Value("京2003-00" + std::to_string(i)));
+        dw.setItem(r, "item_3", Value("基于多源数据融合的区域农业干旱监测预警关键技术研究与示范"));
+        dw.setItem(r, "item_9", Value("某省农业科学院农业资源与环境研究所"));
+        dw.setItem(r, "kind", Value("应用技术"));
+        dw.setItem(r, "item_121", Value("2003-05-09"));
+    }
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_EQ(d.pages.size(), 1u);
+    std::map<std::string, double> width;  // by heading
+    for (const Item& it : d.pages[0].items)
+        if (auto* t = std::get_if<Text>(&it); t && t->bold) width[t->text] = t->width;
+    const double body = 210 - 40;
+    EXPECT_GT(width["成果名称"], body * 300 / 1106) << "more than its share of the design";
+    EXPECT_GT(width["第一完成单位"], body * 220 / 1106);
+    EXPECT_LT(width["所属单位"], body * 180 / 1106) << "an empty column gives way";
+    for (const char* whole : {"2003000001", "京2003-001", "2003-05-09"}) {
+        bool found = false;
+        for (const Text* t : texts(d.pages[0])) found = found || t->text == whole;
+        EXPECT_TRUE(found) << whole << " unbroken\n" << d.plainText();
+    }
 }
 
 TEST(ComposeGrid, NumbersAndCodesStayWholeInNarrowCells) {

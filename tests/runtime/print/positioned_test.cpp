@@ -142,6 +142,95 @@ TEST(Positioned, LongTextShrinksALittleThenItsBoxGrowsAndPushesDownWhatIsBelow) 
     }
 }
 
+// A one-line box: its text is narrowed while it stays legible (at least seven tenths of its
+// width), past that it wraps into as few lines as that allows and the box grows, the boxes of
+// its row with it.
+TEST(Positioned, AOneLineBoxNarrowsItsTextNoFurtherThanLegibleThenWraps) {
+    const char* form = R"(
+style: freeform
+layout: {detail_height: 100}
+columns:
+  - {name: name, type: char(180), x: 100, y: 0, width: 200, height: 30, border: box}
+  - {name: year, type: char(4), x: 300, y: 0, width: 60, height: 30, border: box}
+texts:
+  - {name: name_t, text: 授奖单位, band: detail, x: 0, y: 0, width: 100, height: 30, border: box}
+)";
+    const double k = 25.4 / 96, inner = 200 * k - 1.6;
+    struct Case {
+        int chars;
+        size_t lines;
+    } cases[] = {{10, 1}, {18, 1}, {30, 2}, {90, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chars);
+        rt::dw::DataWindow dw;
+        load(dw, form);
+        std::string name;
+        for (int i = 0; i < c.chars; ++i) name += "单";
+        const long r = dw.insertRow(0);
+        dw.setItem(r, "name", Value(name));
+        dw.setItem(r, "year", Value("2023"));
+        Document doc = composeDataWindow(dw, PrintSettings{});
+        ASSERT_EQ(doc.pages.size(), 1u);
+        std::string all;
+        size_t lines = 0;
+        for (const Item& it : doc.pages[0].items)
+            if (auto* t = std::get_if<Text>(&it); t && t->text.find("单") == 0) {
+                all += t->text;
+                ++lines;
+                EXPECT_LE(textWidth(t->text, t->size) * 0.7, t->width + 1e-6) << t->text;
+                EXPECT_NEAR(t->size, 10.5, 1e-9);
+            }
+        EXPECT_EQ(all, name);
+        if (c.lines) EXPECT_EQ(lines, c.lines);
+        double nameH = 0, yearH = 0, captionH = 0;
+        for (const Item& it : doc.pages[0].items)
+            if (auto* b = std::get_if<Rect>(&it)) {
+                const double x = (b->x - doc.margins.left) / k;
+                (std::abs(x - 100) < 1e-3 ? nameH : std::abs(x - 300) < 1e-3 ? yearH : captionH) = b->height;
+            }
+        EXPECT_EQ(nameH > 30 * k + 1e-6, lines > 1);
+        EXPECT_NEAR(yearH, nameH, 1e-6);
+        EXPECT_NEAR(captionH, nameH, 1e-6);
+        EXPECT_GE(static_cast<double>(lines), textWidth(name, 10.5) * 0.7 / inner - 1e-9);
+    }
+}
+
+// A row taller than a sheet goes on over the next sheets, cut between its objects: no object
+// is cut, none lost, and what follows a cut starts the next sheet.
+TEST(Positioned, ARowTallerThanASheetGoesOnOverTheNextSheets) {
+    std::string form = "style: freeform\nlayout: {detail_height: 720}\ncolumns:\n";
+    for (int i = 1; i <= 24; ++i)
+        form += "  - {name: c" + std::to_string(i) +
+                ", type: char(180), x: 100, y: " + std::to_string(30 * (i - 1)) +
+                ", width: 300, height: 30, border: box}\n";
+    form += "texts:\n";
+    for (int i = 1; i <= 24; ++i)
+        form += "  - {name: t" + std::to_string(i) + ", text: 第" + std::to_string(i) +
+                "行, band: detail, x: 0, y: " + std::to_string(30 * (i - 1)) +
+                ", width: 100, height: 30, border: box}\n";
+    rt::dw::DataWindow dw;
+    load(dw, form);
+    const long r = dw.insertRow(0);
+    std::string longText;
+    for (int i = 0; i < 90; ++i) longText += "长";
+    for (int i = 1; i <= 24; ++i) dw.setItem(r, "c" + std::to_string(i), Value(i % 3 ? longText : "短"));
+    Document doc = composeDataWindow(dw, PrintSettings{});
+    ASSERT_GE(doc.pages.size(), 2u);
+    int seen = 0;
+    for (const Page& p : doc.pages) {
+        double top = 1e9;
+        for (const Item& it : p.items)
+            if (auto* b = std::get_if<Rect>(&it)) {
+                EXPECT_GE(b->y, doc.margins.top - 1e-6);
+                EXPECT_LE(b->y + b->height, doc.height - doc.margins.bottom + 1e-6);
+                top = std::min(top, b->y);
+            }
+        EXPECT_NEAR(top, doc.margins.top, 1e-6) << "a sheet starts with a whole row";
+        for (int i = 1; i <= 24; ++i) seen += count(p, "第" + std::to_string(i) + "行");
+    }
+    EXPECT_EQ(seen, 24);
+}
+
 // A table row of boxes: a long value grows its box, and every box of its row grows with it (a
 // caption box beside it, a box of two rows whose lower row it is); a plain caption in the row
 // keeps its own height; the row below is pushed down and keeps its height.

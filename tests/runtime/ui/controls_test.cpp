@@ -255,6 +255,37 @@ TEST(MultiLineEdit, SelectAndReplaceCountCharacters) {
     EXPECT_EQ(mle.selectedText(), "成果");
 }
 
+// A paste goes in at the caret; a one-line edit takes it up to its first line break, with tabs
+// as blanks, a multi-line edit keeps its breaks. Ctrl+Z brings back the text typing began from.
+TEST(Paste, OneLineEditsTakeTheFirstLine) {
+    struct Case {
+        bool multi;
+        std::string before;
+        int caret, selected;
+        std::string pasted, after;
+    } cases[] = {
+        {false, "", 1, 0, "南京\t农业\n大学", "南京 农业"},
+        {false, "省会市", 4, 0, "人民路1号\r\n科技大厦", "省会市人民路1号"},
+        {false, "AB", 2, 0, "x\ny", "AxB"},
+        {false, "A旧B", 2, 1, "新", "A新B"},
+        {true, "第一段", 4, 0, "\r\n第二段", "第一段\r\n第二段"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        SingleLineEdit sle("sle_1");
+        MultiLineEdit mle("mle_1");
+        EditBase& e = c.multi ? static_cast<EditBase&>(mle) : sle;
+        e.setText(c.before);
+        e.userSelect(c.caret, c.selected);
+        e.userPaste(c.pasted);
+        EXPECT_EQ(e.text(), c.after);
+        EXPECT_TRUE(e.edited());
+        EXPECT_TRUE(e.userKey(Key::Undo));
+        EXPECT_EQ(e.text(), c.before);
+    }
+    EXPECT_EQ(oneLinePaste("\tA\tB"), " A B");
+}
+
 TEST(EditMask, TypingMustFitTheMask) {
     struct Case {
         std::string mask, typed, expected;

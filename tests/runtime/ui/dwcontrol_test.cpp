@@ -230,6 +230,36 @@ TEST_F(DwControl, AScriptsMoveEndsThePendingEdit) {
     EXPECT_TRUE(w->dw_1.getItemString(2, "item_3").isNull());
 }
 
+// An editable drop-down takes the name of an item for its code: the name Ctrl+Z brings back
+// goes in as the code the row held; a text no item has goes in as typed.
+TEST_F(DwControl, AnEditableDropDownTakesAnItemsNameForItsCode) {
+    std::string err;
+    ASSERT_EQ(w->dw_1.create(R"yaml(
+style: grid
+columns:
+  - {name: item_dqdm, type: char(3), caption: 登记单位, taborder: 10,
+     edit: {ddlb: {items: [{display: 省科技厅, code: A01}, {display: 市科技局, code: B02}], allow_edit: true}}}
+)yaml",
+                             &err),
+              1)
+        << err;
+    w->dw_1.insertRow(0);
+    w->dw_1.setItem(1, 1, rt::Value("A01"));
+    w->dw_1.userSetCurrent(1, 1);
+    w->dw_1.userEditChange(1, 1, "省厅");
+    EXPECT_TRUE(w->dw_1.userKey(Key::Undo));
+    EXPECT_EQ(w->dw_1.editText(), "省科技厅");
+    w->log.clear();
+    EXPECT_EQ(w->dw_1.acceptEdit(), EditOutcome::Accepted);
+    EXPECT_EQ(w->log, Log{"itemchanged:1:item_dqdm:A01"});
+    EXPECT_EQ(w->dw_1.getItemString(1, 1).toString(), "A01");
+    EXPECT_EQ(w->dw_1.userEdit(1, 1, "市科技局"), EditOutcome::Accepted);
+    EXPECT_EQ(w->dw_1.getItemString(1, 1).toString(), "B02");
+    EXPECT_EQ(w->dw_1.userEdit(1, 1, "C3"), EditOutcome::Accepted);
+    EXPECT_EQ(w->dw_1.getItemString(1, 1).toString(), "C3");
+    EXPECT_FALSE(w->dw_1.userKey(Key::Undo));  // no edit open: nothing to bring back
+}
+
 TEST_F(DwControl, RowFocusEventsAndRefusal) {
     w->dw_1.userSetCurrent(1, 1);
     w->log.clear();
