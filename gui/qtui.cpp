@@ -573,16 +573,7 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     if (v->top()->isMinimized()) v->top()->showNormal();
     // Another window just shown takes the front when the window system maps it: that comes first,
     // so that this one keeps the front it is given now.
-    QElapsedTimer t;
-    t.start();
-    bool waited = false;
-    for (auto coming = notYetOnScreen(); !coming.empty() && t.elapsed() < 1000; coming = notYetOnScreen()) {
-        if (coming.size() == 1 && coming.front() == v->top()) break;
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        QThread::msleep(2);
-        waited = true;
-    }
-    if (waited) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    paintShownWindows();
     v->top()->raise();
     v->top()->activateWindow();
     --activating_;
