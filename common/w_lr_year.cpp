@@ -40,6 +40,8 @@ int w_lr_year::closeQuery() {
 }
 
 void w_lr_year::sle_year_losefocus() {
+    // The focus going to 取消 checks nothing: cancel answers the workspace's year.
+    if (focused() == &cb_exit) return;
     if (!yearInRange(sle_year.text())) refuseYear(sle_year, false);
 }
 

@@ -67,6 +67,8 @@ int w_lr_year_lb::closeQuery() {
 }
 
 void w_lr_year_lb::sle_year_modified() {
+    // The focus going to 取消 checks nothing: cancel answers "***".
+    if (focused() == &cb_2) return;
     const std::string year = sle_year.text();
     if (!yearInRange(year)) {
         refuseYear(sle_year, true);

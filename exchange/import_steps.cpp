@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/functions.h"
+#include "runtime/gbk.h"
 #include "runtime/strings.h"
 
 namespace exchange {
@@ -15,11 +16,14 @@ namespace fs = std::filesystem;
 using rt::Value;
 
 std::optional<PackageKind> reportPackageKind(const std::string& fileName) {
+    // Lengths and places are GBK bytes: a Chinese character counts 2.
+    using rt::gbk::midBytes;
     const std::string lname = rt::str::lower(fileName);
     if (lname == "cgsbqy.zip" || lname == "cgsbqy.arj") return PackageKind{"wcdw", ""};
-    if (lname.size() == 11 && lname.compare(0, 4, "cgsb") == 0 &&
-        (lname.compare(8, 3, "zip") == 0 || lname.compare(8, 3, "arj") == 0))
-        return PackageKind{"cgjg", fileName.substr(4, 3)};
+    const std::string ending = midBytes(lname, 9, 3);
+    if (rt::gbk::byteLength(lname) == 11 && midBytes(lname, 1, 4) == "cgsb" &&
+        (ending == "zip" || ending == "arj"))
+        return PackageKind{"cgjg", midBytes(fileName, 5, 3)};
     return std::nullopt;
 }
 

@@ -201,7 +201,9 @@ public:
                 error = "登记号的处理不可用";
                 return false;
             }
-            long long serial = rt::str::integer(rt::str::right(rule(year, region), 6)) - 1;
+            // No number left: the highest serial is taken, so the first one asked for is refused.
+            const std::string first = rule(year, region);
+            long long serial = first.empty() ? 999999 : rt::str::integer(rt::str::right(first, 6)) - 1;
             Value top;
             db().selectInto("SELECT max(item_4) FROM vorn_dmtj WHERE year = ? AND dqdm = ?",
                             {Value(year), Value(region)}, {&top});

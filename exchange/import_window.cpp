@@ -134,10 +134,8 @@ void ImportWindow::open() {
         const auto& c = dw_sort.definition().columns[i - 1];
         ddlb_pccol.insertItem(c.tag + std::string(56, ' ') + "/" + c.name, 1);
     }
-    // The achievement name is the column searched first.
+    // The achievement name is the column searched first; the text is none of the items.
     ddlb_pccol.setText("成果名称" + std::string(40, ' ') + "/item_3");
-    for (int i = 1; i <= ddlb_pccol.totalItems(); ++i)
-        if (ddlb_pccol.itemText(i).ends_with("/item_3")) ddlb_pccol.selectItem(i);
 }
 
 std::vector<rt::dw::DataWindow*> ImportWindow::loadLists() { return {&dw_1, &dw_2, &dw_3, &dw_4, &dw_5}; }
@@ -220,6 +218,8 @@ void ImportWindow::wf_delete_duplicates(rt::dw::DataWindow& adw, const RecordKey
 }
 
 void ImportWindow::checkDuplicates(bool byUnit) {
+    // A name being typed counts: the person edits the name the last run stopped at.
+    if (dw_1.acceptText() != 1) return;
     st_sfcf.setText("Y");
     st_cc.show();
     st_3.show();
@@ -236,18 +236,20 @@ void ImportWindow::checkDuplicates(bool byUnit) {
         if (dw_1.getItemString(i, "item_3").isNull() || (byUnit && dw_1.getItemString(i, "item_9").isNull()))
             continue;
         if (dw_cgmpc.retrieve(name, byUnit ? Value(unit) : Value()) > 0) {
-            st_cc.hide();
-            st_3.hide();
-            rt::ui::setPointer(rt::ui::Pointer::Arrow);
-            dw_1.scrollToRow(i);
-            dw_1.setFocus();
-            dw_1.setColumn("item_3");
-            cb_del.setEnabled(true);
-            // A bare name lists every stored record of the name.
+            // The namesakes open first (a bare name lists every stored record of the name); the
+            // import then takes the keyboard back, in the loaded record's name.
             if (byUnit)
                 rt::ui::openWithParm("w_vorn_pc1", Value(name + ";" + unit));
             else
                 rt::ui::openWithParmObject("w_vorn_pc1", std::any(name));
+            st_cc.hide();
+            st_3.hide();
+            rt::ui::setPointer(rt::ui::Pointer::Arrow);
+            dw_1.scrollToRow(i);
+            rt::ui::open(className());
+            dw_1.setFocus();
+            dw_1.setColumn("item_3");
+            cb_del.setEnabled(true);
             return;
         }
     }

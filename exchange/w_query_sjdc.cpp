@@ -62,12 +62,7 @@ bool w_query_sjdc::prepare(std::vector<RecordKey>& keys) {
     return true;
 }
 
-std::string w_query_sjdc::target() {
-    rt::ui::EditBase& sle_1 = folders_->sle_1;
-    const std::string t = rt::str::trim(sle_1.text());
-    if (t.empty() || t.back() != '/') sle_1.setText(sle_1.text() + "/");
-    return rt::str::trim(sle_1.text());
-}
+std::string w_query_sjdc::target() { return folders_->completeFolder(); }
 
 void w_query_sjdc::cb_3_clicked() {
     std::vector<RecordKey> keys;

@@ -22,11 +22,6 @@ const char* kWaiting = "工作区未导出科技成果条数: ";
 
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
-void appendSlash(rt::ui::SingleLineEdit& e) {
-    const std::string t = rt::str::trim(e.text());
-    if (t.empty() || t.back() != '/') e.setText(e.text() + "/");
-}
-
 }  // namespace
 
 w_sjdc::w_sjdc()
@@ -236,8 +231,7 @@ void w_sjdc::cb_dc_clicked() {
 
     rt::Value level;
     PackageNames names = namingFromRegistration(sqlca, &level);
-    appendSlash(sle_1);
-    PackageWriter writer(sqlca, names, rt::str::trim(sle_1.text()));
+    PackageWriter writer(sqlca, names, folders1_->completeFolder());
     writer.setProgress([this](const std::string& t) {
         st_status.setText(t);
         rt::ui::yield();
@@ -312,8 +306,7 @@ void w_sjdc::cb_3_clicked() {
     }
     auto& sqlca = rt::app().sqlca;
     PackageNames names = namingFromRegistration(sqlca);
-    appendSlash(sle_1_1);
-    PackageWriter writer(sqlca, names, rt::str::trim(sle_1_1.text()));
+    PackageWriter writer(sqlca, names, folders2_->completeFolder());
     writer.setProgress([this](const std::string& t) {
         st_status_1.setText(t);
         rt::ui::yield();

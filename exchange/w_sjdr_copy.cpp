@@ -20,6 +20,11 @@ const char* kSystem = "系统提示信息";
 
 std::string level() { return rt::app().registeredLevel.isNull() ? "" : rt::app().registeredLevel.toString(); }
 std::string trimmed(const Value& v) { return v.isNull() ? "" : rt::str::trim(v.toString()); }
+// Four digits from 1980 to 2050: the years a registration number can begin with here.
+bool dataYear(const std::string& y) {
+    return y.size() == 4 && y.find_first_not_of("0123456789") == std::string::npos && y >= "1980" &&
+           y <= "2050";
+}
 }  // namespace
 
 w_sjdr_copy::w_sjdr_copy()
@@ -167,10 +172,7 @@ void w_sjdr_copy::cb_upyear_clicked() {
     const Value old4 = dw_1.getItemString(row, "item_4");
     const Value dqdm = dw_1.getItemString(row, "item_dqdm");
     const std::string name = trimmed(dw_1.getItemString(row, "item_3"));
-    if (rt::str::left(trimmed(old4), 4) == year) return;
-    if (rt::ui::messageBox(kSystem, "是否将成果'" + name + "'的年份更改为" + year, Icon::Question,
-                           Buttons::YesNo, 2) != 1)
-        return;
+    if (rt::str::left(trimmed(old4), 4) == year || !dataYear(year)) return;
     // The highest loaded serial of that region and year, compared here: no value becomes syntax.
     long long serial = 0;
     for (long i = 1; i <= dw_1.rowCount(); ++i) {
@@ -180,6 +182,13 @@ void w_sjdr_copy::cb_upyear_clicked() {
             continue;
         serial = std::max(serial, rt::str::integer(rt::str::right(k.toString(), 6)));
     }
+    if (serial >= 999999) {
+        rt::ui::messageBox(kSystem, year + "年度的登记号已用完，不能将成果移入该年度！", Icon::Exclamation);
+        return;
+    }
+    if (rt::ui::messageBox(kSystem, "是否将成果'" + name + "'的年份更改为" + year, Icon::Question,
+                           Buttons::YesNo, 2) != 1)
+        return;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%06lld", serial + 1);
     const std::string number = year + buf;

@@ -548,6 +548,8 @@ public:
         if (what == Prop::Items || what == Prop::Selection || what == Prop::Text) {
             cb->setCurrentIndex(d.selectedIndex() - 1);
             if (cb->isEditable() && cb->currentText() != q(d.text())) cb->setEditText(q(d.text()));
+            // A text given that is none of the items shows in the box.
+            if (!cb->isEditable()) cb->setPlaceholderText(d.selectedIndex() > 0 ? QString() : q(d.text()));
         }
     }
 };

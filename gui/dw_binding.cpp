@@ -792,6 +792,22 @@ public:
             }
             return !k->matches(QKeySequence::Paste);
         }
+        if (!table_ && press && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            !qobject_cast<QCheckBox*>(o)) {
+            // A field of the form pressed: the control's clicked event, as for a cell of a grid;
+            // its focus made the field current already (a check box field has its own click).
+            auto* pressed = qobject_cast<QWidget*>(o);
+            for (auto& [col, f] : fields_)
+                if (pressed && (pressed == f || f->isAncestorOf(pressed))) {
+                    const long row = std::max(1L, dw().getRow());
+                    const std::string column = dw().columnName(col);
+                    act([&] {
+                        if (dw().acceptsInput() && dw().clicked) dw().clicked(row, column);
+                    });
+                    break;
+                }
+            return false;
+        }
         if (table_ && o == table_ && e->type() == QEvent::FocusIn) {
             // The focus a script gives the grid, or coming back with its window (a box answered):
             // the current cell's editor takes the keys, a paste and an input method's text.
@@ -908,6 +924,7 @@ public:
                     std::string text = s(t);
                     act([&] { dw().userEditChange(std::max(1L, dw().getRow()), col, text); });
                 });
+                cb->lineEdit()->installEventFilter(this);  // a press on its text is the field's
             }
             w = cb;
         } else if (dw().multiLineItem(col)) {

@@ -464,8 +464,9 @@ WindowView* QtUi::view(const rt::ui::Window& w) const {
 QWidget* QtUi::parentFor(const rt::ui::Window& w, bool modal) const {
     if (w.type() == rt::ui::WindowType::MdiFrame) return nullptr;
     // A modal window lies over the window that opened it, and so does any window opened while
-    // a modal window runs (help opened from a modal form can be read and closed).
-    if (modal || w.type() == rt::ui::WindowType::Response) {
+    // a modal window runs (help opened from a modal form can be read and closed), and a window
+    // defined to stay over its opener.
+    if (modal || w.type() == rt::ui::WindowType::Response || w.overOpener()) {
         rt::ui::Window* a = rt::ui::activeWindow();
         if (a && a != &w)
             if (QWidget* t = widgetOf(*a); t && t->isVisible()) return t;
@@ -570,6 +571,9 @@ void QtUi::activateWindow(rt::ui::Window& w) {
         if (!inside) moveOver(v->top(), m);
     }
     if (v->top()->isMinimized()) v->top()->showNormal();
+    // Another window just shown takes the front when the window system maps it: that comes first,
+    // so that this one keeps the front it is given now.
+    paintShownWindows();
     v->top()->raise();
     v->top()->activateWindow();
     --activating_;

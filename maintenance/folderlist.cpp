@@ -77,6 +77,13 @@ void FolderList::lb_1_selectionchanged() {
 
 std::string FolderList::folder() const { return rt::str::trim(sle_1.text()); }
 
+std::string FolderList::completeFolder() {
+    std::string f = folder();
+    if (f.empty() || f.back() != '/') f += '/';
+    if (sle_1.text() != f) sle_1.setText(f);
+    return f;
+}
+
 bool FolderList::folderTest() {
     if (sle_1.text().empty()) {
         rt::ui::messageBox(options_.testTitle, "请输入传输目录", rt::ui::Icon::Information);

@@ -63,6 +63,9 @@ public:
     bool folderTest();
     // The folder text trimmed of blanks.
     std::string folder() const;
+    // The folder an action writes into: the folder text trimmed, completed with "/" and written
+    // back into the field.
+    std::string completeFolder();
 
 private:
     void setAction(bool enabled);

@@ -1,5 +1,6 @@
 #include "pickers/w_sjdr_upyear.h"
 
+#include "common/dialog_close.h"
 #include "runtime/strings.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/registry.h"
@@ -15,23 +16,29 @@ w_sjdr_upyear::w_sjdr_upyear()
       st_yy(bind<rt::ui::StaticText>("st_yy")),
       sle_year(bind<rt::ui::SingleLineEdit>("sle_year")),
       cb_1(bind<rt::ui::CommandButton>("cb_1")) {
+    // The focus going to 取消 checks nothing: cancel hands back the record's own year.
     sle_year.losefocus = [this] {
-        if (acceptedYear(sle_year.text())) return;
-        report();
-        reported_ = true;
-        post([this] { reported_ = false; });
+        if (focused() != &cb_exit && !acceptedYear(sle_year.text())) report();
     };
-    // The year is checked before it is handed back, also when Enter pressed OK.
+    // The year is checked before it is handed back, also when Enter pressed OK; leaving the box
+    // for this button has just refused it and taken the focus back.
     cb_1.clicked = [this] {
-        const bool said = reported_;
-        reported_ = false;
         if (!acceptedYear(sle_year.text())) {
-            if (!said) report();
+            if (!sle_year.hasFocus()) report();
             return;
         }
+        answered_ = true;
         closeWithReturn(rt::Value(sle_year.text()));
     };
-    cb_exit.clicked = [this] { closeWithReturn(rt::Value(currentYear())); };
+    cb_exit.clicked = [this] {
+        answered_ = true;
+        closeWithReturn(rt::Value(currentYear()));
+    };
+}
+
+// Closed by its title bar: as 取消.
+int w_sjdr_upyear::closeQuery() {
+    return common::closeAsCancel(*this, answered_, [this] { cb_exit.clicked(); });
 }
 
 bool w_sjdr_upyear::acceptedYear(const std::string& text) {

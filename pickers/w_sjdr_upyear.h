@@ -13,6 +13,7 @@ class w_sjdr_upyear : public rt::ui::DefinedWindow {
 public:
     w_sjdr_upyear();
     void open() override;
+    int closeQuery() override;
 
     rt::ui::CommandButton& cb_exit;
     rt::ui::StaticText& st_dispcuryear;
@@ -27,7 +28,7 @@ public:
 
 private:
     void report();
-    bool reported_ = false;  // the leaving of sle_year has just said it
+    bool answered_ = false;  // a button handed the year back
 };
 
 }  // namespace pickers

@@ -6,7 +6,8 @@
 //   "note_registration_number"    bool(const rt::Value& year, const rt::Value& kind,
 //                                      const rt::Value& dqdm, const rt::Value& item_4)
 //   "release_registration_number" bool(same arguments)   run after the record left the combination
-//   "next_registration_number"    std::string(const std::string& year, const std::string& dqdm)
+//   "next_registration_number"    std::string(const std::string& year, const std::string& dqdm),
+//                                 "" when the year has no serial left for the region code
 //
 // The counter procedures answer false when a statement failed (the reason in sqlca.SQLErrText)
 // and never commit: the caller's unit of work does.

@@ -77,6 +77,7 @@ std::string next_registration_number(const std::string& year, const std::string&
         "SELECT max(substr(item_4, 5, 6)) FROM vorn WHERE substr(item_4, 1, 4) = ? AND item_dqdm = ?",
         {rt::Value(year), rt::Value(dqdm)}, {&top});
     const long long serial = top.isNull() ? 0 : rt::str::integer(rt::str::trim(top.toString()));
+    if (serial >= kLastSerial) return "";
     return year + serialText(serial + 1);
 }
 

@@ -22,8 +22,12 @@ bool release_registration_number(const rt::Value& year, const rt::Value& kind, c
 // The number one below `number` in its year: "2024000017" -> "2024000016", serial 1 -> "000000".
 std::string stepBack(const std::string& number);
 
+// The highest six-digit serial of a registration number.
+inline constexpr long long kLastSerial = 999999;
+
 // The next registration number of a data year and region code: the year followed by one more
-// than the highest serial in use for them over all kinds ("000001" when there is none).
+// than the highest serial in use for them over all kinds ("000001" when there is none); "" when
+// the highest is kLastSerial, so the year has no number left for the region code.
 std::string next_registration_number(const std::string& year, const std::string& dqdm);
 
 }  // namespace records

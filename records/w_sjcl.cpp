@@ -80,6 +80,11 @@ int clearIpSection(const Value& number, const Value& dqdm) {
 }
 
 // A year typed or chosen: four digits from 1980 to 2050.
+// A command that needs a number of `year` where the year has none left.
+void noNumberLeft(const std::string& year, const std::string& refused) {
+    rt::ui::messageBox("系统提示", year + "年度的登记号已用完，" + refused, rt::ui::Icon::Exclamation);
+}
+
 bool validYear(const std::string& year) {
     if (year.size() != 4) return false;
     for (char c : year)
@@ -551,19 +556,24 @@ void w_sjcl::dw_sjcl_editchanged() {
 }
 
 int w_sjcl::dw_sjcl_itemchanged(long row, const std::string& column, const std::string& data) {
+    // A new region code: the record takes the next number of the year for it, or its own
+    // number back when the code is the one it was loaded with.
+    const std::string code = data;
+    const bool renumbered = column == "item_dqdm" && code != loaded_item_dqdm;
+    const std::string number = renumbered ? next_registration_number(sle_year.text(), code) : "";
+    if (renumbered && number.empty()) {
+        noNumberLeft(sle_year.text(), "不能改为该单位代码！");
+        return 2;
+    }
     if (edit_state != 2) edit_state = 1;
     cb_save.setEnabled(true);
     cb_locate.setEnabled(false);
     if (column != "item_dqdm") return 0;
-    // A new region code: the record takes the next number of the year for it, or its own
-    // number back when the code is the one it was loaded with.
-    const std::string code = data;
     dw_sjcl.setItem(row, "unit_code", Value(code));
-    if (code == loaded_item_dqdm) {
+    if (!renumbered) {
         dw_sjcl.setItem(row, "item_4", Value(loaded_item_4));
         return 0;
     }
-    const std::string number = next_registration_number(sle_year.text(), code);
     next_serial = rt::str::right(number, 6);
     dw_sjcl.setItem(row, "item_4", Value(number));
     edit_state = 1;
@@ -724,6 +734,9 @@ void w_sjcl::cb_add_clicked() {
     const long kind = static_cast<long>(rt::str::integer(r.substr(0, p)));
     const std::string year = r.substr(p + 1);
     if (kind < 1 || kind > 3 || !validYear(year)) return;
+    // The number first: a year without a free serial changes nothing.
+    const std::string number = next_registration_number(year, region_code);
+    if (number.empty()) return noNumberLeft(year, "不能增加成果！");
 
     bool switched = false;
     if (ddlb_zblb.itemText(static_cast<int>(kind)) != ddlb_zblb.text()) {
@@ -741,7 +754,6 @@ void w_sjcl::cb_add_clicked() {
     }
     if (switched) reloadList();
 
-    const std::string number = next_registration_number(sle_year.text(), region_code);
     next_serial = rt::str::right(number, 6);
     const long row = dw_sjcl.insertRow(0);
     if (subordinate_unit_count > 0) dw_sjcl.setItem(row, "unit_code", Value(region_code));
@@ -932,10 +944,11 @@ void w_sjcl::cb_upyear_clicked() {
     const std::string oldNumber = text(dw_sjcl.getItemString(row, "item_4"));
     const std::string dqdm = text(dw_sjcl.getItemString(row, "item_dqdm"));
     const bool reported = text(dw_sjcl.getItemString(row, "item_sjdc")) == "1";
+    const std::string newNumber = next_registration_number(newYear, dqdm);
+    if (newNumber.empty()) return noNumberLeft(newYear, "不能将成果移入该年度！");
     std::string reason;
     const bool moved = inOneUnit(
         [&] {
-            const std::string newNumber = next_registration_number(newYear, dqdm);
             next_serial = rt::str::right(newNumber, 6);
             if (!ran(sqlca().execute("UPDATE vorn SET item_4 = ? WHERE item_4 = ? AND item_dqdm = ?",
                                      {Value(newNumber), Value(oldNumber), Value(dqdm)})))

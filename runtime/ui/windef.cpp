@@ -609,9 +609,9 @@ WindowDef parseWindowDef(const std::string& yaml, const std::string& origin, con
     return guarded(r, [&] {
         for (const auto& kv : root) {
             std::string key = kv.first.as<std::string>();
-            static const char* allowed[] = {"name",    "title",        "type",     "x",
-                                            "y",       "width",        "height",   "visible",
-                                            "enabled", "enter_as_tab", "help_key", "controls"};
+            static const char* allowed[] = {"name",     "title",    "type",       "x",       "y",
+                                            "width",    "height",   "visible",    "enabled", "enter_as_tab",
+                                            "help_key", "controls", "over_opener"};
             if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* a) { return key == a; }))
                 r.fail("", "未知的键 “" + key + "”");
         }
@@ -638,6 +638,7 @@ WindowDef parseWindowDef(const std::string& yaml, const std::string& origin, con
         flag("visible", &Window::setVisible);
         flag("enabled", &Window::setEnabled);
         flag("enter_as_tab", &Window::setEnterAsTab);
+        flag("over_opener", &Window::setOverOpener);
         if (root["help_key"]) {
             std::string h = r.str(root["help_key"], "help_key");
             d.apply.push_back([h](Window& w) { w.setHelpKey(h); });

@@ -68,6 +68,10 @@ public:
     // Enter moves the focus to the next field, as Tab does.
     bool enterAsTab() const { return enterAsTab_; }
     void setEnterAsTab(bool on) { enterAsTab_ = on; }
+    // The window stays over the window it was opened from (a list beside that window's work,
+    // while that window has the keyboard).
+    bool overOpener() const { return overOpener_; }
+    void setOverOpener(bool on) { overOpener_ = on; }
     // The menu of a frame; owned by the window.
     Menu* menu() const { return menu_.get(); }
     void setMenu(std::unique_ptr<Menu> m);
@@ -148,7 +152,7 @@ private:
     bool modal_ = false;
     std::string title_;
     int x_ = 0, y_ = 0, w_ = 640, h_ = 480;
-    bool visible_ = true, enabled_ = true, enterAsTab_ = false;
+    bool visible_ = true, enabled_ = true, enterAsTab_ = false, overOpener_ = false;
     std::unique_ptr<Menu> menu_;
     std::string helpKey_;
     Value stringParm_;

@@ -53,8 +53,8 @@ TEST_F(YearDialog, LeavingTheFieldChecksTheRange) {
     for (const char* bad : {"1979", "2051", "", "abcd"}) {
         openWorkspace("2005", 1);
         ui.clearLog();
-        // Twice by leaving it, once more when cancel takes the focus from it.
-        for (int i = 0; i < 3; ++i) ui.expectMessage("系统信息", kRange, 1, Icon::Information, Buttons::Ok);
+        // Twice by leaving it; cancel takes the focus from it without a check.
+        for (int i = 0; i < 2; ++i) ui.expectMessage("系统信息", kRange, 1, Icon::Information, Buttons::Ok);
         ui.expectModal("w_lr_year", [&](Window& d) {
             auto& w = dynamic_cast<common::w_lr_year&>(d);
             w.sle_year.userType(bad);

@@ -1105,7 +1105,8 @@ std::string FrontEnd::text(Control& c) {
     QWidget* w = d_->widget(c);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return s(e->text());
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return gui::plainText(e);
-    if (auto* cb = qobject_cast<QComboBox*>(w)) return s(cb->currentText());
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return s(cb->currentIndex() < 0 && !cb->isEditable() ? cb->placeholderText() : cb->currentText());
     if (auto* l = qobject_cast<QLabel*>(w)) return s(l->text());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return s(b->text());
     if (auto* g = qobject_cast<QGroupBox*>(w)) return s(g->title());

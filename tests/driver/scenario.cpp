@@ -892,6 +892,9 @@ void Session::type(const YAML::Node& v) {
                     dw->userClickItem(r, col);
                 else if (dw->getRow() != r || dw->getColumn() != col)
                     dw->userSetCurrent(r, col);
+                // A field of a form clicked: the control's clicked event, as on the screen.
+                if (dw->definition().style == rt::dw::Style::Freeform && dw->acceptsInput() && dw->clicked)
+                    dw->clicked(r, dw->columnName(col));
             });
             if (dw->getRow() != r || dw->getColumn() != col)
                 fail(path + " row " + std::to_string(r) + ", column " + dw->columnName(col) +
@@ -1202,7 +1205,9 @@ void Session::check(const YAML::Node& v) {
     auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c);
     if (v["text"]) {
         std::string seen = c.text();
-        if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c); ddlb && !ddlb->allowEdit)
+        // A drop-down list shows its selected item, or else the text a script gave it.
+        if (auto* ddlb = dynamic_cast<rt::ui::DropDownListBox*>(&c);
+            ddlb && !ddlb->allowEdit && ddlb->selectedIndex() > 0)
             seen = ddlb->itemText(ddlb->selectedIndex());
         if (front_) seen = front_->text(c);
         compare("the text", seen, expand(needText(v, "text"), app_, work_));

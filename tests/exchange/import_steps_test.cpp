@@ -1,9 +1,10 @@
 // The shared steps: package names, the rows of one record key, the count line, unpacking.
+#include "exchange/import_steps.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "exchange/import_steps.h"
 #include "exchange/package_members.h"
 #include "tests/exchange/import_fixture.h"
 
@@ -21,7 +22,10 @@ TEST(PackageName, Kinds) {
     for (const C& c :
          {C{"cgsbqy.zip", "wcdw", ""}, C{"CGSBQY.ZIP", "wcdw", ""}, C{"cgsbqy.arj", "wcdw", ""},
           C{"cgsbAB1.ZIP", "cgjg", "AB1"}, C{"cgsb123xzip", "cgjg", "123"}, C{"cgsb12.zip", "", ""},
-          C{"cgsb1234.zip", "", ""}, C{"cgsb123.rar", "", ""}, C{"abcd123.zip", "", ""}}) {
+          C{"cgsb1234.zip", "", ""}, C{"cgsb123.rar", "", ""}, C{"abcd123.zip", "", ""},
+          // GBK bytes: a Chinese character counts 2.
+          C{"cgsb川B.zip", "cgjg", "川B"}, C{"cgsb成1.ZIP", "cgjg", "成1"}, C{"cgsb成.zip", "", ""},
+          C{"cgsb成12.zip", "", ""}}) {
         const auto k = exchange::reportPackageKind(c.name);
         EXPECT_EQ(k ? k->mode : "", c.mode) << c.name;
         if (k) EXPECT_EQ(k->code, c.code) << c.name;

@@ -72,4 +72,22 @@ TEST_F(UpYear, CancelHandsBackTheRecordsOwnYear) {
               "2003");
 }
 
+TEST_F(UpYear, CancelEscAndTheTitleBarPassTheCheckOfTheBox) {
+    // Whatever the box holds, no message: any message box here fails the test.
+    for (const char* typed : {"", "1979", "abcd", "2024"}) {
+        for (int how = 0; how < 3; ++how) {
+            const std::string result = run([&](w_sjdr_upyear& w) {
+                type(w, typed);
+                rt::ui::runScript([&] {
+                    if (how == 0) w.cb_exit.userClick();
+                    if (how == 1) w.userKey(rt::ui::Key::Escape);
+                    if (how == 2) w.userClose();
+                });
+                EXPECT_FALSE(rt::ui::isValid(&w)) << typed << " " << how;
+            });
+            EXPECT_EQ(result, "2003") << typed << " " << how;
+        }
+    }
+}
+
 }  // namespace

@@ -85,6 +85,12 @@ TEST_F(Counters, NextNumberCountsEveryKindOfTheYearAndRegion) {
     EXPECT_EQ(records::next_registration_number("2024", "A01"), "2024000010");
     EXPECT_EQ(records::next_registration_number("2024", "B02"), "2024000051");
     EXPECT_EQ(records::next_registration_number("2025", "A01"), "2025000001");
+    // The last serial taken: the year has no number left for that region code.
+    record("2024999998", "B02", "2");
+    EXPECT_EQ(records::next_registration_number("2024", "B02"), "2024999999");
+    record("2024999999", "B02", "1");
+    EXPECT_EQ(records::next_registration_number("2024", "B02"), "");
+    EXPECT_EQ(records::next_registration_number("2024", "A01"), "2024000010");
 }
 
 TEST_F(Counters, AFailingStatementIsReportedAndTheOtherLibraryCallsThemByName) {
