@@ -5,6 +5,7 @@
 // text ("12.50"): a column declared numeric/decimal (NUMERIC affinity) stores it as a number,
 // so it compares and sums numerically, while a text column keeps the exact digits. No digit is
 // ever lost to a binary floating-point conversion on the way in.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -504,6 +505,12 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
     // takes effect when it comes before the library's first use in the process.
     static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)noMemoryCount;
+    // A new database is readable by the user alone (the records carry secrecy levels): made so
+    // before the library opens it, never by its name afterwards.
+    if (!exists && create) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     auto h = std::make_shared<Handle>();
     // A connection is only ever used by the thread that opened it: no locking per call.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
@@ -512,8 +519,6 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
         error = "无法打开数据库 " + path + ": " + message(h->db);
         return nullptr;
     }
-    // A new database is readable by the user alone: the records carry secrecy levels.
-    if (!exists) ::chmod(path.c_str(), 0600);
     sqlite3_extended_result_codes(h->db, 0);
     sqlite3_busy_timeout(h->db, 5000);
     // The database file is copied for backup and restore while the program runs, so all data

@@ -448,8 +448,14 @@ TEST(OpenSqlite, CreateFlag) {
     std::string err;
     EXPECT_EQ(openSqlite(folder + "n.db", false, err), nullptr);
     EXPECT_EQ(err, "数据库文件不存在: " + folder + "n.db");
+    const mode_t old = ::umask(022);
     EXPECT_NE(openSqlite(folder + "n.db", true, err), nullptr) << err;
+    ::umask(old);
     EXPECT_TRUE(std::filesystem::exists(folder + "n.db"));
+    // the user's alone, whatever the umask gives other files
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "n.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     std::filesystem::remove_all(folder);
 }
 
