@@ -640,10 +640,13 @@ bool Placement::place(std::string* error) {
         e.hadOld = ::lstat(e.target.c_str(), &st) == 0;
         if (e.hadOld && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             return fail("无法写入文件：" + e.target + "\n" + notRegularReason(st.st_mode));
+        // A replaced file of the person's keeps its permissions; one of another account's, or
+        // a link, passes nothing on.
         if (e.mode < 0)
-            e.mode = static_cast<int>(e.hadOld && S_ISREG(st.st_mode) ? st.st_mode & 07777
-                                      : e.userOnly                    ? 0600
-                                                                      : personFileMode());
+            e.mode = static_cast<int>(e.hadOld && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                                          ? st.st_mode & 0777
+                                      : e.userOnly ? 0600
+                                                   : personFileMode());
         if (e.hadOld || (folderOf(e.target).rfind(folder, 0) != 0 && folderOf(e.target) + "/" != folder))
             inPrivate_ = false;
     }

@@ -150,7 +150,8 @@ TEST_F(PlacementTest, RefusedTargetLeavesEveryFileAsItWas) {
 }
 
 // A new file of the person's gets the mode the umask leaves of 0666, one for the user alone
-// 0600; a replaced file keeps its own mode either way.
+// 0600; a replaced file of the person's keeps its permissions either way, one another account
+// planted under the name passes none on.
 TEST_F(PlacementTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
     struct Case {
         const char* name;
@@ -158,17 +159,26 @@ TEST_F(PlacementTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
         bool userOnly;
         unsigned umask;
         int after;
+        uid_t owner = ::geteuid();
     } cases[] = {
-        {"package.zip", -1, false, 022, 0644}, {"list.TXT", -1, false, 002, 0664},
-        {"table.dbf", -1, false, 077, 0600},   {"vorn11.db", -1, true, 022, 0600},
-        {"kept.TXT", 0640, false, 022, 0640},  {"open.TXT", 0600, false, 0, 0600},
+        {"package.zip", -1, false, 022, 0644},
+        {"list.TXT", -1, false, 002, 0664},
+        {"table.dbf", -1, false, 077, 0600},
+        {"vorn11.db", -1, true, 022, 0600},
+        {"kept.TXT", 0640, false, 022, 0640},
+        {"open.TXT", 0600, false, 0, 0600},
         {"old.db", 0644, true, 022, 0644},
+        {"suid.TXT", 04755, false, 022, 0755},
+        {"planted.zip", 0666, false, 022, 0644, 12345},
+        {"planted.db", 0666, true, 022, 0600, 12345},
     };
     for (const auto& c : cases) {
         const std::string target = out_.path() + c.name;
         if (c.before >= 0) {
             writeFile(target, "old");
             ::chmod(target.c_str(), static_cast<mode_t>(c.before));
+            if (c.owner != ::geteuid() && ::chown(target.c_str(), c.owner, c.owner) != 0)
+                GTEST_SKIP() << "cannot give a file to another account here";
         }
         vorn::test::Umask mask(c.umask);
         rt::files::StagingDir staging;
