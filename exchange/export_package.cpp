@@ -106,6 +106,38 @@ std::string unconvertibleLines(const std::string& holder, Member m, std::string_
 struct MemberText {
     std::string text;
     long lines = 0;
+    std::optional<std::string> gbk;  // its GBK bytes, when found already
+};
+
+// The lines of a member for the chosen records, as they were read: one text, each record's
+// lines one span of it.
+struct KeyedLines {
+    struct Span {
+        std::size_t from = 0, to = 0;
+        long lines = 0;
+    };
+    std::string text;
+    std::vector<Span> spans;         // by place in the keys
+    std::optional<std::string> gbk;  // the text's GBK bytes, when it has them
+    std::size_t open = SIZE_MAX;     // the record whose span ends the text
+
+    std::string_view of(std::size_t at) const {
+        return std::string_view(text).substr(spans[at].from, spans[at].to - spans[at].from);
+    }
+    void add(std::size_t at, std::string_view line) {
+        Span& s = spans[at];
+        if (at != open) {
+            // A record's rows come together; should one come apart, its span moves to the end.
+            const std::string before(s.lines ? of(at) : std::string_view());
+            s.from = text.size();
+            text += before;
+            open = at;
+        }
+        text += line;
+        text += "\r\n";
+        s.to = text.size();
+        ++s.lines;
+    }
 };
 
 bool fetchAll(rt::db::Transaction& trans, const std::string& sql, const rt::db::Params& params,
@@ -214,8 +246,7 @@ private:
 // `index` gives each key's place in keys; out gets one entry for each.
 bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKey>& keys,
                 const std::vector<std::string>& item4s, const KeyIndex& index, bool wholeTable,
-                std::vector<MemberText>& out, std::string& error,
-                const std::function<void(LineSink&)>& prepare = {},
+                KeyedLines& out, std::string& error, const std::function<void(LineSink&)>& prepare = {},
                 const std::function<void(const LineSink&, std::size_t at)>& seen = {},
                 const std::function<void(std::size_t done)>& progress = {}) {
     const auto& spec = packageMembers()[m];
@@ -223,7 +254,8 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
     const LineWriter lines(m);
     LineSink sink(lines, table->columnIndex("item_4"), table->columnIndex("item_dqdm"));
     if (prepare) prepare(sink);
-    out.assign(keys.size(), MemberText{});
+    out = KeyedLines{};
+    out.spans.resize(keys.size());
     // The rows of one record come together: its entry is looked up once.
     auto last = index.end();
     Key probe;
@@ -241,10 +273,7 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
         if (it == index.end()) return;
         if (!same && ++records % kChunk == 0 && progress && wholeTable) progress(records);
         if (seen) seen(sink, it->second);
-        MemberText& t = out[it->second];
-        t.text += sink.line;
-        t.text += "\r\n";
-        ++t.lines;
+        out.add(it->second, sink.line);
     };
     auto fetch = [&](const std::string& sql, const rt::db::Params& params) {
         auto cur = trans.open(sql, params);
@@ -286,17 +315,29 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
     return true;
 }
 
-// The member of the chosen records' rows, grouped by record in the order chosen.
-MemberText inKeyOrder(std::vector<MemberText>& byKey) {
+// The member of the chosen records' rows, grouped by record in the order chosen: the text as
+// read when it holds them in that order already.
+MemberText inKeyOrder(KeyedLines& byKey) {
     MemberText m;
-    std::size_t bytes = 0;
-    for (const auto& t : byKey) bytes += t.text.size();
-    m.text.reserve(bytes);
-    for (auto& t : byKey) {
-        m.text += t.text;
-        m.lines += t.lines;
-        t = {};
+    std::size_t bytes = 0, next = 0;
+    bool inOrder = true;
+    for (const auto& s : byKey.spans) {
+        if (!s.lines) continue;
+        inOrder = inOrder && s.from == next;
+        next = s.to;
+        bytes += s.to - s.from;
+        m.lines += s.lines;
     }
+    if (inOrder && next == byKey.text.size() && byKey.gbk) {
+        m.gbk = std::move(byKey.gbk);  // all that is written
+    } else if (inOrder && next == byKey.text.size()) {
+        m.text = std::move(byKey.text);
+    } else {
+        m.text.reserve(bytes);
+        for (std::size_t at = 0; at < byKey.spans.size(); ++at)
+            if (byKey.spans[at].lines) m.text += byKey.of(at);
+    }
+    byKey = KeyedLines{};
     return m;
 }
 
@@ -378,13 +419,16 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         if (unconvertible.empty()) unconvertible = unconvertibleLines(holder(), m, lines);
         return true;
     };
-    auto checkKeys = [&](Member m, const std::vector<MemberText>& byKey) {
-        for (std::size_t i = 0; i < byKey.size(); ++i)
-            if (beyondGbk(byKey[i].text, m, [&] { return recordHolder(keys[i].item4); }))
+    // The text as a whole converts to GBK, or each record is looked at for what does not.
+    auto checkKeys = [&](Member m, KeyedLines& byKey) {
+        byKey.gbk = rt::gbk::tryToGbk(byKey.text);
+        if (byKey.gbk) return;
+        for (std::size_t i = 0; i < byKey.spans.size(); ++i)
+            if (beyondGbk(byKey.of(i), m, [&] { return recordHolder(keys[i].item4); }))
                 outside.insert(Key{keys[i].item4, keys[i].dqdm});
     };
     {
-        std::vector<MemberText> records;
+        KeyedLines records;
         auto prepare = [&](LineSink& sink) {
             sink.fix(iSjdr, "0");
             sink.fix(iSjdc, "0");
@@ -444,7 +488,7 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
 
     // The child rows, grouped by record in the order chosen.
     for (int m = kCompletingUnits; m <= kAwards; ++m) {
-        std::vector<MemberText> rows;
+        KeyedLines rows;
         // The count goes on from the records: n + 1 to 2n over the five child tables.
         auto progress = [&](std::size_t done) {
             const long d = std::min<long>(static_cast<long>(done), n);
@@ -481,7 +525,7 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     // Writing order: records, units, experts, then the child members.
     for (int m :
          {kRecords, kUnits, kExperts, kCompletingUnits, kCompletingPersons, kCommittee, kPatents, kAwards}) {
-        auto bytes = rt::gbk::toGbkOrGb18030(members[m].text);
+        auto bytes = members[m].gbk ? std::move(members[m].gbk) : rt::gbk::toGbkOrGb18030(members[m].text);
         if (!bytes) return fail("内容无法转换为 GBK 编码：" + names_.members[m]);
         std::string e;
         if (!rt::files::writePrivateFile(paths[m], *bytes, &e))
