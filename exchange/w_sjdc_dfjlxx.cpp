@@ -213,14 +213,8 @@ bool w_sjdc_dfjlxx::writeFiles(rt::ui::DataWindowControl& out, const std::string
         why = staging.failureOf(bare(names.fields), into, dw_3.lastError());
         return false;
     }
-    if (auto r = rt::formats::pack(package, {records, fields}); !r.ok) {
-        why = staging.shownIn(r.error, into);
-        return false;
-    }
-    placed.add(records, names.records);
-    placed.add(fields, names.fields);
-    placed.add(package, names.package);
-    return placed.place(&why);
+    return rt::formats::packAndPlace(staging, {{records, names.records}, {fields, names.fields}}, package,
+                                     names.package, into, placed, why);
 }
 
 void w_sjdc_dfjlxx::cb_dc_clicked() {

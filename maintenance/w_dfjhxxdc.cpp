@@ -62,15 +62,9 @@ void w_dfjhxxdc::cb_3_clicked() {
         error = staging.failureOf("dfjhxx.TXT", folder, dw_1.lastError());
     }
     if (ok) {
-        auto r = rt::formats::pack(package, {member});
-        ok = r.ok;
-        error = staging.shownIn(r.error, folder);
-    }
-    if (ok) {
         rt::files::Placement placement;
-        placement.add(member, folder + "dfjhxx.TXT");
-        placement.add(package, folder + "dfjhxx.zip");
-        ok = placement.place(&error);
+        ok = rt::formats::packAndPlace(staging, {{member, folder + "dfjhxx.TXT"}}, package,
+                                       folder + "dfjhxx.zip", folder, placement, error);
     }
     if (!ok) {
         rt::ui::messageBox("系统提示信息", "'地方课题来源二级分类'信息导出失败！\n" + error, Icon::StopSign);

@@ -29,16 +29,10 @@ void w_gljgdc::cb_3_clicked() {
     const std::vector<std::string> members = writeMembers(staging, folder, error);
     bool ok = !members.empty();
     if (ok) {
-        auto r = rt::formats::pack(staging.file("jgb.zip"), members);
-        ok = r.ok;
-        error = staging.shownIn(r.error, folder);
-    }
-    if (ok) {
         rt::files::Placement placement;
-        placement.add(members[0], folder + kAgencyMember);
-        placement.add(members[1], folder + kUnitsMember);
-        placement.add(staging.file("jgb.zip"), folder + "jgb.zip");
-        ok = placement.place(&error);
+        ok = rt::formats::packAndPlace(
+            staging, {{members[0], folder + kAgencyMember}, {members[1], folder + kUnitsMember}},
+            staging.file("jgb.zip"), folder + "jgb.zip", folder, placement, error);
     }
     if (!ok) {
         rt::ui::messageBox("系统提示信息", "'用户注册信息'信息导出失败！\n" + error, Icon::StopSign);

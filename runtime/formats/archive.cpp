@@ -732,4 +732,19 @@ std::string findMember(const std::string& archivePath, const std::string& name) 
     return {};
 }
 
+bool packAndPlace(const rt::files::StagingDir& staging,
+                  const std::vector<std::pair<std::string, std::string>>& members, const std::string& package,
+                  const std::string& target, const std::string& shownIn, rt::files::Placement& placement,
+                  std::string& why) {
+    std::vector<std::string> staged;
+    for (const auto& m : members) staged.push_back(m.first);
+    if (auto r = pack(package, staged); !r.ok) {
+        why = staging.shownIn(r.error, shownIn);
+        return false;
+    }
+    for (const auto& [from, to] : members) placement.add(from, to);
+    placement.add(package, target);
+    return placement.place(&why);
+}
+
 }  // namespace rt::formats

@@ -3,9 +3,15 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/formats/result.h"
+
+namespace rt::files {
+class Placement;
+class StagingDir;
+}  // namespace rt::files
 
 namespace rt::formats {
 
@@ -17,6 +23,14 @@ Result pack(const std::string& archivePath, const std::vector<std::string>& memb
 // Packs the files into an ARJ archive by running the `arj` program (no shell); paths are
 // left out of the member names. An existing archive is replaced as a whole.
 Result packArj(const std::string& archivePath, const std::vector<std::string>& memberFiles);
+
+// A package made of files staged in `staging`: the staged members, each with its target, are
+// zipped into the staged package, then members and package are put in place as one set through
+// `placement`. False with the reason in `why`, staged paths named as in `shownIn`.
+bool packAndPlace(const rt::files::StagingDir& staging,
+                  const std::vector<std::pair<std::string, std::string>>& members, const std::string& package,
+                  const std::string& target, const std::string& shownIn, rt::files::Placement& placement,
+                  std::string& why);
 
 // Extracts every member of a zip or ARJ archive without its folder part into targetFolder,
 // replacing files of the same name. A member with an absolute name or ".." is refused and
