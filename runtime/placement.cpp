@@ -57,9 +57,7 @@ DirCheck checkPrivateDir(const std::string& dir) {
     } else if (!S_ISDIR(st.st_mode)) {
         c.unsafe = "是一个文件，不是文件夹";
     } else if (st.st_uid != ::geteuid()) {
-        const struct passwd* pw = ::getpwuid(st.st_uid);
-        c.unsafe = "属于另一个用户" + std::string(pw ? std::string(" ") + pw->pw_name : "") + "（用户号 " +
-                   std::to_string(st.st_uid) + "）";
+        c.unsafe = foreignOwnerReason(st.st_uid);
     } else if ((st.st_mode & 022) != 0) {
         c.unsafe = "其他用户也可以写入";
     }
@@ -216,17 +214,6 @@ bool exists(const std::string& p) {
 
 void removeQuietly(const std::string& p) {
     if (!p.empty()) ::unlink(p.c_str());
-}
-
-// Why a file of this type cannot be taken for a file: what it is.
-std::string notRegularReason(mode_t mode) {
-    if (S_ISDIR(mode)) return systemReason(EISDIR);
-    const char* what = S_ISFIFO(mode)                   ? "一个命名管道（FIFO）"
-                       : S_ISSOCK(mode)                 ? "一个套接字"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "一个设备"
-                       : S_ISLNK(mode)                  ? "一个链接"
-                                                        : "一个特殊文件";
-    return std::string("不是普通文件，而是") + what;
 }
 
 // Opens a file to read without following a link and without waiting on a pipe or a device;
