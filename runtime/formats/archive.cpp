@@ -478,7 +478,8 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     for (const auto& e : entries)
         if (e.garbled && !e.member.directory && choice.wants(bareName(e.member.name)))
             return encryptedMember(e.member.name);
-    std::string source = fs::absolute(path).string();
+    std::error_code cwd;
+    std::string source = fs::absolute(path, cwd).string();
     fs::path out = staging;
     std::map<std::string, long long> declared;  // lower-case bare name: size
     if (!choice.names.empty()) {
@@ -535,7 +536,7 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     std::vector<std::string> staged;
     std::error_code ec;
     for (const auto& de : fs::directory_iterator(out, ec)) {
-        if (!de.is_regular_file() || de.is_symlink()) continue;
+        if (!de.is_regular_file(ec) || de.is_symlink(ec)) continue;
         std::string raw = de.path().filename().string();
         std::string name = raw;
         if (!choice.wants(nameOf(raw))) continue;
@@ -641,7 +642,8 @@ Result pack(const std::string& archivePath, const std::vector<std::string>& memb
 }
 
 Result packArj(const std::string& archivePath, const std::vector<std::string>& memberFiles) {
-    fs::path target = fs::absolute(archivePath);
+    std::error_code cwd;
+    fs::path target = fs::absolute(archivePath, cwd);
     if (!target.has_extension()) target += ".arj";
     std::string error;
     for (const auto& f : memberFiles)
@@ -657,7 +659,7 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
     args.push_back(made.string());
     fs::path staging = tmp / "m";
     for (const auto& f : memberFiles) {
-        fs::path src = fs::absolute(f);
+        fs::path src = fs::absolute(f, cwd);
         std::string name = src.filename().string();
         if (gbk::isAscii(name)) {
             args.push_back(src.string());
