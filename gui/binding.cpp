@@ -412,7 +412,7 @@ public:
         auto& ed = static_cast<rt::ui::EditBase&>(*c_);
         if (what == Prop::Text && modelText(e->text()) != ed.text()) {
             int pos = e->cursorPosition();
-            e->setText(q(ed.text()));
+            setOneLineText(e, q(ed.text()));
             e->setCursorPosition(std::min(pos, static_cast<int>(e->text().size())));
         }
         // Each of these sets the text anew when called, which forgets the undo steps: only a change.

@@ -75,6 +75,14 @@ public:
 
 }  // namespace
 
+void setOneLineText(QLineEdit* e, const QString& text) {
+    const QValidator* v = e->validator();
+    const bool oneLine = dynamic_cast<const OneLine*>(v) != nullptr;
+    if (oneLine) e->setValidator(nullptr);
+    e->setText(text);
+    if (oneLine) e->setValidator(v);
+}
+
 void keepOneLine(QLineEdit* e) {
     if (!e || !e->inputMask().isEmpty() || e->validator()) return;
     e->setValidator(new OneLine(e));
