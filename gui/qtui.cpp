@@ -1,7 +1,6 @@
 #include "gui/qtui.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -10,11 +9,11 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 #include <cstdlib>
 
 #include "gui/dialogs.h"
+#include "gui/document_opener.h"
 #include "gui/print.h"
 #include "gui/screenshot.h"
 #include "gui/stacking.h"
@@ -450,9 +449,7 @@ int QtUi::print(const std::any& document, rt::ui::PrintTarget target, const std:
 
 int QtUi::printSetup() { return choosePrinter(dialogParent()); }
 
-int QtUi::openDocument(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : -1;
-}
+int QtUi::openDocument(const std::string& path) { return openWithDesktop(path); }
 
 // ---- windows ----
 
@@ -566,7 +563,8 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     // A modeless window brought forward while a modal one runs goes over it, where it takes input.
     if (QWidget* m = QApplication::activeModalWidget(); m && !w.isModal() && !v->isFrame()) {
         bool inside = false;
-        for (QWidget* t = v->top(); t && !inside; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+        for (QWidget* t = v->top(); t && !inside;
+             t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
             inside = t == m;
         if (!inside) moveOver(v->top(), m);
     }
