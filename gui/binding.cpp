@@ -627,30 +627,35 @@ public:
     bool ownsArrows() const override { return true; }
 
     void sync(Prop what) override {
+        if (what == Prop::Picture) icons_.clear();
         if (what == Prop::Items || what == Prop::Picture) scheduleRebuild();
-        if (what == Prop::Selection) syncSelection();
+        if (what == Prop::Selection && !rebuildQueued_) syncSelection();
     }
-    // Items change inside the tree's own signals (expanding runs itempopulate): rebuild later.
+    // A script that fills the tree changes its items once an item: the widget is rebuilt once,
+    // from the event loop, after the script.
     void scheduleRebuild() {
-        if (!inTreeSignal()) {
-            rebuild();
-            return;
-        }
         if (rebuildQueued_) return;
         rebuildQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            rebuildQueued_ = false;
-            if (c_ && w_) {
-                Updating u(*this);
-                rebuild();
-            }
-        });
+        QTimer::singleShot(0, this, [this] { rebuildNow(); });
     }
-    bool inTreeSignal() const { return QObject::sender() != nullptr; }
+    // After a person's action, unless it came from the tree's own signals (expanding runs
+    // itempopulate), where its items must stay.
+    void settled() override {
+        if (QObject::sender() == nullptr) rebuildNow();
+    }
+    void rebuildNow() {
+        if (!rebuildQueued_) return;
+        rebuildQueued_ = false;
+        if (c_ && w_) {
+            Updating u(*this);
+            rebuild();
+        }
+    }
     void rebuild() {
         auto* t = static_cast<QTreeWidget*>(w_.data());
         int scroll = t->verticalScrollBar()->value();
         QSignalBlocker block(t);
+        t->setUpdatesEnabled(false);
         t->clear();
         items_.clear();
         addChildren(nullptr, 0);
@@ -659,6 +664,13 @@ public:
             if (const auto* m = tree().item(h)) it->setExpanded(m->expanded);
         syncSelection();
         t->verticalScrollBar()->setValue(scroll);
+        t->setUpdatesEnabled(true);
+    }
+    // One icon a picture of the tree's list, found and loaded once.
+    const QIcon& icon(int index) {
+        auto it = icons_.find(index);
+        if (it == icons_.end()) it = icons_.emplace(index, loadIcon(tree().pictures()[index - 1])).first;
+        return it->second;
     }
     void addChildren(QTreeWidgetItem* parentItem, long parent) {
         auto* t = static_cast<QTreeWidget*>(w_.data());
@@ -668,9 +680,8 @@ public:
             auto* it = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(t);
             it->setText(0, q(m->label));
             it->setData(0, Qt::UserRole, static_cast<qlonglong>(h));
-            const auto& pics = tree().pictures();
-            if (m->pictureIndex >= 1 && m->pictureIndex <= static_cast<int>(pics.size()))
-                it->setIcon(0, loadIcon(pics[m->pictureIndex - 1]));
+            if (m->pictureIndex >= 1 && m->pictureIndex <= static_cast<int>(tree().pictures().size()))
+                it->setIcon(0, icon(m->pictureIndex));
             if (m->bold) {
                 QFont f = it->font(0);
                 f.setBold(true);
@@ -691,6 +702,7 @@ public:
 
 private:
     std::map<long, QTreeWidgetItem*> items_;
+    std::map<int, QIcon> icons_;
     bool rebuildQueued_ = false;
 };
 

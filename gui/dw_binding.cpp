@@ -1107,7 +1107,7 @@ private:
     QWidget* content_ = nullptr;
     PreviewPage* preview_ = nullptr;
     QTableView* table_ = nullptr;
-    DwTableModel* model_ = nullptr;
+    QPointer<DwTableModel> model_;
     QStyledItemDelegate* delegate_ = nullptr;
     std::vector<std::pair<int, QWidget*>> fields_;
     std::string signature_;

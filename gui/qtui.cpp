@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -12,11 +11,11 @@
 #include <QScrollArea>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 #include <cstdlib>
 
 #include "gui/dialogs.h"
+#include "gui/document_opener.h"
 #include "gui/print.h"
 #include "gui/screenshot.h"
 #include "gui/stacking.h"
@@ -482,9 +481,7 @@ int QtUi::print(const std::any& document, rt::ui::PrintTarget target, const std:
 
 int QtUi::printSetup() { return choosePrinter(dialogParent()); }
 
-int QtUi::openDocument(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : -1;
-}
+int QtUi::openDocument(const std::string& path) { return openWithDesktop(path); }
 
 // ---- windows ----
 

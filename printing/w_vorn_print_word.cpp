@@ -40,9 +40,10 @@ bool isList(const std::string& page) { return listSections().count(page) > 0; }
 // Single-code and code-list conversions by page; the two page-4 objects share one rule.
 const std::vector<std::string>* conversions(const std::string& page, bool list) {
     static const std::map<std::string, std::vector<std::string>> single = {
+        {"d_djbnew_pr1_w", {"item_1"}},
         {"d_djbnew_pr2_w",
          {"item_125_1", "item_123", "item_16", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135"}},
-        {"d_djbnew_pr2_jcll_w", {"item_210", "item_2", "item_201", "zlxxxcy", "gjkjjh_135"}},
+        {"d_djbnew_pr2_jcll_w", {"item_210", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135"}},
         {"d_djbnew_pr3_w", {"item_21", "item_51_1", "item_32", "zhfs"}},
         {"d_djbnew_pr3_jcll_w", {"item_62", "item_41_3"}},
         {"d_djbnew_pr4_w", {"item_62", "item_41_3", "item_33", "zhxqyx", "ncqzhfs"}},
