@@ -413,15 +413,19 @@ public:
         auto& ed = static_cast<rt::ui::EditBase&>(*c_);
         if (what == Prop::Text && modelText(e->text()) != ed.text()) {
             int pos = e->cursorPosition();
-            e->setText(q(ed.text()));
+            setOneLineText(e, q(ed.text()));
             e->setCursorPosition(std::min(pos, static_cast<int>(e->text().size())));
         }
+        // Each of these sets the text anew when called, which forgets the undo steps: only a change.
         if (what == Prop::State) {
-            e->setReadOnly(ed.displayOnly);
-            if (ed.limit > 0 && c_->kind() != ControlKind::EditMask) e->setMaxLength(ed.limit);
-            if (c_->kind() == ControlKind::SingleLineEdit)
-                e->setEchoMode(static_cast<rt::ui::SingleLineEdit&>(ed).password() ? QLineEdit::Password
-                                                                                   : QLineEdit::Normal);
+            if (e->isReadOnly() != ed.displayOnly) e->setReadOnly(ed.displayOnly);
+            if (ed.limit > 0 && c_->kind() != ControlKind::EditMask && e->maxLength() != ed.limit)
+                e->setMaxLength(ed.limit);
+            if (c_->kind() == ControlKind::SingleLineEdit) {
+                const auto mode = static_cast<rt::ui::SingleLineEdit&>(ed).password() ? QLineEdit::Password
+                                                                                      : QLineEdit::Normal;
+                if (e->echoMode() != mode) e->setEchoMode(mode);
+            }
         }
     }
 

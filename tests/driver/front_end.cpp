@@ -955,9 +955,9 @@ void FrontEnd::chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::strin
     settle();
 }
 
-void FrontEnd::drag(rt::ui::DataWindowControl& from, long row, Control& to) {
+void FrontEnd::drag(rt::ui::DataWindowControl& from, long row, int col, Control& to) {
     QTableView* t = nullptr;
-    QPoint g = d_->cellPoint(from, row, 0, t);
+    QPoint g = d_->cellPoint(from, row, col, t);
     QWidget* target = d_->widget(to);
     d_->press(g);
     d_->pause();

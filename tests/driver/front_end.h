@@ -57,7 +57,7 @@ public:
     void clickRow(rt::ui::DataWindowControl& dw, long row, int col, bool shift);
     void choosePage(rt::ui::Tab& tab, int index);
     void chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::string>& labels);
-    void drag(rt::ui::DataWindowControl& from, long row, rt::ui::Control& to);
+    void drag(rt::ui::DataWindowControl& from, long row, int col, rt::ui::Control& to);
     void key(rt::ui::Control& c, rt::ui::Key k);
     // Typed key by key (or pasted with Ctrl+V) into whatever has the keyboard now.
     void keys(const std::string& text, bool paste);

@@ -936,9 +936,12 @@ void Session::type(const YAML::Node& v) {
         // The click into the cell comes first: the events of the row reached run before any key.
         if (edit.kind != rt::dw::EditStyle::CheckBox) {
             rt::ui::runScript([&] {
-                if (dw->definition().style != rt::dw::Style::Freeform)
+                if (dw->definition().style != rt::dw::Style::Freeform) {
+                    // Pressed and released, as a click on the screen: the button's events run too.
+                    dw->userMouse(rt::ui::Mouse::Down);
                     dw->userClickItem(r, col);
-                else if (dw->getRow() != r || dw->getColumn() != col)
+                    dw->userMouse(rt::ui::Mouse::Up);
+                } else if (dw->getRow() != r || dw->getColumn() != col)
                     dw->userSetCurrent(r, col);
                 // A field of a form clicked: the control's clicked event, as on the screen.
                 if (dw->definition().style == rt::dw::Style::Freeform && dw->acceptsInput() && dw->clicked)
@@ -1089,10 +1092,12 @@ void Session::drag(const YAML::Node& v) {
     if (!from) fail(fromPath + " is not a DataWindow");
     Control& to = inputControl(toPath);
     const long r = row(*from, v);
-    if (front_) return front_->drag(*from, r, to);
+    // Pressed on the named cell of the row, else on its current column's.
+    const int col = v["column"] ? column(*from, v) : 0;
+    if (front_) return front_->drag(*from, r, col, to);
     rt::ui::runScript([&] {
         from->userMouse(rt::ui::Mouse::Down);
-        from->userClickItem(r, from->getColumn());
+        from->userClickItem(r, col > 0 ? col : from->getColumn());
         from->userMouse(rt::ui::Mouse::Move);
     });
     if (!Control::draggedObject()) fail(fromPath + " began no drag");
