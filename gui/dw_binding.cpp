@@ -702,6 +702,11 @@ public:
             } else if (valuesDirty_ && !dw().editing()) {
                 d->setEditorData(ed, currentIndex());
             }
+        } else if (ed && (ed->hasFocus() || ed->isAncestorOf(QApplication::focusWidget()))) {
+            // The rows were laid out anew (a row added): the editor went with them, the keyboard
+            // comes back to the grid and into the current item's editor.
+            t->setFocus(Qt::OtherFocusReason);
+            later([this] { editCurrent(); });
         }
         valuesDirty_ = currentDirty_ = false;
         sinceFlush_.restart();
