@@ -727,6 +727,11 @@ public:
             } else if (valuesDirty_ && !dw().editing()) {
                 d->setEditorData(ed, currentIndex());
             }
+        } else if (ed && (ed->hasFocus() || ed->isAncestorOf(QApplication::focusWidget()))) {
+            // The rows were laid out anew (a row added): the editor went with them, the keyboard
+            // comes back to the grid and into the current item's editor.
+            t->setFocus(Qt::OtherFocusReason);
+            later([this] { editCurrent(); });
         }
         valuesDirty_ = currentDirty_ = false;
         sinceFlush_.restart();
@@ -1132,7 +1137,7 @@ private:
     QWidget* content_ = nullptr;
     PreviewSheets* preview_ = nullptr;
     QTableView* table_ = nullptr;
-    DwTableModel* model_ = nullptr;
+    QPointer<DwTableModel> model_;
     QStyledItemDelegate* delegate_ = nullptr;
     std::vector<std::pair<int, QWidget*>> fields_;
     std::string signature_;

@@ -16,6 +16,9 @@ namespace rt::files {
 // next start finds its journals; else a folder made fresh for this process in the temporary
 // folder (no journal is read from there); "" when none can be had.
 std::string privateFolder();
+// The folder that holds the private folders of application folders that cannot be written
+// ($XDG_STATE_HOME/vorn11/, ends in "/"); "" when the user has no home.
+std::string stateFolder();
 // The name of that folder inside the application folder.
 inline constexpr const char* kPrivateFolderName = ".vorn11";
 
@@ -33,11 +36,14 @@ public:
     const std::string& unsafe() const { return unsafe_; }
     // The system's reason the private folder cannot be made or written; "" when it can.
     const std::string& unwritable() const { return unwritable_; }
+    // The folder or file at fault and why the lock cannot be held (the folder in the state
+    // folder cannot be had, the lock cannot be made); "" when it is held or refused().
+    const std::string& unusable() const { return unusable_; }
 
 private:
     int fd_ = -1;
     bool refused_ = false;
-    std::string unsafe_, unwritable_;
+    std::string unsafe_, unwritable_, unusable_;
 };
 
 // Finishes or undoes the placements a killed run left in the application folder's private
