@@ -182,8 +182,9 @@ void Binding::syncCommon(Prop what) {
             w_->setEnabled(c_->enabled());
             break;
         case Prop::Focus:
-            if (!w_->hasFocus() && !w_->isAncestorOf(QApplication::focusWidget()))
-                w_->setFocus(Qt::OtherFocusReason);
+            // A widget of the control's own (a field of a form) keeps the keyboard; one of a
+            // control inside it (a button on a tab page) gives it up.
+            if (Binding::of(QApplication::focusWidget()) != this) w_->setFocus(Qt::OtherFocusReason);
             break;
         default:
             break;
