@@ -1308,6 +1308,20 @@ std::optional<std::string> FrontEnd::heading(rt::ui::DataWindowControl& dw, int 
         drawnText(seen.size(), [&](QPainter& p) { h->style()->drawControl(QStyle::CE_Header, &o, &p, h); }));
 }
 
+std::optional<std::vector<std::string>> FrontEnd::previewSheets(rt::ui::DataWindowControl& dw) {
+    d_->pause();
+    auto* preview = d_->widget(dw)->findChild<gui::PreviewSheets*>("preview");
+    if (!preview || !preview->isVisible()) return std::nullopt;
+    std::vector<std::string> out;
+    for (int i = 0; i < preview->sheetCount(); ++i) {
+        const QRect sheet = preview->sheetRect(i);
+        out.push_back(s(drawnText(sheet.size(), [&](QPainter& p) {
+            preview->render(&p, QPoint(0, 0), QRegion(sheet), QWidget::DrawChildren);
+        })));
+    }
+    return out;
+}
+
 bool FrontEnd::shown(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     return top && top->isVisible();

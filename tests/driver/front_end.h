@@ -91,6 +91,9 @@ public:
     // A grid column's heading as far as it is in sight; nullopt when the column has no heading
     // on the screen.
     std::optional<std::string> heading(rt::ui::DataWindowControl& dw, int col);
+    // The sheets the DataWindow's print preview shows, each one's text as painted; nullopt when
+    // the control shows no preview.
+    std::optional<std::vector<std::string>> previewSheets(rt::ui::DataWindowControl& dw);
     bool shown(rt::ui::Window& w);
     // Shown and not minimised: on the screen for a person to see.
     bool onScreen(rt::ui::Window& w);

@@ -292,6 +292,7 @@ private:
     void checkPrint(const YAML::Node& v);
     void checkOpened(const YAML::Node& v);
     void checkPdf(const YAML::Node& v);
+    void checkPreview(const YAML::Node& v);
     void desktop(const YAML::Node& v);
     void checkDocx(const YAML::Node& v);
     void checkXls(const YAML::Node& v);
@@ -504,6 +505,7 @@ void Session::step(const YAML::Node& s) {
         {"check_print", &Session::checkPrint},
         {"check_opened", &Session::checkOpened},
         {"check_pdf", &Session::checkPdf},
+        {"check_preview", &Session::checkPreview},
         {"desktop", &Session::desktop},
         {"check_docx", &Session::checkDocx},
         {"check_xls", &Session::checkXls},
@@ -1593,6 +1595,58 @@ void Session::checkPdf(const YAML::Node& v) {
     for (const std::string& want : wants)
         if (t.output.find(want) == std::string::npos)
             fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+}
+
+// The sheets a DataWindow's print preview shows: how many (`sheets`), and the text of sheet
+// `sheet` (from 1): it `contains` a part (or each of a list), or `lacks` one.
+void Session::checkPreview(const YAML::Node& v) {
+    const std::string path = needText(v, "control");
+    auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&control(path));
+    if (!dw) fail(path + " is not a DataWindow");
+    std::optional<std::vector<std::string>> sheets;
+    if (front_) {
+        sheets = front_->previewSheets(*dw);
+    } else if (dw->hasDefinition() && dw->printSettings().preview) {
+        // The window model: the sheets as the preview composes them, each one's texts in order.
+        sheets.emplace();
+        for (const rt::print::Page& p : rt::print::previewDocument(*dw).pages) {
+            std::string t;
+            for (const rt::print::Item& item : p.items)
+                if (auto* x = std::get_if<rt::print::Text>(&item)) t += x->text;
+            sheets->push_back(t);
+        }
+    }
+    if (!sheets) fail(path + " is not in print preview");
+    const long n = static_cast<long>(sheets->size());
+    if (v["sheets"]) {
+        const long want = number(v["sheets"], "sheets");
+        if (n != want)
+            fail("the preview of " + path + " shows " + std::to_string(n) + " sheets where " +
+                 std::to_string(want) + " were expected");
+    }
+    if (!v["contains"] && !v["lacks"]) return;
+    const long k = number(need(v, "sheet"), "sheet");
+    if (k < 1 || k > n)
+        fail("the preview of " + path + " has no sheet " + std::to_string(k) + " (" + std::to_string(n) +
+             " sheets)");
+    const std::string& seen = (*sheets)[static_cast<size_t>(k - 1)];
+    const std::string where = "sheet " + std::to_string(k) + " of the preview of " + path;
+    auto parts = [&](const char* key) {
+        std::vector<std::string> out;
+        const YAML::Node c = v[key];
+        if (!c) return out;
+        if (c.IsSequence())
+            for (const YAML::Node& w : c) out.push_back(expand(text(w, key), app_, work_));
+        else
+            out.push_back(expand(text(c, key), app_, work_));
+        return out;
+    };
+    for (const std::string& want : parts("contains"))
+        if (seen.find(want) == std::string::npos)
+            fail(where + " does not show \"" + want + "\"; it shows:\n" + seen);
+    for (const std::string& unwanted : parts("lacks"))
+        if (seen.find(unwanted) != std::string::npos)
+            fail(where + " shows \"" + unwanted + "\"; it shows:\n" + seen);
 }
 
 // What the desktop can do: `opens_documents: false` when it has no program for the documents
