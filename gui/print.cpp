@@ -224,15 +224,14 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    // The pen and font are set only when they change: the PDF engine writes each change.
+    // The pen and font are set only when they change: the PDF engine writes each change. Text
+    // takes any black pen, so the lines' pen stays for it.
     const PaintFont* font = nullptr;
-    double penWidth = -1;  // -1: the text pen
-    bool pen = false;
+    double penWidth = -1;  // none set yet
     auto usePen = [&](double w) {
-        if (pen && penWidth == w) return;
-        pen = true;
-        penWidth = w;
-        painter.setPen(w < 0 ? QPen(Qt::black) : QPen(Qt::black, w));
+        if (penWidth == w || (w < 0 && penWidth >= 0)) return;
+        penWidth = w < 0 ? 1.0 : w;
+        painter.setPen(QPen(Qt::black, penWidth));
     };
     for (const print::Item& item : page.items) {
         if (auto* t = std::get_if<print::Text>(&item)) {
@@ -265,9 +264,10 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
             painter.drawLine(QPointF(l->x1 * k, l->y1 * k), QPointF(l->x2 * k, l->y2 * k));
         } else if (auto* r = std::get_if<print::Rect>(&item)) {
             QRectF box(r->x * k, r->y * k, r->width * k, r->height * k);
-            if (r->fillGrey >= 0) painter.fillRect(box, QColor(r->fillGrey, r->fillGrey, r->fillGrey));
             usePen(std::max(r->pen * k, 1.0));
+            if (r->fillGrey >= 0) painter.setBrush(QColor(r->fillGrey, r->fillGrey, r->fillGrey));
             painter.drawRect(box);
+            if (r->fillGrey >= 0) painter.setBrush(Qt::NoBrush);
         }
     }
     painter.restore();
