@@ -34,6 +34,7 @@
 #include "shell/vorn11.h"
 #include "tests/driver/driver_ui.h"
 #include "tests/driver/front_end.h"
+#include "tests/driver/server_db.h"
 #include "tests/support/zip_end.h"
 
 namespace fs = std::filesystem;
@@ -307,6 +308,7 @@ private:
     bool uiInstalled_ = false;
     std::unique_ptr<shell::vorn11> program_;
     std::unique_ptr<rt::db::Transaction> ownDb_;
+    std::unique_ptr<ServerDatabases> server_;
     std::vector<std::string> notes_;   // what --keep prints
     std::unique_ptr<FrontEnd> front_;  // the steps played on the Qt front end
 };
@@ -332,6 +334,13 @@ void Session::makeInstallation() {
     if (!rt::files::fileExists(app_ + "vorn11.ini") &&
         !rt::files::fileCopy(data + "resources/vorn11.ini", app_ + "vorn11.ini", true))
         throw std::runtime_error("cannot copy vorn11.ini from " + data + "resources/");
+    if (!options_.server.empty()) {
+        if (!server_) server_ = std::make_unique<ServerDatabases>(options_.server);
+        const auto [name, connect] = server_->make();
+        if (!ServerDatabases::pointProfile(app_ + "vorn11.ini", name, connect))
+            throw std::runtime_error("cannot write vorn11.ini");
+        return;
+    }
     std::string error;
     if (!maintenance::ensureDatabase(app_, &error, data))
         throw std::runtime_error("cannot make the database: " + error);
@@ -373,6 +382,7 @@ void Session::finish() {
         front_.reset();
         FrontEnd::release();
     }
+    server_.reset();
     if (root_.empty()) return;
     if (options_.keep) return;
     std::error_code ec;
