@@ -86,9 +86,9 @@ bool remapUnits(ImportLists& lists, Run& run, StoreOutcome& out) {
             if (rt::str::left(code, 3) == run.own)
                 firstSerial =
                     std::max(firstSerial, static_cast<long>(rt::str::integer(rt::str::mid(code, 4, 4))));
-            if (code.size() == 10) {
-                long& s = prefixSerial[code.substr(0, 7)];
-                s = std::max(s, static_cast<long>(rt::str::integer(code.substr(7, 2))));
+            if (rt::str::len(code) == 10) {
+                long& s = prefixSerial[rt::str::left(code, 7)];
+                s = std::max(s, static_cast<long>(rt::str::integer(rt::str::mid(code, 8, 2))));
             }
             if (!name.empty()) byName.emplace(name, code);
         }

@@ -26,6 +26,7 @@
 #include "gui/plain_text.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
+#include "runtime/syserror.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
@@ -98,7 +99,8 @@ void guarded(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        QMessageBox::critical(QApplication::activeWindow(), "系统错误", QString::fromStdString(e.what()));
+        QMessageBox::critical(QApplication::activeWindow(), "系统错误",
+                              QString::fromStdString("操作没有完成。\n" + rt::exceptionReason(e)));
     }
 }
 
@@ -180,8 +182,9 @@ void Binding::syncCommon(Prop what) {
             w_->setEnabled(c_->enabled());
             break;
         case Prop::Focus:
-            if (!w_->hasFocus() && !w_->isAncestorOf(QApplication::focusWidget()))
-                w_->setFocus(Qt::OtherFocusReason);
+            // A widget of the control's own (a field of a form) keeps the keyboard; one of a
+            // control inside it (a button on a tab page) gives it up.
+            if (Binding::of(QApplication::focusWidget()) != this) w_->setFocus(Qt::OtherFocusReason);
             break;
         default:
             break;
@@ -412,15 +415,19 @@ public:
         auto& ed = static_cast<rt::ui::EditBase&>(*c_);
         if (what == Prop::Text && modelText(e->text()) != ed.text()) {
             int pos = e->cursorPosition();
-            e->setText(q(ed.text()));
+            setOneLineText(e, q(ed.text()));
             e->setCursorPosition(std::min(pos, static_cast<int>(e->text().size())));
         }
+        // Each of these sets the text anew when called, which forgets the undo steps: only a change.
         if (what == Prop::State) {
-            e->setReadOnly(ed.displayOnly);
-            if (ed.limit > 0 && c_->kind() != ControlKind::EditMask) e->setMaxLength(ed.limit);
-            if (c_->kind() == ControlKind::SingleLineEdit)
-                e->setEchoMode(static_cast<rt::ui::SingleLineEdit&>(ed).password() ? QLineEdit::Password
-                                                                                   : QLineEdit::Normal);
+            if (e->isReadOnly() != ed.displayOnly) e->setReadOnly(ed.displayOnly);
+            if (ed.limit > 0 && c_->kind() != ControlKind::EditMask && e->maxLength() != ed.limit)
+                e->setMaxLength(ed.limit);
+            if (c_->kind() == ControlKind::SingleLineEdit) {
+                const auto mode = static_cast<rt::ui::SingleLineEdit&>(ed).password() ? QLineEdit::Password
+                                                                                      : QLineEdit::Normal;
+                if (e->echoMode() != mode) e->setEchoMode(mode);
+            }
         }
     }
 
@@ -626,30 +633,35 @@ public:
     bool ownsArrows() const override { return true; }
 
     void sync(Prop what) override {
+        if (what == Prop::Picture) icons_.clear();
         if (what == Prop::Items || what == Prop::Picture) scheduleRebuild();
-        if (what == Prop::Selection) syncSelection();
+        if (what == Prop::Selection && !rebuildQueued_) syncSelection();
     }
-    // Items change inside the tree's own signals (expanding runs itempopulate): rebuild later.
+    // A script that fills the tree changes its items once an item: the widget is rebuilt once,
+    // from the event loop, after the script.
     void scheduleRebuild() {
-        if (!inTreeSignal()) {
-            rebuild();
-            return;
-        }
         if (rebuildQueued_) return;
         rebuildQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            rebuildQueued_ = false;
-            if (c_ && w_) {
-                Updating u(*this);
-                rebuild();
-            }
-        });
+        QTimer::singleShot(0, this, [this] { rebuildNow(); });
     }
-    bool inTreeSignal() const { return QObject::sender() != nullptr; }
+    // After a person's action, unless it came from the tree's own signals (expanding runs
+    // itempopulate), where its items must stay.
+    void settled() override {
+        if (QObject::sender() == nullptr) rebuildNow();
+    }
+    void rebuildNow() {
+        if (!rebuildQueued_) return;
+        rebuildQueued_ = false;
+        if (c_ && w_) {
+            Updating u(*this);
+            rebuild();
+        }
+    }
     void rebuild() {
         auto* t = static_cast<QTreeWidget*>(w_.data());
         int scroll = t->verticalScrollBar()->value();
         QSignalBlocker block(t);
+        t->setUpdatesEnabled(false);
         t->clear();
         items_.clear();
         addChildren(nullptr, 0);
@@ -658,6 +670,13 @@ public:
             if (const auto* m = tree().item(h)) it->setExpanded(m->expanded);
         syncSelection();
         t->verticalScrollBar()->setValue(scroll);
+        t->setUpdatesEnabled(true);
+    }
+    // One icon a picture of the tree's list, found and loaded once.
+    const QIcon& icon(int index) {
+        auto it = icons_.find(index);
+        if (it == icons_.end()) it = icons_.emplace(index, loadIcon(tree().pictures()[index - 1])).first;
+        return it->second;
     }
     void addChildren(QTreeWidgetItem* parentItem, long parent) {
         auto* t = static_cast<QTreeWidget*>(w_.data());
@@ -667,9 +686,8 @@ public:
             auto* it = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(t);
             it->setText(0, q(m->label));
             it->setData(0, Qt::UserRole, static_cast<qlonglong>(h));
-            const auto& pics = tree().pictures();
-            if (m->pictureIndex >= 1 && m->pictureIndex <= static_cast<int>(pics.size()))
-                it->setIcon(0, loadIcon(pics[m->pictureIndex - 1]));
+            if (m->pictureIndex >= 1 && m->pictureIndex <= static_cast<int>(tree().pictures().size()))
+                it->setIcon(0, icon(m->pictureIndex));
             if (m->bold) {
                 QFont f = it->font(0);
                 f.setBold(true);
@@ -690,6 +708,7 @@ public:
 
 private:
     std::map<long, QTreeWidgetItem*> items_;
+    std::map<int, QIcon> icons_;
     bool rebuildQueued_ = false;
 };
 

@@ -52,7 +52,7 @@ public:
     int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file = "") override;
     // The system's printer dialog; the printer chosen becomes the application's current one.
     int printSetup() override;
-    // The desktop's program for the file's type (QDesktopServices).
+    // The desktop's program for the file's type (openWithDesktop).
     int openDocument(const std::string& path) override;
 
     // The view of a window (created on demand for an open window without one).

@@ -1,7 +1,10 @@
 #include "registration/jgb_export.h"
 
+#include "exchange/outside_gbk.h"
 #include "runtime/app.h"
 #include "runtime/files.h"
+#include "runtime/strings.h"
+#include "runtime/ui/ui.h"
 
 namespace registration {
 
@@ -49,6 +52,21 @@ std::vector<std::string> JgbExportWindow::writeMembers(const rt::files::StagingD
         error = staging.error();
         return {};
     }
+    // Names outside GBK are written as GB18030 only when the person agrees.
+    std::string bad;
+    std::vector<std::string> holders;
+    for (auto* part : {&dw_1, &dw_2})
+        for (long r = 1; r <= part->rowCount(); ++r)
+            if (exchange::rowOutsideGbk(*part, r, &bad)) {
+                const rt::Value name = part->getItemString(r, "unit_name");
+                holders.push_back((part == &dw_1 ? "管理机构 " : "下属单位 ") +
+                                  rt::str::trim(name.isNull() ? std::string() : name.toString()));
+            }
+    if (!bad.empty()) {
+        error = bad;
+        return {};
+    }
+    if (!exchange::askOutsideGbk(holders)) return {};
     std::vector<std::string> members;
     for (auto* part : {&dw_1, &dw_2}) {
         const char* name = part == &dw_1 ? kAgencyMember : kUnitsMember;

@@ -42,7 +42,8 @@ public:
 
 protected:
     // Writes both members into the staging folder for the folder (absolute, ending in "/")
-    // that receives the package; their staged paths, or none with the reason told for folder.
+    // that receives the package; their staged paths, or none with the reason told for folder
+    // (none and no reason: the person chose not to write names outside GBK).
     std::vector<std::string> writeMembers(const rt::files::StagingDir& staging, const std::string& folder,
                                           std::string& error);
 

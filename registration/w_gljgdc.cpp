@@ -27,6 +27,7 @@ void w_gljgdc::cb_3_clicked() {
     std::string error;
     rt::files::StagingDir staging;
     const std::vector<std::string> members = writeMembers(staging, folder, error);
+    if (members.empty() && error.empty()) return;
     bool ok = !members.empty();
     if (ok) {
         rt::files::Placement placement;

@@ -28,6 +28,7 @@ void w_jgmdc::cb_3_clicked() {
     std::string error;
     rt::files::StagingDir staging;
     const std::vector<std::string> members = writeMembers(staging, folder, error);
+    if (members.empty() && error.empty()) return;
     bool ok = !members.empty();
     if (ok) {
         auto r = rt::formats::packArj(staging.file("jgb.arj"), members);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "runtime/files.h"
+
 namespace rt {
 
 App& app() {
@@ -15,25 +17,14 @@ App& app() {
     return a;
 }
 
-namespace {
-
-// Why a file of this owner is not the person's to use; "" when it is.
-std::string foreignOwner(uid_t owner) {
-    if (owner == ::geteuid() || owner == 0) return {};
-    const struct passwd* pw = ::getpwuid(owner);
-    return "属于另一个用户" + std::string(pw ? std::string(" ") + pw->pw_name : "") + "（用户号 " +
-           std::to_string(owner) + "）";
-}
-
-}  // namespace
-
 std::string foreignApplicationFolder(const std::string& appFolder, const std::string& profile) {
     struct stat st {};
     if (::stat(appFolder.c_str(), &st) == 0)
-        if (std::string why = foreignOwner(st.st_uid); !why.empty())
+        if (std::string why = files::foreignOwnerReason(st.st_uid); !why.empty())
             return "应用目录 " + appFolder + " " + why;
     if (::stat(profile.c_str(), &st) == 0)
-        if (std::string why = foreignOwner(st.st_uid); !why.empty()) return "配置文件 " + profile + " " + why;
+        if (std::string why = files::foreignOwnerReason(st.st_uid); !why.empty())
+            return "配置文件 " + profile + " " + why;
     return {};
 }
 
@@ -45,7 +36,7 @@ std::string foreignDatabaseFile(const std::string& file) {
     if (fd < 0) return {};  // the connection says why it cannot be read
     std::string why;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        why = foreignOwner(st.st_uid);
+        why = files::foreignOwnerReason(st.st_uid);
         // The records carry secrecy levels: an earlier version's 0644 or a 0666 file is closed.
         if (why.empty() && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
             ::fchmod(fd, st.st_mode & 0700);

@@ -1,6 +1,7 @@
 #include "runtime/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,124 @@ std::optional<std::string> readBytes(const std::string& path) {
     std::fclose(f);
     if (bad) return std::nullopt;
     return out;
+}
+
+std::string foreignOwnerReason(unsigned uid) {
+    if (uid == ::geteuid() || uid == 0) return {};
+    const struct passwd* pw = ::getpwuid(uid);
+    return "属于另一个用户" + std::string(pw ? std::string(" ") + pw->pw_name : "") + "（用户号 " +
+           std::to_string(uid) + "）";
+}
+
+std::string notRegularReason(unsigned mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return rt::systemReason(EISDIR);
+    const char* what = S_ISFIFO(mode)                   ? "一个命名管道（FIFO）"
+                       : S_ISSOCK(mode)                 ? "一个套接字"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "一个设备"
+                       : S_ISLNK(mode)                  ? "一个链接"
+                                                        : "一个特殊文件";
+    return std::string("不是普通文件，而是") + what;
+}
+
+namespace {
+std::string notOwn(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "是一个文件夹，不是文件";
+    if (std::string why = notRegularReason(st.st_mode); !why.empty()) return why;
+    return foreignOwnerReason(st.st_uid);
+}
+}  // namespace
+
+std::string notOwnFile(const std::string& path, bool* missing) {
+    struct stat st {};
+    if (missing) *missing = false;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            if (missing) *missing = true;
+            return {};
+        }
+        return rt::systemReason(errno);
+    }
+    return notOwn(st);
+}
+
+int openOwnFile(const std::string& path, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return -1;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        // O_NOFOLLOW says a link by a loop.
+        if (err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return fail(notRegularReason(st.st_mode));
+        return fail(rt::systemReason(err));
+    }
+    struct stat st {};
+    std::string reason = ::fstat(fd, &st) != 0 ? rt::systemReason(errno) : notOwn(st);
+    if (!reason.empty()) {
+        ::close(fd);
+        return fail(reason);
+    }
+    // Reads wait for the disk as usual.
+    if (const int fl = ::fcntl(fd, F_GETFL); fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> readOwnFile(const std::string& path, std::string* why) {
+    const int fd = openOwnFile(path, why);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            if (why) *why = rt::systemReason(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string findOwnFileNoCase(const std::string& folder, std::string_view name, std::string* refused) {
+    if (refused) refused->clear();
+    if (!isAbsolute(folder) || name.empty() || name.find('/') != std::string_view::npos) return "";
+    auto refuse = [&](const std::string& path, const std::string& why) {
+        if (refused && refused->empty()) *refused = path + " " + why;
+    };
+    const std::string exact = joinPath(folder, name);
+    bool missing = false;
+    if (std::string why = notOwnFile(exact, &missing); why.empty() && !missing)
+        return exact;
+    else if (!missing)
+        refuse(exact, why);
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    std::vector<std::string> hits;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n != name && equalsNoCase(n, name)) hits.push_back(n);
+    }
+    std::sort(hits.begin(), hits.end());
+    for (const std::string& n : hits) {
+        const std::string path = joinPath(folder, n);
+        const std::string why = notOwnFile(path, &missing);
+        if (missing) continue;
+        if (why.empty()) {
+            if (refused) refused->clear();
+            return path;
+        }
+        refuse(path, why);
+    }
+    return "";
 }
 
 bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::string* error) {

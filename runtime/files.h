@@ -51,6 +51,28 @@ std::string resolveNoCase(const std::string& path);
 
 // Whole-file bytes; nullopt when it cannot be read.
 std::optional<std::string> readBytes(const std::string& path);
+
+// Files another account could have put in a folder are used only when they are the person's:
+// a regular file (no link, pipe, device or folder) of the person's own or the system
+// administrator's.
+// Why a file of this owner is not the person's to use ("属于另一个用户 …"); "" when it is.
+std::string foreignOwnerReason(unsigned uid);
+// Why a file of this type (st_mode) is not a regular file ("不是普通文件，而是一个链接"); "".
+std::string notRegularReason(unsigned mode);
+// Why what stands at path (looked at, never followed nor opened) is not such a file; "" when
+// it is, "" with *missing set when nothing is there.
+std::string notOwnFile(const std::string& path, bool* missing = nullptr);
+// Opens such a file to read: never through a link, never waiting on a pipe or a device, and
+// kept only when fstat on the descriptor shows such a file. The descriptor, or -1 with the
+// reason in *why (the path not named).
+int openOwnFile(const std::string& path, std::string* why = nullptr);
+// The bytes of such a file; nullopt with the reason (the path not named).
+std::optional<std::string> readOwnFile(const std::string& path, std::string* why = nullptr);
+// The entry called name in folder, its letter case ignored, that is such a file: the exact
+// name first, else the first of its case variants. "" when none; then *refused gets the path
+// and the reason of one that stands there but is not such a file (the exact name first), "" when none does.
+std::string findOwnFileNoCase(const std::string& folder, std::string_view name,
+                              std::string* refused = nullptr);
 // Writes through a staged file put in place over path; a read-only file is not replaced.
 bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 

@@ -251,7 +251,7 @@ void UnitList::cb_del_clicked() {
     if (row <= 0) return;
     const std::string stem = rt::str::left(rt::str::trim(dw_1.getItemString(row, "unitcode").toString()),
                                            static_cast<long long>(level_.stem));
-    if (stem.size() < level_.stem) {
+    if (rt::str::len(stem) < static_cast<long long>(level_.stem)) {
         rt::ui::messageBox("系统信息", "单位代码不完整，不能删除该单位！", Icon::Exclamation);
         return;
     }

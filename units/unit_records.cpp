@@ -7,6 +7,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/expr.h"
 #include "runtime/functions.h"
+#include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/ui.h"
@@ -38,13 +39,13 @@ rt::Value highestCode(const std::string& start) {
     return highest;
 }
 
-// The serial after the one at characters `from`..`from + width - 1` of the highest code.
+// The serial after the one at bytes `from`..`from + width - 1` (0-based, GBK) of the highest code.
 NewCode nextCode(const std::string& start, std::size_t from, int width, long limit, const char* full) {
     const rt::Value highest = highestCode(start);
     long last = 0;
     if (!highest.isNull()) {
         const std::string code = highest.toString();
-        const std::string serial = code.size() >= from + width ? code.substr(from, width) : std::string();
+        const std::string serial = rt::str::mid(code, static_cast<long long>(from) + 1, width);
         if (!allDigits(serial)) return {"", "单位代码“" + code + "”中的序号不是数字，无法生成新的单位代码！"};
         last = std::stol(serial);
     }
@@ -61,7 +62,7 @@ std::string codePrefix() {
 
 NewCode nextFirstLevelCode(const std::string& prefix) {
     if (prefix.empty()) return {"", "尚未注册管理机构代码，无法生成单位代码！"};
-    if (prefix.size() != kPrefixLength)
+    if (rt::gbk::byteLength(prefix) != kPrefixLength)
         return {"", "管理机构代码“" + prefix + "”不是三位，无法生成单位代码！"};
     NewCode c = nextCode(prefix, kPrefixLength, 4, 9999, "一级单位已有9999个，不能再增加！");
     if (c.ok()) c.code += "000";
@@ -69,7 +70,8 @@ NewCode nextFirstLevelCode(const std::string& prefix) {
 }
 
 NewCode nextSecondLevelCode(const std::string& parentCode) {
-    if (parentCode.size() != kFirstLevelStem) return {"", "上级单位代码不完整，无法生成单位代码！"};
+    if (rt::gbk::byteLength(parentCode) != kFirstLevelStem)
+        return {"", "上级单位代码不完整，无法生成单位代码！"};
     NewCode c = nextCode(parentCode, kFirstLevelStem, 2, 99, "本单位的二级单位已有99个，不能再增加！");
     if (c.ok()) c.code += "0";
     return c;

@@ -19,6 +19,7 @@ class DataWindowControl;
 
 namespace units {
 
+// Unit code lengths and positions count GBK bytes: a Chinese character of the prefix counts 2.
 inline constexpr std::size_t kCodeLength = 10;
 inline constexpr std::size_t kPrefixLength = 3;
 // The unit stem: shared by a first-level unit and its second-level units (7), one

@@ -56,6 +56,32 @@ TEST_F(UnitPhaseTest, SerialsContinueAndARepeatedNameIsStoredOnce) {
               (std::vector<std::string>{"A010003000\t1\t周专家", "A010005000\t1\t吴专家"}));
 }
 
+TEST_F(ImportTest, SecondLevelSerialsUnderAChineseCodeContinue) {
+    registerAgency();
+    exec("UPDATE gljg SET unit_code = '川1'");
+    exec("INSERT INTO unit (unitcode, unitlevel, item_9) VALUES ('川10003000', '1', '市农业科学研究所')");
+    exec(
+        "INSERT INTO unit (unitcode, unitlevel, upunitcode, item_9) "
+        "VALUES ('川10003010', '2', '川10003000', '市农科所土肥室')");
+    const std::vector<Fields> units = {
+        {{"unitcode", "B020001000"}, {"unitlevel", "1"}, {"item_9", "市农业科学研究所"}},
+        {{"unitcode", "B020001010"}, {"unitlevel", "2"}, {"item_9", "市农科所植保室"}},
+    };
+    auto& w = window();
+    ui.expectFileOpen(writePackage("cgsbB02.zip", withUnits(units, {})));
+    click(w.cb_1);
+    chooseOwnAgency();
+    ui.expectMessage("系统提示信息", "是否将代码为B02机构的成果归并到省科技厅(代码为：川1)", 1);
+    ui.expectMessage("提示信息", "数据导入成功!请排重后，再进行存储!!!");
+    click(w.cb_dr);
+    ui.expectMessage("提示信息", "请进行存储!!!");
+    click(w.cb_pc);
+    click(w.cb_save);
+    EXPECT_EQ(rows("SELECT unitcode, trim(item_9) FROM unit ORDER BY unitcode"),
+              (std::vector<std::string>{"川10003000\t市农业科学研究所", "川10003010\t市农科所土肥室",
+                                        "川10003020\t市农科所植保室"}));
+}
+
 TEST_F(UnitPhaseTest, AnUnreadableUnitMemberStopsTheLoad) {
     Members m = agencyPackage();
     for (auto& e : m)

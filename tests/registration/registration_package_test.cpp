@@ -15,6 +15,7 @@
 #include "registration/w_jgmdc.h"
 #include "registration/w_jgmdr.h"
 #include "runtime/files.h"
+#include "runtime/gbk.h"
 #include "runtime/placement.h"
 #include "tests/registration/fixture.h"
 #include "tests/support/files.h"
@@ -344,6 +345,42 @@ TEST_F(RegistrationPackage, ExportRefusesABlankOrMissingFolder) {
     }
     EXPECT_FALSE(exists(a.path() + "jgb.zip"));
     EXPECT_FALSE(exists("/jgb.arj"));
+}
+
+// Names outside GBK are asked about in both export windows: cancelled, nothing is written; agreed,
+// they are written as GB18030 has them.
+TEST_F(RegistrationPackage, ExportAsksAboutNamesOutsideGbk) {
+    Installation a;
+    storeAgency("A01", "华北𠀀中心");
+    storeUnits({{"A0101", "第一研究所😀"}, {"A0102", "第二研究所"}});
+    const std::string question =
+        "以下成果含有 GBK 编码以外的字符（如生僻字、表情符号），上级单位的软件可能无法读取：\n"
+        "管理机构 华北𠀀中心\n下属单位 第一研究所😀\n是否继续导出？";
+    struct Case {
+        const char* window;
+        const char* package;
+        const char* done;
+    } cases[] = {
+        {"w_gljgdc", "jgb.zip", "导出的'用户注册信息'信息存放在"},
+        {"w_jgmdc", "jgb.arj", "导出的注册信息存放在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const std::string out = a.dir(c.window);
+        auto& w = openWindow<JgbExportWindow>(c.window);
+        w.sle_1.setText(out);
+        ui.expectMessage(kAsk, question, 2, Icon::Question, Buttons::OkCancel);
+        click(w.cb_3);
+        EXPECT_TRUE(rt::files::listFiles(out).empty());
+        ui.expectMessage(kAsk, question, 1, Icon::Question, Buttons::OkCancel);
+        ui.expectAnyMessage();
+        click(w.cb_3);
+        EXPECT_TRUE(ui.lastMessage()->text.starts_with(c.done)) << ui.lastMessage()->text;
+        EXPECT_TRUE(exists(out + c.package));
+        w.closeWindow();
+    }
+    EXPECT_EQ(readFile(a.dir("w_gljgdc") + "gljg.TXT"),
+              *rt::gbk::tryToGb18030("A01\t1\t华北𠀀中心\t北京市海淀区\t\t\t010-6252\t\t\r\n"));
 }
 
 // Another account that watches an exchange folder and, as soon as a name appears there that

@@ -1,10 +1,15 @@
 #include "runtime/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "runtime/gbk.h"
 #include "tests/runtime/tempdir.h"
+#include "tests/support/files.h"
 
 namespace files = rt::files;
 using files::TextFile;
@@ -181,4 +186,100 @@ TEST_F(Files, WholeTextAndAtomicWrite) {
     EXPECT_EQ(get("t.txt"), "\xBF\xC6\xBC\xBC\n");  // untouched
     // No temporary files stay behind.
     EXPECT_EQ(files::listFiles(dir_, ".*").size(), 0u);
+}
+
+// A file read where another account could have put it is taken only when it is a regular file
+// of the person's own or root's: never through a link, never waiting on a pipe.
+TEST_F(Files, OnlyARegularFileOfTheUsersOwnIsRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another account's file";
+    const unsigned other = vorn::test::kOtherUid;
+    put("own.txt", "mine");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* said;  // "" when read
+    };
+    const Case cases[] = {
+        {"a file of the user's own", [&](const std::string& p) { put(files::nameOf(p), "mine"); }, ""},
+        {"a link to a file of the user's own",
+         [&](const std::string& p) { ASSERT_EQ(::symlink(path("own.txt").c_str(), p.c_str()), 0); },
+         "不是普通文件，而是一个链接"},
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         "不是普通文件，而是一个命名管道（FIFO）"},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); },
+         "是一个文件夹，不是文件"},
+        {"another account's file",
+         [&](const std::string& p) {
+             put(files::nameOf(p), "theirs");
+             ASSERT_EQ(::chown(p.c_str(), other, other), 0);
+         },
+         "属于另一个用户（用户号 54321）"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = path("f" + std::to_string(++n));
+        c.make(p);
+        const std::string answer = vorn::test::inChild(
+            [&] {
+                std::string why;
+                auto bytes = files::readOwnFile(p, &why);
+                return bytes ? "read " + *bytes : why;
+            },
+            1000);
+        if (*c.said == 0)
+            EXPECT_EQ(answer, "read mine");
+        else
+            EXPECT_NE(answer.find(c.said), std::string::npos) << answer;
+        EXPECT_EQ(files::notOwnFile(p).empty(), *c.said == 0);
+    }
+    bool missing = false;
+    EXPECT_EQ(files::notOwnFile(path("none"), &missing), "");
+    EXPECT_TRUE(missing);
+    std::string why;
+    EXPECT_FALSE(files::readOwnFile(path("none"), &why));
+    EXPECT_FALSE(why.empty());
+
+    // Root's file is the system's, taken by another account too.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    put("root.txt", "system");
+    ASSERT_EQ(::chmod(path("root.txt").c_str(), 0644), 0);
+    EXPECT_EQ(vorn::test::inChild(
+                  [&] {
+                      std::string why;
+                      auto bytes = files::readOwnFile(path("root.txt"), &why);
+                      return bytes ? *bytes : why;
+                  },
+                  1000, other),
+              "system");
+}
+
+// A look-up without regard to case finds only such files, the exact name before its case
+// variants; what it passed over is said.
+TEST_F(Files, CaseFreeLookupOfTheUsersOwnFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another account's file";
+    const unsigned other = vorn::test::kOtherUid;
+    auto theirs = [&](const std::string& name) {
+        put(name, "theirs");
+        ASSERT_EQ(::chown(path(name).c_str(), other, other), 0);
+    };
+    put("vorn11.ini", "mine");
+    theirs("Vorn11.INI");  // sorts first
+    std::string refused;
+    EXPECT_EQ(files::findOwnFileNoCase(dir_, "vorn11.INI", &refused), path("vorn11.ini"));
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(files::findOwnFileNoCase(dir_, "Vorn11.INI", &refused), path("vorn11.ini"));
+    EXPECT_EQ(refused, "");
+    put("VORN11.ini", "mine too");
+    EXPECT_EQ(files::findOwnFileNoCase(dir_, "vorn11.ini"), path("vorn11.ini"));  // the exact name
+
+    theirs("WCDWZS.DOCX");
+    EXPECT_EQ(files::findOwnFileNoCase(dir_, "wcdwzs.docx", &refused), "");
+    EXPECT_EQ(refused, path("WCDWZS.DOCX") + " 属于另一个用户（用户号 54321）");
+    ASSERT_EQ(::symlink(path("vorn11.ini").c_str(), path("wcdwzs.docx").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("Wcdwzs.docx").c_str(), 0600), 0);
+    EXPECT_EQ(files::findOwnFileNoCase(dir_, "wcdwzs.docx", &refused), "");
+    EXPECT_EQ(refused, path("wcdwzs.docx") + " 不是普通文件，而是一个链接");
+    EXPECT_EQ(files::findOwnFileNoCase(dir_, "none.docx", &refused), "");
+    EXPECT_EQ(refused, "");
 }

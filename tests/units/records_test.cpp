@@ -33,6 +33,19 @@ TEST_F(Codes, SecondLevelSerialsAreCountedPerParent) {
     EXPECT_EQ(nextSecondLevelCode("A010003").code, "A010003010");
 }
 
+TEST_F(Codes, AChineseCharacterOfThePrefixCountsTwoBytes) {
+    EXPECT_EQ(nextFirstLevelCode("川1").code, "川10001000");
+    unit("川10002000", "川二");
+    unit("川10002010", "川二下", "川10002000");
+    unit("川10003000", "川三");
+    EXPECT_EQ(nextFirstLevelCode("川1").code, "川10004000");
+    EXPECT_EQ(nextSecondLevelCode("川10002").code, "川10002020");
+    EXPECT_EQ(nextSecondLevelCode("川10003").code, "川10003010");
+    // Three characters of which one is Chinese are four bytes.
+    EXPECT_EQ(nextFirstLevelCode("川12").refusal, "管理机构代码“川12”不是三位，无法生成单位代码！");
+    EXPECT_EQ(nextSecondLevelCode("川1000").refusal, "上级单位代码不完整，无法生成单位代码！");
+}
+
 TEST_F(Codes, CodesThatCannotBeTenCharactersAreRefused) {
     unit("A019999000", "最后一个");
     unit("A010001990", "最后一个二级", "A010001000");
