@@ -1179,15 +1179,21 @@ void Session::check(const YAML::Node& v) {
             Window* u = rt::ui::find(under);
             if (!isOpen || !u || !u->isOpen())
                 fail("the windows " + cls + " and " + under + " are not both open");
-            // The window model stacks the frame beneath all, the others as they were activated.
+            // The window model stacks the frame beneath all, a window over the one it stays over,
+            // the others as they were activated.
             std::optional<bool> above;
             if (front_) {
                 above = front_->over(*w, *u);
             } else {
                 const auto order = rt::ui::activationOrder();
                 auto at = [&](Window* x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
-                above = u->type() == rt::ui::WindowType::MdiFrame ||
-                        (w->type() != rt::ui::WindowType::MdiFrame && at(w) > at(u));
+                if (rt::ui::staysOver(*w, *u))
+                    above = true;
+                else if (rt::ui::staysOver(*u, *w))
+                    above = false;
+                else
+                    above = u->type() == rt::ui::WindowType::MdiFrame ||
+                            (w->type() != rt::ui::WindowType::MdiFrame && at(w) > at(u));
             }
             if (!above) fail("the windows " + cls + " and " + under + " do not overlap on the screen");
             if (!*above) fail("the window " + under + " lies over " + cls + " where they overlap");
