@@ -26,6 +26,7 @@
 #include "gui/plain_text.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
+#include "runtime/syserror.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
@@ -98,7 +99,8 @@ void guarded(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        QMessageBox::critical(QApplication::activeWindow(), "系统错误", QString::fromStdString(e.what()));
+        QMessageBox::critical(QApplication::activeWindow(), "系统错误",
+                              QString::fromStdString("操作没有完成。\n" + rt::exceptionReason(e)));
     }
 }
 
@@ -180,8 +182,9 @@ void Binding::syncCommon(Prop what) {
             w_->setEnabled(c_->enabled());
             break;
         case Prop::Focus:
-            if (!w_->hasFocus() && !w_->isAncestorOf(QApplication::focusWidget()))
-                w_->setFocus(Qt::OtherFocusReason);
+            // A widget of the control's own (a field of a form) keeps the keyboard; one of a
+            // control inside it (a button on a tab page) gives it up.
+            if (Binding::of(QApplication::focusWidget()) != this) w_->setFocus(Qt::OtherFocusReason);
             break;
         default:
             break;

@@ -1,18 +1,18 @@
 #include "gui/document_opener.h"
 
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
+
+#include "runtime/process.h"
 
 namespace gui {
 
 int openWithDesktop(const std::string& path, int waitMs) {
     const QString file = QString::fromStdString(path);
-    const QString opener = QStandardPaths::findExecutable("xdg-open");
-    if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 1 : -1;
+    // Looked for in the absolute folders of PATH alone: never a program of the current folder.
+    const QString opener = QString::fromStdString(rt::findProgram("xdg-open"));
+    if (opener.isEmpty()) return -1;
 
     // Left to itself once it outlives the wait: it goes when it ends, and the program's end does
     // not end it.

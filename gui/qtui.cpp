@@ -1,12 +1,14 @@
 #include "gui/qtui.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QScrollArea>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -83,6 +85,24 @@ bool isInput(QEvent::Type t) {
     }
 }
 
+// A drop-down takes the wheel only while it has the keyboard: the wheel never changes the value
+// under the pointer, it scrolls what lies there.
+bool wheelPassesOver(QWidget* w) {
+    auto* cb = qobject_cast<QComboBox*>(w);
+    if (!cb && w && !w->isWindow()) cb = qobject_cast<QComboBox*>(w->parentWidget());  // its text
+    if (!cb) return false;
+    QWidget* f = QApplication::focusWidget();
+    return !(f && (f == cb || cb->isAncestorOf(f)));
+}
+
+// Scrolls every area that holds `w` (the inner one first) so that it is in sight.
+void bringIntoSight(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(w, 8, 8);
+}
+
 rt::ui::Key heldKey(int k) {
     switch (k) {
         case Qt::Key_Shift:
@@ -113,6 +133,18 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
             e->ignore();
             return true;
         }
+    }
+    if (e->type() == QEvent::Wheel && wheelPassesOver(qobject_cast<QWidget*>(o))) {
+        // Ignored, the wheel goes on to what lies under the widget.
+        e->ignore();
+        return true;
+    }
+    if (e->type() == QEvent::FocusIn) {
+        // The keyboard's way (Tab, the program) into a control scrolled out of sight brings it
+        // into sight; a click lands where the person sees.
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r != Qt::MouseFocusReason && r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+            if (auto* w = qobject_cast<QWidget*>(o)) bringIntoSight(w);
     }
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(e);

@@ -525,7 +525,7 @@ bool writePrivateFile(const std::string& path, std::string_view bytes, std::stri
 
 bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error) {
     std::string why;
-    const int in = openRegular(source, why);
+    const int in = openOwnFile(source, &why);
     const bool ok = in >= 0 && copyInto(in, staged, 0600, why, nullptr, false);
     if (in >= 0) ::close(in);
     if (!ok && error) *error = why;

@@ -82,8 +82,9 @@ int createPrivateFile(const std::string& path);
 // Writes such a file whole, as it is (no placement); false with the system's reason.
 bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Copies a file of a folder others may write into a new file of the private folder: never
-// through a link, nor from a pipe or a device; false with the system's reason.
+// Copies a file of a folder others may write into a new file of the private folder: only a
+// regular file of the person's own (or root's), never through a link, nor from a pipe or a
+// device; false with the reason.
 bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error = nullptr);
 
 struct JournalEntry;  // one file of a placement as its journal holds it

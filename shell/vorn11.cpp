@@ -1,5 +1,6 @@
 #include "shell/vorn11.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "runtime/ini.h"
 #include "runtime/placement.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -145,13 +147,23 @@ bool vorn11::open() {
     // An empty or unreadable file is never taken for a new, empty database.
     std::string notWhole;
     if (const std::string file = rt::db::sqliteFile(sqlca); !file.empty()) {
+        // A path the system cannot look at (too long, a folder the person may not enter) ends here;
+        // a missing one is said by the connection.
+        if (struct stat st{}; ::stat(file.c_str(), &st) != 0 && errno != ENOENT) {
+            folderLock_.reset();
+            rt::ui::messageBox("系统提示信息",
+                               "数据库文件 " + file + " 无法使用，系统不能启动，数据库没有打开。\n" +
+                                   rt::systemReason(errno),
+                               rt::ui::Icon::StopSign);
+            return false;
+        }
         maintenance::tidyDatabaseFolder(file);
         if (const std::string foreign = rt::foreignDatabaseFile(file); !foreign.empty()) {
             folderLock_.reset();
             refuseForeign(foreign);
             return false;
         }
-        if (std::filesystem::exists(file)) rt::db::isDatabaseFile(file, notWhole);
+        if (std::error_code ec; std::filesystem::exists(file, ec)) rt::db::isDatabaseFile(file, notWhole);
     }
     if (!notWhole.empty()) {
         rt::ui::messageBox("Cannot Connect to Database", notWhole, rt::ui::Icon::Information);

@@ -746,6 +746,8 @@ PrintSettings PrintSettings::from(const dw::PrintDef& def) {
     s.printer = def.printer;
     s.documentName = def.documentName;
     s.pageNumbersAlways = def.pageNumbersAlways;
+    s.formPage = def.formPage;
+    s.formPages = def.formPages;
     s.zoom = def.zoom;
     auto mm = [](int units, double dflt) { return units > 0 ? units * kMmPerUnit : dflt; };
     s.margins.left = mm(def.marginLeft, s.margins.left);
@@ -834,13 +836,23 @@ void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body)
 // Lays a print out into the pager, once a pass.
 using Layout = std::function<void(Pager&, const PrintSettings& body)>;
 
-// The footer "第 n 页 共 m 页".
-void addFooter(const Document& doc, Page& p, int total) {
+// Whether the sheets carry a footer: a paged form's always.
+bool numbered(const PrintSettings& s, int total) {
+    return s.formPage > 0 || s.pageNumbersAlways || total > 1;
+}
+
+// The footer "第 n 页 共 m 页"; on a paged form "第p页 共n页", the form's page of its count, the
+// later sheets of the page marked "第p页（续k） 共n页".
+void addFooter(const Document& doc, Page& p, int total, const PrintSettings& s) {
     const double fh = kFooterSize * kMmPerPoint * 1.5;
+    std::string text = "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页";
+    if (s.formPage > 0)
+        text = "第" + std::to_string(s.formPage) + "页" +
+               (p.number > 1 ? "（续" + std::to_string(p.number - 1) + "）" : std::string()) + " 共" +
+               std::to_string(s.formPages) + "页";
     p.items.push_back(Text{doc.margins.left, doc.height - doc.margins.bottom + (doc.margins.bottom - fh) / 2,
-                           doc.width - doc.margins.left - doc.margins.right, fh,
-                           "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页",
-                           kFooterSize, false, Align::Center});
+                           doc.width - doc.margins.left - doc.margins.right, fh, text, kFooterSize, false,
+                           Align::Center});
 }
 
 // The pages laid out all at once, each with its footer, then the page range.
@@ -853,7 +865,7 @@ Document composed(Document doc, const PrintSettings& s, const PrintSettings& bod
     const int total = static_cast<int>(doc.pages.size());
     doc.composedPages = total;
     for (Page& p : doc.pages)
-        if (s.pageNumbersAlways || total > 1) addFooter(doc, p, total);
+        if (numbered(s, total)) addFooter(doc, p, total, s);
     std::vector<Page> kept;
     for (int n : rangePages(s.pageRange, s.pageRangeInclude, total))
         kept.push_back(std::move(doc.pages[static_cast<size_t>(n - 1)]));
@@ -922,15 +934,16 @@ PageStream streamOf(Document layout, const PrintSettings& s, const PrintSettings
     layout.composedPages = total;
     auto wanted = std::make_shared<std::vector<bool>>(static_cast<size_t>(total) + 1, false);
     for (int n : rangePages(s.pageRange, s.pageRangeInclude, total)) (*wanted)[static_cast<size_t>(n)] = true;
-    const bool numbers = s.pageNumbersAlways || total > 1;
+    const bool numbers = numbered(s, total);
     PageStream stream{layout, {}};
     stream.pages = static_cast<int>(std::count(wanted->begin(), wanted->end(), true));
-    stream.make = [layout, body, lay = std::move(lay), total, wanted, numbers](const PageStream::Each& each) {
+    stream.make = [layout, s, body, lay = std::move(lay), total, wanted,
+                   numbers](const PageStream::Each& each) {
         Document doc = layout;
         bool ok = true;
         Pager pg(doc, body, [&](Page&& p) {
             if (!ok || !(*wanted)[static_cast<size_t>(p.number)]) return;
-            if (numbers) addFooter(doc, p, total);
+            if (numbers) addFooter(doc, p, total, s);
             ok = each(p);
             progress("正在打印：第 " + std::to_string(p.number) + " 页，共 " + std::to_string(total) + " 页",
                      p.number, total);
@@ -1013,11 +1026,8 @@ namespace {
 // (the page range picks what is printed, not what the preview shows).
 const bool kPagesInstalled = [] {
     dw::DataWindow::setPrintedPages([](const dw::DataWindow& dw) {
-        PrintSettings s = PrintSettings::from(dw.printSettings());
-        s.pageRange.clear();
-        s.pageRangeInclude = 0;
         std::vector<std::pair<long, long>> pages;
-        for (const Page& p : composeDataWindow(dw, s).pages) pages.emplace_back(p.firstRow, p.lastRow);
+        for (const Page& p : previewDocument(dw).pages) pages.emplace_back(p.firstRow, p.lastRow);
         return pages;
     });
     return true;
@@ -1028,6 +1038,13 @@ Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& s) {
     PrintSettings body;
     Document doc = dataWindowDocument(dw, s, body);
     return composed(std::move(doc), s, body, rowsOf(dw));
+}
+
+Document previewDocument(const dw::DataWindow& dw) {
+    PrintSettings s = PrintSettings::from(dw.printSettings());
+    s.pageRange.clear();
+    s.pageRangeInclude = 0;
+    return composeDataWindow(dw, s);
 }
 
 int pageCount(const dw::DataWindow& dw) {

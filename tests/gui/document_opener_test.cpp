@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/gui/qapp.h"
@@ -39,9 +40,15 @@ TEST(DocumentOpener, TheOpenersExitSaysWhetherTheDocumentWasTaken) {
         EXPECT_EQ(gui::openWithDesktop(opener, 300), c.rc);
         EXPECT_LT(t.elapsed(), 2000);
     }
-    setenv("PATH", "/nonexistent", 1);
-    // No opener: the desktop services are asked, and find none either.
-    EXPECT_EQ(gui::openWithDesktop(opener, 300), -1);
+    // No opener in an absolute folder of PATH: none is asked, not even one a relative entry
+    // finds from the current folder.
+    std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+    const std::string relative = std::filesystem::relative(bin.path().toStdString()).string();
+    for (const std::string& path : {std::string("/nonexistent"), relative, "/nonexistent::" + relative}) {
+        SCOPED_TRACE(path);
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(gui::openWithDesktop(opener, 300), -1);
+    }
     setenv("PATH", before.c_str(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "runtime/app.h"
 #include "runtime/files.h"
@@ -432,6 +433,57 @@ TEST_F(StartUp, ADatabaseOthersMayReadOrWriteBecomesTheUsersAlone) {
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         sqlca().disconnect();
         rt::ui::closeAll();
+    }
+}
+
+// A database path the system cannot use is said in Chinese under the start's own failure
+// text, before anything is made.
+TEST_F(StartUp, ADatabasePathTheSystemCannotUseIsSaidInChinese) {
+    struct Case {
+        const char* what;
+        std::string database;  // as the profile gives it
+        std::string said;
+        bool asPerson = false;  // run as an account that may not enter the folder
+    };
+    const std::string closed = folder + "closed/";
+    const Case cases[] = {
+        {"longer than the file system allows", std::string(300, 'a') + ".db", "文件名太长"},
+        {"a folder name too long on the way", std::string(300, 'b') + "/vorn11.db", "文件名太长"},
+        {"in a folder the person may not enter", closed + "vorn11.db", "没有访问权限", true},
+    };
+    std::filesystem::create_directory(closed);
+    ::chmod(closed.c_str(), 0700);
+    ::chmod(folder.c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asPerson && ::geteuid() != 0) continue;  // needs root to become an account that may not enter
+        writeIni(folder, "[profile vorn11]\ndbms=SQLite\ndatabase=" + c.database + "\n");
+        ::chmod((folder + "vorn11.ini").c_str(), 0644);
+        const std::string file = c.database.front() == '/' ? c.database : folder + c.database;
+        auto run = [&]() -> std::string {
+            std::optional<vorn::test::TempDir> state;
+            if (c.asPerson) ::setenv("XDG_STATE_HOME", (state.emplace().path() + "s").c_str(), 1);
+            ScriptUi ui;
+            ui.expectAnyMessage();
+            try {
+                if (start(folder)) return "the start went on";
+            } catch (const std::exception& e) {
+                return std::string("a throw: ") + e.what();
+            }
+            if (sqlca().connected()) return "connected";
+            if (ui.messages().size() != 1u) return "no single message";
+            const auto& m = ui.messages()[0];
+            if (m.icon != rt::ui::Icon::StopSign) return "not a stop: " + m.text;
+            return m.text;
+        };
+        const std::string said = c.asPerson ? vorn::test::inChild(run, 10000, 65534) : run();
+        EXPECT_EQ(said, "数据库文件 " + file + " 无法使用，系统不能启动，数据库没有打开。\n" + c.said);
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename() != ".vorn11") left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"closed", "vorn11.ini"})) << "nothing made";
+        EXPECT_TRUE(std::filesystem::is_empty(closed));
     }
 }
 
