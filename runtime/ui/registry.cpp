@@ -215,15 +215,6 @@ std::vector<Window*> activationOrder() {
     return out;
 }
 
-bool staysOver(const Window& w, const Window& under) {
-    const Window* x = &w;
-    for (int hops = 0; x && !x->openerClass().empty() && hops < 64; ++hops) {
-        x = find(x->openerClass());
-        if (x == &under) return true;
-    }
-    return false;
-}
-
 void Registry::activate(Window* w) {
     State& s = st();
     if (!w || !w->isOpen()) return;
@@ -251,12 +242,7 @@ Window* openImpl(const std::string& className, Mode mode, bool& ranModal) {
     std::unique_ptr<Window> up = construct(className);
     Window* w = up.get();
     Message& m = app().message;
-    Window* opener = activeWindow();
-    bool modalRuns = false;
-    for (auto& o : s.open) modalRuns = modalRuns || (o->isOpen() && o->isModal());
     Registry::setOpen(*w, m, mode == Mode::Modal || w->type() == WindowType::Response);
-    if (opener && opener->isOpen() && (w->isModal() || w->overOpener() || modalRuns))
-        Registry::setOpener(*w, opener->className());
     s.open.push_back(std::move(up));
 
     ScriptScope scope;

@@ -68,10 +68,6 @@ std::vector<Window*> openWindows();
 Window* activeWindow();
 // Open windows, the most recently opened or activated last.
 std::vector<Window*> activationOrder();
-// Whether `w` stays over `under` whatever is activated: it was opened over it (modal, a
-// response window, defined to stay over its opener, or opened while a modal window runs), or
-// over a window that stays over it.
-bool staysOver(const Window& w, const Window& under);
 
 // Runs a user action or an event as a script. When the outermost script returns, the posted
 // events run, in order, each as a script of its own; windows closed meanwhile are destroyed

@@ -9,7 +9,6 @@ namespace rt::ui {
 struct Registry {
     static void activate(Window* w);
     static void setOpen(Window& w, const rt::Message& m, bool modal);
-    static void setOpener(Window& w, const std::string& openerClass) { w.opener_ = openerClass; }
     static int close(Window& w);
     static void finishClose(Window& w);
     static void forceClose(Window& w);

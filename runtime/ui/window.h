@@ -72,8 +72,6 @@ public:
     // while that window has the keyboard).
     bool overOpener() const { return overOpener_; }
     void setOverOpener(bool on) { overOpener_ = on; }
-    // The class of the window it was opened over and stays over ("" when none).
-    const std::string& openerClass() const { return opener_; }
     // The menu of a frame; owned by the window.
     Menu* menu() const { return menu_.get(); }
     void setMenu(std::unique_ptr<Menu> m);
@@ -157,7 +155,6 @@ private:
     bool visible_ = true, enabled_ = true, enterAsTab_ = false, overOpener_ = false;
     std::unique_ptr<Menu> menu_;
     std::string helpKey_;
-    std::string opener_;  // the class of the window it lies over, when it stays over its opener
     Value stringParm_;
     double doubleParm_ = 0;
     std::any objectParm_;
