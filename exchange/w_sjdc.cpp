@@ -22,6 +22,25 @@ const char* kWaiting = "工作区未导出科技成果条数: ";
 
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
 
+// A view's retrievals shown in `label`: shown at the start (emptied first with `emptyFirst`), the
+// prefix and the rows so far at each row, emptied and hidden at the end.
+void showRetrievalProgress(rt::ui::DataWindowControl& dw, rt::ui::StaticText& label, std::string prefix,
+                           bool emptyFirst) {
+    dw.retrieveStart = [&label, emptyFirst] {
+        if (emptyFirst) label.setText("");
+        label.show();
+        return 0;
+    };
+    dw.retrieveRow = [&dw, &label, prefix = std::move(prefix)](long) {
+        label.setText(prefix + std::to_string(dw.rowCount()));
+        return 0;
+    };
+    dw.retrieveEnd = [&label](long) {
+        label.setText("");
+        label.hide();
+    };
+}
+
 }  // namespace
 
 w_sjdc::w_sjdc()
@@ -62,6 +81,9 @@ w_sjdc::w_sjdc()
       rb_7(bind<rt::ui::RadioButton>("rb_7")),
       st_status_1(bind<rt::ui::StaticText>("st_status_1")),
       st_9(bind<rt::ui::StaticText>("st_9")),
+      dw_5_1(bind<rt::ui::DataWindowControl>("dw_5_1")),
+      dw_4_1(bind<rt::ui::DataWindowControl>("dw_4_1")),
+      dw_3_1(bind<rt::ui::DataWindowControl>("dw_3_1")),
       rb_asc_1(bind<rt::ui::RadioButton>("rb_asc_1")),
       rb_desc_1(bind<rt::ui::RadioButton>("rb_desc_1")),
       ddlb_sortcol_1(bind<rt::ui::DropDownListBox>("ddlb_sortcol_1")),
@@ -116,18 +138,10 @@ w_sjdc::w_sjdc()
         closeWindow();
     };
 
-    dw_sm.retrieveStart = [this] {
-        st_7.show();
-        return 0;
-    };
-    dw_sm.retrieveRow = [this](long row) {
-        st_7.setText("正在统计涉密成果数: " + std::to_string(row));
-        return 0;
-    };
-    dw_sm.retrieveEnd = [this](long) {
-        st_7.setText("");
-        st_7.hide();
-    };
+    showRetrievalProgress(dw_sm, st_7, "正在统计涉密成果数: ", false);
+    showRetrievalProgress(dw_5_1, st_9, "正在导出鉴定委员会人员数据: ", false);
+    showRetrievalProgress(dw_4_1, st_9, "正在导出成果完成人数据: ", true);
+    showRetrievalProgress(dw_3_1, st_9, "正在导出成果完成单位数据: ", true);
 }
 
 void w_sjdc::open() {

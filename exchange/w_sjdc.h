@@ -60,6 +60,9 @@ public:
     rt::ui::RadioButton& rb_7;
     rt::ui::StaticText& st_status_1;
     rt::ui::StaticText& st_9;
+    rt::ui::DataWindowControl& dw_5_1;  // appraisal committee members of a re-export
+    rt::ui::DataWindowControl& dw_4_1;  // completing persons
+    rt::ui::DataWindowControl& dw_3_1;  // completing units
     rt::ui::RadioButton& rb_asc_1;
     rt::ui::RadioButton& rb_desc_1;
     rt::ui::DropDownListBox& ddlb_sortcol_1;

@@ -26,6 +26,7 @@
 #include "gui/plain_text.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
+#include "runtime/syserror.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
@@ -98,7 +99,8 @@ void guarded(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        QMessageBox::critical(QApplication::activeWindow(), "系统错误", QString::fromStdString(e.what()));
+        QMessageBox::critical(QApplication::activeWindow(), "系统错误",
+                              QString::fromStdString("操作没有完成。\n" + rt::exceptionReason(e)));
     }
 }
 
@@ -180,8 +182,9 @@ void Binding::syncCommon(Prop what) {
             w_->setEnabled(c_->enabled());
             break;
         case Prop::Focus:
-            if (!w_->hasFocus() && !w_->isAncestorOf(QApplication::focusWidget()))
-                w_->setFocus(Qt::OtherFocusReason);
+            // A widget of the control's own (a field of a form) keeps the keyboard; one of a
+            // control inside it (a button on a tab page) gives it up.
+            if (Binding::of(QApplication::focusWidget()) != this) w_->setFocus(Qt::OtherFocusReason);
             break;
         default:
             break;
@@ -412,15 +415,19 @@ public:
         auto& ed = static_cast<rt::ui::EditBase&>(*c_);
         if (what == Prop::Text && modelText(e->text()) != ed.text()) {
             int pos = e->cursorPosition();
-            e->setText(q(ed.text()));
+            setOneLineText(e, q(ed.text()));
             e->setCursorPosition(std::min(pos, static_cast<int>(e->text().size())));
         }
+        // Each of these sets the text anew when called, which forgets the undo steps: only a change.
         if (what == Prop::State) {
-            e->setReadOnly(ed.displayOnly);
-            if (ed.limit > 0 && c_->kind() != ControlKind::EditMask) e->setMaxLength(ed.limit);
-            if (c_->kind() == ControlKind::SingleLineEdit)
-                e->setEchoMode(static_cast<rt::ui::SingleLineEdit&>(ed).password() ? QLineEdit::Password
-                                                                                   : QLineEdit::Normal);
+            if (e->isReadOnly() != ed.displayOnly) e->setReadOnly(ed.displayOnly);
+            if (ed.limit > 0 && c_->kind() != ControlKind::EditMask && e->maxLength() != ed.limit)
+                e->setMaxLength(ed.limit);
+            if (c_->kind() == ControlKind::SingleLineEdit) {
+                const auto mode = static_cast<rt::ui::SingleLineEdit&>(ed).password() ? QLineEdit::Password
+                                                                                      : QLineEdit::Normal;
+                if (e->echoMode() != mode) e->setEchoMode(mode);
+            }
         }
     }
 

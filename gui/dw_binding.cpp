@@ -398,47 +398,75 @@ public:
     }
 };
 
-// A printed page of a DataWindow in print preview: white paper on grey, at the zoom.
-class PreviewPage : public QWidget {
-public:
-    using QWidget::QWidget;
-    void display(rt::print::Document doc, int page, int zoom) {
-        doc_ = std::move(doc);
-        page_ = doc_.pages.empty() ? -1 : std::clamp(page, 0, static_cast<int>(doc_.pages.size()) - 1);
-        zoom_ = zoom > 0 ? zoom : 100;
-        setFixedSize(paperSize() + QSize(2 * kGap, 2 * kGap));
-        update();
-    }
-    int pageShown() const { return page_; }
-    int pageCount() const { return static_cast<int>(doc_.pages.size()); }
+}  // namespace
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(128, 128, 128));
-        const QRect paper(QPoint(kGap, kGap), paperSize());
+// ---- print preview ----
+
+double PreviewSheets::pxPerMm() const { return logicalDpiX() / 25.4 * zoom_ / 100.0; }
+
+QSize PreviewSheets::paperSize() const {
+    return QSize(static_cast<int>(doc_.width * pxPerMm()), static_cast<int>(doc_.height * pxPerMm()));
+}
+
+QRect PreviewSheets::sheetRect(int i) const {
+    const QSize paper = paperSize();
+    return QRect(QPoint(kGap, kGap + i * (paper.height() + kGap)), paper);
+}
+
+// The scroll area the widget is shown in, if any.
+static QScrollArea* areaOf(const QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* a = qobject_cast<QScrollArea*>(p)) return a;
+    return nullptr;
+}
+
+int PreviewSheets::sheetInSight() const {
+    const QScrollArea* area = areaOf(this);
+    const int top = area ? area->verticalScrollBar()->value() : 0;
+    const int step = paperSize().height() + kGap;
+    if (step <= 0 || doc_.pages.empty()) return 0;
+    return std::clamp((top + step / 2) / step, 0, sheetCount() - 1);
+}
+
+void PreviewSheets::scrollTo(int sheet) {
+    if (QScrollArea* area = areaOf(this)) area->verticalScrollBar()->setValue(sheetRect(sheet).top() - kGap);
+}
+
+void PreviewSheets::display(rt::print::Document doc, int page, int zoom) {
+    // Shown again on the page paging reached before: the sheet the person scrolled to stays.
+    const int wanted = page == paged_ ? sheetInSight() : page;
+    paged_ = page;
+    doc_ = std::move(doc);
+    zoom_ = zoom > 0 ? zoom : 100;
+    const int n = std::max(1, sheetCount());
+    const QSize paper = paperSize();
+    setFixedSize(paper.width() + 2 * kGap, n * (paper.height() + kGap) + kGap);
+    const int sheet = doc_.pages.empty() ? 0 : std::clamp(wanted, 0, sheetCount() - 1);
+    // The scroll bar takes its new range from the resize: the sheet is brought up after it.
+    scrollTo(sheet);
+    QTimer::singleShot(0, this, [this, sheet] { scrollTo(sheet); });
+    update();
+}
+
+void PreviewSheets::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(128, 128, 128));
+    const int n = std::max(1, sheetCount());
+    for (int i = 0; i < n; ++i) {
+        const QRect paper = sheetRect(i);
+        if (!e->rect().intersects(paper.adjusted(0, 0, 3, 3))) continue;
         p.fillRect(paper.translated(3, 3), QColor(80, 80, 80));
         p.fillRect(paper, Qt::white);
-        if (page_ < 0) return;
+        if (doc_.pages.empty()) continue;
+        p.save();
         p.translate(paper.topLeft());
         p.setClipRect(QRect(QPoint(0, 0), paper.size()));
         // Scaled as a whole, so that the type shrinks with the paper.
         p.scale(zoom_ / 100.0, zoom_ / 100.0);
-        paintPage(p, doc_.pages[static_cast<size_t>(page_)], logicalDpiX() / 25.4, cjkFamily());
+        paintPage(p, doc_.pages[static_cast<size_t>(i)], logicalDpiX() / 25.4, cjkFamily());
+        p.restore();
     }
-
-private:
-    static constexpr int kGap = 12;
-    double pxPerMm() const { return logicalDpiX() / 25.4 * zoom_ / 100.0; }
-    QSize paperSize() const {
-        return QSize(static_cast<int>(doc_.width * pxPerMm()), static_cast<int>(doc_.height * pxPerMm()));
-    }
-    rt::print::Document doc_;
-    int page_ = -1;
-    int zoom_ = 100;
-};
-
-}  // namespace
+}
 
 // ---- the control ----
 
@@ -552,7 +580,8 @@ public:
             buildGrid(box);
         box->layout()->addWidget(content_);
         // The focus given to the control goes to its table or its first field.
-        QWidget* proxy = table_;
+        // (the preview: its scrolled sheets, which PageDown and the arrows move through).
+        QWidget* proxy = table_ ? table_ : preview_ ? content_ : nullptr;
         for (auto& [col, f] : fields_)
             if (!proxy && f->focusPolicy() != Qt::NoFocus) proxy = f;
         box->setFocusProxy(proxy);
@@ -567,21 +596,17 @@ public:
         pal.setColor(QPalette::Window, QColor(128, 128, 128));
         area->setPalette(pal);
         area->setBackgroundRole(QPalette::Window);
-        preview_ = new PreviewPage;
+        preview_ = new PreviewSheets;
         preview_->setObjectName("preview");
         area->setWidget(preview_);
         area->setFocusPolicy(Qt::StrongFocus);
         content_ = area;
         showPreview();
     }
-    // The page that paging has reached, composed as it prints (every page, at the zoom).
+    // Every sheet as it prints, at the zoom, the one that paging has reached at the top.
     void showPreview() {
         if (!preview_) return;
-        rt::print::PrintSettings ps = rt::print::PrintSettings::from(dw().printSettings());
-        ps.pageRange.clear();
-        ps.pageRangeInclude = 0;
-        preview_->display(rt::print::composeDataWindow(dw(), ps), dw().previewPage(),
-                          dw().printSettings().zoom);
+        preview_->display(rt::print::previewDocument(dw()), dw().previewPage(), dw().printSettings().zoom);
     }
 
     // ---- grid
@@ -702,6 +727,11 @@ public:
             } else if (valuesDirty_ && !dw().editing()) {
                 d->setEditorData(ed, currentIndex());
             }
+        } else if (ed && (ed->hasFocus() || ed->isAncestorOf(QApplication::focusWidget()))) {
+            // The rows were laid out anew (a row added): the editor went with them, the keyboard
+            // comes back to the grid and into the current item's editor.
+            t->setFocus(Qt::OtherFocusReason);
+            later([this] { editCurrent(); });
         }
         valuesDirty_ = currentDirty_ = false;
         sinceFlush_.restart();
@@ -1105,7 +1135,7 @@ public:
 
 private:
     QWidget* content_ = nullptr;
-    PreviewPage* preview_ = nullptr;
+    PreviewSheets* preview_ = nullptr;
     QTableView* table_ = nullptr;
     QPointer<DwTableModel> model_;
     QStyledItemDelegate* delegate_ = nullptr;

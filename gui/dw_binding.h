@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QWidget>
 #include <vector>
 
+#include "runtime/print/document.h"
 #include "runtime/ui/dwcontrol.h"
 
 namespace gui {
@@ -59,6 +61,32 @@ private:
     int rows_ = 0;           // the rows the views know of
     long markedRow_ = 0;     // the row whose heading shows the current-row mark
     bool lastRefused_ = false;
+};
+
+// The printed sheets of a DataWindow in print preview (the widget named "preview" inside the
+// control): white paper on grey, one sheet below the other, at the zoom.
+class PreviewSheets : public QWidget {
+public:
+    using QWidget::QWidget;
+    // Shows the sheets of `doc` with sheet `page` (0-based) at the top of the scrolled view.
+    void display(rt::print::Document doc, int page, int zoom);
+    int sheetCount() const { return static_cast<int>(doc_.pages.size()); }
+    // Where sheet i (0-based) lies in the widget.
+    QRect sheetRect(int i) const;
+    // The sheet at the top of the part in sight.
+    int sheetInSight() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    static constexpr int kGap = 12;
+    double pxPerMm() const;
+    QSize paperSize() const;
+    void scrollTo(int sheet);
+    rt::print::Document doc_;
+    int zoom_ = 100;
+    int paged_ = -1;  // the page paging had reached when last shown
 };
 
 }  // namespace gui

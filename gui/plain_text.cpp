@@ -1,5 +1,11 @@
 #include "gui/plain_text.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QValidator>
 #include <algorithm>
@@ -31,10 +37,56 @@ public:
     }
 };
 
+// What a one-line editor takes of a pasted text: up to its first line break, tabs as blanks.
+QString firstLine(QString t) {
+    const int br = t.indexOf(QRegularExpression("[\\r\\n]"));
+    if (br >= 0) t.truncate(br);
+    return t.replace('\t', ' ');
+}
+
+// A paste inserts what the editor takes, as typing does, so that it can be taken back (a text
+// the validator has to cut is set anew, which forgets the editor's undo steps).
+class PasteFirstLine : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        auto* e = qobject_cast<QLineEdit*>(o);
+        if (!e || e->isReadOnly()) return false;
+        if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->matches(QKeySequence::Paste)) {
+            paste(e);
+            return true;
+        }
+        if (ev->type() == QEvent::ContextMenu) {
+            QMenu* menu = e->createStandardContextMenu();
+            if (QAction* a = menu->findChild<QAction*>("edit-paste")) {
+                disconnect(a, &QAction::triggered, nullptr, nullptr);
+                connect(a, &QAction::triggered, e, [e] { paste(e); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(ev)->globalPos());
+            return true;
+        }
+        return false;
+    }
+    static void paste(QLineEdit* e) {
+        if (const QClipboard* c = QGuiApplication::clipboard()) e->insert(firstLine(c->text()));
+    }
+};
+
 }  // namespace
 
+void setOneLineText(QLineEdit* e, const QString& text) {
+    const QValidator* v = e->validator();
+    const bool oneLine = dynamic_cast<const OneLine*>(v) != nullptr;
+    if (oneLine) e->setValidator(nullptr);
+    e->setText(text);
+    if (oneLine) e->setValidator(v);
+}
+
 void keepOneLine(QLineEdit* e) {
-    if (e && e->inputMask().isEmpty() && !e->validator()) e->setValidator(new OneLine(e));
+    if (!e || !e->inputMask().isEmpty() || e->validator()) return;
+    e->setValidator(new OneLine(e));
+    e->installEventFilter(new PasteFirstLine(e));
 }
 
 void setPlainText(QPlainTextEdit* e, const std::string& text) {

@@ -19,5 +19,8 @@ int plainTextIndex(const QPlainTextEdit* e, int position);
 // A one-line editor takes of a text pasted (or dropped) into it what comes before the text's
 // first line break, with tabs as blanks.
 void keepOneLine(QLineEdit* e);
+// Sets the text of such an editor as it is, line breaks included (a text the program sets is no
+// paste).
+void setOneLineText(QLineEdit* e, const QString& text);
 
 }  // namespace gui

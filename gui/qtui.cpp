@@ -1,20 +1,21 @@
 #include "gui/qtui.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QScrollArea>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 #include <cstdlib>
 
 #include "gui/dialogs.h"
+#include "gui/document_opener.h"
 #include "gui/print.h"
 #include "gui/screenshot.h"
 #include "gui/stacking.h"
@@ -84,6 +85,35 @@ bool isInput(QEvent::Type t) {
     }
 }
 
+// Whether a top-level stands on its own for the window manager (minimised alone, over the
+// frame as every window of the program): a window over the frame, a modal window or box. A
+// window opened over another one that is not the frame (help over a modal form) stays that
+// one's: it lies over it until closed.
+bool ownPlace(QWidget* w) {
+    const Qt::WindowType t = w->windowType();
+    if (t == Qt::Popup || t == Qt::ToolTip || t == Qt::SplashScreen || t == Qt::Desktop) return false;
+    QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return p && (w->isModal() || qobject_cast<QMainWindow*>(p));
+}
+
+// A drop-down takes the wheel only while it has the keyboard: the wheel never changes the value
+// under the pointer, it scrolls what lies there.
+bool wheelPassesOver(QWidget* w) {
+    auto* cb = qobject_cast<QComboBox*>(w);
+    if (!cb && w && !w->isWindow()) cb = qobject_cast<QComboBox*>(w->parentWidget());  // its text
+    if (!cb) return false;
+    QWidget* f = QApplication::focusWidget();
+    return !(f && (f == cb || cb->isAncestorOf(f)));
+}
+
+// Scrolls every area that holds `w` (the inner one first) so that it is in sight.
+void bringIntoSight(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(w, 8, 8);
+}
+
 rt::ui::Key heldKey(int k) {
     switch (k) {
         case Qt::Key_Shift:
@@ -101,6 +131,11 @@ rt::ui::Key heldKey(int k) {
 }  // namespace
 
 bool QtUi::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Show)
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && ownPlace(w))
+            // Once the window system has it: the window's own show sets its transient-for anew.
+            QTimer::singleShot(0, w, [w] { belongToProgram(w); });
+    if (e->type() == QEvent::WindowStateChange && o == frame()) frameStateChanged();
     if (e->type() == QEvent::Show && keep_) {
         // A window shown takes the keyboard by right.
         auto* w = qobject_cast<QWidget*>(o);
@@ -114,6 +149,18 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
             e->ignore();
             return true;
         }
+    }
+    if (e->type() == QEvent::Wheel && wheelPassesOver(qobject_cast<QWidget*>(o))) {
+        // Ignored, the wheel goes on to what lies under the widget.
+        e->ignore();
+        return true;
+    }
+    if (e->type() == QEvent::FocusIn) {
+        // The keyboard's way (Tab, the program) into a control scrolled out of sight brings it
+        // into sight; a click lands where the person sees.
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r != Qt::MouseFocusReason && r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+            if (auto* w = qobject_cast<QWidget*>(o)) bringIntoSight(w);
     }
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -170,6 +217,24 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return false;
+}
+
+// Minimising the frame takes the program's windows with it; restoring it brings them back.
+void QtUi::frameStateChanged() {
+    QMainWindow* f = frame();
+    if (!f) return;
+    if (f->isMinimized()) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != f && w->isVisible() && !w->isMinimized() && ownPlace(w)) {
+                withFrame_.push_back(w);
+                w->showMinimized();
+            }
+        return;
+    }
+    auto back = std::move(withFrame_);
+    withFrame_.clear();
+    for (const auto& w : back)
+        if (w && w->isVisible() && w->isMinimized()) w->showNormal();
 }
 
 void QtUi::pointerMoved(QWidget* w) {
@@ -450,9 +515,7 @@ int QtUi::print(const std::any& document, rt::ui::PrintTarget target, const std:
 
 int QtUi::printSetup() { return choosePrinter(dialogParent()); }
 
-int QtUi::openDocument(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : -1;
-}
+int QtUi::openDocument(const std::string& path) { return openWithDesktop(path); }
 
 // ---- windows ----
 
@@ -566,7 +629,8 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     // A modeless window brought forward while a modal one runs goes over it, where it takes input.
     if (QWidget* m = QApplication::activeModalWidget(); m && !w.isModal() && !v->isFrame()) {
         bool inside = false;
-        for (QWidget* t = v->top(); t && !inside; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+        for (QWidget* t = v->top(); t && !inside;
+             t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
             inside = t == m;
         if (!inside) moveOver(v->top(), m);
     }

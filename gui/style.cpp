@@ -73,7 +73,8 @@ public:
                 auto* m = static_cast<QMouseEvent*>(e);
                 if (o != view->viewport() || m->button() != Qt::LeftButton) break;
                 const QModelIndex at = view->indexAt(m->position().toPoint());
-                const bool item = at.isValid() && (at.flags() & Qt::ItemIsEnabled) && (at.flags() & Qt::ItemIsSelectable);
+                const bool item =
+                    at.isValid() && (at.flags() & Qt::ItemIsEnabled) && (at.flags() & Qt::ItemIsSelectable);
                 if (e->type() == QEvent::MouseButtonPress) {
                     pressed_ = item ? at.row() : -1;
                     break;
@@ -151,6 +152,8 @@ public:
     void polish(QWidget* w) override {
         QProxyStyle::polish(w);
         if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            // The wheel passing over a drop-down gives it no keyboard (and so no wheel).
+            if (cb->focusPolicy() == Qt::WheelFocus) cb->setFocusPolicy(Qt::StrongFocus);
             cb->view()->setTextElideMode(Qt::ElideNone);
             if (!cb->isEditable() && !dynamic_cast<FittingItems*>(cb->itemDelegate()))
                 cb->setItemDelegate(new FittingItems(cb));
@@ -183,7 +186,8 @@ void setupFonts(QApplication& app) {
     f.setPixelSize(13);
     f.setStyleStrategy(QFont::PreferAntialias);
     app.setFont(f);
-    if (!dynamic_cast<DesktopStyle*>(app.style())) app.setStyle(new DesktopStyle(new ListWidth(&app), new ListClicks(&app)));
+    if (!dynamic_cast<DesktopStyle*>(app.style()))
+        app.setStyle(new DesktopStyle(new ListWidth(&app), new ListClicks(&app)));
 }
 
 bool installQtTranslations(QApplication& app) {

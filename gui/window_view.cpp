@@ -176,12 +176,14 @@ void WindowView::place() {
         top_->move(avail.left() + std::max(0, (avail.width() - w) / 2), avail.top());
         return;
     }
-    // A window over the frame opens below its menu bar: the menu stays in reach.
+    // A window over the frame opens below its menu bar, so that the menu stays in reach; one
+    // that does not fit there rises over the frame as far as it must, and only one taller than
+    // the screen scrolls.
+    int below = avail.top();
     if (QMainWindow* f = ui_.frame(); f && f->isVisible() && f != top_.data()) {
         const QWidget* bar = f->menuBar();
-        const int below =
+        below =
             bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y() : f->geometry().top();
-        if (below > avail.top() && below < avail.bottom() - 100) avail.setTop(below);
     }
     // Never smaller than what holds the controls (its size as designed at most), unless the
     // screen is smaller: then it scrolls.
@@ -205,10 +207,10 @@ void WindowView::place() {
     // The frame, title bar and borders included, stays inside the screen's free area.
     const QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
     QPoint pos = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
+    const int lowest = std::max(avail.top(), avail.top() + avail.height() - sz.height());
     pos.setX(
         std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.left() + avail.width() - sz.width())));
-    pos.setY(
-        std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.top() + avail.height() - sz.height())));
+    pos.setY(std::clamp(pos.y(), std::clamp(below, avail.top(), lowest), lowest));
     top_->move(pos);
 }
 
@@ -255,11 +257,12 @@ void WindowView::syncWindow(Prop what) {
             buildMenu();
             break;
         case Prop::Focus:
-            // A widget inside the control (the field of a form clicked) keeps the keyboard.
+            // A widget of the control's own (the field of a form clicked) keeps the keyboard;
+            // one of a control inside it (a button on a tab page) gives it up.
             if (rt::ui::Control* f = w_->focused())
-                if (QWidget* fw = widgetFor(*f);
-                    fw && !fw->hasFocus() && !fw->isAncestorOf(QApplication::focusWidget()))
-                    fw->setFocus(Qt::OtherFocusReason);
+                if (Binding* b = binding(*f);
+                    b && b->widget() && Binding::of(QApplication::focusWidget()) != b)
+                    b->widget()->setFocus(Qt::OtherFocusReason);
             break;
         default:
             break;

@@ -17,6 +17,7 @@
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 
 namespace maintenance {
 
@@ -219,7 +220,7 @@ bool loadStarterData(rt::db::Backend& db, const std::string& folder, std::string
     }
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().extension() == ".tsv") files.push_back(e.path());
+        if (e.is_regular_file(ec) && e.path().extension() == ".tsv") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
         if (!loadFile(db, f, error)) return false;
@@ -239,7 +240,7 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
     removeStaleTemporaries(path);
     std::string temp = rt::files::joinPath(rt::files::folderOf(path), newPrefix(path) + "XXXXXX");
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail("无法建立数据库 " + path + ": " + std::strerror(errno));
+    if (fd < 0) return fail("无法建立数据库 " + path + ": " + rt::systemReason(errno));
     ::fchmod(fd, 0600);  // the records carry secrecy levels: the user's alone
     ::close(fd);
     auto db = rt::db::openSqlite(temp, true, err);
@@ -264,7 +265,7 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
     db.reset();
     // Put in place without replacing a file that appeared meanwhile.
     if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
-        err = errno == EEXIST ? "数据库文件已存在" : std::strerror(errno);
+        err = errno == EEXIST ? "数据库文件已存在" : rt::systemReason(errno);
         ok = false;
     }
     removeDatabaseFiles(temp);

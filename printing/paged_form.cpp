@@ -99,6 +99,7 @@ void paged_form::open() {
     dw_1.setDataObject(pageObject(1));
     dw_1.setTransObject(rt::app().sqlca);
     dw_1.setPrintPreview(true);
+    dw_1.setPrintFormPage(1, ii_pages);
     if (!shown_.current) {
         cbx_blank.setChecked(true);
         dw_1.insertRow(0);
@@ -124,6 +125,8 @@ void paged_form::loadPage(int p) {
     dw_1.setTransObject(rt::app().sqlca);
     dw_1.setPrintPreview(true);
     rt::print::setZoomText(dw_1, sle_factor.text());
+    // Every sheet is numbered by its page of the form.
+    dw_1.setPrintFormPage(p, ii_pages);
     if (cbx_blank.checked()) {
         dw_1.insertRow(0);
         fillBlank(p);
@@ -167,19 +170,29 @@ void paged_form::cb_print_clicked() {
     }
     if (first < 1 || last > ii_pages || last < first)
         return info("输入范围错误！", "输入范围超出了实际范围，或者起始范围大于终止范围!");
-    // Pages that go to a file make one file of all of them.
+    // Pages that go to a file make one file of all of them; a run that fails writes none.
     rt::print::PrintRun run;
     auto stopped = [&run](long p) {
-        const std::string why =
-            run.reason().empty() ? "打印机没有接受这一页，其后的页没有打印。" : run.reason();
-        stop("系统提示", "第" + std::to_string(p) + "页打印失败，打印已停止！\n" + why);
+        if (run.reason().empty())
+            return stop("系统提示", "第" + std::to_string(p) +
+                                        "页打印失败，打印已停止！\n"
+                                        "打印机没有接受这一页，其后的页没有打印。");
+        stop("系统提示",
+             (p > 0 ? "第" + std::to_string(p) + "页打印失败，打印已停止，" : std::string("打印失败，")) +
+                 "没有写入文件！\n" + run.reason());
     };
+    // The preview goes back to the page the person was on.
+    auto back = [this] { loadPage(ii_curpage); };
     for (long p = first; p <= last; ++p) {
         loadPage(static_cast<int>(p));
         // A page the printer does not take ends the run there.
-        if (rt::print::printDataWindow(dw_1) != 1) return stopped(p);
+        if (rt::print::printDataWindow(dw_1) != 1) {
+            back();
+            return stopped(p);
+        }
     }
-    if (run.finish() != 1) return stopped(first);
+    back();
+    if (run.finish() != 1) return stopped(0);
     const std::string files = rt::print::printedFilesText(run.files());
     info("系统提示", files.empty() ? "打印完成！" : "打印完成！\n" + files);
 }

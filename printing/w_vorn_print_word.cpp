@@ -40,9 +40,12 @@ bool isList(const std::string& page) { return listSections().count(page) > 0; }
 // Single-code and code-list conversions by page; the two page-4 objects share one rule.
 const std::vector<std::string>* conversions(const std::string& page, bool list) {
     static const std::map<std::string, std::vector<std::string>> single = {
+        {"d_djbnew_pr1_w", {"item_1"}},
         {"d_djbnew_pr2_w",
-         {"item_125_1", "item_123", "item_16", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135"}},
-        {"d_djbnew_pr2_jcll_w", {"item_210", "item_2", "item_201", "zlxxxcy", "gjkjjh_135"}},
+         {"item_125_1", "item_123", "item_16", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135",
+          "gjkjjhfl"}},
+        {"d_djbnew_pr2_jcll_w",
+         {"item_210", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135", "gjkjjhfl"}},
         {"d_djbnew_pr3_w", {"item_21", "item_51_1", "item_32", "zhfs"}},
         {"d_djbnew_pr3_jcll_w", {"item_62", "item_41_3"}},
         {"d_djbnew_pr4_w", {"item_62", "item_41_3", "item_33", "zhxqyx", "ncqzhfs"}},
@@ -52,7 +55,7 @@ const std::vector<std::string>* conversions(const std::string& page, bool list) 
         {"d_djbnew_pr2_w", {"item_126", "item_124_1", "item_125"}},
         {"d_djbnew_pr2_jcll_w", {"item_126", "item_125", "item_200"}},
         {"d_djbnew_pr3_w",
-         {"item_51", "wyytyyy", "patent_type", "yyxg", "zytj", "zhzfzc", "dwzhzczc", "zhjlbc"}},
+         {"item_51", "wyytyyy", "patent_type", "yyxg", "zytj", "zhzfzc", "dwzhzczc", "zhjlbc", "item_161"}},
         {"d_djbnew_pr3_jcll_w", {"item_21"}},
     };
     const auto& m = list ? lists : single;
@@ -85,8 +88,8 @@ const char* printedPage(const std::string& page) {
 
 // The columns written as the printed page shows them (its column + "_mc").
 bool printedWithExplanation(const std::string& column) {
-    static const std::vector<std::string> v = {"item_123", "item_210", "item_201", "zhfs",
-                                               "zytj",     "item_21",  "wyytyyy",  "item_126"};
+    static const std::vector<std::string> v = {"item_123", "item_210", "item_201", "zhfs",    "zytj",
+                                               "item_21",  "wyytyyy",  "item_126", "gjkjjhfl"};
     return std::find(v.begin(), v.end(), column) != v.end();
 }
 
@@ -94,9 +97,9 @@ bool printedWithExplanation(const std::string& column) {
 using PageTexts = std::map<std::string, std::string>;
 const std::vector<std::string>& silentColumns() {
     static const std::vector<std::string> v = {
-        "cgtxxs_qt_sm_yy",  "cgtxxs_qt_sm_rj", "yjxs_qt_sm",   "ktly_qt_sm", "gjkjjh_135",
-        "gjkjjh_135_qt_sm", "zhfs_qt_sm",      "zytj_qt_sm",   "pjxs_qt_sm", "wyytyyy_qt",
-        "dwsx_qt_sm",       "item_41_3",       "zscqxs_qt_sm", "item_4"};
+        "cgtxxs_qt_sm_yy",  "cgtxxs_qt_sm_rj", "yjxs_qt_sm", "ktly_qt_sm", "gjkjjh_135",
+        "gjkjjh_135_qt_sm", "zhfs_qt_sm",      "zytj_qt_sm", "pjxs_qt_sm", "wyytyyy_qt",
+        "dwsx_qt_sm",       "item_41_3",       "item_4"};
     return v;
 }
 
@@ -270,7 +273,7 @@ bool w_vorn_print::fillListColumn(const std::string& page, const std::string& co
     if (number) {
         if (page == "d_djbnew_pr8" || page == "d_djb_hjqk") return true;
     } else if (column == "item_4" || column == "item_dqdm" || (page == "d_djb_hjqk" && column == "item_no") ||
-               (patents && column != "patent_no" && column != "patent_name")) {
+               (patents && column != "patent_no" && column != "patent_name" && column != "patent_ty")) {
         return true;
     }
     const long rows = dw_2.rowCount();
@@ -279,7 +282,10 @@ bool w_vorn_print::fillListColumn(const std::string& page, const std::string& co
         std::string bookmark = column + "_" + std::to_string(r);
         if (patents && !number) {
             const long place = page == "d_vorn_djb_zlzk_ysl" ? r + 10 : r;
-            bookmark = (column == "patent_no" ? "patent_no_" : "patent_nam_") + std::to_string(place);
+            const char* stem = column == "patent_no"   ? "patent_no_"
+                               : column == "patent_ty" ? "patent_ty_"
+                                                       : "patent_nam_";
+            bookmark = stem + std::to_string(place);
         }
         // Rows past the list's own limit or past the template's places are left out, and told.
         if (r > limit || !iole_word->hasBookmark(bookmark)) {
@@ -309,6 +315,8 @@ bool w_vorn_print::fillListColumn(const std::string& page, const std::string& co
                 v = rank();
             else if (page == "d_djb_hjqk" && column == "hjlb")
                 v = findxxmc("hjlb", v);
+            else if (patents && column == "patent_ty")
+                v = findxxmc("patent_ty", v);
         }
         if (!write(bookmark, v)) return false;
     }

@@ -395,6 +395,23 @@ void w_sjcl::reloadList() {
     loadRow(counterRowOf(sle_1.text()));
 }
 
+bool w_sjcl::unsavedSettled(rt::ui::Buttons buttons) {
+    if (edit_state <= 0) return true;
+    switch (
+        rt::ui::messageBox("系统信息", "数据窗中尚有未存盘的信息，是否存盘？", Icon::Question, buttons, 2)) {
+        case 1:
+            cb_save.triggerEvent("clicked");
+            return edit_state <= 0;
+        case 2:
+            // The list is read again: nothing is left to save.
+            edit_state = 0;
+            cb_save.setEnabled(false);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void w_sjcl::showStoredUnitName(long row) {
     Value name;
     if (sqlca().selectInto("SELECT item_9 FROM vorn WHERE item_4 = ? AND item_dqdm = ?",
@@ -482,18 +499,10 @@ void w_sjcl::sle_year_modified() {
         return;
     }
     sle_year.setText(year);
-    if (edit_state > 0) {
-        if (rt::ui::messageBox("系统信息", "数据窗中尚有未存盘的信息，是否存盘？", Icon::Question,
-                               rt::ui::Buttons::YesNo, 2) == 1) {
-            cb_save.triggerEvent("clicked");
-            if (edit_state > 0) {
-                sle_year.setText(data_year);
-                dw_yy.setItem(1, 1, Value(data_year));
-                return;
-            }
-        } else {
-            edit_state = 0;
-        }
+    if (!unsavedSettled(rt::ui::Buttons::YesNo)) {
+        sle_year.setText(data_year);
+        dw_yy.setItem(1, 1, Value(data_year));
+        return;
     }
     data_year = year;
     offerYear(year);
@@ -1018,7 +1027,9 @@ void w_sjcl::cb_sort_clicked() {
     if (dw_sjcl.setSort(criteria) == 1) dw_sjcl.sort();
 }
 
-void w_sjcl::cb_sort1_clicked() { reloadList(); }
+void w_sjcl::cb_sort1_clicked() {
+    if (unsavedSettled(rt::ui::Buttons::YesNoCancel)) reloadList();
+}
 
 VORN_REGISTER_WINDOW(w_sjcl);
 

@@ -8,6 +8,7 @@
 #include "common/sjcl_workspace.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
+#include "runtime/ui/ui.h"
 #include "runtime/ui/windef.h"
 
 namespace records {
@@ -114,6 +115,9 @@ public:
 private:
     // Retrieves the list of the shown year and kind and takes the row under the counter.
     void reloadList();
+    // Before the list is read again over an unsaved record: asks whether to save it. True when
+    // the list may be read (saved, or the edit given up), false on cancel or a failed save.
+    bool unsavedSettled(rt::ui::Buttons buttons);
     // Shows and hides the section buttons for kind 1..3 and moves a hidden choice to rb_1.
     void showSectionsOf(int kind);
     // Loads current_row and the loaded values from a row (0: none).

@@ -149,10 +149,13 @@ std::string folderKey(const std::string& appFolder) {
 
 // The private folder of an application folder that cannot be written, in the person's state
 // folder, with the checks of the private folder at each level the program owns; "" when it
-// cannot be had (or, unless made, is not there).
-std::string stateFolderOf(const std::string& appFolder, bool make) {
+// cannot be had (or, unless made, is not there), with the folder at fault and why in *why.
+std::string stateFolderOf(const std::string& appFolder, bool make, std::string* why = nullptr) {
     const std::string home = stateHome();
-    if (home.empty() || appFolder.empty()) return "";
+    if (home.empty() || appFolder.empty()) {
+        if (why) *why = "找不到用户的主目录（没有设置 HOME）";
+        return "";
+    }
     const std::string program = joinPath(home, "vorn11"), dir = joinPath(program, folderKey(appFolder));
     struct stat st {};
     if (!make) return ::lstat(dir.c_str(), &st) == 0 && checkPrivateDir(dir).ok ? dir + "/" : "";
@@ -161,9 +164,18 @@ std::string stateFolderOf(const std::string& appFolder, bool make) {
     for (std::size_t at = 1; at <= home.size(); ++at) {
         if (at != home.size() && home[at] != '/') continue;
         made = home.substr(0, at);
-        if (::lstat(made.c_str(), &st) != 0 && ::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return "";
+        if (::lstat(made.c_str(), &st) != 0 && ::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (why) *why = made + " 无法建立（" + systemReason(errno) + "）";
+            return "";
+        }
     }
-    return checkPrivateDir(program).ok && checkPrivateDir(dir).ok ? dir + "/" : "";
+    for (const std::string& d : {program, dir}) {
+        const DirCheck c = checkPrivateDir(d);
+        if (c.ok) continue;
+        if (why) *why = d + (c.unsafe.empty() ? " 无法建立或写入（" + c.unwritable + "）" : " " + c.unsafe);
+        return "";
+    }
+    return dir + "/";
 }
 
 std::string privateFolderOf(const std::string& appFolder) {
@@ -377,6 +389,11 @@ void recoverJournal(const std::string& path) {
 
 std::string privateFolder() { return privateFolderOf(rt::app().appFolder); }
 
+std::string stateFolder() {
+    const std::string home = stateHome();
+    return home.empty() ? "" : joinPath(home, "vorn11") + "/";
+}
+
 ApplicationFolderLock::ApplicationFolderLock(const std::string& appFolder) {
     const std::string dir = joinPath(appFolder, kPrivateFolderName);
     const DirCheck c = checkPrivateDir(dir);
@@ -388,12 +405,16 @@ ApplicationFolderLock::ApplicationFolderLock(const std::string& appFolder) {
     if (!c.ok) {
         unwritable_ = c.unwritable;
         // The lock of a folder that cannot be written is kept with its journals.
-        held = stateFolderOf(appFolder, true);
+        held = stateFolderOf(appFolder, true, &unusable_);
         if (held.empty()) return;
     }
-    fd_ = ::open(joinPath(held, "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const std::string lock = joinPath(held, "lock");
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        unusable_ = lock + " 无法建立（" + systemReason(errno) + "）";
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         refused_ = errno == EWOULDBLOCK;
+        if (!refused_) unusable_ = lock + " 无法锁定（" + systemReason(errno) + "）";
         ::close(fd_);
         fd_ = -1;
     }
@@ -504,7 +525,7 @@ bool writePrivateFile(const std::string& path, std::string_view bytes, std::stri
 
 bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error) {
     std::string why;
-    const int in = openRegular(source, why);
+    const int in = openOwnFile(source, &why);
     const bool ok = in >= 0 && copyInto(in, staged, 0600, why, nullptr, false);
     if (in >= 0) ::close(in);
     if (!ok && error) *error = why;

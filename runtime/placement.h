@@ -16,6 +16,9 @@ namespace rt::files {
 // next start finds its journals; else a folder made fresh for this process in the temporary
 // folder (no journal is read from there); "" when none can be had.
 std::string privateFolder();
+// The folder that holds the private folders of application folders that cannot be written
+// ($XDG_STATE_HOME/vorn11/, ends in "/"); "" when the user has no home.
+std::string stateFolder();
 // The name of that folder inside the application folder.
 inline constexpr const char* kPrivateFolderName = ".vorn11";
 
@@ -33,11 +36,14 @@ public:
     const std::string& unsafe() const { return unsafe_; }
     // The system's reason the private folder cannot be made or written; "" when it can.
     const std::string& unwritable() const { return unwritable_; }
+    // The folder or file at fault and why the lock cannot be held (the folder in the state
+    // folder cannot be had, the lock cannot be made); "" when it is held or refused().
+    const std::string& unusable() const { return unusable_; }
 
 private:
     int fd_ = -1;
     bool refused_ = false;
-    std::string unsafe_, unwritable_;
+    std::string unsafe_, unwritable_, unusable_;
 };
 
 // Finishes or undoes the placements a killed run left in the application folder's private
@@ -76,8 +82,9 @@ int createPrivateFile(const std::string& path);
 // Writes such a file whole, as it is (no placement); false with the system's reason.
 bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Copies a file of a folder others may write into a new file of the private folder: never
-// through a link, nor from a pipe or a device; false with the system's reason.
+// Copies a file of a folder others may write into a new file of the private folder: only a
+// regular file of the person's own (or root's), never through a link, nor from a pipe or a
+// device; false with the reason.
 bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error = nullptr);
 
 struct JournalEntry;  // one file of a placement as its journal holds it

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -15,6 +17,32 @@ extern char** environ;
 
 namespace rt {
 
+std::string findProgram(const std::string& program) {
+    if (program.empty()) return "";
+    if (program.find('/') != std::string::npos) return program;
+    std::string path;
+    if (const char* env = std::getenv("PATH")) {
+        path = env;
+    } else {
+        path.resize(::confstr(_CS_PATH, nullptr, 0));
+        if (!path.empty()) ::confstr(_CS_PATH, path.data(), path.size());
+        path = path.c_str();
+    }
+    for (std::size_t from = 0; from <= path.size();) {
+        std::size_t to = path.find(':', from);
+        if (to == std::string::npos) to = path.size();
+        const std::string folder = path.substr(from, to - from);
+        from = to + 1;
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
 long startProgram(const std::string& program, const std::vector<std::string>& args, std::string* error,
                   const std::string& folder) {
     auto failed = [&](const std::string& why) {
@@ -22,6 +50,8 @@ long startProgram(const std::string& program, const std::vector<std::string>& ar
         return -1L;
     };
     if (program.empty()) return failed("没有给出程序");
+    const std::string file = findProgram(program);
+    if (file.empty()) return failed("找不到这个程序");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -40,7 +70,7 @@ long startProgram(const std::string& program, const std::vector<std::string>& ar
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    int rc = ::posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return failed(rt::systemReason(rc));

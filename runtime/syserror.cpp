@@ -1,6 +1,8 @@
 #include "runtime/syserror.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <new>
 
 namespace rt {
 
@@ -63,6 +65,20 @@ std::string systemReason(const std::error_code& ec) {
     if (ec.category() == std::generic_category() || ec.category() == std::system_category())
         return systemReason(ec.value());
     return "系统错误（代码 " + std::to_string(ec.value()) + "）";
+}
+
+std::string exceptionReason(const std::exception& e) {
+    if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&e)) {
+        const std::string path = f->path1().string();
+        return (path.empty() ? "" : "文件 " + path + "：") + systemReason(f->code());
+    }
+    if (const auto* s = dynamic_cast<const std::system_error*>(&e)) return systemReason(s->code());
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return systemReason(ENOMEM);
+    const std::string what = e.what();
+    // The program's own exceptions speak Chinese already.
+    for (const unsigned char c : what)
+        if (c >= 0x80) return what;
+    return "程序内部出错（" + what + "）";
 }
 
 }  // namespace rt

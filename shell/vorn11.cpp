@@ -1,5 +1,6 @@
 #include "shell/vorn11.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "runtime/ini.h"
 #include "runtime/placement.h"
 #include "runtime/strings.h"
+#include "runtime/syserror.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -36,6 +38,21 @@ void refuseForeign(const std::string& why, const std::string& remedy = "") {
         why + "，系统不能启动，数据库没有打开。\n" +
             (remedy.empty() ? "请在自己的应用目录中使用自己的配置文件和数据库启动本系统。" : remedy),
         rt::ui::Icon::StopSign);
+}
+// The start ends where the folder's lock and journals cannot be kept: a second program would
+// start beside this one, and a kill would never be put right.
+void refuseUnusable(const std::string& folder, const std::string& unwritable, const std::string& unusable) {
+    std::string text = "本系统的专用文件夹不能使用：" + unusable + "，系统不能启动，数据库没有打开。\n";
+    if (unwritable.empty()) {
+        text += "请检查应用目录 " + folder + " 所在的磁盘后再启动。";
+    } else {
+        const std::string state = rt::files::stateFolder();
+        text += "应用目录 " + folder + " 不能写入（" + unwritable + "），本系统的专用文件夹" +
+                (state.empty() ? "要放在用户的主目录中" : "因此放在 " + state + " 中") + "。\n" +
+                "请把挡在那里的不属于自己的文件或文件夹移走，或者把环境变量 XDG_STATE_HOME "
+                "设为自己的一个文件夹，或者在自己可以写入的应用目录中启动本系统。";
+    }
+    rt::ui::messageBox("系统提示信息", text, rt::ui::Icon::StopSign);
 }
 }  // namespace
 
@@ -109,8 +126,13 @@ bool vorn11::open() {
                            rt::ui::Icon::StopSign);
         return false;
     }
-    // A folder that cannot be written has its journals in the state folder.
+    // A folder that cannot be written has its lock and journals in the state folder.
     const std::string unwritable = folderLock_->unwritable();
+    if (const std::string unusable = folderLock_->unusable(); !unusable.empty()) {
+        folderLock_.reset();
+        refuseUnusable(folder, unwritable, unusable);
+        return false;
+    }
     rt::files::recoverPlacements(folder);
 
     rt::db::Transaction& sqlca = a.sqlca;
@@ -128,13 +150,23 @@ bool vorn11::open() {
     // An empty or unreadable file is never taken for a new, empty database.
     std::string notWhole;
     if (const std::string file = rt::db::sqliteFile(sqlca); !file.empty()) {
+        // A path the system cannot look at (too long, a folder the person may not enter) ends here;
+        // a missing one is said by the connection.
+        if (struct stat st{}; ::stat(file.c_str(), &st) != 0 && errno != ENOENT) {
+            folderLock_.reset();
+            rt::ui::messageBox("系统提示信息",
+                               "数据库文件 " + file + " 无法使用，系统不能启动，数据库没有打开。\n" +
+                                   rt::systemReason(errno),
+                               rt::ui::Icon::StopSign);
+            return false;
+        }
         maintenance::tidyDatabaseFolder(file);
         if (const std::string foreign = rt::foreignDatabaseFile(file); !foreign.empty()) {
             folderLock_.reset();
             refuseForeign(foreign);
             return false;
         }
-        if (std::filesystem::exists(file)) rt::db::isDatabaseFile(file, notWhole);
+        if (std::error_code ec; std::filesystem::exists(file, ec)) rt::db::isDatabaseFile(file, notWhole);
     }
     if (!notWhole.empty()) {
         rt::ui::messageBox("Cannot Connect to Database", notWhole, rt::ui::Icon::Information);

@@ -27,16 +27,15 @@ std::string lastFolderName(const std::string& folder) {
     return slash == std::string::npos ? f : f.substr(slash + 1);
 }
 
-// The files of the folder whose names match "s*.dbf" in any letter case, sorted; links are
-// passed over.
+// The files of the folder whose names match "s*.dbf" in any letter case, sorted: regular files
+// of the person's own alone; links and what another account put there are passed over.
 std::vector<std::string> uploadFiles(const std::string& folder) {
     std::vector<std::string> found;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(folder, ec)) {
-        std::error_code ec2;
-        if (!fs::is_regular_file(e.symlink_status(ec2))) continue;
         const std::string name = e.path().filename().string();
-        if (rt::files::matchesPattern(name, "s*.dbf")) found.push_back(e.path().string());
+        if (rt::files::matchesPattern(name, "s*.dbf") && rt::files::notOwnFile(e.path().string()).empty())
+            found.push_back(e.path().string());
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -143,8 +142,8 @@ void w_tjbb_sb1::cb_ok_clicked() {
     const std::string copies = staging.file("folder/");
     for (const std::string& table : uploadFiles(folder)) {
         const std::string stem = fs::path(table).stem().string();
-        const std::string memo = rt::files::findFileNoCase(folder, stem + ".dbt");
-        const std::string cpg = rt::files::findFileNoCase(folder, stem + ".cpg");
+        const std::string memo = rt::files::findOwnFileNoCase(folder, stem + ".dbt");
+        const std::string cpg = rt::files::findOwnFileNoCase(folder, stem + ".cpg");
         for (const std::string& f : {table, memo, cpg})
             if (!f.empty()) removed.push_back(f);
         if (!rt::files::findFileNoCase(staging.path(), rt::files::nameOf(table)).empty()) continue;

@@ -149,7 +149,7 @@ bool isDatabaseFile(const std::string& path, std::string& error) {
         return false;
     }
     if (got < 0) {
-        error = "无法读取数据库文件 " + path + ": " + std::strerror(readErrno);
+        error = "无法读取数据库文件 " + path + ": " + rt::systemReason(readErrno);
         return false;
     }
     static const char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes

@@ -1170,7 +1170,7 @@ std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        if (!e.is_regular_file()) continue;
+        if (std::error_code ignored; !e.is_regular_file(ignored)) continue;
         std::string ext = lower(e.path().extension().string());
         if (ext == ".yaml" || ext == ".yml") files.push_back(e.path());
     }

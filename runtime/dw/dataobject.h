@@ -192,6 +192,9 @@ struct PrintDef {
     int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
     // The footer "第 n 页 共 m 页" on every page, or (false) only when there is more than one.
     bool pageNumbersAlways = true;
+    // The page of a paged form this DataWindow prints (0: none) and the form's page count: its
+    // sheets are numbered "第p页 共n页", then "第p页（续1） 共n页" and so on, always.
+    int formPage = 0, formPages = 0;
     std::string labelText, labelArgument;
     std::string continued;
 };

@@ -371,6 +371,8 @@ public:
     int setPrintPageRange(const std::string& range);
     int setPrintPageRangeInclude(int which);  // 0 all, 1 even, 2 odd
     int setPrinter(const std::string& name);
+    // The page of a paged form it prints, of `pages` (0, 0: none); -1 for a page outside 1..pages.
+    int setPrintFormPage(int page, int pages);
 
     // ---- files
     // Tab-separated text, one line per row, columns in definition order: GBK, or UTF-8 when the

@@ -589,5 +589,12 @@ int DataWindow::setPrinter(const std::string& name) {
     editableDef().print.printer = name;
     return 1;
 }
+int DataWindow::setPrintFormPage(int page, int pages) {
+    if (page < 0 || pages < page || (page == 0 && pages != 0)) return -1;
+    editableDef().print.formPage = page;
+    editableDef().print.formPages = pages;
+    definitionEdited();
+    return 1;
+}
 
 }  // namespace rt::dw

@@ -69,6 +69,18 @@ std::string errorOf(archive* a) {
 std::string inQuotes(const std::string& s) { return "“" + s + "”"; }
 
 // A member that fails its check is a damaged package, never data: its name and why.
+// Why the package cannot be read as one: missing, not to be reached, or no regular file; "" for
+// a regular file.
+std::string packageProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR
+                   ? "找不到压缩文件：" + path
+                   : "无法读取压缩文件 " + path + "（" + rt::systemReason(errno) + "）";
+    if (S_ISREG(st.st_mode)) return {};
+    return "压缩文件 " + path + " " + files::notRegularFile(path);
+}
+
 Result memberRefused(const std::string& name, const std::string& why) {
     return Result::failure("压缩文件中的成员" + inQuotes(name) + why + "，已拒绝解压。");
 }
@@ -122,16 +134,18 @@ using str::lower;
 struct ArjEntry {
     Member member;
     bool garbled = false;  // stored under a password
+    bool split = false;    // continued from or on another volume
     std::streamoff begin = 0, end = 0;
 };
 
 // ARJ headers, read directly so members can be listed and checked before `arj` runs. The main
-// header's span goes to *mainEnd.
+// header's span goes to *mainEnd; whether the archive goes on in a further volume to *volume.
 bool readArjEntries(const std::string& path, std::vector<ArjEntry>& out, std::string& error,
-                    std::streamoff* mainEnd = nullptr) {
+                    std::streamoff* mainEnd = nullptr, bool* volume = nullptr) {
+    if (error = packageProblem(path); !error.empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "找不到压缩文件：" + path;
+        error = "无法读取压缩文件：" + path;
         return false;
     }
     auto u16 = [](const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; };
@@ -179,9 +193,11 @@ bool readArjEntries(const std::string& path, std::vector<ArjEntry>& out, std::st
         const char* namep = reinterpret_cast<const char*>(h.data() + first);
         std::string raw(namep, strnlen(namep, size - first));
         std::uint32_t packed = u32(h.data() + 12);
+        // The flags: 0x04 goes on in the next volume, 0x08 (of an entry) began in the one before.
         if (mainHeader) {
             mainHeader = false;
             if (mainEnd) *mainEnd = in.tellg();
+            if (volume) *volume = (h[4] & 0x04) != 0;
             continue;
         }
         ArjEntry entry;
@@ -193,6 +209,7 @@ bool readArjEntries(const std::string& path, std::vector<ArjEntry>& out, std::st
         m.size = u32(h.data() + 16);
         m.directory = h[6] == 3;
         entry.garbled = (h[4] & 0x01) != 0;
+        entry.split = (h[4] & 0x0C) != 0;
         in.seekg(packed, std::ios::cur);
         // A data block that runs past the archive's end is damage, not a member.
         in.peek();
@@ -440,7 +457,19 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     std::vector<Member> members;
     std::string error;
     std::streamoff mainEnd = 0;
-    if (!readArjEntries(path, entries, error, &mainEnd)) return Result::failure(error);
+    bool volume = false;
+    if (!readArjEntries(path, entries, error, &mainEnd, &volume)) return Result::failure(error);
+    // One volume of a split archive is no package: arj takes out what it holds and says all is well.
+    const char* whole = "请使用不分卷的压缩文件。";
+    for (const auto& e : entries)
+        if (e.split)
+            return Result::failure(
+                memberRefused(e.member.name, "分在几卷中：这是分卷压缩文件中的一卷，不是完整的数据包").error +
+                whole);
+    if (volume)
+        return Result::failure("压缩文件 " + path +
+                               " 是分卷压缩文件中的一卷，后面还有别的卷，不是完整的数据包，已拒绝解压。" +
+                               whole);
     for (const auto& e : entries) members.push_back(e.member);
     if (auto r = checkNames(members); !r) return r;
     // Without a choice arj takes every entry out, and each is held to the limit; with one, arj
@@ -449,7 +478,8 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     for (const auto& e : entries)
         if (e.garbled && !e.member.directory && choice.wants(bareName(e.member.name)))
             return encryptedMember(e.member.name);
-    std::string source = fs::absolute(path).string();
+    std::error_code cwd;
+    std::string source = fs::absolute(path, cwd).string();
     fs::path out = staging;
     std::map<std::string, long long> declared;  // lower-case bare name: size
     if (!choice.names.empty()) {
@@ -506,7 +536,7 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     std::vector<std::string> staged;
     std::error_code ec;
     for (const auto& de : fs::directory_iterator(out, ec)) {
-        if (!de.is_regular_file() || de.is_symlink()) continue;
+        if (!de.is_regular_file(ec) || de.is_symlink(ec)) continue;
         std::string raw = de.path().filename().string();
         std::string name = raw;
         if (!choice.wants(nameOf(raw))) continue;
@@ -612,7 +642,8 @@ Result pack(const std::string& archivePath, const std::vector<std::string>& memb
 }
 
 Result packArj(const std::string& archivePath, const std::vector<std::string>& memberFiles) {
-    fs::path target = fs::absolute(archivePath);
+    std::error_code cwd;
+    fs::path target = fs::absolute(archivePath, cwd);
     if (!target.has_extension()) target += ".arj";
     std::string error;
     for (const auto& f : memberFiles)
@@ -628,7 +659,7 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
     args.push_back(made.string());
     fs::path staging = tmp / "m";
     for (const auto& f : memberFiles) {
-        fs::path src = fs::absolute(f);
+        fs::path src = fs::absolute(f, cwd);
         std::string name = src.filename().string();
         if (gbk::isAscii(name)) {
             args.push_back(src.string());
@@ -657,7 +688,7 @@ namespace {
 // The chosen members (every one for an empty choice) through a staging folder into the target.
 Result unpackChosen(const std::string& archivePath, const std::string& targetFolder, const Choice& choice) {
     std::error_code ec;
-    if (!fs::is_regular_file(archivePath, ec)) return Result::failure("找不到压缩文件：" + archivePath);
+    if (std::string why = packageProblem(archivePath); !why.empty()) return Result::failure(why);
     if (!choice.names.empty() && !isArj(archivePath)) {
         std::string error;
         auto members = listMembers(archivePath, &error);
@@ -692,8 +723,8 @@ std::vector<Member> listMembers(const std::string& archivePath, std::string* err
     std::vector<Member> out;
     std::string err;
     std::error_code ec;
-    if (!fs::is_regular_file(archivePath, ec)) {
-        if (error) *error = "找不到压缩文件：" + archivePath;
+    if (std::string why = packageProblem(archivePath); !why.empty()) {
+        if (error) *error = why;
         return {};
     }
     if (isArj(archivePath)) {

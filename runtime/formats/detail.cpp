@@ -14,6 +14,7 @@
 
 #include "runtime/files.h"
 #include "runtime/formats/writers.h"
+#include "runtime/process.h"
 #include "runtime/syserror.h"
 
 extern char** environ;
@@ -89,6 +90,11 @@ TempDir::~TempDir() {
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv,
                          const std::function<bool()>& watch) {
     ProcessResult result;
+    const std::string file = rt::findProgram(program);
+    if (file.empty()) {
+        result.output = "找不到程序 " + program;
+        return result;
+    }
     int pipefd[2];
     if (::pipe2(pipefd, O_CLOEXEC) != 0) {
         result.output = rt::systemReason(errno);
@@ -105,7 +111,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     args.push_back(nullptr);
 
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    int rc = ::posix_spawn(&pid, file.c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipefd[1]);
     if (rc != 0) {

@@ -27,7 +27,8 @@ struct PrintSettings {
     int zoom = 100;
     Margins margins;
     double fontSize = 10.5;
-    bool pageNumbersAlways = true;  // false: no page footer on a single page
+    bool pageNumbersAlways = true;    // false: no page footer on a single page
+    int formPage = 0, formPages = 0;  // the page of a paged form printed, of its count (0: none)
 
     // From a data object's print properties (orientation 1 landscape, else portrait; margins
     // in the definition's units, 0 keeps the default).
@@ -36,8 +37,9 @@ struct PrintSettings {
 
 // Lays the rows of the primary buffer out on A4 pages: a freeform DataWindow as caption and
 // value pairs per row, a grid or tabular one as a table whose heading row starts every page.
-// Long texts wrap; each page has the footer "第 n 页 共 m 页". The page range picks pages after
-// composition, so the footers keep their numbers.
+// Long texts wrap; each page has the footer "第 n 页 共 m 页" (the page of a paged form: "第p页
+// 共n页" on its first sheet, "第p页（续k） 共n页" on the k-th after it). The page range picks pages
+// after composition, so the footers keep their numbers.
 Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& settings);
 
 // The number of pages the DataWindow prints with its own settings, every page of it.
@@ -50,6 +52,10 @@ std::optional<Document> documentOf(const std::any& printable);
 // The same pages as a stream, made one at a time as they are printed (a DataWindow's composed
 // each time the stream runs).
 std::optional<PageStream> pagesOf(const std::any& printable);
+
+// The sheets print preview shows: every page the DataWindow prints with its own settings, the
+// page range aside (it picks what is printed, not what is shown).
+Document previewDocument(const dw::DataWindow& dw);
 
 // How long a print runs before it shows the page being made (1000 ms; a test sets 0). While the
 // progress shows, the windows are painted.

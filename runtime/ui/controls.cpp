@@ -574,7 +574,7 @@ bool ListBox::dirList(const std::string& where, unsigned type, StaticText* pathT
     } else {
         std::string base = folder_;
         if (base.empty()) base = app().appFolder;
-        if (base.empty()) base = fs::current_path().string() + "/";
+        if (std::error_code cwd; base.empty()) base = fs::current_path(cwd).string() + "/";
         dir = fs::path(base) / folder;
     }
     dir = dir.lexically_normal();

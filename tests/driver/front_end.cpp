@@ -27,7 +27,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
@@ -39,6 +42,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -951,9 +955,9 @@ void FrontEnd::chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::strin
     settle();
 }
 
-void FrontEnd::drag(rt::ui::DataWindowControl& from, long row, Control& to) {
+void FrontEnd::drag(rt::ui::DataWindowControl& from, long row, int col, Control& to) {
     QTableView* t = nullptr;
-    QPoint g = d_->cellPoint(from, row, 0, t);
+    QPoint g = d_->cellPoint(from, row, col, t);
     QWidget* target = d_->widget(to);
     d_->press(g);
     d_->pause();
@@ -1096,6 +1100,62 @@ void FrontEnd::close(Window& w) {
     if (QWidget* m = QApplication::activeModalWidget(); m && m != top)
         fail("the window " + w.className() + " lies behind the modal window \"" + s(m->windowTitle()) + "\"");
     top->close();  // as its title bar's close button
+    settle();
+}
+
+void FrontEnd::wheel(Control& c, int col, int notches) {
+    QWidget* w = col > 0 ? d_->field(static_cast<rt::ui::DataWindowControl&>(c), col) : d_->widget(c);
+    const QPoint g = d_->reach(w, w->rect().center(), c.name());
+    d_->move(g);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWidget* at = gui::widgetAt(g);
+        if (!at) fail("nothing is on the screen under the pointer");
+        // As the window system delivers it: to the widget under the pointer, passed on to what
+        // holds it while no one takes it.
+        QWheelEvent e(QPointF(at->mapFromGlobal(g)), QPointF(g), QPoint(),
+                      QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::instance()->notify(at, &e);
+        d_->pause();
+    }
+    settle();
+}
+
+namespace {
+// Waits (on a display, where the window manager does it a little later) until `done`.
+void waitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 1500) {
+        if (QGuiApplication::platformName().startsWith("offscreen")) {
+            QApplication::processEvents();
+            if (t.elapsed() > 100) break;
+        }
+        QTest::qWait(10);
+    }
+}
+}  // namespace
+
+void FrontEnd::move(Window& w, int dx, int dy) {
+    QWidget* top = d_->ui.widgetOf(w);
+    if (!top || !top->isVisible() || top->isMinimized())
+        fail("the window " + w.className() + " is not on the screen");
+    d_->firstLook(top);
+    const QPoint want = top->pos() + QPoint(dx, dy);
+    top->move(want);
+    waitFor([&] { return top->pos() == want; });
+    settle();
+}
+
+void FrontEnd::minimize(Window& w) {
+    QWidget* top = d_->ui.widgetOf(w);
+    if (!top || !top->isVisible() || top->isMinimized())
+        fail("the window " + w.className() + " is not on the screen");
+    d_->firstLook(top);
+    top->showMinimized();
+    waitFor([&] { return top->isMinimized(); });
+    QTest::qWait(QGuiApplication::platformName().startsWith("offscreen") ? 0 : 300);
     settle();
 }
 
@@ -1248,9 +1308,64 @@ std::optional<std::string> FrontEnd::heading(rt::ui::DataWindowControl& dw, int 
         drawnText(seen.size(), [&](QPainter& p) { h->style()->drawControl(QStyle::CE_Header, &o, &p, h); }));
 }
 
+std::optional<std::vector<std::string>> FrontEnd::previewSheets(rt::ui::DataWindowControl& dw) {
+    d_->pause();
+    auto* preview = d_->widget(dw)->findChild<gui::PreviewSheets*>("preview");
+    if (!preview || !preview->isVisible()) return std::nullopt;
+    std::vector<std::string> out;
+    for (int i = 0; i < preview->sheetCount(); ++i) {
+        const QRect sheet = preview->sheetRect(i);
+        out.push_back(s(drawnText(sheet.size(), [&](QPainter& p) {
+            preview->render(&p, QPoint(0, 0), QRegion(sheet), QWidget::DrawChildren);
+        })));
+    }
+    return out;
+}
+
 bool FrontEnd::shown(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     return top && top->isVisible();
+}
+
+bool FrontEnd::onScreen(Window& w) {
+    d_->pause();
+    QWidget* top = d_->ui.widgetOf(w);
+    if (!top || !top->isVisible()) return false;
+    // A window manager's minimising is told a little later.
+    QTest::qWait(QGuiApplication::platformName().startsWith("offscreen") ? 0 : 100);
+    return !top->isMinimized() && (!top->windowHandle() || top->windowHandle()->isExposed());
+}
+
+bool FrontEnd::whole(Window& w) {
+    d_->pause();
+    QWidget* top = d_->ui.widgetOf(w);
+    gui::WindowView* v = d_->ui.view(w);
+    if (!top || !v || !top->isVisible()) return false;
+    d_->firstLook(top);
+    QScreen* scr = top->screen();
+    if (scr && !scr->geometry().contains(top->frameGeometry())) return false;
+    if (auto* area = top->findChild<QScrollArea*>(); area && area->widget() == v->canvas())
+        return !area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible();
+    return true;
+}
+
+bool FrontEnd::inSight(Control& c, int col) {
+    d_->pause();
+    QWidget* w = d_->ui.widgetFor(c);
+    if (!w || !w->isVisible()) return false;
+    if (col > 0) {
+        w = nullptr;
+        auto& dw = static_cast<rt::ui::DataWindowControl&>(c);
+        for (QWidget* f : d_->widget(c)->findChildren<QWidget*>(q(dw.columnName(col))))
+            if (f->isVisible()) w = f;
+        if (!w) return false;
+    }
+    d_->firstLook(w);
+    const QPoint g = w->mapToGlobal(w->rect().center());
+    QScreen* scr = w->screen();
+    if (scr && !scr->geometry().contains(g)) return false;
+    QWidget* at = gui::widgetAt(g);
+    return at && (at == w || w->isAncestorOf(at));
 }
 
 std::optional<bool> FrontEnd::over(Window& upper, Window& lower) {
@@ -1281,11 +1396,11 @@ std::optional<bool> FrontEnd::over(Window& upper, Window& lower) {
 bool FrontEnd::focused(Control& c) {
     d_->pause();
     QWidget* w = d_->ui.widgetFor(c);
-    if (!w) return false;
-    auto inside = [w] {
-        QWidget* f = QApplication::focusWidget();
-        return f && (f == w || w->isAncestorOf(f));
-    };
+    gui::WindowView* v = c.window() ? d_->ui.view(*c.window()) : nullptr;
+    gui::Binding* b = v ? v->binding(c) : nullptr;
+    if (!w || !b) return false;
+    // In the control's own widgets, not in a control inside it (a button on a tab page).
+    auto inside = [b] { return gui::Binding::of(QApplication::focusWidget()) == b; };
     QElapsedTimer t;
     t.start();
     while (!inside() && t.elapsed() < 1500 && !QGuiApplication::platformName().startsWith("offscreen"))

@@ -57,7 +57,7 @@ public:
     void clickRow(rt::ui::DataWindowControl& dw, long row, int col, bool shift);
     void choosePage(rt::ui::Tab& tab, int index);
     void chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::string>& labels);
-    void drag(rt::ui::DataWindowControl& from, long row, rt::ui::Control& to);
+    void drag(rt::ui::DataWindowControl& from, long row, int col, rt::ui::Control& to);
     void key(rt::ui::Control& c, rt::ui::Key k);
     // Typed key by key (or pasted with Ctrl+V) into whatever has the keyboard now.
     void keys(const std::string& text, bool paste);
@@ -65,6 +65,13 @@ public:
     // A toolbar button by its text, then the item of the menu it drops down.
     void toolbar(rt::ui::Window& frame, const std::vector<std::string>& captions);
     void close(rt::ui::Window& w);
+    // The wheel turned `notches` notches (towards the person: positive) with the pointer on the
+    // middle of the control (a DataWindow's field of column `col` when not 0).
+    void wheel(rt::ui::Control& c, int col, int notches);
+    // The window's title bar dragged by `dx`, `dy`.
+    void move(rt::ui::Window& w, int dx, int dy);
+    // The title bar's minimise button.
+    void minimize(rt::ui::Window& w);
 
     // What the widgets show.
     std::string text(rt::ui::Control& c);
@@ -84,7 +91,17 @@ public:
     // A grid column's heading as far as it is in sight; nullopt when the column has no heading
     // on the screen.
     std::optional<std::string> heading(rt::ui::DataWindowControl& dw, int col);
+    // The sheets the DataWindow's print preview shows, each one's text as painted; nullopt when
+    // the control shows no preview.
+    std::optional<std::vector<std::string>> previewSheets(rt::ui::DataWindowControl& dw);
     bool shown(rt::ui::Window& w);
+    // Shown and not minimised: on the screen for a person to see.
+    bool onScreen(rt::ui::Window& w);
+    // The window lies on the screen whole, showing all its controls without scroll bars.
+    bool whole(rt::ui::Window& w);
+    // The middle of the control (a DataWindow's field of column `col` when not 0) is in sight:
+    // on the screen, not scrolled away, not covered.
+    bool inSight(rt::ui::Control& c, int col);
     // Where the two windows overlap the screen shows `upper` (or what lies over it), nowhere
     // `lower`; nullopt when they do not overlap.
     std::optional<bool> over(rt::ui::Window& upper, rt::ui::Window& lower);

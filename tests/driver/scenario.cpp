@@ -269,6 +269,9 @@ private:
     void menu(const std::string& path);
     void toolbar(const std::string& path);
     void close(const std::string& cls);
+    void wheel(const YAML::Node& v);
+    void move(const YAML::Node& v);
+    void minimize(const std::string& cls);
     void click(const YAML::Node& v);
     void dblclick(const YAML::Node& v);
     void type(const YAML::Node& v);
@@ -289,6 +292,7 @@ private:
     void checkPrint(const YAML::Node& v);
     void checkOpened(const YAML::Node& v);
     void checkPdf(const YAML::Node& v);
+    void checkPreview(const YAML::Node& v);
     void desktop(const YAML::Node& v);
     void checkDocx(const YAML::Node& v);
     void checkXls(const YAML::Node& v);
@@ -296,6 +300,20 @@ private:
     void secondStart(const YAML::Node& v);
 
     std::string file_;
+    // The windows the person minimised on the window model (which has no such state), each as
+    // it was then: a window brought forward is back.
+    std::map<const Window*, long> minimized_;
+    bool minimizedNow(const Window* w) const {
+        auto it = minimized_.find(w);
+        if (it != minimized_.end() && rt::ui::isValid(w) && w->isOpen() && w->serial() == it->second)
+            return true;
+        // minimised with the frame
+        for (const auto& [m, serial] : minimized_)
+            if (m != w && rt::ui::isValid(m) && m->isOpen() && m->serial() == serial &&
+                m->type() == rt::ui::WindowType::MdiFrame)
+                return true;
+        return false;
+    }
     Options options_;
     std::string scenarioDir_;
     std::string root_;  // the session's own temporary folder ("" with --app and nothing made)
@@ -473,6 +491,8 @@ void Session::step(const YAML::Node& s) {
         {"select", &Session::select},
         {"drag", &Session::drag},
         {"key", &Session::key},
+        {"wheel", &Session::wheel},
+        {"move", &Session::move},
         {"keys", &Session::keys},
         {"expect_message", &Session::expectMessage},
         {"expect_dialog", &Session::expectDialog},
@@ -485,6 +505,7 @@ void Session::step(const YAML::Node& s) {
         {"check_print", &Session::checkPrint},
         {"check_opened", &Session::checkOpened},
         {"check_pdf", &Session::checkPdf},
+        {"check_preview", &Session::checkPreview},
         {"desktop", &Session::desktop},
         {"check_docx", &Session::checkDocx},
         {"check_xls", &Session::checkXls},
@@ -496,6 +517,7 @@ void Session::step(const YAML::Node& s) {
         if (verb == "menu") return menu(text(v, "menu"));
         if (verb == "toolbar") return toolbar(text(v, "toolbar"));
         if (verb == "close") return close(text(v, "close"));
+        if (verb == "minimize") return minimize(text(v, "minimize"));
         auto it = verbs.find(verb);
         if (it == verbs.end()) fail("no verb \"" + verb + "\"");
         (this->*(it->second))(v);
@@ -709,6 +731,7 @@ void Session::open(const YAML::Node& v) {
     std::string cls = v.IsScalar() ? v.Scalar() : needText(v, "window");
     if (!rt::ui::isRegistered(cls)) fail("no window class " + cls);
     if (front_) front_->look();
+    minimized_.erase(rt::ui::find(cls));
     rt::ui::runScript([&] {
         if (v.IsMap() && v["parm"])
             rt::ui::openWithParm(cls, rt::Value(text(v["parm"], "parm")));
@@ -815,6 +838,39 @@ void Session::close(const std::string& cls) {
     rt::ui::runScript([&] { w.userClose(); });
 }
 
+// The wheel over a control: on the window model, which has no wheel, it changes nothing.
+void Session::wheel(const YAML::Node& v) {
+    std::string path = v.IsScalar() ? v.Scalar() : needText(v, "control");
+    Control& c = inputControl(path);
+    auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&c);
+    const int col = dw && v.IsMap() && v["column"] ? column(*dw, v) : 0;
+    const int notches = v.IsMap() && v["notches"] ? static_cast<int>(number(v["notches"], "notches")) : 1;
+    if (notches == 0) fail("notches must not be 0");
+    if (front_) front_->wheel(c, col, notches);
+}
+
+// A window's title bar dragged (the window model keeps no place on a screen).
+void Session::move(const YAML::Node& v) {
+    Window& w = window(needText(v, "window"));
+    YAML::Node by = need(v, "by");
+    if (!by.IsSequence() || by.size() != 2) fail("by is [dx, dy]");
+    if (front_) front_->move(w, static_cast<int>(number(by[0], "by")), static_cast<int>(number(by[1], "by")));
+}
+
+void Session::minimize(const std::string& cls) {
+    Window& w = window(cls);
+    if (front_) return front_->minimize(w);
+    minimized_[&w] = w.serial();
+    // The window model activates the window below it, as the screen gives it the keyboard.
+    const auto order = rt::ui::activationOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (*it != &w && (*it)->isOpen() && !minimizedNow(*it)) {
+            Window* next = *it;
+            rt::ui::runScript([&] { next->userActivate(); });
+            break;
+        }
+}
+
 void Session::click(const YAML::Node& v) {
     std::string path = v.IsScalar() ? v.Scalar() : needText(v, "control");
     if (path.find('.') == std::string::npos) {
@@ -822,6 +878,7 @@ void Session::click(const YAML::Node& v) {
         Window& w = window(path);
         if (rt::ui::heldByWork(&w)) throw HeldByWork{};
         if (front_) return front_->click(w);
+        minimized_.erase(&w);
         rt::ui::runScript([&] { w.userActivate(); });
         return;
     }
@@ -888,9 +945,12 @@ void Session::type(const YAML::Node& v) {
         // The click into the cell comes first: the events of the row reached run before any key.
         if (edit.kind != rt::dw::EditStyle::CheckBox) {
             rt::ui::runScript([&] {
-                if (dw->definition().style != rt::dw::Style::Freeform)
+                if (dw->definition().style != rt::dw::Style::Freeform) {
+                    // Pressed and released, as a click on the screen: the button's events run too.
+                    dw->userMouse(rt::ui::Mouse::Down);
                     dw->userClickItem(r, col);
-                else if (dw->getRow() != r || dw->getColumn() != col)
+                    dw->userMouse(rt::ui::Mouse::Up);
+                } else if (dw->getRow() != r || dw->getColumn() != col)
                     dw->userSetCurrent(r, col);
                 // A field of a form clicked: the control's clicked event, as on the screen.
                 if (dw->definition().style == rt::dw::Style::Freeform && dw->acceptsInput() && dw->clicked)
@@ -1041,10 +1101,12 @@ void Session::drag(const YAML::Node& v) {
     if (!from) fail(fromPath + " is not a DataWindow");
     Control& to = inputControl(toPath);
     const long r = row(*from, v);
-    if (front_) return front_->drag(*from, r, to);
+    // Pressed on the named cell of the row, else on its current column's.
+    const int col = v["column"] ? column(*from, v) : 0;
+    if (front_) return front_->drag(*from, r, col, to);
     rt::ui::runScript([&] {
         from->userMouse(rt::ui::Mouse::Down);
-        from->userClickItem(r, from->getColumn());
+        from->userClickItem(r, col > 0 ? col : from->getColumn());
         from->userMouse(rt::ui::Mouse::Move);
     });
     if (!Control::draggedObject()) fail(fromPath + " began no drag");
@@ -1181,11 +1243,43 @@ void Session::check(const YAML::Node& v) {
             } else {
                 const auto order = rt::ui::activationOrder();
                 auto at = [&](Window* x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
-                above = u->type() == rt::ui::WindowType::MdiFrame ||
-                        (w->type() != rt::ui::WindowType::MdiFrame && at(w) > at(u));
+                // A window opened over a modal one lies over it until closed.
+                auto owns = [&](const Window* lower, const Window* upper) {
+                    for (const Window* o = ui_.ownerOf(upper); o; o = ui_.ownerOf(o))
+                        if (o == lower) return true;
+                    return false;
+                };
+                above = owns(u, w) ||
+                        (!owns(w, u) && (u->type() == rt::ui::WindowType::MdiFrame ||
+                                         (w->type() != rt::ui::WindowType::MdiFrame && at(w) > at(u))));
             }
             if (!above) fail("the windows " + cls + " and " + under + " do not overlap on the screen");
             if (!*above) fail("the window " + under + " lies over " + cls + " where they overlap");
+        }
+        if (v["on_screen"]) {
+            // shown and not minimised
+            const bool want = flag(v["on_screen"], "on_screen");
+            const bool seen = isOpen && (front_ ? front_->onScreen(*w) : !minimizedNow(w));
+            if (seen != want)
+                fail("the window " + cls + (seen ? " is on the screen" : " is not on the screen"));
+        }
+        if (v["whole"]) {
+            // all of it on the screen, its controls without scroll bars (the window model: its
+            // size holds its shown controls)
+            const bool want = flag(v["whole"], "whole");
+            if (!isOpen) fail("the window " + cls + " is not open");
+            bool seen = true;
+            if (front_) {
+                seen = front_->whole(*w);
+            } else {
+                for (const auto& c : w->controls())
+                    if (c->visible() &&
+                        (c->x() + c->width() > w->width() || c->y() + c->height() > w->height()))
+                        seen = false;
+            }
+            if (seen != want)
+                fail("the window " + cls +
+                     (seen ? " is whole on the screen" : " is not whole on the screen"));
         }
         if (v["title"]) {
             if (!isOpen) fail("the window " + cls + " is not open");
@@ -1264,6 +1358,19 @@ void Session::check(const YAML::Node& v) {
             fail(path + (seen ? " has the focus" : " does not have the focus") +
                  (f && !seen ? " (" + f->name() + " has it)" : std::string()));
         }
+    }
+    if (v["in_sight"]) {
+        // its middle on the screen, not scrolled away nor covered (the window model, which
+        // scrolls nothing: shown)
+        const bool want = flag(v["in_sight"], "in_sight");
+        const int col = dw && v["column"] ? column(*dw, v) : 0;
+        bool seen = false;
+        if (front_) {
+            seen = front_->inSight(c, col);
+        } else {
+            seen = c.shown();
+        }
+        if (seen != want) fail(path + (seen ? " is in sight" : " is not in sight"));
     }
     if (v["enabled"])
         compare("enabled", (front_ ? front_->enabled(c) : c.enabled()) ? "true" : "false",
@@ -1488,6 +1595,58 @@ void Session::checkPdf(const YAML::Node& v) {
     for (const std::string& want : wants)
         if (t.output.find(want) == std::string::npos)
             fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+}
+
+// The sheets a DataWindow's print preview shows: how many (`sheets`), and the text of sheet
+// `sheet` (from 1): it `contains` a part (or each of a list), or `lacks` one.
+void Session::checkPreview(const YAML::Node& v) {
+    const std::string path = needText(v, "control");
+    auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(&control(path));
+    if (!dw) fail(path + " is not a DataWindow");
+    std::optional<std::vector<std::string>> sheets;
+    if (front_) {
+        sheets = front_->previewSheets(*dw);
+    } else if (dw->hasDefinition() && dw->printSettings().preview) {
+        // The window model: the sheets as the preview composes them, each one's texts in order.
+        sheets.emplace();
+        for (const rt::print::Page& p : rt::print::previewDocument(*dw).pages) {
+            std::string t;
+            for (const rt::print::Item& item : p.items)
+                if (auto* x = std::get_if<rt::print::Text>(&item)) t += x->text;
+            sheets->push_back(t);
+        }
+    }
+    if (!sheets) fail(path + " is not in print preview");
+    const long n = static_cast<long>(sheets->size());
+    if (v["sheets"]) {
+        const long want = number(v["sheets"], "sheets");
+        if (n != want)
+            fail("the preview of " + path + " shows " + std::to_string(n) + " sheets where " +
+                 std::to_string(want) + " were expected");
+    }
+    if (!v["contains"] && !v["lacks"]) return;
+    const long k = number(need(v, "sheet"), "sheet");
+    if (k < 1 || k > n)
+        fail("the preview of " + path + " has no sheet " + std::to_string(k) + " (" + std::to_string(n) +
+             " sheets)");
+    const std::string& seen = (*sheets)[static_cast<size_t>(k - 1)];
+    const std::string where = "sheet " + std::to_string(k) + " of the preview of " + path;
+    auto parts = [&](const char* key) {
+        std::vector<std::string> out;
+        const YAML::Node c = v[key];
+        if (!c) return out;
+        if (c.IsSequence())
+            for (const YAML::Node& w : c) out.push_back(expand(text(w, key), app_, work_));
+        else
+            out.push_back(expand(text(c, key), app_, work_));
+        return out;
+    };
+    for (const std::string& want : parts("contains"))
+        if (seen.find(want) == std::string::npos)
+            fail(where + " does not show \"" + want + "\"; it shows:\n" + seen);
+    for (const std::string& unwanted : parts("lacks"))
+        if (seen.find(unwanted) != std::string::npos)
+            fail(where + " shows \"" + unwanted + "\"; it shows:\n" + seen);
 }
 
 // What the desktop can do: `opens_documents: false` when it has no program for the documents

@@ -395,6 +395,54 @@ TEST_F(FirstExport, TheListShowsItsProgressAndHoldsTheExportButtonMeanwhile) {
     EXPECT_EQ(w.st_7.text(), "");
 }
 
+// The member views of the re-export page show their retrievals in st_9; copying rows into them
+// shows nothing.
+TEST_F(FirstExport, TheReexportMemberViewsShowTheirProgress) {
+    Installation a;
+    storeAgency("AB1", "1");
+    storeThree();
+    auto& w = openExport();
+    struct Case {
+        rt::ui::DataWindowControl& view;
+        const char* atStart;  // st_9 held "旧" before
+        const char* prefix;
+    } cases[] = {
+        {w.dw_5_1, "旧", "正在导出鉴定委员会人员数据: "},
+        {w.dw_4_1, "", "正在导出成果完成人数据: "},
+        {w.dw_3_1, "", "正在导出成果完成单位数据: "},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        c.view.setDataObject("d_o_vorn");
+        c.view.setTransObject(rt::app().sqlca);
+        w.st_9.setText("旧");
+        std::vector<std::string> seen;
+        auto start = c.view.retrieveStart;
+        c.view.retrieveStart = [&] {
+            const int rc = start();
+            seen.push_back(w.st_9.text() + (w.st_9.visible() ? " shown" : " hidden"));
+            return rc;
+        };
+        auto row = c.view.retrieveRow;
+        c.view.retrieveRow = [&](long r) {
+            const int rc = row(r);
+            seen.push_back(w.st_9.text());
+            return rc;
+        };
+        EXPECT_EQ(c.view.retrieve(), 3);
+        const std::string p = c.prefix;
+        EXPECT_EQ(seen,
+                  (std::vector<std::string>{std::string(c.atStart) + " shown", p + "1", p + "2", p + "3"}));
+        EXPECT_FALSE(w.st_9.visible());
+        EXPECT_EQ(w.st_9.text(), "");
+        c.view.retrieveStart = start;
+        c.view.retrieveRow = row;
+        w.st_9.setText("旧");
+        c.view.rowsCopy(1, 3, rt::dw::Buffer::Primary, c.view, 1, rt::dw::Buffer::Primary);
+        EXPECT_EQ(w.st_9.text(), "旧");
+    }
+}
+
 TEST_F(FirstExport, ScopeYearAndSecrecyChoicesMarkTheList) {
     Installation a;
     storeAgency("AB1", "1");

@@ -29,6 +29,41 @@ protected:
     }
 };
 
+// The progress texts of both import windows lie inside the window, apart from every control
+// shown there and from the texts shown with them.
+TEST_F(ImportTest, ProgressTextsCoverNothing) {
+    registerAgency();
+    auto overlap = [](const rt::ui::Control& a, const rt::ui::Control& b) {
+        return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+               b.y() < a.y() + a.height();
+    };
+    // What one command shows together: 排重删除 the count with the deletion's, 存储 (同名覆盖
+    // too) the store's texts with the count.
+    const std::vector<std::vector<const char*>> together = {
+        {"st_cc", "st_3", "st_del1", "st_del2"}, {"st_save", "sle_3", "st_cc", "st_3"}, {"st_ss"}};
+    for (const char* name : {"w_sjdr_copy", "w_sjdr"}) {
+        SCOPED_TRACE(name);
+        auto& w = vorn::test::openWindow<rt::ui::Window>(name);
+        std::vector<const rt::ui::Control*> shown;
+        for (const auto& c : w.controls())
+            if (c->visible() && c->kind() != rt::ui::ControlKind::GroupBox) shown.push_back(c.get());
+        for (const auto& group : together)
+            for (const char* a : group) {
+                const rt::ui::Control& p = w.control<rt::ui::Control>(a);
+                EXPECT_FALSE(p.visible()) << a;
+                EXPECT_TRUE(p.x() >= 0 && p.y() >= 0 && p.x() + p.width() <= w.width() &&
+                            p.y() + p.height() <= w.height())
+                    << a;
+                for (const rt::ui::Control* c : shown)
+                    EXPECT_FALSE(overlap(p, *c)) << a << " / " << c->name();
+                for (const char* b : group)
+                    if (std::string(a) < b)
+                        EXPECT_FALSE(overlap(p, w.control<rt::ui::Control>(b))) << a << " / " << b;
+            }
+        w.closeWindow();
+    }
+}
+
 TEST_F(VariantsTest, ACompletingUnitStoresUnderADot) {
     registerCompletingUnit();
     auto& w = window();

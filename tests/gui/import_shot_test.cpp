@@ -77,4 +77,42 @@ TEST(ImportShot, ALoadedPackage) {
     rt::ui::setUi(nullptr);
 }
 
+// Both import windows with the progress texts that one command shows together: 排重删除 (the
+// count and the deletion's), and 同名覆盖's store (the store's texts with the count).
+TEST(ImportShot, TheProgressTexts) {
+    const char* env = std::getenv("VORN11_SCREENSHOT_DIR");
+    if (!env || !*env) GTEST_SKIP() << "VORN11_SCREENSHOT_DIR not set";
+    guitest::qapp();
+    vorn::test::AppFolder folder{vorn::test::Database::Schema};
+    gui::QtUi ui;
+    rt::ui::setUi(&ui);
+    const std::vector<std::vector<std::pair<const char*, const char*>>> shown = {
+        {{"st_3", "128"}, {"st_del2", "2048"}},
+        {{"st_3", "128"}, {"sle_3", "正在存储成果完成人......"}, {"st_save", ""}}};
+    for (const char* name : {"w_sjdr", "w_sjdr_copy"}) {
+        rt::ui::runScript([&] { rt::ui::open(name); });
+        rt::ui::Window* w = rt::ui::find<rt::ui::Window>(name);
+        ASSERT_TRUE(w);
+        for (std::size_t g = 0; g < shown.size(); ++g) {
+            rt::ui::runScript([&] {
+                for (const char* c : {"st_cc", "st_3", "st_del1", "st_del2", "st_save", "sle_3"})
+                    w->control<rt::ui::Control>(c).setVisible(false);
+                w->control<rt::ui::Control>("st_cc").setVisible(true);
+                if (g == 0) w->control<rt::ui::Control>("st_del1").setVisible(true);
+                for (const auto& [c, text] : shown[g]) {
+                    auto& control = w->control<rt::ui::Control>(c);
+                    if (*text) control.setText(text);
+                    control.setVisible(true);
+                }
+            });
+            QTest::qWait(300);
+            EXPECT_TRUE(ui.screenshot(
+                *w, std::string(env) + "/exchange-" + name + "-progress" + std::to_string(g + 1) + ".png"));
+        }
+        rt::ui::runScript([&] { w->closeWindow(); });
+    }
+    rt::ui::closeAll();
+    rt::ui::setUi(nullptr);
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 // object retrieving and printing the record's values.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "runtime/print/printer.h"
+#include "runtime/print/run.h"
 #include "tests/printing/printing_fixture.h"
 
 namespace {
@@ -119,7 +121,8 @@ TEST_F(PagedForms, PrintRangesOneJobPerPage) {
             ui.expectMessage("系统提示", "打印完成！");
         w.cb_print.userClick();
         EXPECT_EQ(printed(), c.pages);
-        if (!c.pages.empty()) EXPECT_EQ(w.dw_1.dataObject(), c.pages.back());
+        // The preview stays on the page the person was on.
+        EXPECT_EQ(w.dw_1.dataObject(), "d_djbnew_pr7");
     }
     // The page shown before printing still counts for the next step.
     EXPECT_EQ(w.ii_curpage, 7);
@@ -138,6 +141,63 @@ TEST_F(PagedForms, APageThePrinterRefusesStopsTheRunThere) {
                      rt::ui::Icon::StopSign);
     w.cb_print.userClick();
     EXPECT_EQ(printed(), std::vector<std::string>{"d_jdzs_pr9"});
+    EXPECT_EQ(w.dw_1.dataObject(), "d_jdzs_pr1");
+}
+
+// Prints to a PDF file whose writer refuses the job of page `failAt`.
+class FailingFileUi : public vorn::test::TestUi {
+public:
+    FailingFileUi(std::string path, int failAt) : path_(std::move(path)), failAt_(failAt) {}
+    int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) override {
+        TestUi::print(document, target, file);
+        auto pages = rt::print::pagesOf(document);
+        return pages && rt::print::gather(path_, *pages,
+                                          [this](const std::string&, std::string&) {
+                                              return std::make_unique<Sink>(*this);
+                                          })
+                   ? 1
+                   : -1;
+    }
+
+private:
+    struct Sink : rt::print::PageSink {
+        explicit Sink(FailingFileUi& ui) : ui_(ui) {}
+        bool begin(const rt::print::Document&) override { return ++ui_.jobs_ != ui_.failAt_; }
+        bool page(const rt::print::Page&) override { return true; }
+        bool end(std::string& reason) override {
+            reason = "磁盘已满";
+            return false;
+        }
+        FailingFileUi& ui_;
+    };
+    std::string path_;
+    int failAt_, jobs_ = 0;
+};
+
+TEST_F(PagedForms, AFileThatFailsOnAPageIsNotWrittenAndTheMessageSaysSo) {
+    const std::string path = rt::app().appFolder + "report1.pdf";
+    struct Case {
+        int failAt;  // the job refused, from the first printed
+        std::string first, last, text;
+    } cases[] = {
+        {3, "2", "5", "第4页打印失败，打印已停止，没有写入文件！\n文件" + path + "不能写入：磁盘已满"},
+        {1, "1", "", "第1页打印失败，打印已停止，没有写入文件！\n文件" + path + "不能写入：磁盘已满"},
+        // Every page taken, the file not closed.
+        {0, "6", "7", "打印失败，没有写入文件！\n文件" + path + "不能写入：磁盘已满"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + "-" + c.last);
+        FailingFileUi files(path, c.failAt);
+        auto& w = openOn<w_vorn_print>("2007000001");
+        w.cb_next.userClick();
+        w.sle_range1.setText(c.first);
+        w.sle_range2.setText(c.last);
+        w.rb_range.userClick();
+        files.expectMessage("系统提示", c.text, 1, rt::ui::Icon::StopSign);
+        w.cb_print.userClick();
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(w.dw_1.dataObject(), "d_djbnew_pr2");
+    }
 }
 
 TEST_F(PagedForms, ZoomGoesThroughTheTypedSetterOnly) {

@@ -136,7 +136,11 @@ TEST_F(RegistrationWord, AnOtherChoiceKeepsItsExplanationAsPrinted) {
          "国家科技计划：其他（国家能源局专项）"},
         {"1", "item_126 = '01;', gjkjjh_135 = '3', gjkjjh_135_qt_sm = NULL", "item_126",
          "国家科技计划：国家重点研发计划"},
+        {"1", "item_126 = '01;', gjkjjh_135 = '9', gjkjjh_135_qt = '03', gjkjjh_135_qt_sm = NULL", "item_126",
+         "国家科技计划：其他（国家重点基础研究发展计划（973计划））"},
         {"1", "item_126 = '19;', ktly_qt_sm = '企业自筹'", "item_126", "其他：企业自筹"},
+        {"1", "item_126 = '03;', item_41_1 = '0301', ktly_qt_sm = NULL", "item_126",
+         "地方计划（省重点研发计划）"},
         {"1", "item_32 = '3', wyytyyy = '03;99;', wyytyyy_qt = '配套政策待完善'", "wyytyyy",
          "技术不配套、其他原因：配套政策待完善"},
         {"1", "item_32 = '3', wyytyyy = '03;', wyytyyy_qt = NULL", "wyytyyy", "技术不配套"},
@@ -146,7 +150,10 @@ TEST_F(RegistrationWord, AnOtherChoiceKeepsItsExplanationAsPrinted) {
         {"1", "zhfs = '02', zhfs_qt_sm = NULL", "zhfs", "合作实施转化"},
         {"2", "item_210 = '9', cgtxxs_qt_sm_rj = '咨询报告'", "item_210", "其他：咨询报告"},
         {"2", "item_201 = '9', yjxs_qt_sm = '联合攻关'", "item_201", "其他：联合攻关"},
+        {"2", "item_126 = '01;', gjkjjh_135 = '9', gjkjjh_135_qt = '05', gjkjjh_135_qt_sm = ''", "item_126",
+         "国家科技计划：其他（国家科技支撑计划）"},
     };
+    exec("INSERT INTO dfjhxx (item_126, item_41_1, xxmc) VALUES ('03', '0301', '省重点研发计划')");
     for (const std::string kind : {"1", "2"}) {
         const std::string item4 = kind == "1" ? "2007000001" : "2007000002";
         auto& w = openOn<w_vorn_print>(item4, kind);

@@ -174,6 +174,38 @@ TEST_F(Workspace, ARefusedYearKeepsTheUnsavedRecord) {
     }
 }
 
+// 刷新 over an edit: 是 stores it first, 否 gives it up, 取消 keeps it and reads nothing.
+TEST_F(Workspace, RefreshOverAnEditAsksFirst) {
+    struct Case {
+        int answer;
+        const char* stored;
+        const char* listed;
+        int editState;
+        bool saveEnabled;
+    } cases[] = {
+        {1, "甲改", "甲改", 0, false},
+        {2, "甲", "甲", 0, false},
+        {3, "甲", "甲改", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        exec("DELETE FROM vorn");
+        record("2024000001", "A01", "1", "甲");
+        auto& w = openWorkspace();
+        type(1, "item_3", "甲改");
+        ui.expectMessage("系统信息", "数据窗中尚有未存盘的信息，是否存盘？", c.answer, rt::ui::Icon::Question,
+                         rt::ui::Buttons::YesNoCancel);
+        if (c.answer == 1) ui.expectMessage("系统信息", "数据存盘成功!");
+        click(w.cb_sort1);
+        EXPECT_EQ(count("SELECT count(*) FROM vorn WHERE item_3 = '" + std::string(c.stored) + "'"), 1);
+        EXPECT_EQ(item(1, "item_3"), c.listed);
+        EXPECT_EQ(w.edit_state, c.editState);
+        EXPECT_EQ(w.cb_save.enabled(), c.saveEnabled);
+        w.edit_state = 0;
+        w.closeWindow();
+    }
+}
+
 TEST_F(Workspace, AnAcceptedYearJoinsTheYearListOnce) {
     auto& w = openWorkspace();
     for (int i = 0; i < 2; ++i)
@@ -331,7 +363,8 @@ TEST(StandIns, GoWithTheTestThatRegisteredThem) {
     {
         vorn::test::TestUi ui;
         rt::ui::registerWindow("w_sjcl", [] { return std::make_unique<commontest::w_sjcl_standin>(); });
-        rt::ui::registerWindow("w_standin_only", [] { return std::make_unique<commontest::w_sjcl_standin>(); });
+        rt::ui::registerWindow("w_standin_only",
+                               [] { return std::make_unique<commontest::w_sjcl_standin>(); });
     }
     EXPECT_NE(dynamic_cast<records::w_sjcl*>(rt::ui::construct("w_sjcl").get()), nullptr);
     EXPECT_FALSE(rt::ui::isRegistered("w_standin_only"));

@@ -2,11 +2,14 @@
 #include "runtime/process.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "runtime/formats/detail.h"
 #include "tests/runtime/tempdir.h"
 
 namespace {
@@ -58,6 +61,59 @@ TEST_F(StartProgram, AProgramThatCannotStartIsReported) {
         std::string err;
         EXPECT_EQ(rt::startProgram(program, {}, &err), -1);
         EXPECT_NE(err.find("无法启动程序"), std::string::npos) << err;
+    }
+}
+
+// A program is looked for in the absolute folders of PATH alone: an empty or relative entry,
+// which names the current folder, never runs a program found there, whether started without
+// waiting or run to its end.
+TEST_F(StartProgram, OnlyAbsoluteFoldersOfThePathAreSearched) {
+    const std::string probe = "#!/bin/sh\n/usr/bin/touch \"$0.ran\"\n";
+    fs::create_directory(path("bin"));
+    for (const std::string& f : {path("vorn-probe"), path("bin/vorn-probe")}) {
+        put(f.substr(dir_.size() + 1), probe);
+        ::chmod(f.c_str(), 0755);
+    }
+    struct Case {
+        std::string path;  // PATH, run in dir_
+        const char* ran;   // the probe that ran, "" for none
+    };
+    const Case cases[] = {
+        {":/nonexistent", ""},
+        {".", ""},
+        {"bin", ""},
+        {"./bin:/nonexistent:", ""},
+        {dir_ + "/bin", "bin/"},
+        {"bin:" + dir_ + "/bin/", "bin/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("PATH=" + c.path);
+        for (const bool wait : {false, true}) {
+            SCOPED_TRACE(wait ? "run to its end" : "started");
+            fs::remove(path("vorn-probe.ran"));
+            fs::remove(path("bin/vorn-probe.ran"));
+            const std::string said = vorn::test::inChild(
+                [&]() -> std::string {
+                    if (::chdir(dir_.c_str()) != 0) return "no chdir";
+                    ::setenv("PATH", c.path.c_str(), 1);
+                    if (wait)
+                        return std::to_string(
+                            rt::formats::detail::runProgram("vorn-probe", {"vorn-probe"}).exitStatus);
+                    std::string err;
+                    return rt::startProgram("vorn-probe", {}, &err) > 0 ? "0" : err;
+                },
+                10000);
+            if (*c.ran) {
+                EXPECT_EQ(said, "0");
+                EXPECT_TRUE(
+                    eventually([&] { return fs::exists(path(std::string(c.ran) + "vorn-probe.ran")); }));
+            } else {
+                EXPECT_NE(said, "0");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait ? 0 : 100));
+            EXPECT_FALSE(fs::exists(path("vorn-probe.ran"))) << "the current folder's program ran";
+            if (!*c.ran) EXPECT_FALSE(fs::exists(path("bin/vorn-probe.ran")));
+        }
     }
 }
 

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "runtime/app.h"
 #include "runtime/files.h"
@@ -209,6 +211,10 @@ TEST_F(StartUp, AReadOnlyDatabaseIsSaidAtStart) {
         EXPECT_EQ(check(), "");
         return;
     }
+    // The person's own state folder keeps the lock of the folder they cannot write.
+    vorn::test::TempDir state;
+    ASSERT_EQ(::chown(state.path().c_str(), 65534, 65534), 0);
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     std::fflush(nullptr);
@@ -226,7 +232,76 @@ TEST_F(StartUp, AReadOnlyDatabaseIsSaidAtStart) {
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    ::unsetenv("XDG_STATE_HOME");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << why;
+}
+
+// An application folder the person cannot write keeps its lock and journals in the person's
+// state folder; where that folder cannot be had, the start ends with the folder, why, and what
+// to do, before the database is opened, and nothing is made anywhere.
+TEST_F(StartUp, AStateFolderThatCannotBeUsedRefusesTheStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user for whom the folder is read-only";
+    const unsigned person = 65534;
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    ::chmod(folder.c_str(), 0755);
+    ::chmod((folder + "vorn11.ini").c_str(), 0644);
+    const std::string db = folder + "vorn11.db";
+    ::chmod(db.c_str(), 0644);
+    const std::string bytes = *rt::files::readBytes(db);
+    const std::string home = temp.path() + "home/";
+    struct Case {
+        const char* what;
+        std::string stateHome;  // $XDG_STATE_HOME
+        std::function<void()> make;
+        std::string said;
+        std::vector<std::string> left;  // what the folder holds after the start
+    };
+    const Case cases[] = {
+        {"made first by another account, open to all",
+         home,
+         [&] {
+             ASSERT_EQ(::mkdir((home + "vorn11").c_str(), 0777), 0);
+             ::chmod((home + "vorn11").c_str(), 0777);
+             ASSERT_EQ(::chown((home + "vorn11").c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+         },
+         home + "vorn11 属于另一个用户（用户号 " + std::to_string(vorn::test::kOtherUid) + "）",
+         {"home", "home/vorn11", "vorn11.db", "vorn11.ini"}},
+        {"under a file",
+         home + "file/state",
+         [&] { writeBytes(home + "file", "x"); },
+         home + "file/state 无法建立（路径中有一部分不是文件夹）",
+         {"home", "home/file", "vorn11.db", "vorn11.ini"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(home.c_str(), person, person), 0);
+        c.make();
+        const std::string said = vorn::test::inChild(
+            [&]() -> std::string {
+                ::setenv("XDG_STATE_HOME", c.stateHome.c_str(), 1);
+                ScriptUi ui;
+                ui.expectAnyMessage();
+                if (start(folder)) return "the start went on";
+                if (sqlca().connected() || !rt::ui::openWindows().empty()) return "the database was opened";
+                return ui.messages().size() == 1u ? ui.messages()[0].text : "no single message";
+            },
+            10000, person);
+        EXPECT_NE(said.find("本系统的专用文件夹不能使用：" + c.said + "，系统不能启动，数据库没有打开。\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("应用目录 " + folder + " 不能写入（没有访问权限）"), std::string::npos) << said;
+        EXPECT_NE(said.find("XDG_STATE_HOME"), std::string::npos) << said;
+        // Nothing made in the other account's folder, beside the database, or for a lock.
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(temp.path()))
+            left.push_back(e.path().string().substr(temp.path().size()));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(*rt::files::readBytes(db), bytes);
+    }
 }
 
 // The program's private folder in the application folder that is not a folder of the user's
@@ -360,6 +435,57 @@ TEST_F(StartUp, ADatabaseOthersMayReadOrWriteBecomesTheUsersAlone) {
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         sqlca().disconnect();
         rt::ui::closeAll();
+    }
+}
+
+// A database path the system cannot use is said in Chinese under the start's own failure
+// text, before anything is made.
+TEST_F(StartUp, ADatabasePathTheSystemCannotUseIsSaidInChinese) {
+    struct Case {
+        const char* what;
+        std::string database;  // as the profile gives it
+        std::string said;
+        bool asPerson = false;  // run as an account that may not enter the folder
+    };
+    const std::string closed = folder + "closed/";
+    const Case cases[] = {
+        {"longer than the file system allows", std::string(300, 'a') + ".db", "文件名太长"},
+        {"a folder name too long on the way", std::string(300, 'b') + "/vorn11.db", "文件名太长"},
+        {"in a folder the person may not enter", closed + "vorn11.db", "没有访问权限", true},
+    };
+    std::filesystem::create_directory(closed);
+    ::chmod(closed.c_str(), 0700);
+    ::chmod(folder.c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asPerson && ::geteuid() != 0) continue;  // needs root to become an account that may not enter
+        writeIni(folder, "[profile vorn11]\ndbms=SQLite\ndatabase=" + c.database + "\n");
+        ::chmod((folder + "vorn11.ini").c_str(), 0644);
+        const std::string file = c.database.front() == '/' ? c.database : folder + c.database;
+        auto run = [&]() -> std::string {
+            std::optional<vorn::test::TempDir> state;
+            if (c.asPerson) ::setenv("XDG_STATE_HOME", (state.emplace().path() + "s").c_str(), 1);
+            ScriptUi ui;
+            ui.expectAnyMessage();
+            try {
+                if (start(folder)) return "the start went on";
+            } catch (const std::exception& e) {
+                return std::string("a throw: ") + e.what();
+            }
+            if (sqlca().connected()) return "connected";
+            if (ui.messages().size() != 1u) return "no single message";
+            const auto& m = ui.messages()[0];
+            if (m.icon != rt::ui::Icon::StopSign) return "not a stop: " + m.text;
+            return m.text;
+        };
+        const std::string said = c.asPerson ? vorn::test::inChild(run, 10000, 65534) : run();
+        EXPECT_EQ(said, "数据库文件 " + file + " 无法使用，系统不能启动，数据库没有打开。\n" + c.said);
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename() != ".vorn11") left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"closed", "vorn11.ini"})) << "nothing made";
+        EXPECT_TRUE(std::filesystem::is_empty(closed));
     }
 }
 

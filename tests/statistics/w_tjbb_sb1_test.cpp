@@ -1,10 +1,14 @@
+#include "statistics/w_tjbb_sb1.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "runtime/formats/archive.h"
 #include "runtime/ini.h"
 #include "statistics/w_tjbb.h"
 #include "statistics/w_tjbb_sb.h"
-#include "statistics/w_tjbb_sb1.h"
 #include "tests/statistics/upload_fixture.h"
 
 namespace fs = std::filesystem;
@@ -166,6 +170,40 @@ TEST_F(EarlierUpload, FiveFilesPackedIntoTheArchive) {
     EXPECT_NE(persons.find("2024000001|A01|1|张三"), std::string::npos) << persons;
     const std::string table = python(kRead, {back + "/STJBBA01.DBF"});
     EXPECT_EQ(table.substr(0, table.find('\n')), "165");
+}
+
+// Of the folder's own tables only regular files of the person's own go into the archive: one
+// another account put there, a link or a pipe under such a name stays where it is, unread.
+TEST_F(EarlierUpload, OnlyThePersonsOwnTablesOfTheFolderArePacked) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to put a file of another account";
+    report();
+    auto& w = open<statistics::w_tjbb_sb1>("w_tjbb_sb1");
+    const std::string out = folder.file("up");
+    fs::create_directories(out);
+    folder.write("up/sown.dbf", "own");
+    folder.write("up/sother.dbf", "another account's");
+    folder.write("up/sown.dbt", "another account's memo");
+    folder.write("kept.dbf", "the person's");
+    for (const char* f : {"up/sother.dbf", "up/sown.dbt"})
+        ASSERT_EQ(::chown(folder.file(f).c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+    ASSERT_EQ(::symlink(folder.file("kept.dbf").c_str(), (out + "/slink.dbf").c_str()), 0);
+    ASSERT_EQ(::mkfifo((out + "/spipe.dbf").c_str(), 0600), 0);
+    typeFolder(w.sle_dir, out);
+    ui.expectMessage("提示", "打包完成!", 1, rt::ui::Icon::Information);
+    click(w.cb_ok);
+    std::vector<std::string> names;
+    for (const auto& m : rt::formats::listMembers(out + "/TJBBA01.ARJ"))
+        names.push_back(rt::formats::bareName(m.name));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"SHZDWA01.DBF", "SJDWYA01.DBF", "STJBBA01.DBF", "SVORNA01.DBF",
+                                               "SWCRA01.DBF", "sown.dbf"}));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"TJBBA01.ARJ", "slink.dbf", "sother.dbf", "sown.dbt", "spipe.dbf"}));
+    EXPECT_EQ(vorn::test::readFile(folder.file("up/sother.dbf")), "another account's");
+    EXPECT_EQ(vorn::test::readFile(folder.file("kept.dbf")), "the person's");
 }
 
 // A relative folder lies below the application folder.

@@ -66,3 +66,17 @@ os.makedirs(os.path.join(here, 'zip'), exist_ok=True)
 with zipfile.ZipFile(os.path.join(here, 'zip', 'cgsbqy.zip'), 'w') as z:
     for n, data in package(False):
         z.writestr(n, data)
+# The first volume of a package split by arj at 10 KB (90 records stored, packed last): it holds
+# the other members whole and part of the records, and arj unpacks that part without a word.
+many = [dict(r, item_4='2024%06d' % (100 + 3 * i + k), item_3=r['item_3'] + str(i))
+        for i in range(30) for k, r in enumerate(records)]
+with tempfile.TemporaryDirectory() as d:
+    ms = package(True, vorn=member('vorn', many))
+    ms = ms[1:] + ms[:1]
+    for n, data in ms:
+        open(os.path.join(d, n), 'wb').write(data)
+    os.makedirs(os.path.join(d, 'out'))
+    subprocess.run(['arj', 'a', '-m0', '-v10K', '-e', '-y', '-i', os.path.join(d, 'out', 'cgsbB02.arj')] +
+                   [n for n, _ in ms], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    os.makedirs(os.path.join(here, 'split'), exist_ok=True)
+    shutil.copyfile(os.path.join(d, 'out', 'cgsbB02.arj'), os.path.join(here, 'split', 'cgsbB02.arj'))

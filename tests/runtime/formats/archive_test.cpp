@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -479,6 +480,77 @@ TEST(Archive, MissingArchiveFailsWithMessage) {
     auto r = unpack((t.path / "none.zip").string(), t.path.string());
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("none.zip"), std::string::npos);
+}
+
+// What stands under the package's name and is no file is said for what it is, at once; the
+// package is never opened.
+TEST(Archive, APackageThatIsNoFileIsSaidForWhatItIs) {
+    TempFolder t;
+    const fs::path fifo = t.path / "p.arj", folder = t.path / "d.zip", missing = t.path / "none.zip";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    const std::pair<fs::path, std::string> cases[] = {
+        {fifo, "压缩文件 " + fifo.string() + " 是一个命名管道（FIFO），不是普通文件"},
+        {folder, "压缩文件 " + folder.string() + " 是一个文件夹，不是文件"},
+        {missing, "找不到压缩文件：" + missing.string()},
+    };
+    for (const auto& [path, said] : cases) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_EQ(unpack(path.string(), (t.path / "out").string()).error, said);
+        EXPECT_EQ(unpackNamed(path.string(), (t.path / "out").string(), {"a.txt"}).error, said);
+        std::string error;
+        EXPECT_TRUE(listMembers(path.string(), &error).empty());
+        EXPECT_EQ(error, said);
+    }
+    EXPECT_FALSE(fs::exists(t.path / "out"));
+}
+
+// Each volume of an archive split by arj holds part of a member or leads on to the next volume:
+// none is a package, whether every member is asked for or only one that it holds whole.
+TEST(Archive, AVolumeOfASplitArjIsRefusedAndWritesNothing) {
+    TempFolder t;
+    const fs::path src = t.path / "src";
+    writeFile(src / "a.txt", "whole");
+    writeFile(src / "big.bin", binary(30000));
+    writeFile(src / "z.txt", "whole too");
+    const std::string cmd = "cd '" + src.string() + "' && arj a -m0 -v10K -y -i '" +
+                            (t.path / "t.arj").string() + "' a.txt big.bin z.txt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    fs::remove_all(src);
+    // A volume that ends just after a whole member: the main header says the archive goes on.
+    makeArj(t.path / "one.arj", {{"a.txt", "whole"}});
+    std::string one = readFile(t.path / "one.arj");
+    const unsigned n = static_cast<unsigned char>(one[2]) | static_cast<unsigned char>(one[3]) << 8;
+    one[4 + 4] = static_cast<char>(one[4 + 4] | 0x04);
+    const auto crc =
+        static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const unsigned char*>(one.data() + 4), n));
+    for (int b = 0; b < 4; ++b) one[4 + n + b] = static_cast<char>(crc >> (8 * b));
+    std::ofstream(t.path / "one.arj", std::ios::binary | std::ios::trunc) << one;
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"t.arj", "成员“big.bin”分在几卷中"},
+        {"t.a01", "成员“big.bin”分在几卷中"},
+        {"t.a03", "成员“big.bin”分在几卷中"},
+        {"one.arj", "是分卷压缩文件中的一卷"},
+    };
+    for (const auto& [volume, said] : cases) {
+        SCOPED_TRACE(volume);
+        ASSERT_TRUE(fs::exists(t.path / volume));
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(named ? "named" : "whole");
+            const fs::path out = t.path / "out";
+            fs::remove_all(out);
+            writeFile(out / "a.txt", "former");
+            const std::string archive = (t.path / volume).string();
+            auto r = named ? unpackNamed(archive, out.string(), {"a.txt", "z.txt"})
+                           : unpack(archive, out.string());
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find(said), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find("不是完整的数据包"), std::string::npos) << r.error;
+            EXPECT_EQ(allFiles(out), (std::set<std::string>{"a.txt"}));
+            EXPECT_EQ(readFile(out / "a.txt"), "former");
+        }
+    }
 }
 
 TEST(Archive, ArjMadeByArjUnpacksHere) {
