@@ -85,6 +85,17 @@ bool isInput(QEvent::Type t) {
     }
 }
 
+// Whether a top-level stands on its own for the window manager (minimised alone, over the
+// frame as every window of the program): a window over the frame, a modal window or box. A
+// window opened over another one that is not the frame (help over a modal form) stays that
+// one's: it lies over it until closed.
+bool ownPlace(QWidget* w) {
+    const Qt::WindowType t = w->windowType();
+    if (t == Qt::Popup || t == Qt::ToolTip || t == Qt::SplashScreen || t == Qt::Desktop) return false;
+    QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return p && (w->isModal() || qobject_cast<QMainWindow*>(p));
+}
+
 // A drop-down takes the wheel only while it has the keyboard: the wheel never changes the value
 // under the pointer, it scrolls what lies there.
 bool wheelPassesOver(QWidget* w) {
@@ -120,6 +131,11 @@ rt::ui::Key heldKey(int k) {
 }  // namespace
 
 bool QtUi::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Show)
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && ownPlace(w))
+            // Once the window system has it: the window's own show sets its transient-for anew.
+            QTimer::singleShot(0, w, [w] { belongToProgram(w); });
+    if (e->type() == QEvent::WindowStateChange && o == frame()) frameStateChanged();
     if (e->type() == QEvent::Show && keep_) {
         // A window shown takes the keyboard by right.
         auto* w = qobject_cast<QWidget*>(o);
@@ -201,6 +217,24 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return false;
+}
+
+// Minimising the frame takes the program's windows with it; restoring it brings them back.
+void QtUi::frameStateChanged() {
+    QMainWindow* f = frame();
+    if (!f) return;
+    if (f->isMinimized()) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != f && w->isVisible() && !w->isMinimized() && ownPlace(w)) {
+                withFrame_.push_back(w);
+                w->showMinimized();
+            }
+        return;
+    }
+    auto back = std::move(withFrame_);
+    withFrame_.clear();
+    for (const auto& w : back)
+        if (w && w->isVisible() && w->isMinimized()) w->showNormal();
 }
 
 void QtUi::pointerMoved(QWidget* w) {

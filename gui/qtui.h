@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/ui/ui.h"
 #include "runtime/ui/window.h"
@@ -80,6 +81,7 @@ private:
     bool eventFilter(QObject* o, QEvent* e) override;
     // The pointer moved over `w` (its first delivery): the control's or the window's mousemove.
     void pointerMoved(QWidget* w);
+    void frameStateChanged();
     QWidget* parentFor(const rt::ui::Window& w, bool modal) const;
     void giveBack(QWidget* parent);
     // After a window or a box closes, `top` under it takes the keyboard back, whatever late news
@@ -106,6 +108,7 @@ private:
     int yielding_ = 0;
     std::chrono::steady_clock::time_point lastYield_{};  // when a yield last looked at events
     bool quitWhenLastClosed_ = false;
+    std::vector<QPointer<QWidget>> withFrame_;  // minimised with the frame
 };
 
 // The QtUi installed by vorn11_gui_exec (nullptr outside it).

@@ -1,7 +1,10 @@
 #include "gui/stacking.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -116,6 +119,21 @@ private:
 }  // namespace
 
 void trackStacking() { Stacking::instance(); }
+
+void belongToProgram(QWidget* top) {
+    if (!qGuiApp || QGuiApplication::platformName() != "xcb" || !top->windowHandle() || !top->isVisible())
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    // WM_TRANSIENT_FOR naming the root window: transient for the whole group (ICCCM's usage).
+    const xcb_window_t root = screen->root;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &root);
+    xcb_flush(c);
+}
 
 QWidget* widgetAt(QPoint g) {
     if (!QGuiApplication::platformName().startsWith("offscreen")) return QApplication::widgetAt(g);

@@ -1,6 +1,7 @@
 #include "tests/driver/driver_ui.h"
 
 #include "gui/print.h"
+#include "runtime/ui/registry.h"
 
 namespace drive {
 
@@ -9,6 +10,30 @@ using rt::ui::ShownMessage;
 
 DriverUi::DriverUi() {
     setFailureHandler([this](const std::string& what) { reports_.push_back(what); });
+}
+
+void DriverUi::showModeless(rt::ui::Window& w) {
+    if (!modal_.empty()) owners_[&w] = Owner{modal_.back().window, modal_.back().serial, w.serial()};
+    ScriptedUi::showModeless(w);
+}
+
+void DriverUi::runModal(rt::ui::Window& w) {
+    modal_.push_back(Owner{&w, w.serial(), w.serial()});
+    try {
+        ScriptedUi::runModal(w);
+    } catch (...) {
+        modal_.pop_back();
+        throw;
+    }
+    modal_.pop_back();
+}
+
+const rt::ui::Window* DriverUi::ownerOf(const rt::ui::Window* w) const {
+    auto it = owners_.find(w);
+    if (it == owners_.end() || !rt::ui::isValid(w) || w->serial() != it->second.ownSerial) return nullptr;
+    const Owner& o = it->second;
+    return rt::ui::isValid(o.window) && o.window->isOpen() && o.window->serial() == o.serial ? o.window
+                                                                                             : nullptr;
 }
 
 std::string DriverUi::ExpectedMessage::describe() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,19 @@ public:
     bool realPrint = false;
     int print(const std::any& document, rt::ui::PrintTarget target, const std::string& file) override;
 
+    // A window opened while a modal window runs belongs to it, as on the screen: it lies over
+    // it. The modal window it was opened over, while both are open; nullptr otherwise.
+    const rt::ui::Window* ownerOf(const rt::ui::Window* w) const;
+    void showModeless(rt::ui::Window& w) override;
+    void runModal(rt::ui::Window& w) override;
+
 private:
+    struct Owner {
+        const rt::ui::Window* window;
+        long serial, ownSerial;
+    };
+    std::vector<Owner> modal_;  // the modal windows running, innermost last
+    std::map<const rt::ui::Window*, Owner> owners_;
     std::deque<ExpectedMessage> expected_;
     std::vector<std::string> reports_;
     std::vector<rt::ui::ShownMessage> shown_;

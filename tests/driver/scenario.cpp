@@ -306,7 +306,14 @@ private:
     std::map<const Window*, long> minimized_;
     bool minimizedNow(const Window* w) const {
         auto it = minimized_.find(w);
-        return it != minimized_.end() && rt::ui::isValid(w) && w->isOpen() && w->serial() == it->second;
+        if (it != minimized_.end() && rt::ui::isValid(w) && w->isOpen() && w->serial() == it->second)
+            return true;
+        // minimised with the frame
+        for (const auto& [m, serial] : minimized_)
+            if (m != w && rt::ui::isValid(m) && m->isOpen() && m->serial() == serial &&
+                m->type() == rt::ui::WindowType::MdiFrame)
+                return true;
+        return false;
     }
     Options options_;
     std::string scenarioDir_;
@@ -1246,8 +1253,15 @@ void Session::check(const YAML::Node& v) {
             } else {
                 const auto order = rt::ui::activationOrder();
                 auto at = [&](Window* x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
-                above = u->type() == rt::ui::WindowType::MdiFrame ||
-                        (w->type() != rt::ui::WindowType::MdiFrame && at(w) > at(u));
+                // A window opened over a modal one lies over it until closed.
+                auto owns = [&](const Window* lower, const Window* upper) {
+                    for (const Window* o = ui_.ownerOf(upper); o; o = ui_.ownerOf(o))
+                        if (o == lower) return true;
+                    return false;
+                };
+                above = owns(u, w) ||
+                        (!owns(w, u) && (u->type() == rt::ui::WindowType::MdiFrame ||
+                                         (w->type() != rt::ui::WindowType::MdiFrame && at(w) > at(u))));
             }
             if (!above) fail("the windows " + cls + " and " + under + " do not overlap on the screen");
             if (!*above) fail("the window " + under + " lies over " + cls + " where they overlap");
