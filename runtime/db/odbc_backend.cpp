@@ -93,6 +93,13 @@ Diagnostic diagnose(SQLSMALLINT type, SQLHANDLE h, bool connecting = false) {
          {"server closed the connection", "no connection to the server", "could not send",
           "could not receive", "connection not open", "terminating connection", "connection pointer is NULL"})
         if (words.find(gone) != std::string::npos) d.lost = true;
+    // A rule of the database that refuses the change says why in its own words.
+    if (d.state == "P0001") {
+        std::string t = words.substr(words.find("] ") + 2);
+        if (t.rfind("ERROR:", 0) == 0) t = sqltext::trim(t.substr(6));
+        d.text = t;
+        return d;
+    }
     bool only = false;
     const char* reason = reasonFor(d.state, only);
     if (reason == kLostConnection) d.lost = true;

@@ -610,11 +610,13 @@ rt::db::Transaction& Session::database() {
 void Session::sql(const YAML::Node& v) {
     std::string statement = expand(text(v, "sql"), app_, work_);
     rt::db::Transaction& db = database();
-    if (db.execute(statement) == rt::db::kError) fail("the database refused it: " + db.SQLErrText);
+    for (const std::string& s : server_ ? server_->translate(statement) : std::vector<std::string>{statement})
+        if (db.execute(s) == rt::db::kError) fail("the database refused it: " + db.SQLErrText);
 }
 
 void Session::checkSql(const YAML::Node& v) {
     std::string query = expand(needText(v, "query"), app_, work_);
+    if (server_) query = server_->translate(query).front();
     rt::db::Transaction& db = database();
     auto cursor = db.open(query);
     if (!cursor) fail("the database refused the query: " + db.SQLErrText);

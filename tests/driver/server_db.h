@@ -20,6 +20,11 @@ public:
     // Makes an empty database in UTF8 and returns its name and the connect string to it.
     // Throws std::runtime_error when the server refuses.
     std::pair<std::string, std::string> make();
+    // The scenario's own statement (written for the embedded file) as the server takes it: a
+    // trigger that refuses a write, printf('..%0Nd..', x), strftime('%Y', 'now'), char(n, ...),
+    // quote(column) and repeat by zeroblob become the server's own forms. A trigger may need two
+    // statements; DROP TRIGGER names its table.
+    std::vector<std::string> translate(const std::string& sql);
     // Writes the profile lines that point `ini` at the database `name`.
     static bool pointProfile(const std::string& ini, const std::string& name, const std::string& connect);
 
@@ -28,6 +33,7 @@ private:
     std::string base_;
     std::unique_ptr<rt::db::Backend> admin_;
     std::vector<std::string> made_;
+    std::vector<std::pair<std::string, std::string>> triggers_;  // (name, table)
 };
 
 }  // namespace drive

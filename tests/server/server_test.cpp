@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "maintenance/dbfile.h"
 #include "maintenance/schema.h"
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
@@ -258,6 +259,23 @@ TEST_F(OnServer, ALostConnectionIsSaidAtTheNextCommandWithNothingHalfWritten) {
     EXPECT_FALSE(sqlca().inTransaction());
     auto db = own();
     EXPECT_TRUE(rows(*db, "SELECT unitcode FROM unit").empty());
+}
+
+TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U1')"), 0);
+    vorn::test::TempDir bak;
+    const maintenance::FileOutcome b = maintenance::backupDatabase(sqlca(), bak.path());
+    EXPECT_FALSE(b.done);
+    EXPECT_EQ(b.error, "数据库不是本机上的数据库文件（ODBC），不能备份或恢复");
+    EXPECT_TRUE(std::filesystem::is_empty(bak.path()));
+    const maintenance::FileOutcome r = maintenance::restoreDatabase(sqlca(), bak.path() + "vorn11.db");
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.error, b.error);
+    Value n;
+    ASSERT_EQ(sqlca().selectInto("SELECT count(*) FROM unit", {&n}), 0);
+    EXPECT_EQ(n.toInteger(), 1);
 }
 
 }  // namespace
