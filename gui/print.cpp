@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -224,6 +225,7 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setBrush(Qt::NoBrush);
+    const QTransform base = painter.worldTransform();
     // The pen and font are set only when they change: the PDF engine writes each change. Text
     // takes any black pen, so the lines' pen stays for it.
     const PaintFont* font = nullptr;
@@ -248,11 +250,11 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
             const double baseline = box.top() + (box.height() - f.height) / 2 + f.ascent;
             // The composer measured roughly; squeeze the real glyphs into its width if needed.
             if (real > box.width() && box.width() > 0) {
-                painter.save();
-                painter.translate(box.left(), 0);
-                painter.scale(box.width() / real, 1.0);
+                // Only the transform changes: a saved and restored state is written out again.
+                painter.setWorldTransform(
+                    QTransform::fromTranslate(box.left(), 0).scale(box.width() / real, 1.0) * base);
                 painter.drawText(QPointF(0, baseline), text);
-                painter.restore();
+                painter.setWorldTransform(base);
                 continue;
             }
             const double x = t->align == print::Align::Center  ? box.left() + (box.width() - real) / 2

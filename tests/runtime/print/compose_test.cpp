@@ -451,7 +451,7 @@ TEST(PrintJob, AWideTableIsFittedOncePerPrintAndShowsItMeasuring) {
     print(job, "查询结果列表");
     printDataWindow(job, dw);
     EXPECT_EQ(printClose(job), 1);
-    setPrintProgressDelay(1000);
+    setPrintProgressDelay(500);
     rt::ui::setUi(before);
     std::vector<std::string> measured;
     for (const auto& step : ui.progressLog())
@@ -731,7 +731,7 @@ TEST(PrintJob, ALongPrintMakesItsPagesOneAtATimeAndShowsThem) {
     print(job, "查询结果列表");
     printDataWindow(job, dw);
     EXPECT_EQ(printClose(job), 1);
-    setPrintProgressDelay(1000);
+    setPrintProgressDelay(500);
     rt::ui::setUi(before);
 
     EXPECT_EQ(ui.held, 0u);
