@@ -214,7 +214,7 @@ private:
 };
 
 // The words of a heading: it breaks after a full-width colon, comma or closing bracket, before
-// an opening one, and at blanks; never inside a word.
+// an opening one, and at blanks; never inside a word. Blanks before a word are dropped.
 std::vector<std::string> headingWords(const std::string& caption) {
     std::vector<std::string> out(1);
     for (size_t i = 0, len = 0; i < caption.size(); i += len) {
@@ -227,6 +227,8 @@ std::vector<std::string> headingWords(const std::string& caption) {
         else if (c >= 0xC0)
             len = 2;
         const std::string ch = caption.substr(i, len);
+        // Blanks before a word (an indented item's name) print nothing.
+        if ((ch == " " || ch == "　") && out.back().empty()) continue;
         if ((ch == "（" || ch == "(") && !out.back().empty()) out.emplace_back();
         out.back() += ch;
         if (ch == "：" || ch == "，" || ch == "、" || ch == "）" || ch == ")" || ch == " ")
