@@ -188,31 +188,26 @@ struct PaintFont {
     }
 };
 
-// The fonts of one painting device, by family, size and weight.
+// The fonts of one page as painted on its device, by size and weight.
 class PaintFonts {
 public:
-    PaintFont& get(QPaintDevice* device, const QString& family, double size, bool bold) {
-        const int dpi = device ? device->logicalDpiY() : 0;
-        if (dpi != dpi_ || family != family_) {
-            fonts_.clear();
-            dpi_ = dpi;
-            family_ = family;
-        }
+    PaintFonts(QPaintDevice* device, const QString& family) : device_(device), family_(family) {}
+    PaintFont& get(double size, bool bold) {
         const auto key = std::make_pair(static_cast<int>(std::lround(size * 100)), bold);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         PaintFont& f = fonts_[key];
-        f.font = QFont(family);
+        f.font = QFont(family_);
         f.font.setPointSizeF(size);
         f.font.setBold(bold);
-        f.metrics = std::make_unique<QFontMetricsF>(f.font, device);
+        f.metrics = std::make_unique<QFontMetricsF>(f.font, device_);
         f.ascent = f.metrics->ascent();
         f.height = f.metrics->ascent() + f.metrics->descent();
         return f;
     }
 
 private:
-    int dpi_ = -1;
+    QPaintDevice* device_;
     QString family_;
     std::map<std::pair<int, bool>, PaintFont> fonts_;
 };
@@ -220,7 +215,7 @@ private:
 }  // namespace
 
 void paintPage(QPainter& painter, const print::Page& page, double k, const QString& family) {
-    static PaintFonts fonts;
+    PaintFonts fonts(painter.device(), family);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -238,7 +233,7 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
     for (const print::Item& item : page.items) {
         if (auto* t = std::get_if<print::Text>(&item)) {
             if (t->text.empty()) continue;
-            PaintFont& f = fonts.get(painter.device(), family, t->size, t->bold);
+            PaintFont& f = fonts.get(t->size, t->bold);
             if (&f != font) {
                 painter.setFont(f.font);
                 font = &f;
