@@ -402,7 +402,7 @@ void ImportWindow::store(bool replace) {
     for (auto* b : after) b->setEnabled(false);
     cb_1.setEnabled(true);
     sle_2.setText("已存储：" + std::to_string(stored) + " 条成果");
-    rt::ini::setProfileString(rt::app().appFolder + "vorn11.INI", "sjdr", "lauto", "1");
+    rt::ini::setProfileString(rt::profileFile(), "sjdr", "lauto", "1");
     rt::fn::openIfRegistered("w_jsxh_prompt");
     dw_1.setFocus();
     dw_1.setColumn("item_sjdr");

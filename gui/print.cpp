@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,8 +22,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTransform>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "gui/dialogs.h"
 #include "gui/style.h"
@@ -161,40 +166,105 @@ QString pdfFamily() {
     return family;
 }
 
+namespace {
+
+// A font of printed text as painted on one device: its metrics, and the advances of the
+// characters met so far, so that a text is measured without being shaped twice.
+struct PaintFont {
+    QFont font;
+    double ascent = 0, height = 0;
+    QHash<char16_t, double> advances;
+    std::unique_ptr<QFontMetricsF> metrics;
+
+    double width(const QString& text) {
+        double w = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate()) return metrics->horizontalAdvance(text);
+            auto it = advances.constFind(c.unicode());
+            if (it == advances.cend()) it = advances.insert(c.unicode(), metrics->horizontalAdvance(c));
+            w += *it;
+        }
+        return w;
+    }
+};
+
+// The fonts of one page as painted on its device, by size and weight.
+class PaintFonts {
+public:
+    PaintFonts(QPaintDevice* device, const QString& family) : device_(device), family_(family) {}
+    PaintFont& get(double size, bool bold) {
+        const auto key = std::make_pair(static_cast<int>(std::lround(size * 100)), bold);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        PaintFont& f = fonts_[key];
+        f.font = QFont(family_);
+        f.font.setPointSizeF(size);
+        f.font.setBold(bold);
+        f.metrics = std::make_unique<QFontMetricsF>(f.font, device_);
+        f.ascent = f.metrics->ascent();
+        f.height = f.metrics->ascent() + f.metrics->descent();
+        return f;
+    }
+
+private:
+    QPaintDevice* device_;
+    QString family_;
+    std::map<std::pair<int, bool>, PaintFont> fonts_;
+};
+
+}  // namespace
+
 void paintPage(QPainter& painter, const print::Page& page, double k, const QString& family) {
+    PaintFonts fonts(painter.device(), family);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const QTransform base = painter.worldTransform();
+    // The pen and font are set only when they change: the PDF engine writes each change. Text
+    // takes any black pen, so the lines' pen stays for it.
+    const PaintFont* font = nullptr;
+    double penWidth = -1;  // none set yet
+    auto usePen = [&](double w) {
+        if (penWidth == w || (w < 0 && penWidth >= 0)) return;
+        penWidth = w < 0 ? 1.0 : w;
+        painter.setPen(QPen(Qt::black, penWidth));
+    };
     for (const print::Item& item : page.items) {
         if (auto* t = std::get_if<print::Text>(&item)) {
-            QFont f(family);
-            f.setPointSizeF(t->size);
-            f.setBold(t->bold);
-            painter.setFont(f);
-            painter.setPen(Qt::black);
-            const QString text = q(t->text);
-            QRectF box(t->x * k, t->y * k, t->width * k, t->height * k);
-            // The composer measured roughly; squeeze the real glyphs into its width if needed.
-            const double real = QFontMetricsF(f, painter.device()).horizontalAdvance(text);
-            const int flags = static_cast<int>(qtAlign(t->align)) | Qt::AlignVCenter | Qt::TextSingleLine;
-            if (real > box.width() && box.width() > 0) {
-                painter.save();
-                painter.translate(box.left(), 0);
-                painter.scale(box.width() / real, 1.0);
-                painter.drawText(QRectF(0, box.top(), real, box.height()), flags, text);
-                painter.restore();
-            } else {
-                painter.drawText(box, flags, text);
+            if (t->text.empty()) continue;
+            PaintFont& f = fonts.get(t->size, t->bold);
+            if (&f != font) {
+                painter.setFont(f.font);
+                font = &f;
             }
+            usePen(-1);
+            const QString text = q(t->text);
+            const QRectF box(t->x * k, t->y * k, t->width * k, t->height * k);
+            const double real = f.width(text);
+            const double baseline = box.top() + (box.height() - f.height) / 2 + f.ascent;
+            // The composer measured roughly; squeeze the real glyphs into its width if needed.
+            if (real > box.width() && box.width() > 0) {
+                // Only the transform changes: a saved and restored state is written out again.
+                painter.setWorldTransform(
+                    QTransform::fromTranslate(box.left(), 0).scale(box.width() / real, 1.0) * base);
+                painter.drawText(QPointF(0, baseline), text);
+                painter.setWorldTransform(base);
+                continue;
+            }
+            const double x = t->align == print::Align::Center  ? box.left() + (box.width() - real) / 2
+                             : t->align == print::Align::Right ? box.right() - real
+                                                               : box.left();
+            painter.drawText(QPointF(x, baseline), text);
         } else if (auto* l = std::get_if<print::Line>(&item)) {
-            painter.setPen(QPen(Qt::black, std::max(l->pen * k, 1.0)));
+            usePen(std::max(l->pen * k, 1.0));
             painter.drawLine(QPointF(l->x1 * k, l->y1 * k), QPointF(l->x2 * k, l->y2 * k));
         } else if (auto* r = std::get_if<print::Rect>(&item)) {
             QRectF box(r->x * k, r->y * k, r->width * k, r->height * k);
-            if (r->fillGrey >= 0) painter.fillRect(box, QColor(r->fillGrey, r->fillGrey, r->fillGrey));
-            painter.setPen(QPen(Qt::black, std::max(r->pen * k, 1.0)));
-            painter.setBrush(Qt::NoBrush);
+            usePen(std::max(r->pen * k, 1.0));
+            if (r->fillGrey >= 0) painter.setBrush(QColor(r->fillGrey, r->fillGrey, r->fillGrey));
             painter.drawRect(box);
+            if (r->fillGrey >= 0) painter.setBrush(Qt::NoBrush);
         }
     }
     painter.restore();

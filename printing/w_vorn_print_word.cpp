@@ -97,9 +97,9 @@ bool printedWithExplanation(const std::string& column) {
 using PageTexts = std::map<std::string, std::string>;
 const std::vector<std::string>& silentColumns() {
     static const std::vector<std::string> v = {
-        "cgtxxs_qt_sm_yy",  "cgtxxs_qt_sm_rj", "yjxs_qt_sm",   "ktly_qt_sm", "gjkjjh_135",
-        "gjkjjh_135_qt_sm", "zhfs_qt_sm",      "zytj_qt_sm",   "pjxs_qt_sm", "wyytyyy_qt",
-        "dwsx_qt_sm",       "item_41_3",       "zscqxs_qt_sm", "item_4"};
+        "cgtxxs_qt_sm_yy",  "cgtxxs_qt_sm_rj", "yjxs_qt_sm", "ktly_qt_sm", "gjkjjh_135",
+        "gjkjjh_135_qt_sm", "zhfs_qt_sm",      "zytj_qt_sm", "pjxs_qt_sm", "wyytyyy_qt",
+        "dwsx_qt_sm",       "item_41_3",       "item_4"};
     return v;
 }
 

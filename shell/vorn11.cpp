@@ -31,12 +31,13 @@ std::string databaseName(const rt::db::Transaction& sqlca) {
     return file.empty() ? "数据库 " + sqlca.Database : "数据库文件 " + file;
 }
 
-// The start ends on a folder or file of another account, before the database is opened.
-void refuseForeign(const std::string& why) {
-    rt::ui::messageBox("系统提示信息",
-                       why + "，系统不能启动，数据库没有打开。\n" +
-                           "请在自己的应用目录中使用自己的配置文件和数据库启动本系统。",
-                       rt::ui::Icon::StopSign);
+// The start ends on a folder or file that is not the person's, before the database is opened.
+void refuseForeign(const std::string& why, const std::string& remedy = "") {
+    rt::ui::messageBox(
+        "系统提示信息",
+        why + "，系统不能启动，数据库没有打开。\n" +
+            (remedy.empty() ? "请在自己的应用目录中使用自己的配置文件和数据库启动本系统。" : remedy),
+        rt::ui::Icon::StopSign);
 }
 // The start ends where the folder's lock and journals cannot be kept: a second program would
 // start beside this one, and a kill would never be put right.
@@ -99,10 +100,12 @@ bool vorn11::open() {
         return false;
     }
     const std::string folder = applicationFolder(*start);
-    const std::string ini = folder + "vorn11.ini";
-    // Nothing of another account's is taken: its profile could lead the records into its file.
-    if (const std::string foreign = rt::foreignApplicationFolder(folder, ini); !foreign.empty()) {
-        refuseForeign(foreign);
+    const std::string ini = folder + rt::kProfileName;
+    // Nothing another account could have put there is taken: its profile could lead the records
+    // into its file, its journal replace them.
+    std::string remedy;
+    if (const std::string foreign = rt::foreignApplicationFolder(folder, ini, &remedy); !foreign.empty()) {
+        refuseForeign(foreign, remedy);
         return false;
     }
     // One program per application folder; the one already running goes on undisturbed.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/printer.h"
@@ -66,7 +68,21 @@ std::vector<Field> visibleFields(const dw::DataObject& def) {
     return out;
 }
 
-std::string cellText(const dw::DataWindow& dw, long row, const Field& f) {
+// The display values of the drop-down DataWindow columns met in one print, by code: their lists
+// do not change while the print runs.
+using Displays =
+    std::map<std::pair<const dw::DataWindow*, int>, std::unordered_map<std::string, std::string>>;
+
+std::string cellText(const dw::DataWindow& dw, long row, const Field& f, Displays* displays = nullptr) {
+    if (displays && f.column > 0 && f.edit && f.edit->kind == dw::EditStyle::DropDownDW) {
+        const Value v = dw.getItem(row, f.column);
+        if (v.isNull()) return "";
+        auto& known = (*displays)[{&dw, f.column}];
+        const std::string code = v.toString();
+        auto it = known.find(code);
+        if (it == known.end()) it = known.emplace(code, dw.getItemDisplay(row, f.column)).first;
+        return it->second;
+    }
     if (f.column == 0) {
         Value v = dw.computedValue(row, f.computed);
         return v.isNull() ? "" : v.toString();
@@ -78,13 +94,31 @@ std::string cellText(const dw::DataWindow& dw, long row, const Field& f) {
     return dw.getItemDisplay(row, f.column);
 }
 
+// The columns of one sheet of a table and their widths.
+struct GridSheet {
+    std::vector<size_t> fields;
+    std::vector<double> widths;
+};
+// A wide table's columns fitted to the paper: the sheets its columns go on.
+struct GridFit {
+    long rows = 0;
+    size_t fields = 0;
+    std::vector<GridSheet> sheets;
+};
+// What one print keeps from pass to pass: the fits of its wide tables, in the order they are
+// laid out (each pass lays them out again with the same widths), and the display values met.
+struct PrintMemo {
+    std::vector<GridFit> grids;
+    Displays displays;
+};
+
 // Places items on pages, top to bottom, starting a page when the body is full. With `done` set,
 // each page is handed to it once the next one starts (the last one by flush()) and is let go.
 class Pager {
 public:
     using Done = std::function<void(Page&&)>;
-    Pager(Document& doc, const PrintSettings& s, Done done = nullptr)
-        : doc_(doc), s_(s), done_(std::move(done)) {
+    Pager(Document& doc, const PrintSettings& s, Done done = nullptr, PrintMemo* memo = nullptr)
+        : doc_(doc), s_(s), done_(std::move(done)), memo_(memo ? memo : &ownMemo_) {
         made_ = static_cast<int>(doc.pages.size());
         lineHeight_ = s.fontSize * kMmPerPoint * 1.5;
         left_ = doc.margins.left;
@@ -153,6 +187,14 @@ public:
     // Lines of a whole page's body (before anything repeated at its top).
     int pageLines() const { return static_cast<int>((bottom_ - doc_.margins.top + 1e-6) / lineHeight_); }
 
+    // What the print keeps from pass to pass, and the number of the next wide table laid out.
+    PrintMemo& memo() { return *memo_; }
+    // The display values kept for the DataWindows the print was handed (nullptr while one made
+    // during the layout is laid out: it lives for one pass only).
+    Displays* displays() { return ownRows_ ? nullptr : &memo_->displays; }
+    bool setOwnRows(bool own) { return std::exchange(ownRows_, own); }
+    size_t nextGrid() { return grids_++; }
+
     std::function<void()> heading;
     std::string label;  // printed at the top of every sheet started from now on
 
@@ -160,6 +202,10 @@ private:
     Document& doc_;
     const PrintSettings& s_;
     Done done_;
+    PrintMemo ownMemo_;
+    PrintMemo* memo_;
+    bool ownRows_ = false;
+    size_t grids_ = 0;
     int made_ = 0;
     double lineHeight_ = 0, left_ = 0, right_ = 0, bottom_ = 0, y_ = 0;
     int rows_ = 0;
@@ -168,7 +214,7 @@ private:
 };
 
 // The words of a heading: it breaks after a full-width colon, comma or closing bracket, before
-// an opening one, and at blanks; never inside a word.
+// an opening one, and at blanks; never inside a word. Blanks before a word are dropped.
 std::vector<std::string> headingWords(const std::string& caption) {
     std::vector<std::string> out(1);
     for (size_t i = 0, len = 0; i < caption.size(); i += len) {
@@ -181,6 +227,8 @@ std::vector<std::string> headingWords(const std::string& caption) {
         else if (c >= 0xC0)
             len = 2;
         const std::string ch = caption.substr(i, len);
+        // Blanks before a word (an indented item's name) print nothing.
+        if ((ch == " " || ch == "　") && out.back().empty()) continue;
         if ((ch == "（" || ch == "(") && !out.back().empty()) out.emplace_back();
         out.back() += ch;
         if (ch == "：" || ch == "，" || ch == "、" || ch == "）" || ch == ")" || ch == " ")
@@ -236,55 +284,198 @@ double widestLine(const std::string& text, double size) {
     }
 }
 
+void progress(const std::string& text, int n, int total);
+
 // A table wider than the paper: each column gets at least what its numbers, codes and its
-// heading's longest word need; the width left goes to the columns whose texts would wrap, by how
-// much wider their widest text is, so that long texts get the room and short ones give way.
-void fitColumns(const dw::DataWindow& dw, std::vector<Field>& fields, const std::vector<double>& designed,
-                double width, double size) {
+// heading's longest word need, the first column (the row names) its widest text up to a third
+// of the paper. The width left goes first to the columns whose texts would wrap, by how much
+// wider nine in ten of their texts are, then to the few longer texts, so that long texts get the
+// room and short ones give way, and one long text wraps in its own cell. When even the least
+// widths do not fit, the columns go on over further sheets, the first column on every one.
+GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, double width, double size,
+                Displays* displays) {
     const double least = 2 * size * kMmPerPoint + 2 * kPad;  // two wide characters
     const size_t n = fields.size();
-    std::vector<double> lo(n, 0), hi(n, 0);
+    std::vector<double> lo(n, 0), mid(n, 0), hi(n, 0), designed(n, 0), heads(n, 0);
+    // The widths of each column's texts, counted by half millimetres up to the paper's width.
+    constexpr double kStep = 0.5;
+    const size_t steps = static_cast<size_t>(width / kStep) + 2;
+    std::vector<std::vector<long>> counts(n, std::vector<long>(steps, 0));
+    std::vector<long> filled(n, 0);
     for (size_t i = 0; i < n; ++i) {
+        designed[i] = fields[i].width;
         double word = 0;
         for (const std::string& w : headingWords(fields[i].caption))
             word = std::max(word, textWidth(w, size));
         // A heading's longest word fits at seven tenths of its size; a number or code is made
         // smaller, down to three quarters, before its column grows.
         lo[i] = std::max(least, word * 0.7 + 2 * kPad);
-        hi[i] = lo[i];  // a heading wider than its texts prints smaller
-        for (long row = 1; row <= dw.rowCount(); ++row) {
-            const std::string text = cellText(dw, row, fields[i]);
-            lo[i] = std::max(lo[i], unbrokenWidth(text, size) * 0.75 + 2 * kPad);
-            hi[i] = std::max(hi[i], widestLine(text, size) + 2 * kPad);
+        // A heading wants at most two lines at its size.
+        double two = word;
+        const double whole = textWidth(fields[i].caption, size);
+        while (two < whole && headingLines(fields[i].caption, two, size).size() > 2)
+            two += size * kMmPerPoint / 2;
+        heads[i] = std::min(two, whole) + 2 * kPad;
+    }
+    const long rows = dw.rowCount();
+    double names = 0;  // the widest text of the first column that is more than a number or code
+    for (long row = 1; row <= rows; ++row) {
+        if (row % 1024 == 0)
+            progress("正在排版：第 " + std::to_string(row) + " 行，共 " + std::to_string(rows) + " 行",
+                     static_cast<int>(row), static_cast<int>(rows));
+        for (size_t i = 0; i < n; ++i) {
+            const std::string text = cellText(dw, row, fields[i], displays);
+            if (text.empty()) continue;
+            const double code = unbrokenWidth(text, size), line = widestLine(text, size);
+            lo[i] = std::max(lo[i], code * 0.75 + 2 * kPad);
+            const double w = line + 2 * kPad;
+            hi[i] = std::max(hi[i], w);
+            if (i == 0 && code < line - 1e-9) names = std::max(names, w);
+            ++counts[i][std::min(steps - 1, static_cast<size_t>(w / kStep))];
+            ++filled[i];
         }
-        hi[i] = std::max(hi[i], lo[i]);
     }
-    double sumLo = 0, sumHi = 0, sumDesigned = 0;
-    for (size_t i = 0; i < n; ++i) sumLo += lo[i], sumHi += hi[i], sumDesigned += designed[i];
     for (size_t i = 0; i < n; ++i) {
-        if (sumHi <= width)
-            fields[i].width = hi[i] + (width - sumHi) * designed[i] / sumDesigned;
-        else if (sumLo <= width)
-            fields[i].width = lo[i] + (width - sumLo) * (hi[i] - lo[i]) / (sumHi - sumLo);
-        else
-            fields[i].width = lo[i] * width / sumLo;
+        // The width that holds nine in ten of the column's texts on one line.
+        long seen = 0;
+        for (size_t k = 0; k < steps && filled[i] > 0; ++k)
+            if ((seen += counts[i][k]) * 10 >= filled[i] * 9) {
+                mid[i] = static_cast<double>(k + 1) * kStep;
+                break;
+            }
+        // A heading at its own size is the last of what a column wants.
+        hi[i] = std::max({hi[i], lo[i], heads[i]});
+        mid[i] = std::clamp(mid[i], lo[i], hi[i]);
     }
+    // The row names whole, where a third of the paper holds them.
+    if (n > 0) {
+        lo[0] = std::max(lo[0], std::min(names, width / 3));
+        mid[0] = std::max(mid[0], lo[0]);
+    }
+
+    // The widths of some columns in `room`: the fewest lines that hold nine texts in ten of
+    // every column, then the width left toward one line each, then toward the longest texts.
+    auto share = [&](const std::vector<size_t>& cols, double room) {
+        double sumLo = 0, sumMid = 0, sumHi = 0, sumDesigned = 0;
+        for (size_t i : cols) sumLo += lo[i], sumMid += mid[i], sumHi += hi[i], sumDesigned += designed[i];
+        std::vector<double> out;
+        if (sumHi <= room) {
+            for (size_t i : cols)
+                out.push_back(hi[i] + (room - sumHi) * (sumDesigned > 0
+                                                            ? designed[i] / sumDesigned
+                                                            : 1.0 / static_cast<double>(cols.size())));
+        } else if (sumMid <= room) {
+            for (size_t i : cols)
+                out.push_back(mid[i] + (room - sumMid) * (hi[i] - mid[i]) / (sumHi - sumMid));
+        } else if (sumLo >= room) {
+            for (size_t i : cols) out.push_back(lo[i] * room / sumLo);
+        } else {
+            // The columns whose texts set the number of lines share what is left as designed.
+            std::vector<double> need(cols.size()), binding(cols.size(), 0);
+            double sum = 0, bound = 0;
+            for (int lines = 2; lines <= 64; ++lines) {
+                sum = 0;
+                for (size_t k = 0; k < cols.size(); ++k) {
+                    const size_t i = cols[k];
+                    const double split = (mid[i] - 2 * kPad) / lines + 2 * kPad;
+                    need[k] = std::max(lo[i], split);
+                    binding[k] = split > lo[i] + 1e-9 ? std::max(designed[i], 1.0) : 0;
+                    sum += need[k];
+                }
+                if (sum <= room) break;
+            }
+            if (sum > room) {
+                for (size_t k = 0; k < cols.size(); ++k) need[k] = lo[cols[k]], binding[k] = 0;
+                sum = sumLo;
+            }
+            for (double b : binding) bound += b;
+            // Else toward one line each.
+            if (bound <= 0)
+                for (size_t k = 0; k < cols.size(); ++k) bound += binding[k] = mid[cols[k]] - need[k];
+            for (size_t k = 0; k < cols.size(); ++k)
+                out.push_back(need[k] + (bound > 0 ? (room - sum) * binding[k] / bound : 0));
+        }
+        return out;
+    };
+
+    GridFit fit;
+    fit.rows = rows;
+    fit.fields = n;
+    double sumLo = 0;
+    for (double w : lo) sumLo += w;
+    std::vector<size_t> all(n);
+    for (size_t i = 0; i < n; ++i) all[i] = i;
+    if (sumLo <= width + 1e-9 || n < 2) {
+        fit.sheets.push_back({all, share(all, width)});
+        return fit;
+    }
+    // Over several sheets: as few as the least widths allow, the columns shared evenly.
+    const double room = width - lo[0];
+    int count = 0;
+    double used = 0, rest = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (used > 0 && used + lo[i] > room) ++count, used = 0;
+        used += lo[i];
+        rest += lo[i];
+    }
+    ++count;
+    std::vector<std::vector<size_t>> groups;
+    std::vector<size_t> group;
+    used = 0;
+    for (size_t i = 1; i < n; ++i) {
+        const double target = rest / std::max(1, count - static_cast<int>(groups.size()));
+        if (!group.empty() && (used + lo[i] > room || used + lo[i] / 2 > target)) {
+            groups.push_back(group);
+            group.clear();
+            rest -= used;
+            used = 0;
+        }
+        group.push_back(i);
+        used += lo[i];
+    }
+    groups.push_back(group);
+    for (const std::vector<size_t>& g : groups) {
+        std::vector<double> widths = share(g, room);
+        widths.insert(widths.begin(), lo[0]);
+        std::vector<size_t> cols = g;
+        cols.insert(cols.begin(), 0);
+        fit.sheets.push_back({cols, widths});
+    }
+    return fit;
+}
+
+// The fit of the grid laid out now: the one made by the pass before, else made now.
+const GridFit& fittedGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, Pager& pg,
+                          double size) {
+    std::vector<GridFit>& fits = pg.memo().grids;
+    const size_t at = pg.nextGrid();
+    if (at < fits.size() && fits[at].rows == dw.rowCount() && fits[at].fields == fields.size())
+        return fits[at];
+    if (fits.size() <= at) fits.resize(at + 1);
+    fits[at] = fitGrid(dw, fields, pg.bodyWidth(), size, pg.displays());
+    return fits[at];
 }
 
 void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg, const PrintSettings& s,
                  int rowsPerPage) {
     const double size = s.fontSize, lh = pg.lineHeight();
-    // Widths: the definition's, or the caption's; scaled down together when too wide.
+    // Widths: the definition's, or the caption's; fitted to the paper when too wide.
     double total = 0;
     for (Field& f : fields) {
         if (f.width <= 0) f.width = std::max(textWidth(f.caption, size) + 2 * kPad, 25.0);
         total += f.width;
     }
+    std::vector<GridSheet> sheets;
     if (total > pg.bodyWidth()) {
-        std::vector<double> designed;
-        for (const Field& f : fields) designed.push_back(f.width);
-        fitColumns(dw, fields, designed, pg.bodyWidth(), size);
+        sheets = fittedGrid(dw, fields, pg, size).sheets;
+        for (const GridSheet& sh : sheets)
+            for (size_t k = 0; k < sh.fields.size(); ++k) fields[sh.fields[k]].width = sh.widths[k];
+    } else {
+        GridSheet one;
+        for (size_t i = 0; i < fields.size(); ++i) one.fields.push_back(i);
+        sheets.push_back(one);
     }
+    const bool several = sheets.size() > 1;
 
     // A cell's text at its size: smaller where a number or code would break.
     struct Cell {
@@ -298,13 +489,15 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
     };
     std::vector<std::vector<std::string>> heads;
     std::vector<double> headSizes;
-    size_t headLines = 1;
     for (const Field& f : fields) {
         const double inner = std::max(f.width - 2 * kPad, size * kMmPerPoint);
         headSizes.push_back(headingSize(f.caption, inner, size));
         heads.push_back(headingLines(f.caption, inner, headSizes.back()));
-        headLines = std::max(headLines, heads.back().size());
     }
+    // One heading height on every sheet, so that each sheet holds the same rows.
+    size_t headLines = 1;
+    for (const GridSheet& sh : sheets)
+        for (size_t i : sh.fields) headLines = std::max(headLines, heads[i].size());
     // Header texts that head no column (a title) stand centred above the table of every page.
     std::vector<const dw::TextDef*> titles;
     for (const auto& t : dw.definition().texts) {
@@ -316,7 +509,8 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
     std::stable_sort(titles.begin(), titles.end(), [](const dw::TextDef* a, const dw::TextDef* b) {
         return a->geometry.y < b->geometry.y;
     });
-    pg.heading = [&, headLines] {
+    size_t sheet = 0;  // the sheet laid out now
+    pg.heading = [&] {
         for (const dw::TextDef* t : titles) {
             const double ts = t->look.fontSize > 0 ? t->look.fontSize : size * 1.3;
             const double th = ts * kMmPerPoint * 1.5;
@@ -325,7 +519,7 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         }
         if (!titles.empty()) pg.advance(lh * 0.3);
         double x = pg.left(), h = static_cast<double>(headLines) * lh, y = pg.y();
-        for (size_t i = 0; i < fields.size(); ++i) {
+        for (size_t i : sheets[sheet].fields) {
             pg.add(Rect{x, y, fields[i].width, h, 0.3, 225});
             for (size_t k = 0; k < heads[i].size(); ++k)
                 pg.add(Text{x + kPad, y + static_cast<double>(k) * lh, fields[i].width - 2 * kPad, lh,
@@ -333,6 +527,43 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
             x += fields[i].width;
         }
         pg.advance(h);
+    };
+    // Lines `from` to before `from + take` of a row's cells on the sheet laid out now.
+    auto place = [&](const std::vector<Cell>& cells, long row, size_t from, size_t take) {
+        pg.beginRow(row);
+        double x = pg.left(), y = pg.y(), h = static_cast<double>(take) * lh;
+        for (size_t i : sheets[sheet].fields) {
+            pg.add(Rect{x, y, fields[i].width, h, 0.2, -1});
+            for (size_t k = from; k < std::min(from + take, cells[i].lines.size()); ++k)
+                pg.add(Text{x + kPad, y + static_cast<double>(k - from) * lh, fields[i].width - 2 * kPad, lh,
+                            cells[i].lines[k], cells[i].size, false, align(fields[i].alignment)});
+            x += fields[i].width;
+        }
+        pg.advance(h);
+    };
+    // The rows of the page laid out now, kept for its further sheets: each row's cells, and the
+    // lines of it on this page.
+    struct Slice {
+        long row;
+        size_t cells, from, take;
+    };
+    std::vector<std::vector<Cell>> kept;
+    std::vector<Slice> slices;
+    auto furtherSheets = [&] {
+        // An empty table shows the headings of every sheet.
+        for (sheet = 1; sheet < sheets.size() && (!slices.empty() || dw.rowCount() == 0); ++sheet) {
+            pg.beginRow(slices.empty() ? 0 : slices.front().row);
+            pg.newPage();
+            for (const Slice& sl : slices) place(kept[sl.cells], sl.row, sl.from, sl.take);
+        }
+        sheet = 0;
+        kept.clear();
+        slices.clear();
+    };
+    auto nextPage = [&](long row) {
+        if (several) furtherSheets();
+        pg.beginRow(row);
+        pg.newPage();
     };
     // Below what a print job printed before, unless the heading and a row no longer fit.
     if (!pg.hasPage() || pg.linesLeft() < static_cast<int>(headLines) + 1)
@@ -345,30 +576,27 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         std::vector<Cell> cells;
         size_t lines = 1;
         for (const Field& f : fields) {
-            cells.push_back(wrapCell(cellText(dw, row, f), f));
+            cells.push_back(wrapCell(cellText(dw, row, f, pg.displays()), f));
             lines = std::max(lines, cells.back().lines.size());
         }
         if ((rowsPerPage > 0 && pg.rowsOnPage() >= rowsPerPage) ||
             (static_cast<int>(lines) > pg.linesLeft() && !pg.fresh()))
-            pg.newPage();
+            nextPage(row);
         // A row taller than a page continues on the next one.
         size_t from = 0;
         while (from < lines) {
             size_t take = std::min(lines - from, static_cast<size_t>(std::max(1, pg.linesLeft())));
-            double x = pg.left(), y = pg.y(), h = static_cast<double>(take) * lh;
-            for (size_t i = 0; i < fields.size(); ++i) {
-                pg.add(Rect{x, y, fields[i].width, h, 0.2, -1});
-                for (size_t k = from; k < std::min(from + take, cells[i].lines.size()); ++k)
-                    pg.add(Text{x + kPad, y + static_cast<double>(k - from) * lh, fields[i].width - 2 * kPad,
-                                lh, cells[i].lines[k], cells[i].size, false, align(fields[i].alignment)});
-                x += fields[i].width;
+            place(cells, row, from, take);
+            if (several) {
+                if (slices.empty() || slices.back().row != row) kept.push_back(cells);
+                slices.push_back({row, kept.size() - 1, from, take});
             }
-            pg.advance(h);
             from += take;
-            if (from < lines) pg.newPage();
+            if (from < lines) nextPage(row);
         }
         pg.countRow();
     }
+    if (several) furtherSheets();
 }
 
 void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields, Pager& pg,
@@ -394,7 +622,7 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
         pg.beginRow(row);
         for (const Field& f : fields) {
             auto caption = wrapText(f.caption + "：", capWidth - kPad, size);
-            const std::string text = cellText(dw, row, f);
+            const std::string text = cellText(dw, row, f, pg.displays());
             const double valueSize = unbrokenSize(text, valueWidth, size);
             auto value = wrapText(text, valueWidth, valueSize);
             size_t lines = std::max(caption.size(), value.size());
@@ -637,7 +865,7 @@ private:
             } else if (p.column > 0 || p.computed >= 0) {
                 if (row < 1) continue;
                 Field f{"", p.column, p.computed, 0, dw::Alignment::Left, p.edit};
-                pc.text = cellText(dw_, row, f);
+                pc.text = cellText(dw_, row, f, pg_.displays());
             }
             pc.fit = fitText(pc.text, p.g.width * k_, p.g.height * k_, sizeOf(p));
             b.pieces.push_back(std::move(pc));
@@ -808,7 +1036,9 @@ void composeContinued(const dw::DataWindow& dw, Pager& pg, const PrintSettings& 
     if (more.retrieveWith(dw.retrievalArguments()) < 1) return;
     pg.heading = nullptr;
     pg.newPage();
+    const bool own = pg.setOwnRows(true);
     composeRows(more, pg, tableBody(more.definition(), body));
+    pg.setOwnRows(own);
 }
 
 void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body) {
@@ -893,7 +1123,7 @@ public:
         ui::ui().showProgress(text, n, total);
     }
     static std::chrono::milliseconds& delay() {
-        static std::chrono::milliseconds d{1000};
+        static std::chrono::milliseconds d{500};
         return d;
     }
     // The progress of the print running now, if any.
@@ -913,13 +1143,17 @@ void progress(const std::string& text, int n, int total) {
 }
 
 // The pages of a layout, counted: one pass, each page let go as it is made.
-int countPages(const Document& layout, const PrintSettings& body, const Layout& lay) {
+int countPages(const Document& layout, const PrintSettings& body, const Layout& lay,
+               PrintMemo* memo = nullptr) {
     Document doc = layout;
     int n = 0;
-    Pager pg(doc, body, [&n](Page&&) {
-        ++n;
-        progress("正在排版：第 " + std::to_string(n) + " 页", n, 0);
-    });
+    Pager pg(
+        doc, body,
+        [&n](Page&&) {
+            ++n;
+            progress("正在排版：第 " + std::to_string(n) + " 页", n, 0);
+        },
+        memo);
     lay(pg, body);
     pg.ensurePage();
     pg.flush();
@@ -929,7 +1163,9 @@ int countPages(const Document& layout, const PrintSettings& body, const Layout& 
 // The print of a layout as a stream: counted once, then laid out again for each run, every page
 // with its footer and only the pages of the range handed on.
 PageStream streamOf(Document layout, const PrintSettings& s, const PrintSettings& body, Layout lay) {
-    const int total = countPages(layout, body, lay);
+    // The wide tables are fitted once, by the count, and every run lays them out the same.
+    auto memo = std::make_shared<PrintMemo>();
+    const int total = countPages(layout, body, lay, memo.get());
     layout.pages.clear();
     layout.composedPages = total;
     auto wanted = std::make_shared<std::vector<bool>>(static_cast<size_t>(total) + 1, false);
@@ -937,17 +1173,21 @@ PageStream streamOf(Document layout, const PrintSettings& s, const PrintSettings
     const bool numbers = numbered(s, total);
     PageStream stream{layout, {}};
     stream.pages = static_cast<int>(std::count(wanted->begin(), wanted->end(), true));
-    stream.make = [layout, s, body, lay = std::move(lay), total, wanted,
-                   numbers](const PageStream::Each& each) {
+    stream.make = [layout, s, body, lay = std::move(lay), total, wanted, numbers,
+                   memo](const PageStream::Each& each) {
         Document doc = layout;
         bool ok = true;
-        Pager pg(doc, body, [&](Page&& p) {
-            if (!ok || !(*wanted)[static_cast<size_t>(p.number)]) return;
-            if (numbers) addFooter(doc, p, total, s);
-            ok = each(p);
-            progress("正在打印：第 " + std::to_string(p.number) + " 页，共 " + std::to_string(total) + " 页",
-                     p.number, total);
-        });
+        Pager pg(
+            doc, body,
+            [&](Page&& p) {
+                if (!ok || !(*wanted)[static_cast<size_t>(p.number)]) return;
+                if (numbers) addFooter(doc, p, total, s);
+                ok = each(p);
+                progress(
+                    "正在打印：第 " + std::to_string(p.number) + " 页，共 " + std::to_string(total) + " 页",
+                    p.number, total);
+            },
+            memo.get());
         lay(pg, body);
         pg.ensurePage();
         pg.flush();

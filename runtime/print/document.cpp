@@ -106,6 +106,12 @@ std::vector<std::string> wrapText(std::string_view text, double width, double si
 
 namespace {
 
+// A number or code is at most this many ems wide (24 digits); a longer run without a blank is
+// text that breaks at the edge of its cell.
+constexpr double kLongestCodeEms = 12;
+
+bool codeLength(double w, double size) { return w <= kLongestCodeEms * size * kMmPerPoint + 1e-9; }
+
 // The widest run of Latin characters with a digit in a text without blanks.
 double latinCodeWidth(std::string_view word, double size) {
     double widest = 0;
@@ -117,7 +123,8 @@ double latinCodeWidth(std::string_view word, double size) {
         size_t j = i;
         bool digit = false;
         for (; j < word.size() && runChar(word[j]); ++j) digit = digit || (word[j] >= '0' && word[j] <= '9');
-        if (digit) widest = std::max(widest, textWidth(word.substr(i, j - i), size));
+        const double w = digit ? textWidth(word.substr(i, j - i), size) : 0;
+        if (codeLength(w, size)) widest = std::max(widest, w);
         i = j;
     }
     return widest;
@@ -139,7 +146,8 @@ double unbrokenWidth(std::string_view text, double size) {
             wideChars += wide(c) ? 1 : 0;
         }
         if (!digit) continue;
-        widest = std::max(widest, wideChars <= 2 ? textWidth(word, size) : latinCodeWidth(word, size));
+        const double whole = wideChars <= 2 ? textWidth(word, size) : 0;
+        widest = std::max(widest, whole > 0 && codeLength(whole, size) ? whole : latinCodeWidth(word, size));
     }
     return widest;
 }

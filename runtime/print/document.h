@@ -97,7 +97,8 @@ double textWidth(std::string_view text, double size);
 std::vector<std::string> wrapText(std::string_view text, double width, double size);
 // The width in mm of a text's widest number or code at `size` points (0 when it has none): a
 // word between blanks that holds a digit and at most two wide characters ("京2003-048"), or
-// within a longer word its runs of Latin characters with a digit.
+// within a longer word its runs of Latin characters with a digit; none wider than 24 digits (a
+// longer run is text, broken at the edge of its cell).
 double unbrokenWidth(std::string_view text, double size);
 // The size a cell's text prints at in `width` mm: its own, or smaller (down to six tenths) so
 // that its widest number or code fits on one line; its own when even that would not fit.

@@ -449,6 +449,25 @@ TEST_F(DocxTest, TheFormsPagesStartAtTheirHeadings) {
     }
 }
 
+// A text that introduces a table (a section's heading, a list's title) keeps with it: it never
+// stands alone at the foot of a page with its table on the next.
+TEST_F(DocxTest, TheFormsHeadingsKeepWithTheirTables) {
+    for (const char* name : {"djbmby.docx", "djbmbrj.docx"}) {
+        SCOPED_TRACE(name);
+        const std::string xml = run("unzip -p '" + shipped(name) + "' word/document.xml");
+        int headings = 0;
+        for (size_t at = xml.find("</w:p><w:tbl>"); at != std::string::npos;
+             at = xml.find("</w:p><w:tbl>", at + 1)) {
+            const size_t start = xml.rfind("<w:p>", at);
+            const std::string p = xml.substr(start, at - start);
+            if (p.find("<w:t") == std::string::npos) continue;
+            ++headings;
+            EXPECT_NE(p.find("<w:keepNext/>"), std::string::npos) << p;
+        }
+        EXPECT_GE(headings, 8);
+    }
+}
+
 // The application folder's own template wins over the program's (letter case ignored).
 TEST_F(DocxTest, TemplatesAreLookedUpInTheApplicationFolderFirst) {
     std::string app = tmp.path.string() + "/";

@@ -369,6 +369,145 @@ columns:
     }
 }
 
+// A count table of twenty columns: its row names and the twenty industry headings, one indented.
+const char* kIndustries[] = {"农、林、牧、渔业",
+                             "采矿业",
+                             "制造业",
+                             "电力、热力、燃气及水生产和供应业",
+                             "建筑业",
+                             "批发和零售业",
+                             "交通运输、仓储和邮政业",
+                             "住宿和餐饮业",
+                             "信息传输、软件和信息技术服务业",
+                             "金融业",
+                             "房地产业",
+                             "租赁和商务服务业",
+                             "科学研究和技术服务业",
+                             "水利、环境和公共设施管理业",
+                             "居民服务、修理和其他服务业",
+                             "教育",
+                             "卫生和社会工作",
+                             "文化、体育和娱乐业",
+                             "公共管理、社会保障和社会组织",
+                             "  国际组织"};
+const char* kRowNames[] = {"数学", "信息科学与系统科学", "信息与系统科学相关工程与技术"};
+
+void countTable(rt::dw::DataWindow& dw, long rows) {
+    std::string yaml =
+        "style: grid\ncolumns:\n  - {name: zl, type: char(140), caption: 学科分类, width: 220}\n";
+    for (int c = 1; c <= 20; ++c)
+        yaml += "  - {name: bl" + std::to_string(c) + ", type: char(30), caption: \"" + kIndustries[c - 1] +
+                "\", width: 90, alignment: right}\n";
+    load(dw, yaml);
+    for (long r = 1; r <= rows; ++r) {
+        const long row = dw.insertRow(0);
+        dw.setItem(row, "zl", Value(kRowNames[(r - 1) % 3]));
+        for (int c = 1; c <= 20; ++c)
+            dw.setItem(row, "bl" + std::to_string(c), Value(std::to_string(r * 100 + c)));
+    }
+}
+
+// A table wider than its sheet even at its least goes on over further sheets, the row names on
+// every one: each sheet holds the same rows, every row name whole, every heading broken only
+// between its words, every count printed once.
+TEST(ComposeGrid, AWideTableGoesOnOverSheetsWithItsRowNames) {
+    rt::dw::DataWindow dw;
+    countTable(dw, 3);
+    Document d = composeDataWindow(dw, PrintSettings{});
+    ASSERT_GT(d.pages.size(), 1u) << d.plainText();
+    std::map<std::string, int> printed;
+    for (const Page& p : d.pages) {
+        std::vector<std::string> names;
+        for (const Text* t : texts(p)) {
+            ++printed[t->text];
+            if (std::find(std::begin(kRowNames), std::end(kRowNames), t->text) != std::end(kRowNames))
+                names.push_back(t->text);
+            EXPECT_GE(t->size, 10.5 * 0.7 - 1e-9) << t->text;
+            if (t->bold)
+                EXPECT_NE(t->text.find_first_not_of(' '), std::string::npos) << "a blank heading line";
+        }
+        EXPECT_EQ(names, std::vector<std::string>(std::begin(kRowNames), std::end(kRowNames))) << p.number;
+        EXPECT_TRUE(hasText(p, "学科分类")) << p.number;
+        EXPECT_EQ(p.firstRow, 1);
+        EXPECT_EQ(p.lastRow, 3);
+    }
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 20; ++c) EXPECT_EQ(printed[std::to_string(r * 100 + c)], 1) << r << " " << c;
+    // A heading's lines are its words: joined they give the heading, no line ends inside a word.
+    for (const char* h : {"采矿业", "国际组织", "批发和零售业", "科学研究和技术服务业"})
+        EXPECT_EQ(printed[h], 1) << h << "\n" << d.plainText();
+    for (const char* word :
+         {"软件和信息技术服务业", "燃气及水生产和供应业", "社会保障和社会组织", "修理和其他服务业"})
+        EXPECT_TRUE(printed[word] == 1 || d.plainText().find(word) != std::string::npos) << word;
+}
+
+// The columns of a long table are fitted once a print, while the progress tells the rows
+// measured; then the pages are made.
+TEST(PrintJob, AWideTableIsFittedOncePerPrintAndShowsItMeasuring) {
+    rt::ui::ScriptedUi ui;
+    rt::ui::Ui* before = rt::ui::setUi(&ui);
+    setPrintProgressDelay(0);
+    rt::dw::DataWindow dw;
+    countTable(dw, 2100);
+    const long job = printOpen();
+    print(job, "查询结果列表");
+    printDataWindow(job, dw);
+    EXPECT_EQ(printClose(job), 1);
+    setPrintProgressDelay(500);
+    rt::ui::setUi(before);
+    std::vector<std::string> measured;
+    for (const auto& step : ui.progressLog())
+        if (step.text.find(" 行") != std::string::npos) measured.push_back(step.text);
+    EXPECT_EQ(measured, (std::vector<std::string>{"正在排版：第 1024 行，共 2100 行",
+                                                  "正在排版：第 2048 行，共 2100 行"}));
+    ASSERT_FALSE(ui.progressLog().empty());
+    EXPECT_EQ(ui.progressLog().front().text, measured.front());
+}
+
+// One long text without a blank among short ones wraps inside its own cell: the other columns
+// keep the widths they have without it, and nothing of it is lost.
+TEST(ComposeGrid, OneLongUnbrokenTextWrapsInItsOwnCell) {
+    const std::string longName =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+    auto widths = [&](bool withLong, std::string* joined) {
+        rt::dw::DataWindow dw;
+        load(dw, R"(
+style: grid
+columns:
+  - {name: item_4, type: char(10), caption: 登记号, width: 96}
+  - {name: item_3, type: char(140), caption: 成果名称, width: 300}
+  - {name: item_9, type: char(140), caption: 第一完成单位, width: 220}
+  - {name: item_dqdm, type: char(10), caption: 登记单位, width: 120}
+  - {name: kind, type: char(10), caption: 类别, width: 70}
+  - {name: item_121, type: char(10), caption: 登记时间, width: 90}
+)");
+        for (int i = 1; i <= 20; ++i) {
+            const long r = dw.insertRow(0);
+            dw.setItem(r, "item_4", Value("20030000" + std::to_string(10 + i)));
+            dw.setItem(r, "item_3",
+                       Value(withLong && i == 7 ? longName : "高效节能电机第" + std::to_string(i) + "项"));
+            dw.setItem(r, "item_9", Value("某省农业科学院农业资源与环境研究所"));
+            dw.setItem(r, "item_dqdm", Value("北京市科委"));
+            dw.setItem(r, "kind", Value("应用技术"));
+            dw.setItem(r, "item_121", Value("2003-05-09"));
+        }
+        Document d = composeDataWindow(dw, PrintSettings{});
+        std::map<std::string, double> out;  // by heading
+        for (const Page& p : d.pages)
+            for (const Text* t : texts(p)) {
+                if (t->bold) out[t->text] = t->width;
+                if (joined && !t->text.empty() && longName.find(t->text) != std::string::npos)
+                    *joined += t->text;
+                if (t->text.rfind("2003", 0) == 0) EXPECT_TRUE(t->text.size() == 10) << t->text;
+            }
+        return out;
+    };
+    std::string joined;
+    const auto plain = widths(false, nullptr), withLong = widths(true, &joined);
+    EXPECT_EQ(joined, longName);
+    for (const auto& [heading, w] : plain) EXPECT_NEAR(withLong.at(heading), w, 1.0) << heading;
+}
+
 TEST(ComposeGrid, NumbersAndCodesStayWholeInNarrowCells) {
     rt::dw::DataWindow dw;
     load(dw, R"(
@@ -594,7 +733,7 @@ TEST(PrintJob, ALongPrintMakesItsPagesOneAtATimeAndShowsThem) {
     print(job, "查询结果列表");
     printDataWindow(job, dw);
     EXPECT_EQ(printClose(job), 1);
-    setPrintProgressDelay(1000);
+    setPrintProgressDelay(500);
     rt::ui::setUi(before);
 
     EXPECT_EQ(ui.held, 0u);

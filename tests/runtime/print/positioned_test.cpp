@@ -156,16 +156,23 @@ texts:
   - {name: name_t, text: 授奖单位, band: detail, x: 0, y: 0, width: 100, height: 30, border: box}
 )";
     const double k = 25.4 / 96, inner = 200 * k - 1.6;
+    // A long run of letters and digits is text, not a code: it wraps at its size as well.
     struct Case {
-        int chars;
+        const char* part;
+        int repeats;
         size_t lines;
-    } cases[] = {{10, 1}, {18, 1}, {30, 2}, {90, 0}};
+    } cases[] = {{"单", 10, 1},
+                 {"单", 18, 1},
+                 {"单", 30, 2},
+                 {"单", 90, 0},
+                 {"ABCDEFGHIJ0123456789", 3, 0},
+                 {"ABCDEFGHIJ0123456789", 7, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chars);
+        SCOPED_TRACE(std::string(c.part) + " x" + std::to_string(c.repeats));
         rt::dw::DataWindow dw;
         load(dw, form);
         std::string name;
-        for (int i = 0; i < c.chars; ++i) name += "单";
+        for (int i = 0; i < c.repeats; ++i) name += c.part;
         const long r = dw.insertRow(0);
         dw.setItem(r, "name", Value(name));
         dw.setItem(r, "year", Value("2023"));
@@ -174,7 +181,8 @@ texts:
         std::string all;
         size_t lines = 0;
         for (const Item& it : doc.pages[0].items)
-            if (auto* t = std::get_if<Text>(&it); t && t->text.find("单") == 0) {
+            if (auto* t = std::get_if<Text>(&it);
+                t && t->text != "2023" && t->text != "授奖单位" && t->text.rfind("第 ", 0) != 0) {
                 all += t->text;
                 ++lines;
                 EXPECT_LE(textWidth(t->text, t->size) * 0.7, t->width + 1e-6) << t->text;
