@@ -45,7 +45,7 @@ w_jsxh_prompt::w_jsxh_prompt()
     cb_cancel.clicked = [this] { cb_cancel_clicked(); };
 }
 
-std::string w_jsxh_prompt::iniFile() const { return rt::app().appFolder + "vorn11.INI"; }
+std::string w_jsxh_prompt::iniFile() const { return rt::profileFile(); }
 
 void w_jsxh_prompt::open() {
     lauto_value = rt::ini::profileString(iniFile(), "sjdr", "lauto", "0");

@@ -354,6 +354,7 @@ void ImportWindow::store(bool replace) {
             st_3.show();
             for (long i = 1; ok && i <= dw_1.rowCount(); ++i) {
                 st_3.setText(std::to_string(i));
+                rt::ui::yield();  // the count moves and the windows are drawn
                 for (const StoredRecord& r : namesakes(i))
                     if (ok) ok = deleteStoredRecord(r, reason);
             }
@@ -402,7 +403,7 @@ void ImportWindow::store(bool replace) {
     for (auto* b : after) b->setEnabled(false);
     cb_1.setEnabled(true);
     sle_2.setText("已存储：" + std::to_string(stored) + " 条成果");
-    rt::ini::setProfileString(rt::app().appFolder + "vorn11.INI", "sjdr", "lauto", "1");
+    rt::ini::setProfileString(rt::profileFile(), "sjdr", "lauto", "1");
     rt::fn::openIfRegistered("w_jsxh_prompt");
     dw_1.setFocus();
     dw_1.setColumn("item_sjdr");

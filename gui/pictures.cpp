@@ -6,6 +6,7 @@
 #include <map>
 
 #include "runtime/app.h"
+#include "runtime/files.h"
 
 namespace fs = std::filesystem;
 
@@ -17,17 +18,6 @@ std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-// Finds `name` in `dir` without regard to case.
-std::string findIn(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return {};
-    if (fs::exists(dir / name, ec)) return (dir / name).string();
-    const std::string want = lower(name);
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (lower(e.path().filename().string()) == want) return e.path().string();
-    return {};
 }
 
 }  // namespace
@@ -47,8 +37,9 @@ std::string picturePath(const std::string& name) {
         dirs.push_back(fs::path(data) / "resources");
         dirs.push_back(fs::path(data) / "resources" / "pictures");
     }
+    // Only a file of the person's own or root's is taken, never a link or a pipe.
     for (const auto& d : dirs) {
-        if (auto p = findIn(d, file); !p.empty()) return p;
+        if (auto p = rt::files::findOwnFileNoCase(d.string(), file); !p.empty()) return p;
     }
     return {};
 }
@@ -56,7 +47,11 @@ std::string picturePath(const std::string& name) {
 QPixmap loadPixmap(const std::string& name) {
     std::string p = picturePath(name);
     if (p.empty()) return {};
-    return QPixmap(QString::fromStdString(p));
+    const std::optional<std::string> bytes = rt::files::readOwnFile(p);
+    QPixmap pm;
+    if (bytes)
+        pm.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()));
+    return pm;
 }
 
 QIcon loadIcon(const std::string& name) {

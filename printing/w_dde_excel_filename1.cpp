@@ -78,7 +78,9 @@ void w_dde_excel_filename1::open() {
         }
     }
     st_example.show();
-    if (auto bytes = rt::files::readBytes(rt::app().appFolder + "winpath.txt")) {
+    // Read only when it is a file of the person's own, never through a link or from a pipe.
+    const std::string winpath = rt::files::findOwnFileNoCase(rt::app().appFolder, "winpath.txt");
+    if (auto bytes = winpath.empty() ? std::nullopt : rt::files::readOwnFile(winpath)) {
         if (rt::gbk::isValidUtf8(*bytes))
             sle_path.setText(*bytes);
         else if (auto t = rt::gbk::tryFromGbk(*bytes))
@@ -110,7 +112,12 @@ void w_dde_excel_filename1::dw_1_retrieveend() {
     // The document as it stands, or the blank form the first time.
     const std::string source = rt::formats::templatePath(rt::app().appFolder, kDocument);
     rt::formats::Docx doc;
-    if (source.empty() || !doc.load(source)) return;
+    if (source.empty()) return;
+    if (auto r = doc.load(source); !r) {
+        rt::ui::messageBox("错误", "登记表没有写入" + std::string(kDocument) + "！\n" + r.error,
+                           rt::ui::Icon::StopSign);
+        return;
+    }
     // A bookmark the document lacks takes nothing; the others go on.
     auto send = [&](const std::string& item, const std::string& value) { doc.setBookmarkText(item, value); };
     const int count = dw_1.columnCount();

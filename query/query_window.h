@@ -23,7 +23,7 @@ struct KindView {
 
 // What differs between the query window and its earlier states.
 struct QueryConfig {
-    std::string iniName = "vorn11.INI";  // the file of section "sjdr", in the application folder
+    std::string iniName = "vorn11.ini";  // the file of section "sjdr", in the application folder
     std::vector<KindView> views;         // by item of ddlb_zblb
     bool agencyOnlyButtons = true;       // the eight agency buttons only at registered level "1"
     bool kindFromRow = true;             // a double-click takes the row's record kind

@@ -239,7 +239,7 @@ w_sjcl::w_sjcl()
 
 void w_sjcl::open() {
     rt::App& a = rt::app();
-    const std::string ini = a.appFolder + "vorn11.INI";
+    const std::string ini = rt::profileFile();
     if (rt::ini::profileString(ini, "sjdr", "sjdrid", "0") == "1") {
         rt::ini::setProfileString(ini, "sjdr", "lauto", "1");
         rt::ui::open("w_jsxh_prompt");

@@ -34,13 +34,23 @@ struct App {
 
 App& app();
 
-// At start, before the database is opened: the path and why the application folder (ends in
-// "/") or its profile cannot be used, being another account's; "" when they can. The person's
-// own and the system administrator's are taken; a link is judged by what it leads to.
-std::string foreignApplicationFolder(const std::string& appFolder, const std::string& profile);
+// The profile's name in the application folder.
+inline constexpr const char* kProfileName = "vorn11.ini";
+// The profile of the application folder.
+std::string profileFile();
+
+// At start, before anything in it is read: the path and why the application folder (ends in
+// "/") or its profile cannot be used; "" when they can. A folder of another account, or one
+// that its group (unless it holds the person alone) or others may write, sticky or not, is
+// refused (then *remedy says what to do); the person's own and the system administrator's are
+// taken. The profile is refused when no file of the person's own stands under its name (its
+// letter case ignored) but something else does: a link, a pipe, another account's file.
+std::string foreignApplicationFolder(const std::string& appFolder, const std::string& profile,
+                                     std::string* remedy = nullptr);
 // At start, before it is opened: the path and why the database file cannot be used, being
 // another account's; "" when it can (or is no regular file: the connection says so). One of the
 // person's own that others may read or write is made readable and writable by the person alone.
+// A journal file beside it that is not a regular file of the person's own is refused too.
 std::string foreignDatabaseFile(const std::string& file);
 
 // The folder that holds dataobjects/ and resources/: $VORN11_DATA, else the source tree.

@@ -330,10 +330,13 @@ std::optional<std::string> readOwnFile(const std::string& path, std::string* why
     return out;
 }
 
-std::string findOwnFileNoCase(const std::string& folder, std::string_view name, std::string* refused) {
+std::string findOwnFileNoCase(const std::string& folder, std::string_view name, std::string* refused,
+                              std::string* refusedPath) {
     if (refused) refused->clear();
+    if (refusedPath) refusedPath->clear();
     if (!isAbsolute(folder) || name.empty() || name.find('/') != std::string_view::npos) return "";
     auto refuse = [&](const std::string& path, const std::string& why) {
+        if (refusedPath && refusedPath->empty()) *refusedPath = path;
         if (refused && refused->empty()) *refused = path + " " + why;
     };
     const std::string exact = joinPath(folder, name);
@@ -356,6 +359,7 @@ std::string findOwnFileNoCase(const std::string& folder, std::string_view name, 
         if (missing) continue;
         if (why.empty()) {
             if (refused) refused->clear();
+            if (refusedPath) refusedPath->clear();
             return path;
         }
         refuse(path, why);

@@ -70,9 +70,10 @@ int openOwnFile(const std::string& path, std::string* why = nullptr);
 std::optional<std::string> readOwnFile(const std::string& path, std::string* why = nullptr);
 // The entry called name in folder, its letter case ignored, that is such a file: the exact
 // name first, else the first of its case variants. "" when none; then *refused gets the path
-// and the reason of one that stands there but is not such a file (the exact name first), "" when none does.
+// and the reason of one that stands there but is not such a file (the exact name first), and
+// *refusedPath its path alone; "" when none does.
 std::string findOwnFileNoCase(const std::string& folder, std::string_view name,
-                              std::string* refused = nullptr);
+                              std::string* refused = nullptr, std::string* refusedPath = nullptr);
 // Writes through a staged file put in place over path; a read-only file is not replaced.
 bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 

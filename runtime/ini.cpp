@@ -86,9 +86,20 @@ std::size_t findSection(const Document& doc, std::string_view section) {
     return std::string::npos;
 }
 
+// The profile's file as its look-up finds it in its own folder: a regular file of the
+// person's own or root's, the exact name before a case variant; "" when there is none (then
+// *refused says what stands there instead, if anything).
+std::string findProfile(const std::string& file, std::string* refused) {
+    return files::findOwnFileNoCase(files::folderOf(file), files::nameOf(file), refused);
+}
+
 std::optional<Document> load(const std::string& path, std::string* error) {
-    auto bytes = files::readBytes(path);
-    if (!bytes) return std::nullopt;
+    std::string why;
+    auto bytes = files::readOwnFile(path, &why);
+    if (!bytes) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
     return parse(*bytes, error);
 }
 
@@ -97,7 +108,9 @@ std::optional<Document> load(const std::string& path, std::string* error) {
 std::string profileString(const std::string& file, const std::string& section, const std::string& key,
                           const std::string& def) {
     if (!files::isAbsolute(file)) return def;
-    auto doc = load(files::resolveNoCase(file), nullptr);
+    const std::string path = findProfile(file, nullptr);
+    if (path.empty()) return def;
+    auto doc = load(path, nullptr);
     if (!doc) return def;
     std::size_t at = findSection(*doc, section);
     if (at == std::string::npos) return def;
@@ -136,15 +149,18 @@ bool setProfileString(const std::string& file, const std::string& section, const
     if (strip(section).empty() || strip(key).empty()) return fail("节名和键名不能为空");
     if (value.find('\n') != std::string::npos || value.find('\r') != std::string::npos)
         return fail("配置值不能包含换行");
-    std::string path = files::resolveNoCase(file);
+    // Written where it is read, or under the name given in the same folder when there is none.
+    std::string refused;
+    std::string path = findProfile(file, &refused);
+    if (!refused.empty()) return fail("无法读取配置文件 " + refused);
     Document doc;
-    if (files::fileExists(path)) {
+    if (!path.empty()) {
         std::string why;
         auto loaded = load(path, &why);
         if (!loaded) return fail("无法读取配置文件“" + path + "”" + (why.empty() ? "" : "：" + why));
         doc = std::move(*loaded);
-    } else if (files::dirExists(path)) {
-        return fail("“" + path + "”是文件夹");
+    } else {
+        path = file;
     }
 
     std::string entry = std::string(strip(key)) + "=" + value;

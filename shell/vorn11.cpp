@@ -12,6 +12,7 @@
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
 #include "runtime/app.h"
+#include "runtime/db/profile_secret.h"
 #include "runtime/db/sqlite_file.h"
 #include "runtime/ini.h"
 #include "runtime/placement.h"
@@ -31,12 +32,13 @@ std::string databaseName(const rt::db::Transaction& sqlca) {
     return file.empty() ? "数据库 " + sqlca.Database : "数据库文件 " + file;
 }
 
-// The start ends on a folder or file of another account, before the database is opened.
-void refuseForeign(const std::string& why) {
-    rt::ui::messageBox("系统提示信息",
-                       why + "，系统不能启动，数据库没有打开。\n" +
-                           "请在自己的应用目录中使用自己的配置文件和数据库启动本系统。",
-                       rt::ui::Icon::StopSign);
+// The start ends on a folder or file that is not the person's, before the database is opened.
+void refuseForeign(const std::string& why, const std::string& remedy = "") {
+    rt::ui::messageBox(
+        "系统提示信息",
+        why + "，系统不能启动，数据库没有打开。\n" +
+            (remedy.empty() ? "请在自己的应用目录中使用自己的配置文件和数据库启动本系统。" : remedy),
+        rt::ui::Icon::StopSign);
 }
 // The start ends where the folder's lock and journals cannot be kept: a second program would
 // start beside this one, and a kill would never be put right.
@@ -99,10 +101,12 @@ bool vorn11::open() {
         return false;
     }
     const std::string folder = applicationFolder(*start);
-    const std::string ini = folder + "vorn11.ini";
-    // Nothing of another account's is taken: its profile could lead the records into its file.
-    if (const std::string foreign = rt::foreignApplicationFolder(folder, ini); !foreign.empty()) {
-        refuseForeign(foreign);
+    const std::string ini = folder + rt::kProfileName;
+    // Nothing another account could have put there is taken: its profile could lead the records
+    // into its file, its journal replace them.
+    std::string remedy;
+    if (const std::string foreign = rt::foreignApplicationFolder(folder, ini, &remedy); !foreign.empty()) {
+        refuseForeign(foreign, remedy);
         return false;
     }
     // One program per application folder; the one already running goes on undisturbed.
@@ -143,6 +147,8 @@ bool vorn11::open() {
     sqlca.DBParm = rt::ini::profileString(ini, kProfile, "dbparm", "");
     sqlca.AutoCommit = true;
     sqlca.baseFolder = folder;
+    // A profile holding a password is the person's alone, as the database is.
+    if (rt::db::holdsPassword(sqlca)) rt::db::closeProfile(ini);
 
     // An empty or unreadable file is never taken for a new, empty database.
     std::string notWhole;
@@ -178,6 +184,17 @@ bool vorn11::open() {
         return false;
     }
     a.appFolder = folder;
+    // An empty server database gets the schema and the starter data, as a missing file does.
+    if (maintenance::isEmptyServerDatabase(sqlca)) {
+        if (std::string error; !maintenance::fillServerDatabase(sqlca, &error, a.dataDir)) {
+            rt::ui::messageBox(
+                "系统提示信息",
+                databaseName(sqlca) + " 建立数据库结构失败，数据库未作任何改动，系统不能启动。\n" + error,
+                rt::ui::Icon::StopSign);
+            sqlca.disconnect();
+            return false;
+        }
+    }
     // Another program's database is left as it is.
     if (std::string why; !maintenance::isSystemDatabase(sqlca, &why)) {
         rt::ui::messageBox("系统提示信息",

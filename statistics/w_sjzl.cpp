@@ -31,7 +31,8 @@ std::vector<std::string> checkFindings(const CheckedRecord& r) {
     std::vector<std::string> f;
     if (r.overview.empty()) f.push_back("        成果概况未填！");
     if (r.firstUnitSection.empty()) f.push_back("        第一完成单位情况未填！");
-    if (r.project.empty()) f.push_back(applied ? "        成果立项、评价情况未填！" : "        课题立项、评价情况未填！");
+    if (r.project.empty())
+        f.push_back(applied ? "        成果立项、评价情况未填！" : "        课题立项、评价情况未填！");
     if (applied && r.ip.empty()) f.push_back("        知识产权、成果应用情况未填！");
     if (!r.hasPersons) f.push_back("        成果完成人员名单未填！");
     return f;
@@ -43,10 +44,8 @@ std::vector<std::string> checkBlock(const CheckedRecord& r) {
     const std::string kind = r.kind.isNull() ? "" : r.kind.toString();
     const char* kindText = kind == "1" ? "应用技术类成果" : kind == "2" ? "软科学类成果" : "基础理论类成果";
     std::vector<std::string> block = {
-        std::string(37, '=') + ">>>",
-        "  部门（地方）登记号：" + text(r.localNumber),
-        "  成果名称：" + text(r.name),
-        "  成果第一完成单位：" + text(r.firstUnit),
+        std::string(37, '=') + ">>>",           "  部门（地方）登记号：" + text(r.localNumber),
+        "  成果名称：" + text(r.name),          "  成果第一完成单位：" + text(r.firstUnit),
         std::string("  成果类别：") + kindText,
     };
     block.insert(block.end(), findings.begin(), findings.end());
@@ -123,7 +122,8 @@ void w_sjzl::cb_check_clicked() {
     if (rc < 0) return fail(records->errorText());
     records.reset();
     std::string error;
-    if (!rt::files::writeText(path, report, rt::files::Encoding::Gbk, &error)) return fail(path + ": " + error);
+    if (!rt::files::writeText(path, report, rt::files::Encoding::Gbk, &error))
+        return fail(path + ": " + error);
 
     if (found)
         rt::ui::open("w_show_shjg");
@@ -133,9 +133,9 @@ void w_sjzl::cb_check_clicked() {
 }
 
 void w_sjzl::cb_jsxh_clicked() {
-    const std::string ini = rt::app().appFolder + "vorn11.INI";
-    if (!rt::ini::setProfileString(ini, "sjdr", "lauto", "1")) {
-        rt::ui::messageBox("系统提示信息", "数据整理失败！\n" + ini + " 无法写入。", Icon::StopSign);
+    const std::string ini = rt::profileFile();
+    if (std::string why; !rt::ini::setProfileString(ini, "sjdr", "lauto", "1", &why)) {
+        rt::ui::messageBox("系统提示信息", "数据整理失败！\n" + ini + " 无法写入。\n" + why, Icon::StopSign);
         return;
     }
     rt::fn::openModalIfRegistered("w_jsxh_prompt");

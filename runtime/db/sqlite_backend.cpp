@@ -500,6 +500,9 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
     bool exists = std::filesystem::exists(path, ec);
     // A folder, a FIFO or a device is said for what it is, and never opened.
     if (exists || !create) error = noDatabaseFile(path);
+    // A journal SQLite would play into the file must be the person's.
+    if (const std::string foreign = error.empty() ? foreignJournalFile(path) : ""; !foreign.empty())
+        error = "无法打开数据库 " + path + ": " + foreign;
     if (!error.empty()) return nullptr;
     // The library keeps no count of its memory (a lock and a sum on every allocation); this
     // takes effect when it comes before the library's first use in the process.

@@ -33,6 +33,10 @@ struct Db {
 };
 
 bool openDb(Db& d, const std::string& path, int flags, std::string& error) {
+    if (const std::string foreign = foreignJournalFile(path); !foreign.empty()) {
+        error = "无法打开数据库 " + path + ": " + foreign;
+        return false;
+    }
     if (sqlite3_open_v2(path.c_str(), &d.db, flags, nullptr) == SQLITE_OK) {
         sqlite3_extended_result_codes(d.db, 0);
         return true;
@@ -110,6 +114,15 @@ std::string sqliteFile(const Transaction& t) {
 }
 
 std::string sqliteJournal(const std::string& dbFile) { return dbFile + "-journal"; }
+
+std::string foreignJournalFile(const std::string& dbFile) {
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        const std::string file = dbFile + side;
+        if (std::string why = files::notOwnFile(file); !why.empty())
+            return "数据库的日志文件 " + file + " " + why;
+    }
+    return {};
+}
 
 std::string noDatabaseFile(const std::string& path) {
     std::error_code ec;

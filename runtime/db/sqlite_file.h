@@ -18,6 +18,12 @@ std::string sqliteFile(const Transaction& t);
 // database.
 std::string sqliteJournal(const std::string& dbFile);
 
+// The files SQLite reads beside a database file before the file itself (its rollback journal,
+// write-ahead log and shared-memory index): the path and why one that stands there is not a
+// regular file of the person's own or root's, which SQLite would apply to the file; "" when
+// none is. Every open of a database file here is refused on it.
+std::string foreignJournalFile(const std::string& dbFile);
+
 // Why no database file is at `path`, naming it: missing, or what stands there instead (a folder,
 // a FIFO, a device); "" for a regular file.
 std::string noDatabaseFile(const std::string& path);

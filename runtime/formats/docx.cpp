@@ -284,13 +284,20 @@ Docx& Docx::operator=(Docx&&) noexcept = default;
 
 Result Docx::load(const std::string& path) {
     d_ = std::make_unique<Impl>();
+    // A template is read only when it is a file of the person's own, never through a link or
+    // from a pipe.
+    std::string why;
+    const std::optional<std::string> bytes = files::readOwnFile(path, &why);
+    if (!bytes) {
+        bool missing = false;
+        files::notOwnFile(path, &missing);
+        return Result::failure(missing ? "找不到文件" + path + "。"
+                                       : "文件" + path + " " + why + "，不能使用。");
+    }
     std::unique_ptr<archive, ReadFree> a(archive_read_new());
     archive_read_support_format_zip_seekable(a.get());
-    if (archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) return Result::failure("找不到文件" + path + "。");
+    if (archive_read_open_memory(a.get(), bytes->data(), bytes->size()) != ARCHIVE_OK)
         return Result::failure("文件" + path + "不是Word文档。");
-    }
     archive_entry* e = nullptr;
     long long total = 0;
     for (;;) {
@@ -478,8 +485,11 @@ Result Docx::saveAs(const std::string& path) const {
 
 std::string templatePath(const std::string& appFolder, const std::string& fileName) {
     if (!appFolder.empty()) {
-        std::string own = files::findFileNoCase(appFolder, fileName);
-        if (!own.empty() && files::fileExists(own)) return own;
+        // One that is no file of the person's own is named, to be refused by load().
+        std::string refused;
+        std::string own = files::findOwnFileNoCase(appFolder, fileName, nullptr, &refused);
+        if (!own.empty()) return own;
+        if (!refused.empty()) return refused;
     }
     std::string data = app().dataDir.empty() ? defaultDataDir() : app().dataDir;
     std::string shipped = data + "resources/templates/" + fileName;

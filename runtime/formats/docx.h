@@ -50,8 +50,10 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// A template file: the application folder's file of that name (letter case ignored) when
-// there is one, else the program's own in resources/templates/; "" when neither exists.
+// A template file: the application folder's file of that name (letter case ignored, the exact
+// name first) when it is a file of the person's own or root's, else the program's own in
+// resources/templates/; "" when neither exists. What stands there and is no such file (a link,
+// a pipe, another account's file) is given instead, for load() to refuse with its reason.
 std::string templatePath(const std::string& appFolder, const std::string& fileName);
 
 }  // namespace rt::formats

@@ -1,10 +1,16 @@
 // The certificate window on a record of the workspace: its lists, the unit and person choice,
 // the Word certificates and their bookmarks, the zoom and the print orientation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "runtime/print/compose.h"
 #include "tests/certificates/certificates_fixture.h"
 #include "tests/runtime/formats/formats_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -120,6 +126,51 @@ TEST_F(Certificates, AMissingTemplateIsWordNotStarting) {
     EXPECT_EQ(bookmark(certificates::kUnitDocument, "vtitle"), "成果甲");
     ASSERT_EQ(ui.openedDocuments().size(), 1u);
     EXPECT_EQ(ui.openedDocuments()[0], folder.file(certificates::kUnitDocument));
+}
+
+// The application folder's template is used only when it is a file of the user's own: another
+// account's, a link or a pipe under its name (letter case ignored) is refused at once with its
+// path, nothing of it read, and no certificate made.
+TEST_F(Certificates, ATemplateThatIsNotTheUsersIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another account's file";
+    record(1, {{"张三", 1, "甲"}});
+    const std::string shipped = rt::formats::templatePath("", certificates::kUnitTemplate);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"another account's", "WCDWZS.DOCX",
+         [&](const std::string& p) {
+             std::filesystem::copy_file(shipped, p);
+             ASSERT_EQ(::chown(p.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+         },
+         "属于另一个用户（用户号 54321）"},
+        {"a link", "wcdwzs.docx",
+         [&](const std::string& p) { ASSERT_EQ(::symlink(shipped.c_str(), p.c_str()), 0); },
+         "不是普通文件，而是一个链接"},
+        {"a pipe", "Wcdwzs.docx", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         "不是普通文件，而是一个命名管道（FIFO）"},
+    };
+    w_cgzs_print& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = folder.file(c.name);
+        c.make(file);
+        const std::string answer = vorn::test::inChild(
+            [&] {
+                ui.expectAnyMessage();
+                click(w.cb_word);
+                return ui.messages().empty() ? std::string("no message") : ui.messages().back().text;
+            },
+            1000);
+        EXPECT_EQ(answer, "不能启动Word!\n文件" + file + " " + c.said + "，不能使用。");
+        std::filesystem::remove(file);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file(certificates::kUnitDocument)));
+    EXPECT_TRUE(ui.openedDocuments().empty());
 }
 
 // The typed zoom reaches the preview only as a percentage; the unit certificate prints

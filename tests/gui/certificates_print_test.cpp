@@ -2,15 +2,20 @@
 // landscape pages, the person certificate on portrait ones, each with its texts. With
 // VORN11_SCREENSHOT_DIR set, the PDFs and a picture of the window are left there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
+#include "gui/pictures.h"
 #include "gui/print.h"
 #include "gui/qtui.h"
 #include "tests/certificates/certificates_fixture.h"
 #include "tests/gui/poppler.h"
 #include "tests/gui/qapp.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -59,6 +64,49 @@ TEST_F(CertificatePdf, TheUnitCertificateIsLandscapeThePersonCertificatePortrait
         qt.screenshot(w, std::string(dir) + "/w_cgzs_print.png");
         rt::ui::setUi(&ui);
     }
+}
+
+// A picture of the application folder is shown only from a file of the user's own: a pipe,
+// a link or another account's file under its name (letter case ignored) is passed over at once
+// for the program's own picture.
+TEST_F(CertificatePdf, APictureThatIsNotTheUsersIsPassedOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another account's file";
+    guitest::qapp();
+    const std::string shipped = gui::picturePath("butxjt.bmp");
+    ASSERT_EQ(shipped.rfind(rt::app().dataDir, 0), 0u) << shipped;
+    const std::string elsewhere = folder.file("elsewhere.bmp");
+    std::filesystem::copy_file(shipped, elsewhere);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a pipe", "butxjt.bmp", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+        {"a link", "Butxjt.bmp",
+         [&](const std::string& p) { ASSERT_EQ(::symlink(elsewhere.c_str(), p.c_str()), 0); }},
+        {"another account's", "BUTXJT.BMP",
+         [&](const std::string& p) {
+             std::filesystem::copy_file(shipped, p);
+             ASSERT_EQ(::chown(p.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(folder.file(c.name));
+        EXPECT_EQ(vorn::test::inChild(
+                      [] {
+                          return gui::picturePath("butxjt.bmp") +
+                                 (gui::loadPixmap("butxjt.bmp").isNull() ? " none" : "");
+                      },
+                      1000),
+                  shipped);
+        std::filesystem::remove(folder.file(c.name));
+    }
+    // The user's own is the one shown.
+    std::filesystem::copy_file(shipped, folder.file("butxjt.bmp"));
+    EXPECT_EQ(gui::picturePath("butxjt.bmp"), folder.file("butxjt.bmp"));
+    EXPECT_FALSE(gui::loadPixmap("butxjt.bmp").isNull());
 }
 
 }  // namespace

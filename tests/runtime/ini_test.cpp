@@ -1,9 +1,16 @@
 #include "runtime/ini.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "runtime/gbk.h"
 #include "tests/runtime/tempdir.h"
+#include "tests/support/files.h"
 
 using rt::ini::profileInt;
 using rt::ini::profileString;
@@ -101,4 +108,55 @@ TEST_F(Ini, ReadOnlyFileIsNotReplaced) {
     if (access(path("r.ini").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
     EXPECT_FALSE(setProfileString(path("r.ini"), "s", "k", "2"));
     EXPECT_EQ(profileString(path("r.ini"), "s", "k", ""), "1");
+}
+
+// Only a profile of the user's own is read or written: a link to another file of the user's,
+// a pipe or another account's case variant under the profile's name is refused with its path,
+// nothing of it read and nothing written in its place; the user's own file beside it is taken.
+TEST_F(Ini, OnlyAProfileOfTheUsersOwnIsReadOrWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another account's file";
+    put("secret.txt", "[profile vorn11]\ndbpass=secret\n");
+    ::chmod(path("secret.txt").c_str(), 0600);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* name;  // what stands there
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a link", [&] { ASSERT_EQ(::symlink(path("secret.txt").c_str(), path("vorn11.INI").c_str()), 0); },
+         "vorn11.INI", "不是普通文件，而是一个链接"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path("VORN11.INI").c_str(), 0666), 0); }, "VORN11.INI",
+         "不是普通文件，而是一个命名管道（FIFO）"},
+        {"another account's case variant",
+         [&] {
+             put("Vorn11.INI", "[profile vorn11]\ndbpass=theirs\n");
+             ASSERT_EQ(::chown(path("Vorn11.INI").c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+         },
+         "Vorn11.INI", "属于另一个用户（用户号 54321）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::string answer = vorn::test::inChild(
+            [&] {
+                std::string error;
+                const bool wrote = setProfileString(path("vorn11.ini"), "sjdr", "lauto", "0", &error);
+                return profileString(path("vorn11.ini"), "profile vorn11", "dbpass", "none") + "\n" +
+                       (wrote ? "written" : error);
+            },
+            1000);
+        EXPECT_EQ(answer, "none\n无法读取配置文件 " + path(c.name) + " " + c.said);
+        EXPECT_EQ(get("secret.txt"), "[profile vorn11]\ndbpass=secret\n");
+        std::vector<std::string> there{c.name, "secret.txt"};
+        std::sort(there.begin(), there.end());
+        EXPECT_EQ(vorn::test::filesIn(dir_ + "/"), there);
+        // The user's own profile beside it is the one read and written.
+        put("vorn11.ini", "[profile vorn11]\ndbpass=mine\n");
+        EXPECT_TRUE(setProfileString(path("VORN11.ini"), "sjdr", "lauto", "0"));
+        EXPECT_EQ(profileString(path("vorn11.INI"), "profile vorn11", "dbpass", ""), "mine");
+        EXPECT_EQ(get("vorn11.ini"), "[profile vorn11]\ndbpass=mine\n\n[sjdr]\nlauto=0\n");
+        std::filesystem::remove(path(c.name));
+        std::filesystem::remove(path("vorn11.ini"));
+    }
 }

@@ -376,11 +376,13 @@ TEST_F(StartUp, AFolderProfileOrDatabaseOfAnotherAccountRefusesTheStart) {
         std::string path;  // what is made another account's
         std::string said;
         bool link = false;  // vorn11.ini is a link to it
+        std::string reason = "属于另一个用户（用户号 12345）";
     };
     const Case cases[] = {
         {"the application folder", folder, "应用目录 " + folder},
         {"the profile", folder + "vorn11.ini", "配置文件 " + folder + "vorn11.ini"},
-        {"the profile through a link", elsewhere, "配置文件 " + folder + "vorn11.ini", true},
+        {"the profile through a link", elsewhere, "配置文件 " + folder + "vorn11.ini", true,
+         "不是普通文件，而是一个链接"},
         {"the database", folder + "vorn11.db", "数据库文件 " + folder + "vorn11.db"},
     };
     const std::string db = folder + "vorn11.db";
@@ -398,7 +400,7 @@ TEST_F(StartUp, AFolderProfileOrDatabaseOfAnotherAccountRefusesTheStart) {
         EXPECT_FALSE(start(folder));
         ASSERT_EQ(ui.messages().size(), 1u);
         const auto& m = ui.messages()[0];
-        EXPECT_NE(m.text.find(c.said + " 属于另一个用户（用户号 12345），系统不能启动，数据库没有打开。"),
+        EXPECT_NE(m.text.find(c.said + " " + c.reason + "，系统不能启动，数据库没有打开。"),
                   std::string::npos)
             << m.text;
         EXPECT_EQ(m.icon, rt::ui::Icon::StopSign);
@@ -514,6 +516,139 @@ TEST_F(StartUp, ADatabaseThatIsNoFileIsSaidForWhatItIs) {
         EXPECT_FALSE(sqlca().connected());
     }
     std::filesystem::remove_all(db);
+}
+
+// An application folder that others may write (root's 1777 folder as /tmp is, a folder shared
+// with a group that holds another account) stops the start before anything in it is read,
+// saying the folder, who may write it and what to do: another account's journal beside the
+// database is never played into it.
+TEST_F(StartUp, AnApplicationFolderOthersMayWriteRefusesTheStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    const std::string db = folder + "vorn11.db", journal = db + "-journal";
+    const std::string before = bytesOf(db);
+    vorn::test::TempDir scratch;
+    writeBytes(journal, vorn::test::hotJournal(scratch.path()));
+    ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(journal.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+    writeBytes(folder + "VORN11.INI", "[profile vorn11]\ndbms=ODBC\n");
+    ASSERT_EQ(::chown((folder + "VORN11.INI").c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+    struct Case {
+        mode_t mode;
+        gid_t group;
+        std::string said;
+    };
+    const gid_t nogroup = 65534;  // the group of no account but "nobody"
+    const Case cases[] = {
+        {01777, 0, "所有用户都可以写入（权限 1777）"},
+        {0777, 0, "所有用户都可以写入（权限 0777）"},
+        {02775, nogroup, "（组号 65534）的成员都可以写入（权限 2775）"},
+        {0770, vorn::test::kOtherUid, "用户组（组号 54321）的成员都可以写入（权限 0770）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        ASSERT_EQ(::chown(folder.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        ScriptUi ui;
+        ui.expectAnyMessage();
+        EXPECT_FALSE(start(folder));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const auto& m = ui.messages()[0];
+        EXPECT_NE(m.text.find("应用目录 " + folder + " "), std::string::npos) << m.text;
+        EXPECT_NE(m.text.find(c.said + "，系统不能启动，数据库没有打开。\n"), std::string::npos) << m.text;
+        EXPECT_NE(m.text.find("chmod go-w " + folder), std::string::npos) << m.text;
+        EXPECT_EQ(m.icon, rt::ui::Icon::StopSign);
+        EXPECT_FALSE(sqlca().connected());
+        EXPECT_TRUE(rt::ui::openWindows().empty());
+        EXPECT_TRUE(bytesOf(db) == before);
+        EXPECT_TRUE(std::filesystem::exists(journal));
+        EXPECT_FALSE(std::filesystem::exists(folder + ".vorn11"));
+    }
+    ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+}
+
+// A folder of the user's own that nobody else may write starts as before, and so does one
+// that only the user's own group may write (a umask of 002 makes such folders).
+TEST_F(StartUp, AFolderOfTheUsersOwnStarts) {
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    struct Case {
+        mode_t mode;
+        bool ownGroup;  // the user's group of its own (root's: root alone)
+    };
+    for (const Case& c : {Case{0700, false}, Case{0755, false}, Case{02775, true}}) {
+        SCOPED_TRACE(c.mode);
+        if (c.ownGroup && ::geteuid() != 0) continue;
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        ScriptUi ui;
+        ASSERT_TRUE(start(folder));
+        EXPECT_TRUE(sqlca().connected());
+        EXPECT_TRUE(rt::ui::isValid("w_login"));
+        sqlca().disconnect();
+        rt::ui::closeAll();
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+}
+
+// What stands under the profile's name is read only when it is a file of the user's own: a
+// case variant of another account's is passed over for the user's own, and alone it, a link
+// or a pipe refuses the start at once with its path, nothing of it read.
+TEST_F(StartUp, AProfileThatIsNotTheUsersRefusesTheStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    createSchema(folder);
+    const std::string mine = temp.path() + "mine.ini";
+    writeBytes(mine, kSqliteIni);
+    const std::string theirs = "[profile vorn11]\ndbms=ODBC\ndbparm=ConnectString='DRIVER=/their/lib.so;'\n";
+    auto other = [](const std::string& p) {
+        ASSERT_EQ(::chown(p.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string said;  // "" when the start goes on with the user's profile
+    };
+    const Case cases[] = {
+        {"another account's case variant beside the user's",
+         [&] {
+             writeIni(folder, kSqliteIni);
+             writeBytes(folder + "Vorn11.INI", theirs);
+             other(folder + "Vorn11.INI");
+         },
+         ""},
+        {"another account's case variant alone",
+         [&] {
+             writeBytes(folder + "VORN11.INI", theirs);
+             other(folder + "VORN11.INI");
+         },
+         folder + "VORN11.INI 属于另一个用户（用户号 54321）"},
+        {"a link to the user's profile",
+         [&] { ASSERT_EQ(::symlink(mine.c_str(), (folder + "vorn11.INI").c_str()), 0); },
+         folder + "vorn11.INI 不是普通文件，而是一个链接"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo((folder + "vorn11.ini").c_str(), 0666), 0); },
+         folder + "vorn11.ini 不是普通文件，而是一个命名管道（FIFO）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* n : {"vorn11.ini", "Vorn11.INI", "VORN11.INI", "vorn11.INI"})
+            std::filesystem::remove(folder + n);
+        c.make();
+        const std::string answer = vorn::test::inChild(
+            [&]() -> std::string {
+                ScriptUi ui;
+                if (!c.said.empty()) ui.expectAnyMessage();
+                const bool started = start(folder);
+                if (started) return sqlca().DBMS;
+                return ui.messages().empty() ? "no message" : ui.messages()[0].text;
+            },
+            1000);
+        if (c.said.empty())
+            EXPECT_EQ(answer, "SQLite");
+        else
+            EXPECT_EQ(answer, "配置文件 " + c.said + "，系统不能启动，数据库没有打开。\n" +
+                                  "请在自己的应用目录中使用自己的配置文件和数据库启动本系统。");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 namespace vorn::test {
 
 std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sql, const rt::db::Params& p,
@@ -28,6 +32,30 @@ long countRows(rt::db::Transaction& t, const std::string& table, const std::stri
     rt::Value n(-1LL);
     t.selectInto("SELECT count(*) FROM " + table + (where.empty() ? "" : " WHERE " + where), {&n});
     return static_cast<long>(n.toInteger());
+}
+
+std::string hotJournal(const std::string& scratch) {
+    const std::string db = scratch + "/other.db";
+    std::string error, bytes;
+    {
+        auto b = rt::db::openSqlite(db, true, error);
+        EXPECT_TRUE(b) << error;
+        if (!b) return {};
+        b->execute("CREATE TABLE gljg (unit_code text, unit_name text)", rt::db::Params{});
+        for (int i = 0; i < 50; ++i)
+            b->execute("INSERT INTO gljg VALUES (?, ?)",
+                       rt::db::Params{rt::Value("X" + std::to_string(i)), rt::Value(std::string(900, 'x'))});
+        // A cache of one page spills every change: the journal is on the disk, whole.
+        b->execute("PRAGMA cache_size=1", rt::db::Params{});
+        b->begin();
+        b->execute("UPDATE gljg SET unit_name = 'changed'", rt::db::Params{});
+        std::ifstream f(db + "-journal", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+        b->rollback();
+    }
+    std::remove(db.c_str());
+    EXPECT_GT(bytes.size(), 4096u) << "no journal";
+    return bytes;
 }
 
 }  // namespace vorn::test

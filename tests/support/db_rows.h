@@ -16,4 +16,9 @@ std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sq
 // count(*) of a table with an optional condition; -1 when the query fails.
 long countRows(rt::db::Transaction& t, const std::string& table, const std::string& where = "");
 
+// The bytes of the rollback journal that a write killed halfway leaves beside a database of its
+// own (made and removed in `scratch`, a folder): SQLite plays such a journal into whatever
+// database file it finds it beside.
+std::string hotJournal(const std::string& scratch);
+
 }  // namespace vorn::test

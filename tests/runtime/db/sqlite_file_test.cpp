@@ -1,0 +1,90 @@
+#include "runtime/db/sqlite_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "tests/support/db_rows.h"
+#include "tests/support/files.h"
+
+namespace {
+
+using vorn::test::readFile;
+using vorn::test::writeFile;
+
+// A file beside the database that SQLite would read before the database itself is taken only
+// when it is a regular file of the user's own: a journal another account put there, a link
+// or a pipe under a journal's name refuses every open, at once, the database as it was.
+TEST(SqliteFile, AJournalThatIsNotTheUsersRefusesTheOpen) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another account's file";
+    vorn::test::TempDir temp;
+    const std::string db = temp.path() + "vorn11.db";
+    {
+        std::string error;
+        auto b = rt::db::openSqlite(db, true, error);
+        ASSERT_TRUE(b) << error;
+        b->execute("CREATE TABLE gljg (unit_code text, unit_name text)", rt::db::Params{});
+        b->execute("INSERT INTO gljg VALUES ('A01', 'mine')", rt::db::Params{});
+    }
+    const std::string before = readFile(db), journal = vorn::test::hotJournal(temp.path());
+    const std::string elsewhere = temp.path() + "elsewhere";
+    writeFile(elsewhere, journal);
+    struct Case {
+        const char* side;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"-journal",
+         [&](const std::string& p) {
+             writeFile(p, journal);
+             ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+             ASSERT_EQ(::chown(p.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+         },
+         "属于另一个用户（用户号 54321）"},
+        {"-journal", [&](const std::string& p) { ASSERT_EQ(::symlink(elsewhere.c_str(), p.c_str()), 0); },
+         "不是普通文件，而是一个链接"},
+        {"-journal", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         "不是普通文件，而是一个命名管道（FIFO）"},
+        {"-wal", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         "不是普通文件，而是一个命名管道（FIFO）"},
+        {"-shm",
+         [](const std::string& p) {
+             writeFile(p, std::string(32768, '\0'));
+             ASSERT_EQ(::chown(p.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+         },
+         "属于另一个用户（用户号 54321）"},
+    };
+    for (const Case& c : cases) {
+        const std::string side = db + c.side;
+        SCOPED_TRACE(side + " " + c.said);
+        c.make(side);
+        const std::string said = "数据库的日志文件 " + side + " " + c.said;
+        EXPECT_EQ(rt::db::foreignJournalFile(db), said);
+        const std::string answer = vorn::test::inChild(
+            [&] {
+                std::string error;
+                auto b = rt::db::openSqlite(db, false, error);
+                std::string checked;
+                rt::db::checkSqliteFile(db, {}, checked);
+                return (b ? std::string("opened") : error) + "\n" + checked;
+            },
+            1000);
+        EXPECT_EQ(answer, "无法打开数据库 " + db + ": " + said + "\n无法打开数据库 " + db + ": " + said);
+        EXPECT_TRUE(readFile(db) == before);
+        std::filesystem::remove(side);
+    }
+
+    // The user's own journal of a killed write is rolled back, as it must be.
+    writeFile(db + "-journal", journal);
+    EXPECT_EQ(rt::db::foreignJournalFile(db), "");
+    std::string error;
+    EXPECT_TRUE(rt::db::openSqlite(db, false, error)) << error;
+    EXPECT_FALSE(readFile(db) == before);
+}
+
+}  // namespace
