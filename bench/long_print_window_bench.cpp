@@ -1,7 +1,8 @@
 // The query window's 打印 of its list of 100,000 retrieved records into a PDF file through the
 // front end's print path, of a tenth of them (625 pages) and of all (6,250 pages), beside a bare
 // QPdfWriter and QPainter loop writing the same texts page by page: pages, times, the process's
-// peak memory during each print and what the print added to it.
+// peak memory during each print and what the print added to it, and when the print's progress
+// first shows after the click and the longest it stands unchanged.
 //
 //   bench_long_print_window_bench [records]
 #include <sqlite3.h>
@@ -45,12 +46,34 @@ public:
         if (auto pages = rt::print::pagesOf(document)) this->pages = pages->pages;
         return gui::printDocument(document, target, file);
     }
+    // When the progress first shows after the click, and the longest it stands still.
+    void showProgress(const std::string&, int, int) override {
+        const auto now = Clock::now();
+        if (firstMs < 0) firstMs = ms(clicked, now);
+        if (firstMs >= 0 && shown) stillMs = std::max(stillMs, ms(last, now));
+        shown = true;
+        last = now;
+    }
+    void hideProgress() override {
+        if (shown) stillMs = std::max(stillMs, ms(last, Clock::now()));
+        shown = false;
+    }
+    void click() {
+        clicked = Clock::now();
+        firstMs = -1;
+        stillMs = 0;
+        shown = false;
+    }
     int pages = 0;
+    Clock::time_point clicked, last;
+    double firstMs = -1, stillMs = 0;
+    bool shown = false;
 };
 
 struct Side {
     int pages = 0;
-    double ms = 0, peakMb = 0, addedMb = 0;  // the process's peak, and what the print added to it
+    double ms = 0, peakMb = 0, addedMb = 0;    // the process's peak, and what the print added to it
+    double firstProgressMs = -1, stillMs = 0;  // the program's progress: first shown, longest unchanged
 };
 
 template <class Work>
@@ -69,21 +92,29 @@ Side measure(Work work) {
 
 // The rows in view of the list printed with 打印.
 Side programPrint(PrintingUi& ui, query::w_query& w) {
-    return measure([&] {
+    Side s = measure([&] {
+        ui.click();
         rt::ui::runScript([&] { w.cb_pr.userClick(); });
         if (!std::filesystem::exists(rt::app().appFolder + "report1.pdf")) fail("no report1.pdf");
         std::filesystem::remove(rt::app().appFolder + "report1.pdf");
         return ui.pages;
     });
+    s.firstProgressMs = ui.firstMs;
+    s.stillMs = ui.stillMs;
+    return s;
 }
 
 // The same texts of the first `records` records, 16 a page under a heading row, written the
 // plain way.
 Side plainPrint(sqlite3* db, long records, const std::string& file) {
     sqlite3_stmt* st = nullptr;
+    // The registering unit by its name and the kind by its caption, as the list shows them.
     const std::string sql =
-        "SELECT item_4, item_120, item_3, item_9, item_dqdm, item_cglb FROM vorn ORDER BY "
-        "item_4, item_dqdm LIMIT " +
+        "SELECT v.item_4, v.item_120, v.item_3, v.item_9, COALESCE(u.unit_name, v.item_dqdm), "
+        "CASE v.item_cglb WHEN '1' THEN '应用技术' WHEN '2' THEN '软科学' WHEN '3' THEN '基础理论' "
+        "ELSE v.item_cglb END FROM vorn v LEFT JOIN (SELECT unit_code, unit_name FROM gljg UNION ALL "
+        "SELECT unit_code, unit_name FROM xsjg) u ON u.unit_code = v.item_dqdm ORDER BY v.item_4, "
+        "v.item_dqdm LIMIT " +
         std::to_string(records);
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
     Side s = measure([&] {
@@ -144,6 +175,15 @@ int main(int argc, char** argv) {
     gui::setupFonts(app);
     const long n = argc > 1 ? std::atol(argv[1]) : 100000, small = n / 10;
     sqlite3* db = bench::queryDatabase("vorn11-long-print-bench", n);
+    // The agency's subordinate units, as a province keeps them: the records' registering units
+    // among the last.
+    bench::exec(db, "BEGIN");
+    for (int u = 1; u <= 500; ++u) {
+        const std::string code = u <= 497 ? "9" + std::to_string(1000 + u) : std::to_string(310 + u - 498);
+        bench::exec(db, "INSERT INTO xsjg (unit_code, unit_no, unit_name, unit_lrbz) VALUES ('" + code +
+                            "', " + std::to_string(u) + ", '下属单位" + std::to_string(u) + "', '0')");
+    }
+    bench::exec(db, "COMMIT");
     PrintingUi ui;
     ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
     rt::ui::setUi(&ui);
@@ -166,11 +206,12 @@ int main(int argc, char** argv) {
         const Side program = programPrint(ui, w);
         const Side plain = plainPrint(db, records, rt::app().appFolder + "plain.pdf");
         std::printf(
-            "records %6ld: program %5d pages %8.1f ms (%.2f ms/page), peak %.1f MB (+%.1f MB); plain %5d "
-            "pages %8.1f ms (%.2f ms/page), peak %.1f MB (+%.1f MB); program/plain %.2fx\n",
+            "records %6ld: program %5d pages %8.1f ms (%.2f ms/page), peak %.1f MB (+%.1f MB), progress "
+            "shown after %.0f ms, unchanged at most %.0f ms; plain %5d pages %8.1f ms (%.2f ms/page), peak "
+            "%.1f MB (+%.1f MB); program/plain %.2fx\n",
             records, program.pages, program.ms, program.ms / program.pages, program.peakMb, program.addedMb,
-            plain.pages, plain.ms, plain.ms / plain.pages, plain.peakMb, plain.addedMb,
-            program.ms / plain.ms);
+            program.firstProgressMs, program.stillMs, plain.pages, plain.ms, plain.ms / plain.pages,
+            plain.peakMb, plain.addedMb, program.ms / plain.ms);
         std::fflush(stdout);
         results.emplace_back(program, plain);
     }

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -187,31 +188,26 @@ struct PaintFont {
     }
 };
 
-// The fonts of one painting device, by family, size and weight.
+// The fonts of one page as painted on its device, by size and weight.
 class PaintFonts {
 public:
-    PaintFont& get(QPaintDevice* device, const QString& family, double size, bool bold) {
-        const int dpi = device ? device->logicalDpiY() : 0;
-        if (dpi != dpi_ || family != family_) {
-            fonts_.clear();
-            dpi_ = dpi;
-            family_ = family;
-        }
+    PaintFonts(QPaintDevice* device, const QString& family) : device_(device), family_(family) {}
+    PaintFont& get(double size, bool bold) {
         const auto key = std::make_pair(static_cast<int>(std::lround(size * 100)), bold);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         PaintFont& f = fonts_[key];
-        f.font = QFont(family);
+        f.font = QFont(family_);
         f.font.setPointSizeF(size);
         f.font.setBold(bold);
-        f.metrics = std::make_unique<QFontMetricsF>(f.font, device);
+        f.metrics = std::make_unique<QFontMetricsF>(f.font, device_);
         f.ascent = f.metrics->ascent();
         f.height = f.metrics->ascent() + f.metrics->descent();
         return f;
     }
 
 private:
-    int dpi_ = -1;
+    QPaintDevice* device_;
     QString family_;
     std::map<std::pair<int, bool>, PaintFont> fonts_;
 };
@@ -219,11 +215,12 @@ private:
 }  // namespace
 
 void paintPage(QPainter& painter, const print::Page& page, double k, const QString& family) {
-    static PaintFonts fonts;
+    PaintFonts fonts(painter.device(), family);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setBrush(Qt::NoBrush);
+    const QTransform base = painter.worldTransform();
     // The pen and font are set only when they change: the PDF engine writes each change. Text
     // takes any black pen, so the lines' pen stays for it.
     const PaintFont* font = nullptr;
@@ -236,7 +233,7 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
     for (const print::Item& item : page.items) {
         if (auto* t = std::get_if<print::Text>(&item)) {
             if (t->text.empty()) continue;
-            PaintFont& f = fonts.get(painter.device(), family, t->size, t->bold);
+            PaintFont& f = fonts.get(t->size, t->bold);
             if (&f != font) {
                 painter.setFont(f.font);
                 font = &f;
@@ -248,11 +245,11 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
             const double baseline = box.top() + (box.height() - f.height) / 2 + f.ascent;
             // The composer measured roughly; squeeze the real glyphs into its width if needed.
             if (real > box.width() && box.width() > 0) {
-                painter.save();
-                painter.translate(box.left(), 0);
-                painter.scale(box.width() / real, 1.0);
+                // Only the transform changes: a saved and restored state is written out again.
+                painter.setWorldTransform(
+                    QTransform::fromTranslate(box.left(), 0).scale(box.width() / real, 1.0) * base);
                 painter.drawText(QPointF(0, baseline), text);
-                painter.restore();
+                painter.setWorldTransform(base);
                 continue;
             }
             const double x = t->align == print::Align::Center  ? box.left() + (box.width() - real) / 2

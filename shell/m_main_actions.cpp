@@ -9,6 +9,7 @@
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
+#include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -139,10 +140,18 @@ const char* kInsertUnit =
 
 }  // namespace
 
-std::string unitCode(const std::string& agencyCode, long serial) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%03lld%04ld000", rt::str::integer(agencyCode), serial);
+std::string codeStart(const std::string& agencyCode) {
+    const std::string code = rt::str::trim(agencyCode);
+    if (rt::gbk::byteLength(code) == kPrefixBytes) return code;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%03lld", rt::str::integer(code));
     return buf;
+}
+
+std::string unitCode(const std::string& agencyCode, long serial) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04ld000", serial);
+    return codeStart(agencyCode) + buf;
 }
 
 std::string agencyPrefix(const std::string& registeredCode) {
@@ -172,9 +181,9 @@ void m_9_clicked() {
     rt::Value code = std::string();
     sqlca.selectInto("SELECT unit_code FROM gljg", {&code});
     const std::string prefix = agencyPrefix(code.toString());
-    if (rows > 0 && unitCode(prefix, rows).size() > kUnitCodeLength) {
+    if (rows > 0 && rt::gbk::byteLength(unitCode(prefix, rows)) > kUnitCodeLength) {
         rt::ui::messageBox(kTitle,
-                           rt::str::integer(prefix) > 999
+                           rt::gbk::byteLength(codeStart(prefix)) > kPrefixBytes
                                ? "管理机构代码超过三位，无法生成单位代码，单位库未改动。"
                                : "单位超过9999个，无法生成单位代码，单位库未改动。",
                            Icon::StopSign);

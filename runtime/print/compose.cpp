@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/printer.h"
@@ -66,7 +68,21 @@ std::vector<Field> visibleFields(const dw::DataObject& def) {
     return out;
 }
 
-std::string cellText(const dw::DataWindow& dw, long row, const Field& f) {
+// The display values of the drop-down DataWindow columns met in one print, by code: their lists
+// do not change while the print runs.
+using Displays =
+    std::map<std::pair<const dw::DataWindow*, int>, std::unordered_map<std::string, std::string>>;
+
+std::string cellText(const dw::DataWindow& dw, long row, const Field& f, Displays* displays = nullptr) {
+    if (displays && f.column > 0 && f.edit && f.edit->kind == dw::EditStyle::DropDownDW) {
+        const Value v = dw.getItem(row, f.column);
+        if (v.isNull()) return "";
+        auto& known = (*displays)[{&dw, f.column}];
+        const std::string code = v.toString();
+        auto it = known.find(code);
+        if (it == known.end()) it = known.emplace(code, dw.getItemDisplay(row, f.column)).first;
+        return it->second;
+    }
     if (f.column == 0) {
         Value v = dw.computedValue(row, f.computed);
         return v.isNull() ? "" : v.toString();
@@ -89,17 +105,20 @@ struct GridFit {
     size_t fields = 0;
     std::vector<GridSheet> sheets;
 };
-// The fits of the wide tables of one print, in the order they are laid out: each pass of the
-// print lays them out again with the same widths.
-using GridFits = std::vector<GridFit>;
+// What one print keeps from pass to pass: the fits of its wide tables, in the order they are
+// laid out (each pass lays them out again with the same widths), and the display values met.
+struct PrintMemo {
+    std::vector<GridFit> grids;
+    Displays displays;
+};
 
 // Places items on pages, top to bottom, starting a page when the body is full. With `done` set,
 // each page is handed to it once the next one starts (the last one by flush()) and is let go.
 class Pager {
 public:
     using Done = std::function<void(Page&&)>;
-    Pager(Document& doc, const PrintSettings& s, Done done = nullptr, GridFits* fits = nullptr)
-        : doc_(doc), s_(s), done_(std::move(done)), fits_(fits ? fits : &ownFits_) {
+    Pager(Document& doc, const PrintSettings& s, Done done = nullptr, PrintMemo* memo = nullptr)
+        : doc_(doc), s_(s), done_(std::move(done)), memo_(memo ? memo : &ownMemo_) {
         made_ = static_cast<int>(doc.pages.size());
         lineHeight_ = s.fontSize * kMmPerPoint * 1.5;
         left_ = doc.margins.left;
@@ -168,8 +187,12 @@ public:
     // Lines of a whole page's body (before anything repeated at its top).
     int pageLines() const { return static_cast<int>((bottom_ - doc_.margins.top + 1e-6) / lineHeight_); }
 
-    // The fits of the print's wide tables, and the number of the next one laid out.
-    GridFits& fits() { return *fits_; }
+    // What the print keeps from pass to pass, and the number of the next wide table laid out.
+    PrintMemo& memo() { return *memo_; }
+    // The display values kept for the DataWindows the print was handed (nullptr while one made
+    // during the layout is laid out: it lives for one pass only).
+    Displays* displays() { return ownRows_ ? nullptr : &memo_->displays; }
+    bool setOwnRows(bool own) { return std::exchange(ownRows_, own); }
     size_t nextGrid() { return grids_++; }
 
     std::function<void()> heading;
@@ -179,8 +202,9 @@ private:
     Document& doc_;
     const PrintSettings& s_;
     Done done_;
-    GridFits ownFits_;
-    GridFits* fits_;
+    PrintMemo ownMemo_;
+    PrintMemo* memo_;
+    bool ownRows_ = false;
     size_t grids_ = 0;
     int made_ = 0;
     double lineHeight_ = 0, left_ = 0, right_ = 0, bottom_ = 0, y_ = 0;
@@ -190,7 +214,7 @@ private:
 };
 
 // The words of a heading: it breaks after a full-width colon, comma or closing bracket, before
-// an opening one, and at blanks; never inside a word.
+// an opening one, and at blanks; never inside a word. Blanks before a word are dropped.
 std::vector<std::string> headingWords(const std::string& caption) {
     std::vector<std::string> out(1);
     for (size_t i = 0, len = 0; i < caption.size(); i += len) {
@@ -203,6 +227,8 @@ std::vector<std::string> headingWords(const std::string& caption) {
         else if (c >= 0xC0)
             len = 2;
         const std::string ch = caption.substr(i, len);
+        // Blanks before a word (an indented item's name) print nothing.
+        if ((ch == " " || ch == "　") && out.back().empty()) continue;
         if ((ch == "（" || ch == "(") && !out.back().empty()) out.emplace_back();
         out.back() += ch;
         if (ch == "：" || ch == "，" || ch == "、" || ch == "）" || ch == ")" || ch == " ")
@@ -266,7 +292,8 @@ void progress(const std::string& text, int n, int total);
 // wider nine in ten of their texts are, then to the few longer texts, so that long texts get the
 // room and short ones give way, and one long text wraps in its own cell. When even the least
 // widths do not fit, the columns go on over further sheets, the first column on every one.
-GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, double width, double size) {
+GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, double width, double size,
+                Displays* displays) {
     const double least = 2 * size * kMmPerPoint + 2 * kPad;  // two wide characters
     const size_t n = fields.size();
     std::vector<double> lo(n, 0), mid(n, 0), hi(n, 0), designed(n, 0), heads(n, 0);
@@ -297,7 +324,7 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
             progress("正在排版：第 " + std::to_string(row) + " 行，共 " + std::to_string(rows) + " 行",
                      static_cast<int>(row), static_cast<int>(rows));
         for (size_t i = 0; i < n; ++i) {
-            const std::string text = cellText(dw, row, fields[i]);
+            const std::string text = cellText(dw, row, fields[i], displays);
             if (text.empty()) continue;
             const double code = unbrokenWidth(text, size), line = widestLine(text, size);
             lo[i] = std::max(lo[i], code * 0.75 + 2 * kPad);
@@ -420,12 +447,12 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
 // The fit of the grid laid out now: the one made by the pass before, else made now.
 const GridFit& fittedGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, Pager& pg,
                           double size) {
-    GridFits& fits = pg.fits();
+    std::vector<GridFit>& fits = pg.memo().grids;
     const size_t at = pg.nextGrid();
     if (at < fits.size() && fits[at].rows == dw.rowCount() && fits[at].fields == fields.size())
         return fits[at];
     if (fits.size() <= at) fits.resize(at + 1);
-    fits[at] = fitGrid(dw, fields, pg.bodyWidth(), size);
+    fits[at] = fitGrid(dw, fields, pg.bodyWidth(), size, pg.displays());
     return fits[at];
 }
 
@@ -549,7 +576,7 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         std::vector<Cell> cells;
         size_t lines = 1;
         for (const Field& f : fields) {
-            cells.push_back(wrapCell(cellText(dw, row, f), f));
+            cells.push_back(wrapCell(cellText(dw, row, f, pg.displays()), f));
             lines = std::max(lines, cells.back().lines.size());
         }
         if ((rowsPerPage > 0 && pg.rowsOnPage() >= rowsPerPage) ||
@@ -595,7 +622,7 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
         pg.beginRow(row);
         for (const Field& f : fields) {
             auto caption = wrapText(f.caption + "：", capWidth - kPad, size);
-            const std::string text = cellText(dw, row, f);
+            const std::string text = cellText(dw, row, f, pg.displays());
             const double valueSize = unbrokenSize(text, valueWidth, size);
             auto value = wrapText(text, valueWidth, valueSize);
             size_t lines = std::max(caption.size(), value.size());
@@ -838,7 +865,7 @@ private:
             } else if (p.column > 0 || p.computed >= 0) {
                 if (row < 1) continue;
                 Field f{"", p.column, p.computed, 0, dw::Alignment::Left, p.edit};
-                pc.text = cellText(dw_, row, f);
+                pc.text = cellText(dw_, row, f, pg_.displays());
             }
             pc.fit = fitText(pc.text, p.g.width * k_, p.g.height * k_, sizeOf(p));
             b.pieces.push_back(std::move(pc));
@@ -1009,7 +1036,9 @@ void composeContinued(const dw::DataWindow& dw, Pager& pg, const PrintSettings& 
     if (more.retrieveWith(dw.retrievalArguments()) < 1) return;
     pg.heading = nullptr;
     pg.newPage();
+    const bool own = pg.setOwnRows(true);
     composeRows(more, pg, tableBody(more.definition(), body));
+    pg.setOwnRows(own);
 }
 
 void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body) {
@@ -1094,7 +1123,7 @@ public:
         ui::ui().showProgress(text, n, total);
     }
     static std::chrono::milliseconds& delay() {
-        static std::chrono::milliseconds d{1000};
+        static std::chrono::milliseconds d{500};
         return d;
     }
     // The progress of the print running now, if any.
@@ -1115,7 +1144,7 @@ void progress(const std::string& text, int n, int total) {
 
 // The pages of a layout, counted: one pass, each page let go as it is made.
 int countPages(const Document& layout, const PrintSettings& body, const Layout& lay,
-               GridFits* fits = nullptr) {
+               PrintMemo* memo = nullptr) {
     Document doc = layout;
     int n = 0;
     Pager pg(
@@ -1124,7 +1153,7 @@ int countPages(const Document& layout, const PrintSettings& body, const Layout& 
             ++n;
             progress("正在排版：第 " + std::to_string(n) + " 页", n, 0);
         },
-        fits);
+        memo);
     lay(pg, body);
     pg.ensurePage();
     pg.flush();
@@ -1135,8 +1164,8 @@ int countPages(const Document& layout, const PrintSettings& body, const Layout& 
 // with its footer and only the pages of the range handed on.
 PageStream streamOf(Document layout, const PrintSettings& s, const PrintSettings& body, Layout lay) {
     // The wide tables are fitted once, by the count, and every run lays them out the same.
-    auto fits = std::make_shared<GridFits>();
-    const int total = countPages(layout, body, lay, fits.get());
+    auto memo = std::make_shared<PrintMemo>();
+    const int total = countPages(layout, body, lay, memo.get());
     layout.pages.clear();
     layout.composedPages = total;
     auto wanted = std::make_shared<std::vector<bool>>(static_cast<size_t>(total) + 1, false);
@@ -1145,7 +1174,7 @@ PageStream streamOf(Document layout, const PrintSettings& s, const PrintSettings
     PageStream stream{layout, {}};
     stream.pages = static_cast<int>(std::count(wanted->begin(), wanted->end(), true));
     stream.make = [layout, s, body, lay = std::move(lay), total, wanted, numbers,
-                   fits](const PageStream::Each& each) {
+                   memo](const PageStream::Each& each) {
         Document doc = layout;
         bool ok = true;
         Pager pg(
@@ -1158,7 +1187,7 @@ PageStream streamOf(Document layout, const PrintSettings& s, const PrintSettings
                     "正在打印：第 " + std::to_string(p.number) + " 页，共 " + std::to_string(total) + " 页",
                     p.number, total);
             },
-            fits.get());
+            memo.get());
         lay(pg, body);
         pg.ensurePage();
         pg.flush();

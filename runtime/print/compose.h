@@ -57,7 +57,7 @@ std::optional<PageStream> pagesOf(const std::any& printable);
 // page range aside (it picks what is printed, not what is shown).
 Document previewDocument(const dw::DataWindow& dw);
 
-// How long a print runs before it shows the page being made (1000 ms; a test sets 0). While the
+// How long a print runs before it shows the page being made (half a second; a test sets 0). While the
 // progress shows, the windows are painted.
 void setPrintProgressDelay(int ms);
 
@@ -72,7 +72,7 @@ int printDataWindow(const dw::DataWindow& dw, ui::PrintTarget target = ui::Print
 // DataWindow printed into a job is read when the job closes. printOpen gives the job's number;
 // the others answer 1, or -1 for a job that is not open. printCancel drops a job without
 // printing. A print of the DataWindow and PrintClose show the page being made while they
-// run longer than a second.
+// run longer than half a second.
 long printOpen(const std::string& jobName = "");
 int print(long job, const std::string& line);
 int printDataWindow(long job, const dw::DataWindow& dw);

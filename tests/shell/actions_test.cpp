@@ -27,8 +27,9 @@ TEST(UnitCode, Form) {
     };
     for (const auto& c :
          {Case{"110", 1, "1100001000"}, Case{"110", 3, "1100003000"}, Case{"12", 1, "0120001000"},
-          Case{"999", 9999, "9999999000"}, Case{"abc", 2, "0000002000"}, Case{"", 1, "0000001000"},
-          Case{"110", 10000, "11010000000"}}) {
+          Case{"999", 9999, "9999999000"}, Case{"abc", 2, "abc0002000"}, Case{"", 1, "0000001000"},
+          Case{"X1", 1, "0000001000"}, Case{"川1", 1, "川10001000"}, Case{" 川1 ", 12, "川10012000"},
+          Case{"川12", 1, "0000001000"}, Case{"110", 10000, "11010000000"}}) {
         EXPECT_EQ(shell::unitCode(c.agency, c.serial), c.code) << c.agency << "/" << c.serial;
     }
     EXPECT_EQ(shell::agencyPrefix(" . "), "999");
@@ -64,9 +65,10 @@ TEST_F(Actions, RebuildMakesOneUnitPerNameWithTheAgencyPrefix) {
         std::optional<const char*> agency;
         const char* prefix;
     };
-    for (const auto& c : {Case{"three digits", "110", "110"}, Case{"completing unit", ".", "999"},
-                          Case{"two digits", "12", "012"}, Case{"not a number", "X1", "000"},
-                          Case{"no registration", std::nullopt, "000"}}) {
+    for (const auto& c :
+         {Case{"three digits", "110", "110"}, Case{"completing unit", ".", "999"},
+          Case{"two digits", "12", "012"}, Case{"not a number", "X1", "000"},
+          Case{"a Chinese character", "川1", "川1"}, Case{"no registration", std::nullopt, "000"}}) {
         SCOPED_TRACE(c.what);
         exec("DELETE FROM gljg");
         exec("DELETE FROM vorn");
@@ -120,6 +122,17 @@ TEST_F(Actions, RebuildWithoutRecordsEmptiesTheTables) {
     ui.expectMessage(kTitle, kAsk1).expectMessage(kTitle, kAsk2);
     act([] { shell::m_9_clicked(); });
     EXPECT_EQ(count("unit"), 0);
+}
+
+TEST_F(Actions, RebuildRefusedForAnAgencyCodeOverThreePlaces) {
+    exec("INSERT INTO gljg (unit_code, unit_level) VALUES ('1234', '1')");
+    exec("INSERT INTO unit (unitcode, item_9) VALUES ('1100009000', '旧单位')");
+    record("2024000001", Value("甲"), Value("中国农业大学"));
+    ui.expectMessage(kTitle, kAsk1).expectMessage(kTitle, kAsk2);
+    ui.expectMessage(kTitle, "管理机构代码超过三位，无法生成单位代码，单位库未改动。", 1,
+                     rt::ui::Icon::StopSign);
+    act([] { shell::m_9_clicked(); });
+    EXPECT_EQ(column("SELECT item_9 FROM unit"), std::vector<std::string>{"旧单位"});
 }
 
 TEST_F(Actions, RebuildRefusedPastTheLastSerial) {

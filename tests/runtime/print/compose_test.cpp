@@ -369,7 +369,7 @@ columns:
     }
 }
 
-// A count table of twenty columns: its row names and the twenty industry headings.
+// A count table of twenty columns: its row names and the twenty industry headings, one indented.
 const char* kIndustries[] = {"农、林、牧、渔业",
                              "采矿业",
                              "制造业",
@@ -389,7 +389,7 @@ const char* kIndustries[] = {"农、林、牧、渔业",
                              "卫生和社会工作",
                              "文化、体育和娱乐业",
                              "公共管理、社会保障和社会组织",
-                             "国际组织"};
+                             "  国际组织"};
 const char* kRowNames[] = {"数学", "信息科学与系统科学", "信息与系统科学相关工程与技术"};
 
 void countTable(rt::dw::DataWindow& dw, long rows) {
@@ -423,6 +423,8 @@ TEST(ComposeGrid, AWideTableGoesOnOverSheetsWithItsRowNames) {
             if (std::find(std::begin(kRowNames), std::end(kRowNames), t->text) != std::end(kRowNames))
                 names.push_back(t->text);
             EXPECT_GE(t->size, 10.5 * 0.7 - 1e-9) << t->text;
+            if (t->bold)
+                EXPECT_NE(t->text.find_first_not_of(' '), std::string::npos) << "a blank heading line";
         }
         EXPECT_EQ(names, std::vector<std::string>(std::begin(kRowNames), std::end(kRowNames))) << p.number;
         EXPECT_TRUE(hasText(p, "学科分类")) << p.number;
@@ -451,7 +453,7 @@ TEST(PrintJob, AWideTableIsFittedOncePerPrintAndShowsItMeasuring) {
     print(job, "查询结果列表");
     printDataWindow(job, dw);
     EXPECT_EQ(printClose(job), 1);
-    setPrintProgressDelay(1000);
+    setPrintProgressDelay(500);
     rt::ui::setUi(before);
     std::vector<std::string> measured;
     for (const auto& step : ui.progressLog())
@@ -731,7 +733,7 @@ TEST(PrintJob, ALongPrintMakesItsPagesOneAtATimeAndShowsThem) {
     print(job, "查询结果列表");
     printDataWindow(job, dw);
     EXPECT_EQ(printClose(job), 1);
-    setPrintProgressDelay(1000);
+    setPrintProgressDelay(500);
     rt::ui::setUi(before);
 
     EXPECT_EQ(ui.held, 0u);
