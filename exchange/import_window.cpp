@@ -354,6 +354,7 @@ void ImportWindow::store(bool replace) {
             st_3.show();
             for (long i = 1; ok && i <= dw_1.rowCount(); ++i) {
                 st_3.setText(std::to_string(i));
+                rt::ui::yield();  // the count moves and the windows are drawn
                 for (const StoredRecord& r : namesakes(i))
                     if (ok) ok = deleteStoredRecord(r, reason);
             }

@@ -421,6 +421,17 @@ public:
         // Each of these sets the text anew when called, which forgets the undo steps: only a change.
         if (what == Prop::State) {
             if (e->isReadOnly() != ed.displayOnly) e->setReadOnly(ed.displayOnly);
+            if (c_->kind() == ControlKind::SingleLineEdit) {
+                // A field only the program fills looks read-only and is no stop of the keyboard.
+                e->setFocusPolicy(ed.displayOnly ? Qt::NoFocus : Qt::StrongFocus);
+                QPalette p = e->palette();
+                const QColor base = ed.displayOnly ? QApplication::palette().color(QPalette::Window)
+                                                   : QApplication::palette().color(QPalette::Base);
+                if (p.color(QPalette::Base) != base) {
+                    p.setColor(QPalette::Base, base);
+                    e->setPalette(p);
+                }
+            }
             if (ed.limit > 0 && c_->kind() != ControlKind::EditMask && e->maxLength() != ed.limit)
                 e->setMaxLength(ed.limit);
             if (c_->kind() == ControlKind::SingleLineEdit) {

@@ -778,8 +778,33 @@ public:
         }
         act([&] { dw().userClickItem(row, col); });  // a check box clicked toggles
         if (c_ && dw().dragAuto && row > 0) act([&] { dw().userDragStart(row); });
-        later([this] { editCurrent(); });
+        // (In a list whose rows drag, the press may begin a drag: its list opens at a click on
+        // the open editor.)
+        const bool dragging = dw().dragAuto || static_cast<bool>(dw().mousedown);
+        later([this, idx, dragging] {
+            editCurrent();
+            if (!dragging) openListAt(idx);
+        });
         return true;
+    }
+    // A drop-down cell clicked opens its list at once, as a drop-down field does: its editor
+    // opens with the click, and the list with it (an editable one keeps the click for its text).
+    void openListAt(const QModelIndex& idx) {
+        auto* d = static_cast<DwDelegate*>(delegate_);
+        auto* cb = qobject_cast<QComboBox*>(d ? d->currentEditor() : nullptr);
+        if (!cb || cb->isEditable() || !idx.isValid() || d->editorIndex() != idx || currentIndex() != idx ||
+            table_->indexWidget(idx) != cb || cb->view()->isVisible())
+            return;
+        if (QApplication::mouseButtons() & Qt::LeftButton) {
+            // The button still down: the box takes the press, and the button coming up over it
+            // leaves the list open, as when the box itself is pressed.
+            const QPoint at = cb->rect().center();
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(cb->mapToGlobal(at)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(cb, &press);
+        } else {
+            cb->showPopup();
+        }
     }
     static bool editsKey(QKeyEvent* k) {
         return k->matches(QKeySequence::Paste) || k->key() == Qt::Key_Home || k->key() == Qt::Key_End;

@@ -126,6 +126,8 @@ class SingleLineEdit : public EditBase {
 public:
     using EditBase::EditBase;
     ControlKind kind() const override { return ControlKind::SingleLineEdit; }
+    // A field only the program fills (display only) shows its text and takes no focus.
+    bool focusable() const override { return !displayOnly && EditBase::focusable(); }
     bool password() const { return password_; }
     void setPassword(bool p);
 

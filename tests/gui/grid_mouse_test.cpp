@@ -3,7 +3,9 @@
 // detail form), and only a cell the data object lets the person edit opens an editor.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -23,7 +25,7 @@ namespace {
 
 using rt::Value;
 
-// A list whose columns are protected, in the tab order, out of it, and a check box.
+// A list whose columns are protected, in the tab order, out of it, a check box and a drop-down.
 class w_gui_rows : public rt::ui::Window {
 public:
     w_gui_rows()
@@ -37,6 +39,7 @@ columns:
   - {name: name, type: char(40), caption: 名称, width: 160, taborder: 10}
   - {name: note, type: char(40), caption: 说明, width: 160}
   - {name: flag, type: char(1), caption: 标记, width: 60, taborder: 20, edit: {checkbox: {on: "1", off: "0"}}}
+  - {name: sex, type: char(1), caption: 性别, width: 60, taborder: 30, edit: {ddlb: [{display: 男, code: '1'}, {display: 女, code: '2'}]}}
 )",
                                                         "d_gui_rows", "d_gui_rows"));
         for (const char* code : {"A01", "A02", "A03"}) {
@@ -45,6 +48,7 @@ columns:
             dw_1.setItem(r, "name", Value(std::string("单位") + code));
             dw_1.setItem(r, "note", Value("备注"));
             dw_1.setItem(r, "flag", Value("0"));
+            dw_1.setItem(r, "sex", Value("1"));
         }
         dw_1.setTabOrder(10);
         dw_1.doubleclicked = [this](long row, const std::string& col) {
@@ -124,6 +128,23 @@ TEST_F(GridMouse, OnlyACellThePersonMayEditOpensAnEditor) {
         EXPECT_EQ(w.dw_1.editing(), c.editor) << "column " << c.column;
         w.dw_1.cancelEdit();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+}
+
+TEST_F(GridMouse, OneClickOnADropDownCellOpensItsList) {
+    w_gui_rows& w = open();
+    QTableView* t = table(w.dw_1);
+    // From another cell being edited, and from a cell of another row.
+    guitest::click(t->viewport(), cell(t, 0, 1).center());
+    QTest::qWait(20);
+    for (int row : {0, 2}) {
+        guitest::click(t->viewport(), cell(t, row, 4).center());
+        QTest::qWait(50);
+        auto* cb = qobject_cast<QComboBox*>(t->indexWidget(t->model()->index(row, 4)));
+        ASSERT_NE(cb, nullptr) << "row " << row;
+        EXPECT_TRUE(cb->view()->isVisible()) << "row " << row;
+        cb->hidePopup();
+        QTest::qWait(20);
     }
 }
 
