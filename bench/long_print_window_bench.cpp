@@ -140,7 +140,8 @@ Side plainPrint(sqlite3* db, long records, const std::string& file) {
         pdf.setResolution(1200);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         QPainter p(&pdf);
-        QFont f(gui::pdfFamily());
+        QFont f;
+        f.setFamilies(gui::printFamilies());
         f.setPointSizeF(9);
         p.setFont(f);
         const double mm = 1200 / 25.4;

@@ -463,7 +463,7 @@ void PreviewSheets::paintEvent(QPaintEvent* e) {
         p.setClipRect(QRect(QPoint(0, 0), paper.size()));
         // Scaled as a whole, so that the type shrinks with the paper.
         p.scale(zoom_ / 100.0, zoom_ / 100.0);
-        paintPage(p, doc_.pages[static_cast<size_t>(i)], logicalDpiX() / 25.4, cjkFamily());
+        paintPage(p, doc_.pages[static_cast<size_t>(i)], logicalDpiX() / 25.4, printFamilies());
         p.restore();
     }
 }

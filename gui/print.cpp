@@ -74,14 +74,14 @@ QString outputPath(const std::string& name) {
 // Paints the pages of a stream as they are made, copies included; the painter is begun on the
 // printer with its first page.
 bool render(QPrinter& printer, const print::PageStream& pages) {
-    const QString family = printer.outputFormat() == QPrinter::PdfFormat ? pdfFamily() : cjkFamily();
+    const QStringList families = printFamilies();
     const double pxPerMm = printer.resolution() / 25.4;
     QPainter painter;
     bool first = true;
     const bool ok = pages.print([&](const print::Page& p) {
         if (first ? !painter.begin(&printer) : !printer.newPage()) return false;
         first = false;
-        paintPage(painter, p, pxPerMm, family);
+        paintPage(painter, p, pxPerMm, families);
         return true;
     });
     return (!painter.isActive() || painter.end()) && ok;
@@ -113,7 +113,7 @@ public:
                 why_ = "PDF文件不能创建";
                 return false;
             }
-            family_ = pdfFamily();
+            families_ = printFamilies();
             pxPerMm_ = printer_.resolution() / 25.4;
         } else {
             // A job after the first starts on a page of its own paper.
@@ -124,7 +124,7 @@ public:
                 return false;
             }
         }
-        paintPage(painter_, p, pxPerMm_, family_);
+        paintPage(painter_, p, pxPerMm_, families_);
         return true;
     }
     bool end(std::string& why) override {
@@ -150,7 +150,7 @@ private:
     QPainter painter_;
     QPageLayout layout_;
     bool turn_ = false;  // the next page takes layout_
-    QString family_;
+    QStringList families_;
     double pxPerMm_ = 0;
     std::string why_;
 };
@@ -161,12 +161,16 @@ const print::PdfWriter kPdfWriter = [](const std::string& path, std::string&) {
 
 }  // namespace
 
-QString pdfFamily() {
-    static const QString family = [] {
-        const QString droid = QStringLiteral("Droid Sans Fallback");
-        return QFontDatabase::families().contains(droid) ? droid : cjkFamily();
+QStringList printFamilies() {
+    static const QStringList families = [] {
+        QStringList out;
+        const QStringList installed = QFontDatabase::families();
+        for (const char* want : {"Liberation Sans", "Droid Sans Fallback", "DejaVu Sans"})
+            if (installed.contains(QString::fromUtf8(want))) out << QString::fromUtf8(want);
+        out << cjkFamily();
+        return out;
     }();
-    return family;
+    return families;
 }
 
 namespace {
@@ -194,13 +198,13 @@ struct PaintFont {
 // The fonts of one page as painted on its device, by size and weight.
 class PaintFonts {
 public:
-    PaintFonts(QPaintDevice* device, const QString& family) : device_(device), family_(family) {}
+    PaintFonts(QPaintDevice* device, const QStringList& families) : device_(device), families_(families) {}
     PaintFont& get(double size, bool bold) {
         const auto key = std::make_pair(static_cast<int>(std::lround(size * 100)), bold);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         PaintFont& f = fonts_[key];
-        f.font = QFont(family_);
+        f.font.setFamilies(families_);
         f.font.setPointSizeF(size);
         f.font.setBold(bold);
         f.metrics = std::make_unique<QFontMetricsF>(f.font, device_);
@@ -211,7 +215,7 @@ public:
 
 private:
     QPaintDevice* device_;
-    QString family_;
+    QStringList families_;
     std::map<std::pair<int, bool>, PaintFont> fonts_;
 };
 
@@ -260,8 +264,8 @@ private:
 
 }  // namespace
 
-void paintPage(QPainter& painter, const print::Page& page, double k, const QString& family) {
-    PaintFonts fonts(painter.device(), family);
+void paintPage(QPainter& painter, const print::Page& page, double k, const QStringList& families) {
+    PaintFonts fonts(painter.device(), families);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -282,10 +286,10 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
             if (t->text.empty()) continue;
             const QString text = q(t->text);
             const QRectF box(t->x * k, t->y * k, t->width * k, t->height * k);
-            // The composer measured roughly: real glyphs a little wider than its box print a little
-            // smaller, which the PDF writes at no cost; a text it meant to be narrowed is narrowed,
-            // which takes a transform of its own. (A text over by a hundredth, a heading made to fit
-            // its column, prints as it is.)
+            // The composer measures with this font's advances: a text fits its box at its size. A
+            // text it meant to be narrowed (a one-line box of a form) is narrowed, which takes a
+            // transform of its own; glyphs a little wider than their box (another font in place of
+            // the one measured) print a little smaller, which the PDF writes at no cost.
             PaintFont* f = &fonts.get(t->size, t->bold);
             double real = f->width(text);
             const double fit = box.width() > 0 && real > box.width() * 1.01 ? box.width() / real : 1.0;

@@ -23,15 +23,17 @@ bool printHeadless();
 // The PDF a print goes to when no file is named: "report1.pdf" in the application folder.
 std::string defaultPrintFile();
 
-// The font family of printed text: the front end's CJK font on paper. PDF files prefer a CJK
-// font that gives every ideograph a glyph of its own: where an ideograph shares its glyph with
-// a radical (as in Noto CJK), Qt's PDF text map names the radical, and copied or searched
-// text comes out wrong.
-QString pdfFamily();
+// The font families of printed text, on paper, in the preview and in a PDF file alike, whose
+// advances the composer measures with: Latin letters, digits and marks from a Latin font with
+// Arial's advances, ideographs from a CJK font that gives every ideograph a glyph of its own.
+// (Noto CJK shares glyphs between an ideograph and its radical and shapes digits after letters
+// anew: Qt's PDF text map then names the radical, or nothing, and copied or searched text comes
+// out wrong.) Without those fonts, the front end's CJK font.
+QStringList printFamilies();
 
 // Paints one page; the painter's origin is the paper's top-left corner and `pxPerMm` the
 // device's pixels per millimetre.
-void paintPage(QPainter& painter, const rt::print::Page& page, double pxPerMm, const QString& family);
+void paintPage(QPainter& painter, const rt::print::Page& page, double pxPerMm, const QStringList& families);
 
 // Sets the paper, orientation and job name of a printer for the document (no margins: the
 // pages carry their own).

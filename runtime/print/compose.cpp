@@ -25,6 +25,9 @@ constexpr double kFooterSize = 9.0;  // points
 constexpr double kLabelSize = 9.0;   // points
 // The narrowest a line of type is squeezed to and still read: past it a text wraps.
 constexpr double kLeastSqueeze = 0.7;
+// A table's headings print at one size, their own or a little smaller, down to this part of it,
+// where all their columns allow.
+constexpr double kSmallerHeading = 0.85;
 
 struct Field {
     std::string caption;
@@ -244,17 +247,17 @@ std::vector<std::string> headingLines(const std::string& caption, double width, 
     std::vector<std::string> lines;
     std::string line;
     for (const std::string& w : headingWords(caption)) {
-        if (textWidth(line + w, size) <= width) {
+        if (textWidth(line + w, size, true) <= width) {
             line += w;
             continue;
         }
         if (!line.empty()) lines.push_back(line);
         line.clear();
-        if (textWidth(w, size) <= width) {
+        if (textWidth(w, size, true) <= width) {
             line = w;
             continue;
         }
-        std::vector<std::string> parts = wrapText(w, width, size);
+        std::vector<std::string> parts = wrapText(w, width, size, true);
         line = parts.back();
         parts.pop_back();
         lines.insert(lines.end(), parts.begin(), parts.end());
@@ -267,7 +270,7 @@ std::vector<std::string> headingLines(const std::string& caption, double width, 
 // its longest word fits on one line.
 double headingSize(const std::string& caption, double width, double size) {
     double word = 0;
-    for (const std::string& w : headingWords(caption)) word = std::max(word, textWidth(w, size));
+    for (const std::string& w : headingWords(caption)) word = std::max(word, textWidth(w, size, true));
     if (word <= width) return size;
     return std::max(size * 0.7, size * width / word);
 }
@@ -297,6 +300,10 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
     const double least = 2 * size * kMmPerPoint + 2 * kPad;  // two wide characters
     const size_t n = fields.size();
     std::vector<double> lo(n, 0), mid(n, 0), hi(n, 0), designed(n, 0), heads(n, 0);
+    // The width at which every number and code of a column prints at its own size, and its
+    // heading's longest word at its size.
+    std::vector<double> codes(n, 0), words(n, 0);
+    auto wordAt = [&](size_t i, double scale) { return words[i] * scale + 2 * kPad; };
     // The widths of each column's texts, counted by half millimetres up to the paper's width.
     constexpr double kStep = 0.5;
     const size_t steps = static_cast<size_t>(width / kStep) + 2;
@@ -306,13 +313,14 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
         designed[i] = fields[i].width;
         double word = 0;
         for (const std::string& w : headingWords(fields[i].caption))
-            word = std::max(word, textWidth(w, size));
+            word = std::max(word, textWidth(w, size, true));
         // A heading's longest word fits at seven tenths of its size; a number or code is made
         // smaller, down to three quarters, before its column grows.
         lo[i] = std::max(least, word * 0.7 + 2 * kPad);
+        words[i] = word;
         // A heading wants at most two lines at its size.
         double two = word;
-        const double whole = textWidth(fields[i].caption, size);
+        const double whole = textWidth(fields[i].caption, size, true);
         while (two < whole && headingLines(fields[i].caption, two, size).size() > 2)
             two += size * kMmPerPoint / 2;
         heads[i] = std::min(two, whole) + 2 * kPad;
@@ -328,6 +336,7 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
             if (text.empty()) continue;
             const double code = unbrokenWidth(text, size), line = widestLine(text, size);
             lo[i] = std::max(lo[i], code * 0.75 + 2 * kPad);
+            codes[i] = std::max(codes[i], code + 2 * kPad);
             const double w = line + 2 * kPad;
             hi[i] = std::max(hi[i], w);
             if (i == 0 && code < line - 1e-9) names = std::max(names, w);
@@ -370,21 +379,31 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
         } else if (sumLo >= room) {
             for (size_t i : cols) out.push_back(lo[i] * room / sumLo);
         } else {
-            // The columns whose texts set the number of lines share what is left as designed.
+            // The columns whose texts set the number of lines share what is left as designed. The
+            // numbers and codes print at their own size wherever some number of lines allows it,
+            // and the headings' words at their size, or a little smaller, where that takes no
+            // more lines.
             std::vector<double> need(cols.size()), binding(cols.size(), 0);
             double sum = 0, bound = 0;
-            for (int lines = 2; lines <= 64; ++lines) {
+            // codes: the numbers at their size; heads: the scale of the headings' words (0 none).
+            auto lay = [&](int lines, bool codesWhole, double heads) {
                 sum = 0;
                 for (size_t k = 0; k < cols.size(); ++k) {
                     const size_t i = cols[k];
                     const double split = (mid[i] - 2 * kPad) / lines + 2 * kPad;
-                    need[k] = std::max(lo[i], split);
-                    binding[k] = split > lo[i] + 1e-9 ? std::max(designed[i], 1.0) : 0;
+                    const double floor =
+                        std::max({lo[i], codesWhole ? codes[i] : 0.0, heads > 0 ? wordAt(i, heads) : 0.0});
+                    need[k] = std::max(floor, split);
+                    binding[k] = split > floor + 1e-9 ? std::max(designed[i], 1.0) : 0;
                     sum += need[k];
                 }
-                if (sum <= room) break;
-            }
-            if (sum > room) {
+                return sum <= room;
+            };
+            bool laid = false;
+            for (int lines = 2; lines <= 64 && !laid; ++lines)
+                laid = lay(lines, true, 1) || lay(lines, true, kSmallerHeading) || lay(lines, true, 0);
+            for (int lines = 2; lines <= 64 && !laid; ++lines) laid = lay(lines, false, 0);
+            if (!laid) {
                 for (size_t k = 0; k < cols.size(); ++k) need[k] = lo[cols[k]], binding[k] = 0;
                 sum = sumLo;
             }
@@ -409,14 +428,18 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
         fit.sheets.push_back({all, share(all, width)});
         return fit;
     }
-    // Over several sheets: as few as the least widths allow, the columns shared evenly.
+    // Over several sheets: as few as let every column's numbers and codes print at their own
+    // size and its heading's words a little smaller at most, the columns shared evenly.
     const double room = width - lo[0];
+    std::vector<double> want(n);
+    for (size_t i = 0; i < n; ++i)
+        want[i] = std::min(room, std::max({lo[i], codes[i], wordAt(i, kSmallerHeading)}));
     int count = 0;
     double used = 0, rest = 0;
     for (size_t i = 1; i < n; ++i) {
-        if (used > 0 && used + lo[i] > room) ++count, used = 0;
-        used += lo[i];
-        rest += lo[i];
+        if (used > 0 && used + want[i] > room) ++count, used = 0;
+        used += want[i];
+        rest += want[i];
     }
     ++count;
     std::vector<std::vector<size_t>> groups;
@@ -424,14 +447,14 @@ GridFit fitGrid(const dw::DataWindow& dw, const std::vector<Field>& fields, doub
     used = 0;
     for (size_t i = 1; i < n; ++i) {
         const double target = rest / std::max(1, count - static_cast<int>(groups.size()));
-        if (!group.empty() && (used + lo[i] > room || used + lo[i] / 2 > target)) {
+        if (!group.empty() && (used + want[i] > room || used + want[i] / 2 > target)) {
             groups.push_back(group);
             group.clear();
             rest -= used;
             used = 0;
         }
         group.push_back(i);
-        used += lo[i];
+        used += want[i];
     }
     groups.push_back(group);
     for (const std::vector<size_t>& g : groups) {
@@ -462,7 +485,7 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
     // Widths: the definition's, or the caption's; fitted to the paper when too wide.
     double total = 0;
     for (Field& f : fields) {
-        if (f.width <= 0) f.width = std::max(textWidth(f.caption, size) + 2 * kPad, 25.0);
+        if (f.width <= 0) f.width = std::max(textWidth(f.caption, size, true) + 2 * kPad, 25.0);
         total += f.width;
     }
     std::vector<GridSheet> sheets;
@@ -487,12 +510,19 @@ void composeGrid(const dw::DataWindow& dw, std::vector<Field> fields, Pager& pg,
         const double at = unbrokenSize(text, inner, size);
         return Cell{at, wrapText(text, inner, at)};
     };
+    // The headings at one size, the smallest one needs, where that is at most a little smaller
+    // than the table's; else each at the size its column allows.
     std::vector<std::vector<std::string>> heads;
     std::vector<double> headSizes;
+    double common = size;
     for (const Field& f : fields) {
-        const double inner = std::max(f.width - 2 * kPad, size * kMmPerPoint);
-        headSizes.push_back(headingSize(f.caption, inner, size));
-        heads.push_back(headingLines(f.caption, inner, headSizes.back()));
+        headSizes.push_back(headingSize(f.caption, std::max(f.width - 2 * kPad, size * kMmPerPoint), size));
+        common = std::min(common, headSizes.back());
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (common >= size * kSmallerHeading - 1e-9) headSizes[i] = common;
+        heads.push_back(headingLines(fields[i].caption,
+                                     std::max(fields[i].width - 2 * kPad, size * kMmPerPoint), headSizes[i]));
     }
     // One heading height on every sheet, so that each sheet holds the same rows.
     size_t headLines = 1;
@@ -603,7 +633,7 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
                      const PrintSettings& s, int rowsPerPage) {
     const double size = s.fontSize, lh = pg.lineHeight();
     double capWidth = 0;
-    for (const Field& f : fields) capWidth = std::max(capWidth, textWidth(f.caption + "：", size));
+    for (const Field& f : fields) capWidth = std::max(capWidth, textWidth(f.caption + "：", size, true));
     capWidth = std::min(capWidth + 2 * kPad, pg.bodyWidth() * 0.35);
     const double valueX = pg.left() + capWidth, valueWidth = pg.bodyWidth() - capWidth;
     pg.ensurePage();
@@ -621,7 +651,7 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
         }
         pg.beginRow(row);
         for (const Field& f : fields) {
-            auto caption = wrapText(f.caption + "：", capWidth - kPad, size);
+            auto caption = wrapText(f.caption + "：", capWidth - kPad, size, true);
             const std::string text = cellText(dw, row, f, pg.displays());
             const double valueSize = unbrokenSize(text, valueWidth, size);
             auto value = wrapText(text, valueWidth, valueSize);
@@ -705,7 +735,7 @@ struct Fit {
 
 double boxPad(double w) { return std::min(0.8, w * 0.05); }
 
-Fit fitText(const std::string& text, double w, double h, double size) {
+Fit fitText(const std::string& text, double w, double h, double size, bool bold) {
     const double inner = std::max(w - 2 * boxPad(w), 1.0);
     Fit f;
     f.size = size;
@@ -714,32 +744,32 @@ Fit fitText(const std::string& text, double w, double h, double size) {
     // A box made for one line keeps its text on one line while the renderer can narrow the type
     // and leave it legible; a longer text wraps into as many lines as it needs, each narrowed
     // no further, and the box grows.
-    const double natural = textWidth(text, size);
+    const double natural = textWidth(text, size, bold);
     if (oneLine && natural * kLeastSqueeze <= inner + 1e-6) {
         f.lines = {text};
         f.height = h;
         return f;
     }
     if (oneLine) {
-        f.size = unbrokenSize(text, inner / kLeastSqueeze, size);
+        f.size = unbrokenSize(text, inner / kLeastSqueeze, size, bold);
         f.lineHeight = f.size * kMmPerPoint * 1.25;
         // The fewest lines, each as little narrowed as that number of lines allows.
         const double widest = inner / kLeastSqueeze;
-        const size_t fewest = wrapText(text, widest, f.size).size();
-        double width = std::max(inner, textWidth(text, f.size) / static_cast<double>(fewest));
-        while (width < widest && wrapText(text, width, f.size).size() > fewest) width *= 1.05;
-        f.lines = wrapText(text, std::min(width, widest), f.size);
+        const size_t fewest = wrapText(text, widest, f.size, bold).size();
+        double width = std::max(inner, textWidth(text, f.size, bold) / static_cast<double>(fewest));
+        while (width < widest && wrapText(text, width, f.size, bold).size() > fewest) width *= 1.05;
+        f.lines = wrapText(text, std::min(width, widest), f.size, bold);
         f.height = std::max(h, static_cast<double>(f.lines.size()) * f.lineHeight);
         return f;
     }
-    f.size = unbrokenSize(text, inner, size);
+    f.size = unbrokenSize(text, inner, size, bold);
     f.lineHeight = f.size * kMmPerPoint * 1.25;
-    f.lines = wrapText(text, inner, f.size);
+    f.lines = wrapText(text, inner, f.size, bold);
     while (f.lines.size() > 1 && static_cast<double>(f.lines.size()) * f.lineHeight > h + 1e-6 &&
            f.size * 0.9 >= size * 0.8 - 1e-9) {
         f.size *= 0.9;
         f.lineHeight = f.size * kMmPerPoint * 1.25;
-        f.lines = wrapText(text, inner, f.size);
+        f.lines = wrapText(text, inner, f.size, bold);
     }
     f.height = std::max(h, f.lines.size() > 1 ? static_cast<double>(f.lines.size()) * f.lineHeight : 0.0);
     return f;
@@ -867,7 +897,7 @@ private:
                 Field f{"", p.column, p.computed, 0, dw::Alignment::Left, p.edit};
                 pc.text = cellText(dw_, row, f, pg_.displays());
             }
-            pc.fit = fitText(pc.text, p.g.width * k_, p.g.height * k_, sizeOf(p));
+            pc.fit = fitText(pc.text, p.g.width * k_, p.g.height * k_, sizeOf(p), p.look->bold);
             b.pieces.push_back(std::move(pc));
         }
         std::stable_sort(b.pieces.begin(), b.pieces.end(),
@@ -945,8 +975,8 @@ private:
                 if (pc.on) pg_.add(Text{x, by, side, side, "√", pc.fit.size, true, Align::Center});
                 if (!pc.text.empty()) {
                     const double lw = std::max(w - side - 0.8, 1.0);
-                    boxText(pg_, x + side + 0.8, y, lw, fitText(pc.text, lw, h, pc.fit.size), p.look->bold,
-                            Align::Left, dw::Border::None);
+                    boxText(pg_, x + side + 0.8, y, lw, fitText(pc.text, lw, h, pc.fit.size, p.look->bold),
+                            p.look->bold, Align::Left, dw::Border::None);
                 }
                 continue;
             }
@@ -1219,9 +1249,14 @@ Job* job(long id) {
     return it == jobs().end() ? nullptr : it->second.get();
 }
 
+// A line printed by a script: wrapped to the body, but a line without blanks (a rule of "=")
+// that the renderer can narrow onto the body's width and leave legible stays one line.
 void printLine(Pager& pg, const PrintSettings& body, const std::string& line) {
     pg.ensurePage();
-    for (const std::string& l : wrapText(line, pg.bodyWidth(), body.fontSize)) {
+    const bool oneRun = line.find_first_of(" \n") == std::string::npos &&
+                        textWidth(line, body.fontSize) * kLeastSqueeze <= pg.bodyWidth();
+    for (const std::string& l :
+         oneRun ? std::vector<std::string>{line} : wrapText(line, pg.bodyWidth(), body.fontSize)) {
         if (pg.linesLeft() < 1) pg.newPage();
         pg.add(
             Text{pg.left(), pg.y(), pg.bodyWidth(), pg.lineHeight(), l, body.fontSize, false, Align::Left});

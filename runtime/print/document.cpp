@@ -34,19 +34,74 @@ bool wide(char32_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-double charWidth(char32_t c, double size) { return (wide(c) ? 1.0 : 0.5) * size * kMmPerPoint; }
+// The advances in thousandths of an em of printable ASCII (U+0020 to U+007E, then a place for
+// U+007F), of U+00A0 to U+00FF and of the general punctuation (U+2010 to U+205F) in the printed
+// fonts, regular and bold.
+// clang-format off
+constexpr unsigned short kAdvances[2][272] = {
+    {
+      278,  278,  355,  556,  556,  889,  667,  191,  333,  333,  389,  584,  278,  333,  278,  278,
+      556,  556,  556,  556,  556,  556,  556,  556,  556,  556,  278,  278,  584,  584,  584,  556,
+     1015,  667,  667,  722,  722,  667,  611,  778,  722,  278,  500,  667,  556,  833,  722,  778,
+      667,  778,  722,  667,  611,  722,  667,  944,  667,  667,  611,  278,  278,  278,  469,  556,
+      333,  556,  556,  500,  556,  556,  278,  556,  556,  222,  222,  500,  222,  833,  556,  556,
+      556,  556,  333,  500,  278,  556,  500,  722,  500,  500,  500,  334,  260,  334,  584,    0,
+      278,  333,  556,  556,  556,  556,  260,  556,  333,  737,  370,  556,  584,    0,  737,  552,
+      400,  549,  333,  333,  333,  576,  537,  333,  333,  333,  365,  556,  834,  834,  834,  611,
+      667,  667,  667,  667,  667,  667, 1000,  722,  667,  667,  667,  667,  278,  278,  278,  278,
+      722,  722,  778,  778,  778,  778,  778,  584,  778,  722,  722,  722,  722,  667,  667,  611,
+      556,  556,  556,  556,  556,  556,  889,  500,  556,  556,  556,  556,  278,  278,  278,  278,
+      556,  556,  556,  556,  556,  556,  556,  549,  611,  556,  556,  556,  556,  500,  556,  500,
+      333,  361,  556,  556, 1000, 1000,  413,  552,  222,  222,  222,  222,  333,  333,  333,  333,
+      556,  556,  350,  590,  334,  667, 1000,  318,    0,    0,    0,    0,    0,    0,    0,  200,
+     1000, 1735,  188,  354,  354,  227,  374,  520,  339,  333,  333,  838,  500,  531,  333,  804,
+      804,  250, 1000,  500,  167,  390,  390,  922,  733,  733,  497,  636,  500,  500,  500,  337,
+      804,  500,  450, 1000,  804,  838,  586,  663,  838,  838,  318,  797,  838,  318,  278,  222},
+    {
+      278,  333,  474,  556,  556,  889,  722,  238,  333,  333,  389,  584,  278,  333,  278,  278,
+      556,  556,  556,  556,  556,  556,  556,  556,  556,  556,  333,  333,  584,  584,  584,  611,
+      975,  722,  722,  722,  722,  667,  611,  778,  722,  278,  556,  722,  611,  833,  722,  778,
+      667,  778,  722,  667,  611,  722,  667,  944,  667,  667,  611,  333,  278,  333,  584,  556,
+      333,  556,  611,  556,  611,  556,  333,  611,  611,  278,  278,  556,  278,  889,  611,  611,
+      611,  611,  389,  556,  333,  611,  556,  778,  556,  556,  500,  389,  280,  389,  584,    0,
+      278,  333,  556,  556,  556,  556,  280,  556,  333,  737,  370,  556,  584,    0,  737,  552,
+      400,  549,  333,  333,  333,  576,  556,  333,  333,  333,  365,  556,  834,  834,  834,  611,
+      722,  722,  722,  722,  722,  722, 1000,  722,  667,  667,  667,  667,  278,  278,  278,  278,
+      722,  722,  778,  778,  778,  778,  778,  584,  778,  722,  722,  722,  722,  667,  667,  611,
+      556,  556,  556,  556,  556,  556,  889,  556,  556,  556,  556,  556,  278,  278,  278,  278,
+      611,  611,  611,  611,  611,  611,  611,  549,  611,  611,  611,  611,  611,  556,  611,  556,
+      333,  415,  556,  556, 1000, 1000,  498,  552,  278,  278,  278,  278,  500,  500,  500,  500,
+      556,  556,  350,  639,  333,  667, 1000,  348,    0,    0,    0,    0,    0,    0,    0,  200,
+     1000, 1887,  240,  479,  479,  264,  447,  630,  733,  333,  333,  972,  604,  580,  333,  828,
+      828,  329, 1023,  500,  167,  457,  457, 1030,  829,  829,  513,  636,  500,  500,  523,  400,
+      828,  523,  556, 1000,  828,  838,  684,  813,  838,  838,  380,  872,  838,  380,  333,  222}};
+// clang-format on
+
+// A character's advance in ems.
+double ems(char32_t c, bool bold) {
+    if (c >= 0x20 && c < 0x7F) return kAdvances[bold][c - 0x20] / 1000.0;
+    if (c >= 0xA0 && c <= 0xFF) return kAdvances[bold][96 + (c - 0xA0)] / 1000.0;
+    if (c >= 0x2010 && c <= 0x205F) return kAdvances[bold][192 + (c - 0x2010)] / 1000.0;
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
+    if (wide(c)) return 1.0;
+    // Latin letters with marks: about their widest common width; the letterlike symbols (℃, №)
+    // at their widest; other letters and symbols at most about an em.
+    return c < 0x250 ? 0.7 : c >= 0x2100 && c < 0x2150 ? 1.25 : 1.0;
+}
+
+double charWidth(char32_t c, double size, bool bold) { return ems(c, bold) * size * kMmPerPoint; }
 
 // A character of a number, a code or a Latin word: printable ASCII but the blank.
 bool runChar(char c) { return c > ' ' && c < 0x7F; }
 
-void wrapParagraph(std::string_view p, double width, double size, std::vector<std::string>& out) {
+void wrapParagraph(std::string_view p, double width, double size, bool bold, std::vector<std::string>& out) {
     size_t start = 0;  // start of the current line
     while (start < p.size()) {
         double w = 0;
         size_t i = start, len = 0;
         while (i < p.size()) {
             char32_t c = decode(p, i, len);
-            double cw = charWidth(c, size);
+            double cw = charWidth(c, size, bold);
             if (w + cw > width + 1e-9 && i > start) break;
             w += cw;
             i += len;
@@ -80,13 +135,13 @@ void wrapParagraph(std::string_view p, double width, double size, std::vector<st
 
 }  // namespace
 
-double textWidth(std::string_view text, double size) {
+double textWidth(std::string_view text, double size, bool bold) {
     double w = 0;
-    for (size_t i = 0, len = 0; i < text.size(); i += len) w += charWidth(decode(text, i, len), size);
+    for (size_t i = 0, len = 0; i < text.size(); i += len) w += charWidth(decode(text, i, len), size, bold);
     return w;
 }
 
-std::vector<std::string> wrapText(std::string_view text, double width, double size) {
+std::vector<std::string> wrapText(std::string_view text, double width, double size, bool bold) {
     std::vector<std::string> out;
     size_t start = 0;
     for (;;) {
@@ -97,7 +152,7 @@ std::vector<std::string> wrapText(std::string_view text, double width, double si
         if (p.empty())
             out.emplace_back();
         else
-            wrapParagraph(p, width, size, out);
+            wrapParagraph(p, width, size, bold, out);
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
@@ -106,14 +161,12 @@ std::vector<std::string> wrapText(std::string_view text, double width, double si
 
 namespace {
 
-// A number or code is at most this many ems wide (24 digits); a longer run without a blank is
-// text that breaks at the edge of its cell.
-constexpr double kLongestCodeEms = 12;
-
-bool codeLength(double w, double size) { return w <= kLongestCodeEms * size * kMmPerPoint + 1e-9; }
+// A number or code is at most 24 digits wide; a longer run without a blank is text that breaks
+// at the edge of its cell.
+bool codeLength(double w, double size, bool bold) { return w <= 24 * charWidth('0', size, bold) + 1e-9; }
 
 // The widest run of Latin characters with a digit in a text without blanks.
-double latinCodeWidth(std::string_view word, double size) {
+double latinCodeWidth(std::string_view word, double size, bool bold) {
     double widest = 0;
     for (size_t i = 0; i < word.size();) {
         if (!runChar(word[i])) {
@@ -123,8 +176,8 @@ double latinCodeWidth(std::string_view word, double size) {
         size_t j = i;
         bool digit = false;
         for (; j < word.size() && runChar(word[j]); ++j) digit = digit || (word[j] >= '0' && word[j] <= '9');
-        const double w = digit ? textWidth(word.substr(i, j - i), size) : 0;
-        if (codeLength(w, size)) widest = std::max(widest, w);
+        const double w = digit ? textWidth(word.substr(i, j - i), size, bold) : 0;
+        if (codeLength(w, size, bold)) widest = std::max(widest, w);
         i = j;
     }
     return widest;
@@ -132,7 +185,7 @@ double latinCodeWidth(std::string_view word, double size) {
 
 }  // namespace
 
-double unbrokenWidth(std::string_view text, double size) {
+double unbrokenWidth(std::string_view text, double size, bool bold) {
     double widest = 0;
     for (size_t i = 0; i < text.size();) {
         const size_t end = std::min(text.find_first_of(" \n", i), text.size());
@@ -146,14 +199,15 @@ double unbrokenWidth(std::string_view text, double size) {
             wideChars += wide(c) ? 1 : 0;
         }
         if (!digit) continue;
-        const double whole = wideChars <= 2 ? textWidth(word, size) : 0;
-        widest = std::max(widest, whole > 0 && codeLength(whole, size) ? whole : latinCodeWidth(word, size));
+        const double whole = wideChars <= 2 ? textWidth(word, size, bold) : 0;
+        widest = std::max(
+            widest, whole > 0 && codeLength(whole, size, bold) ? whole : latinCodeWidth(word, size, bold));
     }
     return widest;
 }
 
-double unbrokenSize(std::string_view text, double width, double size) {
-    const double widest = unbrokenWidth(text, size);
+double unbrokenSize(std::string_view text, double width, double size, bool bold) {
+    const double widest = unbrokenWidth(text, size, bold);
     if (widest <= width + 1e-9) return size;
     // One that would break even at six tenths (a long address) keeps its size and wraps.
     if (size * width / widest < size * 0.6) return size;

@@ -88,21 +88,24 @@ struct PageStream {
     static PageStream of(Document doc);
 };
 
-// Width of a text printed at `size` points, in millimetres: wide (CJK) characters take a full
-// em, others half an em. Deterministic; the renderer fits the real glyphs into these widths.
-double textWidth(std::string_view text, double size);
+// Width of a text printed at `size` points (bold or not), in millimetres, as the printed fonts
+// set it (Liberation Sans for Latin letters, digits and marks, Droid Sans Fallback for the
+// ideographs): a wide (CJK) character a full em, ASCII, Latin-1 and the general punctuation by
+// their glyphs' advances, other characters at about their widest. The front end prints with
+// those fonts.
+double textWidth(std::string_view text, double size, bool bold = false);
 // Splits a text into lines no wider than `width` mm at `size` points. Line breaks in the text
 // are kept; an empty text gives one empty line. A run of Latin characters without blanks (a
 // word, a number, a code) is broken only when it is wider than a whole line.
-std::vector<std::string> wrapText(std::string_view text, double width, double size);
+std::vector<std::string> wrapText(std::string_view text, double width, double size, bool bold = false);
 // The width in mm of a text's widest number or code at `size` points (0 when it has none): a
 // word between blanks that holds a digit and at most two wide characters ("京2003-048"), or
 // within a longer word its runs of Latin characters with a digit; none wider than 24 digits (a
 // longer run is text, broken at the edge of its cell).
-double unbrokenWidth(std::string_view text, double size);
+double unbrokenWidth(std::string_view text, double size, bool bold = false);
 // The size a cell's text prints at in `width` mm: its own, or smaller (down to six tenths) so
 // that its widest number or code fits on one line; its own when even that would not fit.
-double unbrokenSize(std::string_view text, double width, double size);
+double unbrokenSize(std::string_view text, double width, double size, bool bold = false);
 
 // A page range or page number as typed with a Chinese input method: full-width digits, dashes,
 // commas and blanks read as their ASCII forms ("１－３，５" is "1-3,5").

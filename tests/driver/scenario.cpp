@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -299,6 +300,9 @@ private:
     void checkPrint(const YAML::Node& v);
     void checkOpened(const YAML::Node& v);
     void checkPdf(const YAML::Node& v);
+    void checkPdfSizes(const YAML::Node& v, std::vector<std::string> args, const std::string& path,
+                       const std::string& where,
+                       const std::function<std::vector<std::string>(const YAML::Node&, const char*)>& parts);
     void checkPreview(const YAML::Node& v);
     void desktop(const YAML::Node& v);
     void checkDocx(const YAML::Node& v);
@@ -1626,7 +1630,7 @@ void Session::checkPdf(const YAML::Node& v) {
             fail(path + " has " + std::to_string(pages) + " pages where " + std::to_string(want) +
                  " were expected");
     }
-    if (!v["contains"]) return;
+    if (!v["contains"] && !v["size"]) return;
     std::vector<std::string> args{"pdftotext", "-enc", "UTF-8"};
     std::string where = path;
     if (v["page"]) {
@@ -1636,18 +1640,60 @@ void Session::checkPdf(const YAML::Node& v) {
         args.insert(args.end(), {"-f", n, "-l", n});
         where = "page " + n + " of " + path;
     }
+    auto parts = [&](const YAML::Node& c, const char* what) {
+        std::vector<std::string> out;
+        if (c.IsSequence())
+            for (const YAML::Node& w : c) out.push_back(expand(text(w, what), app_, work_));
+        else
+            out.push_back(expand(text(c, what), app_, work_));
+        return out;
+    };
+    if (v["size"]) checkPdfSizes(v["size"], args, path, where, parts);
+    if (!v["contains"]) return;
     args.insert(args.end(), {path, "-"});
     const detail::ProcessResult t = detail::runProgram("pdftotext", args);
     if (t.exitStatus != 0) fail("pdftotext cannot read " + path + ": " + t.output);
-    std::vector<std::string> wants;
-    const YAML::Node c = v["contains"];
-    if (c.IsSequence())
-        for (const YAML::Node& w : c) wants.push_back(expand(text(w, "contains"), app_, work_));
-    else
-        wants.push_back(expand(text(c, "contains"), app_, work_));
-    for (const std::string& want : wants)
+    for (const std::string& want : parts(v["contains"], "contains"))
         if (t.output.find(want) == std::string::npos)
             fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+}
+
+// The words of a PDF that print at a size: each word that is one of `texts` spans the width the
+// composer gives it at `points` (the printed font's advances), within a fiftieth, and each is
+// there at least once.
+void Session::checkPdfSizes(
+    const YAML::Node& v, std::vector<std::string> args, const std::string& path, const std::string& where,
+    const std::function<std::vector<std::string>(const YAML::Node&, const char*)>& parts) {
+    namespace detail = rt::formats::detail;
+    if (!v.IsMap() || !v["points"] || !v["texts"]) fail("size needs points and texts");
+    const double points = v["points"].as<double>();
+    const std::string boxes = work_ + "pdf-words.html";
+    args.insert(args.end(), {"-bbox", path, boxes});
+    const detail::ProcessResult t = detail::runProgram("pdftotext", args);
+    if (t.exitStatus != 0) fail("pdftotext cannot read " + path + ": " + t.output);
+    const std::string words = rt::files::readBytes(boxes).value_or("");
+    rt::files::fileDelete(boxes);
+    std::map<std::string, std::vector<double>> widths;  // word: its printed widths in points
+    for (size_t at = 0; (at = words.find("<word xMin=\"", at)) != std::string::npos;) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(words.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0,
+                        &y0, &x1, &y1) != 4)
+            fail("pdftotext -bbox gave an unreadable word in " + where);
+        const size_t open = words.find('>', at) + 1, close = words.find("</word>", open);
+        if (close == std::string::npos) break;
+        widths[words.substr(open, close - open)].push_back(x1 - x0);
+        at = close;
+    }
+    for (const std::string& want : parts(v["texts"], "texts")) {
+        auto it = widths.find(want);
+        if (it == widths.end()) fail(where + " has no word \"" + want + "\"");
+        const double wide = rt::print::textWidth(want, points) / rt::print::kMmPerPoint;
+        for (double w : it->second)
+            if (std::abs(w - wide) > wide * 0.02)
+                fail(where + ": \"" + want + "\" prints " + std::to_string(w) + " pt wide, at about " +
+                     std::to_string(points * w / wide) + " pt, where " + std::to_string(points) +
+                     " pt were expected (" + std::to_string(wide) + " pt wide)");
+    }
 }
 
 // The sheets a DataWindow's print preview shows: how many (`sheets`), and the text of sheet

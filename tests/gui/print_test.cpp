@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/print/compose.h"
+#include "runtime/print/document.h"
 #include "runtime/print/printer.h"
 #include "runtime/print/run.h"
 #include "runtime/ui/controls.h"
@@ -80,6 +83,41 @@ columns:
     std::string savedFolder_;
     rt::dw::DataWindow dw_;
 };
+
+// The composer measures a text as the fonts of the print set it, on the PDF's device at its
+// resolution: every printable ASCII character, Latin-1 and punctuation, ideographs and full-width
+// marks, regular and bold, and registration numbers, dates and codes as a whole (within the
+// fiftieth kerning takes off). A rarer symbol is measured at its widest: never narrower than
+// printed.
+TEST(PrintFonts, TheComposersMeasureIsThePrintedAdvance) {
+    guitest::qapp();
+    QPdfWriter pdf(QString::fromStdString((fs::temp_directory_path() / "print_fonts_test.pdf").string()));
+    pdf.setResolution(1200);
+    const double pxPerMm = 1200 / 25.4, size = 9;
+    std::vector<std::string> texts = {"2003000001",         "京2003-048",
+                                      "2003-05-09",         "91110000MA01ABCD2X",
+                                      "wangxm@example.cn",  "科技成果登记表",
+                                      "（一）、“引号”——……", "第3页（续1） 共8页",
+                                      "0755-86571234",      "×±°·"};
+    for (char c = ' '; c < 0x7F; ++c) texts.emplace_back(1, c);
+    for (const bool bold : {false, true}) {
+        QFont f;
+        f.setFamilies(gui::printFamilies());
+        f.setPointSizeF(size);
+        f.setBold(bold);
+        const QFontMetricsF m(f, &pdf);
+        auto real = [&](const std::string& t) {
+            return m.horizontalAdvance(QString::fromStdString(t)) / pxPerMm;
+        };
+        for (const std::string& t : texts) {
+            const double w = rt::print::textWidth(t, size, bold);
+            EXPECT_LE(real(t), w + 0.01) << "\"" << t << "\"" << (bold ? " bold" : "");
+            EXPECT_GE(real(t), w * 0.98 - 0.01) << "\"" << t << "\"" << (bold ? " bold" : "");
+        }
+        for (const std::string& t : {"√", "①", "℃"})
+            EXPECT_LE(real(t), rt::print::textWidth(t, size, bold) + 0.01) << t;
+    }
+}
 
 TEST_F(PdfOutput, HeadlessPrinterWritesReport1WithTheChineseText) {
     ASSERT_TRUE(gui::printHeadless());

@@ -395,7 +395,10 @@ TEST_F(DocxTest, ListCellsHoldATelephoneNumberAndAnEmailAddressOnOneLine) {
         for (const auto& [stem, text] : longest) {
             ASSERT_TRUE(narrowest.count(stem)) << stem;
             const auto [inner, halfPoints] = narrowest[stem];
-            EXPECT_LE(rt::print::textWidth(text, halfPoints / 2) * 1440 / 25.4, inner) << stem << " " << text;
+            // The Word form's Latin font (Times New Roman) sets digits and these letters at half
+            // an em at most: twenty twips a point.
+            EXPECT_LE(static_cast<double>(std::string_view(text).size()) * halfPoints / 2 * 20 / 2, inner)
+                << stem << " " << text;
         }
     }
 }

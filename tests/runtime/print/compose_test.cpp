@@ -64,8 +64,17 @@ TEST(Measure, WideCharactersTakeAFullEm) {
     struct Case {
         const char* text;
         double ems;
-    } cases[] = {{"", 0}, {"ab", 1}, {"成果", 2}, {"成果ab", 3}, {"（１）", 3}, {"a 中", 2}};
-    for (const auto& c : cases) EXPECT_NEAR(textWidth(c.text, 10), c.ems * em, 1e-9) << c.text;
+        bool bold;
+    } cases[] = {{"", 0, false},
+                 {"ab", 1.112, false},
+                 {"成果", 2, false},
+                 {"成果ab", 3.112, false},
+                 {"（１）", 3, false},
+                 {"a 中", 1.834, false},
+                 {"2003000001", 5.56, false},
+                 {"2003-05-09", 5.114, false},
+                 {"bd", 1.222, true}};
+    for (const auto& c : cases) EXPECT_NEAR(textWidth(c.text, 10, c.bold), c.ems * em, 1e-9) << c.text;
 }
 
 TEST(Measure, WrapKeepsLineBreaksAndWidths) {
@@ -79,14 +88,14 @@ TEST(Measure, WrapKeepsLineBreaksAndWidths) {
         {"一二三四五六七", 3, {"一二三", "四五六", "七"}},
         {"一二\n\n三", 5, {"一二", "", "三"}},
         {"一二\r\n三", 5, {"一二", "三"}},
-        {"hello world again", 5, {"hello", "world", "again"}},
+        {"hello world again", 4.5, {"hello", "world", "again"}},
         {"hello world again", 6, {"hello world", "again"}},
         {"中文abc", 2, {"中文", "abc"}},
         // A number or code goes to the next line whole, also after wide characters.
-        {"电话010-68597114", 6, {"电话", "010-68597114"}},
-        {"No. ZL2005-1.6 x", 5, {"No.", "ZL2005-1.6", "x"}},
+        {"电话010-68597114", 7, {"电话", "010-68597114"}},
+        {"No. ZL2005-1.6 x", 5.5, {"No.", "ZL2005-1.6", "x"}},
         // Wider than the line by itself: cut anyway, never an endless loop.
-        {"abcdefgh", 1, {"ab", "cd", "ef", "gh"}},
+        {"abcdefgh", 1.2, {"ab", "cd", "ef", "gh"}},
         {"一", 0.2, {"一"}},
         // A closing mark stays at the end of the line it follows.
         {"一二三，四五。", 3, {"一二三，", "四五。"}},
@@ -359,13 +368,19 @@ columns:
     for (const Item& it : d.pages[0].items)
         if (auto* t = std::get_if<Text>(&it); t && t->bold) width[t->text] = t->width;
     const double body = 210 - 40;
-    EXPECT_GT(width["成果名称"], body * 300 / 1106) << "more than its share of the design";
-    EXPECT_GT(width["第一完成单位"], body * 220 / 1106);
+    // The numbers and codes take their width at the list's size; the long texts share what the
+    // short columns leave, the empty one giving way.
+    const double numbers = textWidth("2003000001", 10.5) + textWidth("京2003-001", 10.5) +
+                           textWidth("2003-05-09", 10.5) + 6 * 1.2;
+    EXPECT_GT(width["成果名称"], (body - numbers) * 300 / 770) << "more than its share of what is left";
+    EXPECT_GT(width["第一完成单位"], width["所属单位"]);
     EXPECT_LT(width["所属单位"], body * 180 / 1106) << "an empty column gives way";
     for (const char* whole : {"2003000001", "京2003-001", "2003-05-09"}) {
-        bool found = false;
-        for (const Text* t : texts(d.pages[0])) found = found || t->text == whole;
-        EXPECT_TRUE(found) << whole << " unbroken\n" << d.plainText();
+        const Text* found = nullptr;
+        for (const Text* t : texts(d.pages[0]))
+            if (t->text == whole) found = t;
+        ASSERT_TRUE(found) << whole << " unbroken\n" << d.plainText();
+        EXPECT_EQ(found->size, 10.5) << whole << " at the list's size";
     }
 }
 
