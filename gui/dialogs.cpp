@@ -52,6 +52,25 @@ int boxWidthLimit(const QWidget& box) {
     return screen <= 1024 ? screen - 40 : std::min(screen - 480, 1000);
 }
 
+// The text with a break opportunity (a zero-width space) in every long unbroken run, after a
+// folder separator or every 24 characters, so that a long path wraps inside the box.
+QString breakable(const QString& text) {
+    constexpr QChar kBreak(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    int run = 0;
+    for (QChar c : text) {
+        out += c;
+        const bool cjk = c.unicode() >= 0x2E80;
+        run = c.isSpace() || cjk ? 0 : run + 1;
+        if (run > 0 && (run >= 24 || ((c == '/' || c == '\\') && run > 1))) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
+
 // Wide enough for the title in the title bar (with the window manager's buttons) and for the
 // longest line, within the screen.
 void fitToText(QMessageBox& box, const QString& title, const QString& text) {
@@ -91,7 +110,7 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
                int defaultButton) {
     auto* box = new QMessageBox(parent);
     box->setWindowTitle(title);
-    box->setText(text);
+    box->setText(breakable(text));
     switch (icon) {
         case BoxIcon::None:
             box->setIcon(QMessageBox::NoIcon);
