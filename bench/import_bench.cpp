@@ -2,6 +2,7 @@
 // units and one patent each) through the import window: unpacked, loaded, checked for
 // duplicates and stored; beside it the same rows inserted with bare sqlite3 in one transaction.
 // The peak memory of the load and of the store is measured from the resident size before them.
+// With a PostgreSQL server named (bench/server.h), the load and store on it, beside the file's.
 // Last, one member of a million lines (completing persons) is read into its DataWindow alone.
 //
 //   bench_import_bench [records] [member lines]
@@ -20,6 +21,7 @@
 
 #include "bench/common.h"
 #include "bench/peak.h"
+#include "bench/server.h"
 #include "exchange/w_sjdr_copy.h"
 #include "maintenance/database.h"
 #include "maintenance/schema.h"
@@ -32,8 +34,8 @@
 #include "runtime/ui/scripted_ui.h"
 
 using bench::Clock;
-using bench::ms;
 using bench::fail;
+using bench::ms;
 namespace fs = std::filesystem;
 
 namespace {
@@ -193,26 +195,17 @@ int main(int argc, char** argv) {
     ui.allowMessage("提示信息", "数据导入成功!请排重后，再进行存储!!!");
     ui.allowMessage("提示信息", "请进行存储!!!");
 
-    // The import into a new database and the bare insert into another, in turn.
-    std::vector<double> loadRuns, checkRuns, storeRuns, totalRuns, plainRuns;
-    long loadPeak = 0, storePeak = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const std::string plainDb = (dir / "plain.db").string();
-        fs::remove(plainDb);
-        makeDatabase(plainDb);
-        plainRuns.push_back(plainInsert(plainDb, p));
-
-        a.sqlca.disconnect();
-        fs::remove(dir / "vorn11.db");
-        makeDatabase((dir / "vorn11.db").string());
-        std::string error;
-        a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
-        a.sqlca.AutoCommit = true;
-        a.sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    // The import into a new database and the bare insert into another, in turn; with a server
+    // named (bench/server.h), the same import into a new database on it too.
+    struct Times {
+        double load, check, store;
+    };
+    auto importOnce = [&](long& loadPeak, long& storePeak) {
+        a.sqlca.execute(
+            "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
         rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
         auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
         if (!w) fail("no window");
-
         bench::resetPeak();
         const long before = bench::memoryKb("VmRSS:");
         auto t0 = Clock::now();
@@ -232,10 +225,37 @@ int main(int argc, char** argv) {
         a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
         if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
         rt::ui::closeAll();
-        loadRuns.push_back(ms(t0, t1));
-        checkRuns.push_back(ms(t1, t2));
-        storeRuns.push_back(ms(t2, t3));
-        totalRuns.push_back(ms(t0, t1) + ms(t2, t3));
+        return Times{ms(t0, t1), ms(t1, t2), ms(t2, t3)};
+    };
+    std::unique_ptr<bench::ServerDb> server;
+    if (!bench::ServerDb::baseConnect().empty())
+        server = std::make_unique<bench::ServerDb>("vorn_import_bench");
+    std::vector<double> loadRuns, checkRuns, storeRuns, totalRuns, plainRuns, serverLoadRuns, serverStoreRuns;
+    long loadPeak = 0, storePeak = 0, serverLoadPeak = 0, serverStorePeak = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string plainDb = (dir / "plain.db").string();
+        fs::remove(plainDb);
+        makeDatabase(plainDb);
+        plainRuns.push_back(plainInsert(plainDb, p));
+
+        a.sqlca.disconnect();
+        fs::remove(dir / "vorn11.db");
+        makeDatabase((dir / "vorn11.db").string());
+        std::string error;
+        a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
+        a.sqlca.AutoCommit = true;
+        const Times t = importOnce(loadPeak, storePeak);
+        loadRuns.push_back(t.load);
+        checkRuns.push_back(t.check);
+        storeRuns.push_back(t.store);
+        totalRuns.push_back(t.load + t.store);
+        if (server) {
+            server->connectFresh(a.sqlca);
+            const Times st = importOnce(serverLoadPeak, serverStorePeak);
+            serverLoadRuns.push_back(st.load);
+            serverStoreRuns.push_back(st.store);
+            a.sqlca.disconnect();
+        }
     }
     generated.reset();
 
@@ -250,6 +270,16 @@ int main(int argc, char** argv) {
     std::printf("peak memory of load    %8.1f MB (%.1f KB per record)\n", loadPeak / 1024.0,
                 static_cast<double>(loadPeak) / static_cast<double>(n));
     std::printf("peak memory of store   %8.1f MB\n", storePeak / 1024.0);
+    if (server) {
+        const double store = bench::median(serverStoreRuns), fileStore = bench::median(storeRuns);
+        std::printf("on the PostgreSQL server through ODBC:\n");
+        std::printf("unpack and load        %8.1f ms\n", bench::median(serverLoadRuns));
+        std::printf("store                  %8.1f ms (%.2f x the store on the file)\n", store,
+                    store / fileStore);
+        std::printf("peak memory of store   %8.1f MB\n", serverStorePeak / 1024.0);
+    } else {
+        std::printf("no server named (VORN_BENCH_SERVER, or the test cluster in build/pg)\n");
+    }
 
     // One large member, written line by line, read by the import's DataWindow.
     const long lines = argc > 2 ? std::atol(argv[2]) : 1000000;

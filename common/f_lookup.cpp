@@ -44,8 +44,8 @@ rt::Value findlsbwmc(const rt::Value& code) {
 
 void selectProvinceName(const rt::Value& code, rt::Value& name) {
     rt::app().sqlca.selectInto(
-        "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?1), trim(?1) || '000') ORDER BY length(xxdm) LIMIT 1", {code},
-        {&name});
+        "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?), trim(?) || '000') ORDER BY length(xxdm) LIMIT 1",
+        {code, code}, {&name});
 }
 
 rt::Value findprovincename(const rt::Value& code) {

@@ -10,10 +10,13 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "gui/pictures.h"
@@ -67,6 +70,7 @@ WindowView::WindowView(rt::ui::Window& w, QtUi& ui, QWidget* parent, bool modal)
         canvas_ = new QWidget;
         scroll_->setWidget(canvas_);
         lay->addWidget(scroll_);
+        scroll_->viewport()->installEventFilter(this);
     }
     top_->setAttribute(Qt::WA_DeleteOnClose, false);
     canvas_->setMouseTracking(true);  // the window's mousemove
@@ -196,8 +200,19 @@ void WindowView::place() {
         top_->setMinimumSize(need);
         fitCanvas();
     }
-    if (top_->width() > room.width() || top_->height() > room.height())
-        top_->resize(top_->size().boundedTo(room));
+    if (top_->width() > room.width() || top_->height() > room.height()) {
+        // Cut to the screen, the window keeps room for the scroll bar it then needs, so that
+        // it scrolls one way only where the other fits.
+        const QSize designed = top_->size();
+        QSize sz = designed.boundedTo(room);
+        const int bar =
+            scroll_ ? top_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_) : 0;
+        if (designed.width() > room.width() && designed.height() <= room.height())
+            sz.setHeight(std::min(room.height(), sz.height() + bar));
+        if (designed.height() > room.height() && designed.width() <= room.width())
+            sz.setWidth(std::min(room.width(), sz.width() + bar));
+        top_->resize(sz);
+    }
     QWidget* over = top_->parentWidget() ? top_->parentWidget()->window() : nullptr;
     // Centred over the window it belongs to: over the frame, over its free part below the menu
     // bar and the toolbar.
@@ -409,6 +424,17 @@ void WindowView::resized() {
 }
 
 bool WindowView::eventFilter(QObject* o, QEvent* e) {
+    if (scroll_ && o == scroll_->viewport() && e->type() == QEvent::Wheel) {
+        // A canvas that scrolls only across takes the wheel across.
+        auto* we = static_cast<QWheelEvent*>(e);
+        QScrollBar* v = scroll_->verticalScrollBar();
+        QScrollBar* h = scroll_->horizontalScrollBar();
+        if (we->angleDelta().x() == 0 && v->maximum() == v->minimum() && h->maximum() > h->minimum()) {
+            QCoreApplication::sendEvent(h, e);
+            return true;
+        }
+        return false;
+    }
     if (o != top_) return false;
     switch (e->type()) {
         case QEvent::Close:

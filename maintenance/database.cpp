@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "runtime/files.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
+#include "runtime/ui/ui.h"
 
 namespace maintenance {
 
@@ -199,14 +201,25 @@ std::string starterFolder(const std::string& dataDir) {
     return d + "resources/starter/";
 }
 
-bool createSchema(rt::db::Backend& db, std::string& error) {
-    for (const TableDef& t : tables()) {
-        for (const std::string& sql : createStatements(t)) {
+bool createSchema(rt::db::Backend& db, std::string& error, const Progress& progress) {
+    const Dialect d = db.dialect();
+    const auto& all = tables();
+    int done = 0;
+    for (const TableDef& t : all) {
+        for (const std::string& sql : createStatements(t, d)) {
             rt::db::Outcome o = db.execute(sql, rt::db::Params{});
             if (o.code == rt::db::kError) {
                 error = t.name + ": " + o.errorText;
                 return false;
             }
+        }
+        if (progress) progress(++done, static_cast<int>(all.size()) + 1);
+    }
+    for (const std::string& sql : serverFunctions(d)) {
+        rt::db::Outcome o = db.execute(sql, rt::db::Params{});
+        if (o.code == rt::db::kError) {
+            error = o.errorText;
+            return false;
         }
     }
     return true;
@@ -274,7 +287,8 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
     return true;
 }
 
-bool populateDatabase(rt::db::Transaction& sqlca, std::string* error, const std::string& dataDir) {
+bool populateDatabase(rt::db::Transaction& sqlca, std::string* error, const std::string& dataDir,
+                      const Progress& progress) {
     std::string err;
     rt::db::Backend* db = sqlca.backend();
     bool ok = db != nullptr;
@@ -284,7 +298,8 @@ bool populateDatabase(rt::db::Transaction& sqlca, std::string* error, const std:
         ok = false;
         err = "无法开始事务";
     }
-    if (ok) ok = createSchema(*db, err) && loadStarterData(*db, starterFolder(dataDir), err);
+    if (ok) ok = createSchema(*db, err, progress) && loadStarterData(*db, starterFolder(dataDir), err);
+    if (ok && progress) progress(1, 1);
     if (own) {
         if (ok) {
             rt::db::Outcome o = db->commit();
@@ -314,10 +329,37 @@ bool isSystemDatabase(rt::db::Transaction& sqlca, std::string* why) {
     return true;
 }
 
+bool isEmptyServerDatabase(rt::db::Transaction& sqlca) {
+    if (sqlca.dialect() == Dialect::SQLite) return false;
+    rt::Value n;
+    if (sqlca.selectInto(
+            "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()", {&n}) !=
+        rt::db::kOk)
+        return false;
+    return !n.isNull() && n.toInteger() == 0;
+}
+
+bool fillServerDatabase(rt::db::Transaction& sqlca, std::string* error, const std::string& dataDir) {
+    // Progress is shown once the work has taken more than a second.
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    auto progress = [&](int done, int total) {
+        if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
+        shown = true;
+        rt::ui::ui().showProgress("正在建立数据库结构和初始数据……", done, total);
+        rt::ui::ui().yield();
+    };
+    const bool ok = populateDatabase(sqlca, error, dataDir, progress);
+    if (shown) rt::ui::ui().hideProgress();
+    return ok;
+}
+
 namespace {
 // The names of the indexes the database holds, lower case; nullopt when it cannot tell.
 std::optional<std::set<std::string>> presentIndexes(rt::db::Transaction& sqlca) {
-    auto cur = sqlca.open("SELECT name FROM sqlite_master WHERE type = 'index'");
+    auto cur = sqlca.open(sqlca.dialect() == Dialect::PostgreSQL
+                              ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"
+                              : "SELECT name FROM sqlite_master WHERE type = 'index'");
     if (!cur) return std::nullopt;
     std::set<std::string> names;
     std::vector<rt::Value> row;
@@ -329,22 +371,24 @@ std::optional<std::set<std::string>> presentIndexes(rt::db::Transaction& sqlca) 
 
 bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
     std::vector<std::string> statements, indexes;
+    const Dialect d = sqlca.dialect();
     const auto present = presentIndexes(sqlca);
     for (const TableDef& t : tables()) {
         auto probe = sqlca.open("SELECT * FROM " + t.name + " WHERE 1 = 0");
         if (!probe) {
-            for (const std::string& sql : createStatements(t)) statements.push_back(sql);
+            for (const std::string& sql : createStatements(t, d)) statements.push_back(sql);
             continue;
         }
         if (present)
             for (const IndexDef& ix : t.indexes)
-                if (!present->count(rt::str::lower(ix.name))) indexes.push_back(createIndexSql(t, ix));
+                if (!present->count(rt::str::lower(ix.name))) indexes.push_back(createIndexSql(t, ix, d));
         std::set<std::string> present;
         for (int i = 0; i < probe->columnCount(); ++i) present.insert(rt::str::lower(probe->columnName(i)));
         probe.reset();
         for (const ColumnDef& c : t.columns)
             if (!present.count(rt::str::lower(c.name)))
-                statements.push_back("ALTER TABLE " + t.name + " ADD COLUMN " + c.name + " " + c.type);
+                statements.push_back("ALTER TABLE " + t.name + " ADD COLUMN " + c.name + " " +
+                                     columnTypeSql(c, d));
     }
     // An index added since is made after the tables and columns, each on its own: one that the
     // database cannot take (a file that cannot be written) leaves the commands slower, not

@@ -1,6 +1,7 @@
 // Creation of a new database: the whole schema and the starter data.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/db/connection.h"
@@ -10,9 +11,13 @@ namespace maintenance {
 // The folder of the starter data files: <data folder>resources/starter/.
 std::string starterFolder(const std::string& dataDir);
 
-// Creates every table and index of the schema on `db`, in schema order. Stops at the first
-// failure with the database's message in `error`.
-bool createSchema(rt::db::Backend& db, std::string& error);
+// How far a creation has come: `done` of `total` steps.
+using Progress = std::function<void(int done, int total)>;
+
+// Creates every table and index of the schema on `db`, in schema order, in the backend's types,
+// and the functions a server lacks. Stops at the first failure with the database's message in
+// `error`.
+bool createSchema(rt::db::Backend& db, std::string& error, const Progress& progress = {});
 
 // Loads every "<table>.tsv" of `folder` into its table. A file is UTF-8 text: a heading line
 // of column names, then one row per line, values separated by tabs; an empty value is NULL;
@@ -28,7 +33,14 @@ bool createDatabase(const std::string& path, std::string* error = nullptr, const
 // Fills an empty database reached through `sqlca` with the schema and the starter data, in one
 // unit of work (rolled back on failure).
 bool populateDatabase(rt::db::Transaction& sqlca, std::string* error = nullptr,
-                      const std::string& dataDir = {});
+                      const std::string& dataDir = {}, const Progress& progress = {});
+
+// A server database that holds no table at all (never the embedded file): the first start
+// fills it as it makes a missing file.
+bool isEmptyServerDatabase(rt::db::Transaction& sqlca);
+// populateDatabase with the progress shown when it takes more than a second.
+bool fillServerDatabase(rt::db::Transaction& sqlca, std::string* error = nullptr,
+                        const std::string& dataDir = {});
 
 // Whether the database reached through `sqlca` is one of this system: it holds every record
 // table with its key columns. False with the reason in `why` (naming the first table missing).

@@ -576,12 +576,26 @@ const std::vector<std::string>& initialisationEmptied() {
     return emptied;
 }
 
-std::string createTableSql(const TableDef& t) {
+std::string columnTypeSql(const ColumnDef& c, Dialect d) {
+    if (d != Dialect::PostgreSQL) return c.type;
+    const ColumnType t = c.parsedType();
+    switch (t.kind) {
+        case ColumnType::Kind::Char:
+        case ColumnType::Kind::Varchar:
+            return "varchar(" + std::to_string(t.length) + ") COLLATE \"C\"";
+        case ColumnType::Kind::LongVarchar:
+            return "text COLLATE \"C\"";
+        default:
+            return c.type;
+    }
+}
+
+std::string createTableSql(const TableDef& t, Dialect d) {
     std::string s = "CREATE TABLE " + t.name + " (";
     for (size_t i = 0; i < t.columns.size(); ++i) {
         const ColumnDef& c = t.columns[i];
         if (i) s += ", ";
-        s += c.name + " " + c.type;
+        s += c.name + " " + columnTypeSql(c, d);
         if (c.notNull) s += " NOT NULL";
     }
     if (!t.primaryKey.empty()) {
@@ -593,18 +607,46 @@ std::string createTableSql(const TableDef& t) {
     return s;
 }
 
-std::string createIndexSql(const TableDef& t, const IndexDef& ix) {
+std::string createIndexSql(const TableDef& t, const IndexDef& ix, Dialect d) {
     std::string s =
         std::string("CREATE ") + (ix.unique ? "UNIQUE " : " ") + "INDEX " + ix.name + " ON " + t.name + " (";
-    for (size_t i = 0; i < ix.columns.size(); ++i) s += (i ? " , " : "") + ix.columns[i];
+    for (size_t i = 0; i < ix.columns.size(); ++i) {
+        const std::string& c = ix.columns[i];
+        // An expression stands in parentheses on the server.
+        const bool expression = c.find('(') != std::string::npos;
+        s += (i ? " , " : "") + (expression && d == Dialect::PostgreSQL ? "(" + c + ")" : c);
+    }
     s += " )";
     return s;
 }
 
-std::vector<std::string> createStatements(const TableDef& t) {
-    std::vector<std::string> r{createTableSql(t)};
-    for (const IndexDef& ix : t.indexes) r.push_back(createIndexSql(t, ix));
+std::vector<std::string> createStatements(const TableDef& t, Dialect d) {
+    std::vector<std::string> r{createTableSql(t, d)};
+    for (const IndexDef& ix : t.indexes) r.push_back(createIndexSql(t, ix, d));
     return r;
+}
+
+const std::vector<std::string>& serverFunctions(Dialect d) {
+    static const std::vector<std::string> none;
+    static const std::vector<std::string> postgres = {
+        // instr(text, part): the 1-based place of part in text, 0 when absent; null with a null.
+        "CREATE FUNCTION instr(text, text) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+        "'SELECT strpos($1, $2)'",
+        // group_concat(value, separator): the values joined in the order read, nulls left out.
+        "CREATE FUNCTION vorn_concat_step(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "'SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2 ELSE $1 || coalesce($3, '''') || $2 "
+        "END'",
+        "CREATE AGGREGATE group_concat(text, text) (SFUNC = vorn_concat_step, STYPE = text)",
+        "CREATE FUNCTION vorn_concat_step(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "'SELECT vorn_concat_step($1, $2, '','')'",
+        "CREATE AGGREGATE group_concat(text) (SFUNC = vorn_concat_step, STYPE = text)",
+        // A date is read as its text "YYYY-MM-DD" where the file holds it as text.
+        "CREATE FUNCTION substr(date, integer, integer) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "'SELECT substr(to_char($1, ''YYYY-MM-DD''), $2, $3)'",
+        "CREATE FUNCTION substr(date, integer) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "'SELECT substr(to_char($1, ''YYYY-MM-DD''), $2)'",
+    };
+    return d == Dialect::PostgreSQL ? postgres : none;
 }
 
 }  // namespace maintenance

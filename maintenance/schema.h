@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/db/connection.h"
+
 namespace maintenance {
 
 // A declared column type as written in the definition: "char(10)", "varchar(50)",
@@ -68,12 +70,21 @@ const std::vector<std::string>& recordDropOrder();
 // The tables that the initialisation empties after it has rebuilt the record tables.
 const std::vector<std::string>& initialisationEmptied();
 
+using rt::db::Dialect;
+
+// The column's type as the backend declares it: on the file the declared type; on a server no
+// padded char (varchar), long varchar as the server's long text, text compared byte-wise as on
+// the file (COLLATE "C"), numeric(p,s) exact.
+std::string columnTypeSql(const ColumnDef& c, Dialect d);
 // "CREATE TABLE name (col type [NOT NULL], ..., PRIMARY KEY (k1, k2))"
-std::string createTableSql(const TableDef& t);
+std::string createTableSql(const TableDef& t, Dialect d = Dialect::SQLite);
 // "CREATE  INDEX name ON table (col )" / "CREATE UNIQUE INDEX name ON table (a , b )"
-std::string createIndexSql(const TableDef& t, const IndexDef& ix);
+std::string createIndexSql(const TableDef& t, const IndexDef& ix, Dialect d = Dialect::SQLite);
 // The table statement followed by its index statements.
-std::vector<std::string> createStatements(const TableDef& t);
+std::vector<std::string> createStatements(const TableDef& t, Dialect d = Dialect::SQLite);
+// The functions the program's SQL uses that the server lacks, made with the schema (none on the
+// file): each gives the file's result.
+const std::vector<std::string>& serverFunctions(Dialect d);
 
 // The name of the database file in the application folder.
 inline constexpr const char* kDatabaseFile = "vorn11.db";

@@ -123,7 +123,7 @@ bool w_ini::rebuildTables(std::string& error) {
     }
     for (const TableDef& t : tables()) {
         if (t.group != TableGroup::Record) continue;
-        for (const std::string& sql : createStatements(t)) {
+        for (const std::string& sql : createStatements(t, sqlca.dialect())) {
             if (sqlca.execute(sql) == rt::db::kError) {
                 error = sqlca.SQLErrText;
                 return false;

@@ -12,6 +12,7 @@
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
 #include "runtime/app.h"
+#include "runtime/db/profile_secret.h"
 #include "runtime/db/sqlite_file.h"
 #include "runtime/ini.h"
 #include "runtime/placement.h"
@@ -146,6 +147,8 @@ bool vorn11::open() {
     sqlca.DBParm = rt::ini::profileString(ini, kProfile, "dbparm", "");
     sqlca.AutoCommit = true;
     sqlca.baseFolder = folder;
+    // A profile holding a password is the person's alone, as the database is.
+    if (rt::db::holdsPassword(sqlca)) rt::db::closeProfile(ini);
 
     // An empty or unreadable file is never taken for a new, empty database.
     std::string notWhole;
@@ -181,6 +184,17 @@ bool vorn11::open() {
         return false;
     }
     a.appFolder = folder;
+    // An empty server database gets the schema and the starter data, as a missing file does.
+    if (maintenance::isEmptyServerDatabase(sqlca)) {
+        if (std::string error; !maintenance::fillServerDatabase(sqlca, &error, a.dataDir)) {
+            rt::ui::messageBox(
+                "系统提示信息",
+                databaseName(sqlca) + " 建立数据库结构失败，数据库未作任何改动，系统不能启动。\n" + error,
+                rt::ui::Icon::StopSign);
+            sqlca.disconnect();
+            return false;
+        }
+    }
     // Another program's database is left as it is.
     if (std::string why; !maintenance::isSystemDatabase(sqlca, &why)) {
         rt::ui::messageBox("系统提示信息",

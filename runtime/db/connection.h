@@ -15,6 +15,9 @@ namespace rt::db {
 // Result codes after a statement, as the transaction object reports them.
 enum : int { kOk = 0, kNotFound = 100, kError = -1 };
 
+// The SQL a backend speaks where the servers differ (types, catalogs).
+enum class Dialect { SQLite, PostgreSQL, Other };
+
 // Positional parameters bind to "?" in order; named ones bind to ":name".
 using Params = std::vector<Value>;
 using NamedParams = std::map<std::string, Value>;
@@ -72,6 +75,7 @@ public:
                                           Outcome& out) = 0;
     virtual bool inTransaction() const = 0;
     virtual std::string dbmsName() const = 0;
+    virtual Dialect dialect() const { return Dialect::SQLite; }
     // True when the database can be read but not written (a read-only file or folder).
     virtual bool readOnly() const { return false; }
     // Unit of work. The defaults issue BEGIN / COMMIT / ROLLBACK; commit and rollback with no
@@ -131,6 +135,7 @@ public:
     int commit();
     int rollback();
     bool inTransaction() const;
+    Dialect dialect() const { return backend_ ? backend_->dialect() : Dialect::SQLite; }
 
     Backend* backend() const { return backend_.get(); }
     // For tests and tools: a connection to an explicit backend.

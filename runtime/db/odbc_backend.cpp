@@ -10,13 +10,65 @@
 
 #include "runtime/db/connection.h"
 #include "runtime/db/sqltext.h"
+#include "runtime/strings.h"
 
 namespace rt::db {
 
 namespace {
 
-std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
-    std::string out;
+const char* const kLostConnection =
+    "与数据库服务器的连接已断开，数据没有写入；请检查数据库服务器，然后重新启动本系统";
+
+// The reason in Chinese for the failures a person can act on, by SQLSTATE; nullptr when none.
+// `only` is set when the reason stands alone (the server's words name tables and columns).
+const char* reasonFor(const std::string& state, bool& only) {
+    only = false;
+    static const struct {
+        const char* state;
+        const char* reason;
+        bool only;
+    } reasons[] = {
+        {"23505", "与已有的记录重复", true},
+        {"23502", "缺少必须填写的内容", true},
+        {"23503", "所关联的记录不存在", true},
+        {"23514", "数据不符合要求", true},
+        {"22001", "内容超出该项允许的长度", false},
+        {"22003", "数值超出该项允许的范围", false},
+        {"22P02", "数据的格式不正确", false},
+        {"22007", "日期的格式不正确", false},
+        {"22008", "日期超出允许的范围", false},
+        {"28P01", "数据库用户名或口令不正确", false},
+        {"28000", "数据库服务器拒绝了该用户的登录", false},
+        {"3D000", "数据库服务器上没有该数据库", false},
+        {"42501", "数据库用户没有操作该数据的权限", false},
+        {"42P01", "数据库中没有该表", false},
+        {"42703", "数据库中没有该列", false},
+        {"42883", "数据库服务器不支持该函数或运算", false},
+        {"40001", "与其他用户同时进行的操作冲突，请重试", false},
+        {"40P01", "与其他用户同时进行的操作冲突，请重试", false},
+        {"53100", "数据库服务器的磁盘已满", false},
+        {"53300", "数据库服务器的连接数已满", false},
+        {"57014", "操作已被取消", false},
+        {"25P02", "本次操作中先前的语句已失败", false},
+    };
+    for (const auto& r : reasons)
+        if (state == r.state) {
+            only = r.only;
+            return r.reason;
+        }
+    if (state.rfind("08", 0) == 0 || state.rfind("57P0", 0) == 0) return kLostConnection;
+    return nullptr;
+}
+
+struct Diagnostic {
+    std::string state;  // of the first record
+    std::string text;   // the reason in Chinese, then the driver's and the server's words
+    bool lost = false;  // the connection to the server is gone
+};
+
+Diagnostic diagnose(SQLSMALLINT type, SQLHANDLE h, bool connecting = false) {
+    Diagnostic d;
+    std::string words;
     for (SQLSMALLINT i = 1;; ++i) {
         SQLCHAR state[6] = {0};
         SQLCHAR text[1024] = {0};
@@ -24,16 +76,48 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
         SQLSMALLINT len = 0;
         SQLRETURN rc = SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len);
         if (!SQL_SUCCEEDED(rc)) break;
-        if (!out.empty()) out += "\n";
-        out += "[" + std::string(reinterpret_cast<char*>(state)) + "] " + reinterpret_cast<char*>(text);
+        if (d.state.empty()) d.state = reinterpret_cast<char*>(state);
+        std::string t = reinterpret_cast<char*>(text);
+        // The driver's own trailer after the server's message says nothing more.
+        for (const char* tail : {";\nError while executing the query", ";\nError while preparing parameters"})
+            if (size_t at = t.find(tail); at != std::string::npos) t.erase(at);
+        if (!words.empty()) words += "\n";
+        words += "[" + std::string(reinterpret_cast<char*>(state)) + "] " + t;
     }
-    return out.empty() ? std::string("ODBC 驱动报告错误") : out;
+    if (words.empty()) {
+        d.text = "ODBC 驱动报告错误";
+        return d;
+    }
+    // A driver that lost its server says so in words more often than by state.
+    for (const char* gone :
+         {"server closed the connection", "no connection to the server", "could not send",
+          "could not receive", "connection not open", "terminating connection", "connection pointer is NULL"})
+        if (words.find(gone) != std::string::npos) d.lost = true;
+    // A rule of the database that refuses the change says why in its own words.
+    if (d.state == "P0001") {
+        std::string t = words.substr(words.find("] ") + 2);
+        if (t.rfind("ERROR:", 0) == 0) t = sqltext::trim(t.substr(6));
+        d.text = t;
+        return d;
+    }
+    bool only = false;
+    const char* reason = reasonFor(d.state, only);
+    if (reason == kLostConnection) d.lost = true;
+    if (d.lost) reason = connecting ? "无法连接数据库服务器" : kLostConnection;
+    d.text = reason ? (only ? std::string(reason) : std::string(reason) + "（" + words + "）") : words;
+    return d;
 }
+
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) { return diagnose(type, h).text; }
 
 struct Conn {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
+    bool lost = false;  // the server went away: every later statement fails at once
+    void note(const std::string& error) {
+        if (error.rfind(kLostConnection, 0) == 0) lost = true;
+    }
     ~Conn() {
         if (connected) SQLDisconnect(dbc);
         if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -103,9 +187,13 @@ ParamBuf makeParam(const Value& v) {
             DateTime t = *v.toDateTime();
             p.ctype = SQL_C_TYPE_TIMESTAMP;
             p.sqltype = SQL_TYPE_TIMESTAMP;
-            p.ts = {static_cast<SQLSMALLINT>(t.date.year), static_cast<SQLUSMALLINT>(t.date.month),
-                    static_cast<SQLUSMALLINT>(t.date.day), static_cast<SQLUSMALLINT>(t.hour),
-                    static_cast<SQLUSMALLINT>(t.minute), static_cast<SQLUSMALLINT>(t.second), 0};
+            p.ts = {static_cast<SQLSMALLINT>(t.date.year),
+                    static_cast<SQLUSMALLINT>(t.date.month),
+                    static_cast<SQLUSMALLINT>(t.date.day),
+                    static_cast<SQLUSMALLINT>(t.hour),
+                    static_cast<SQLUSMALLINT>(t.minute),
+                    static_cast<SQLUSMALLINT>(t.second),
+                    0};
             p.size = 19;
             break;
         }
@@ -124,16 +212,24 @@ bool bindAll(SQLHSTMT st, std::vector<ParamBuf>& bufs, std::string& err) {
         SQLPOINTER ptr = nullptr;
         SQLLEN len = 0;
         switch (p.ctype) {
-            case SQL_C_SBIGINT: ptr = &p.i; break;
-            case SQL_C_DOUBLE: ptr = &p.d; break;
-            case SQL_C_TYPE_DATE: ptr = &p.date; break;
-            case SQL_C_TYPE_TIMESTAMP: ptr = &p.ts; break;
+            case SQL_C_SBIGINT:
+                ptr = &p.i;
+                break;
+            case SQL_C_DOUBLE:
+                ptr = &p.d;
+                break;
+            case SQL_C_TYPE_DATE:
+                ptr = &p.date;
+                break;
+            case SQL_C_TYPE_TIMESTAMP:
+                ptr = &p.ts;
+                break;
             default:
                 ptr = p.text.data();
                 len = static_cast<SQLLEN>(p.text.size());
         }
-        SQLRETURN rc = SQLBindParameter(st, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, p.ctype, p.sqltype,
-                                        p.size, p.digits, ptr, len, &p.ind);
+        SQLRETURN rc = SQLBindParameter(st, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, p.ctype,
+                                        p.sqltype, p.size, p.digits, ptr, len, &p.ind);
         if (!SQL_SUCCEEDED(rc)) {
             err = diagnostics(SQL_HANDLE_STMT, st);
             return false;
@@ -169,6 +265,7 @@ struct ColumnInfo {
     std::string name;
     SQLSMALLINT type = SQL_VARCHAR;
     SQLSMALLINT digits = 0;
+    bool plainNumbers = false;  // a decimal without the zeros its scale pads it with, as the file holds it
 };
 
 Value readColumn(SQLHSTMT st, SQLUSMALLINT col, const ColumnInfo& info, std::string& err) {
@@ -202,22 +299,33 @@ Value readColumn(SQLHSTMT st, SQLUSMALLINT col, const ColumnInfo& info, std::str
             if (!readChunks(st, col, SQL_C_BINARY, s, err)) return Value();
             return Value(std::move(s));
         }
-        default: break;
+        default:
+            break;
     }
     std::string s;
     if (!readChunks(st, col, SQL_C_CHAR, s, err)) {
         switch (info.type) {
             case SQL_DECIMAL:
-            case SQL_NUMERIC: return Value::null(Type::Decimal);
-            case SQL_TYPE_DATE: return Value::null(Type::Date);
-            case SQL_TYPE_TIMESTAMP: return Value::null(Type::DateTime);
-            default: return Value();
+            case SQL_NUMERIC:
+                return Value::null(Type::Decimal);
+            case SQL_TYPE_DATE:
+                return Value::null(Type::Date);
+            case SQL_TYPE_TIMESTAMP:
+                return Value::null(Type::DateTime);
+            default:
+                return Value();
         }
     }
     switch (info.type) {
         case SQL_DECIMAL:
         case SQL_NUMERIC:
             if (auto d = Decimal::parse(s)) {
+                if (info.plainNumbers) {
+                    Decimal v = *d;
+                    while (v.scale() > 0 && v.mantissa() % 10 == 0)
+                        v = Decimal(v.mantissa() / 10, v.scale() - 1);
+                    return Value(v);
+                }
                 if (info.digits > d->scale() && info.digits <= 18) return Value(d->rescaled(info.digits));
                 return Value(*d);
             }
@@ -230,14 +338,16 @@ Value readColumn(SQLHSTMT st, SQLUSMALLINT col, const ColumnInfo& info, std::str
             if (auto d = DateTime::parse(t)) return Value(*d);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return Value(std::move(s));
 }
 
 class OdbcCursor : public Cursor {
 public:
-    OdbcCursor(std::shared_ptr<Conn> c, std::unique_ptr<Statement> st, std::vector<ParamBuf> bufs)
+    OdbcCursor(std::shared_ptr<Conn> c, std::unique_ptr<Statement> st, std::vector<ParamBuf> bufs,
+               bool plainNumbers)
         : c_(std::move(c)), st_(std::move(st)), bufs_(std::move(bufs)) {
         SQLSMALLINT n = 0;
         SQLNumResultCols(st_->h, &n);
@@ -246,7 +356,7 @@ public:
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
             SQLDescribeCol(st_->h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
-            cols_.push_back({reinterpret_cast<char*>(name), type, digits});
+            cols_.push_back({reinterpret_cast<char*>(name), type, digits, plainNumbers});
         }
     }
     ~OdbcCursor() override {
@@ -267,6 +377,7 @@ public:
         }
         if (!SQL_SUCCEEDED(rc)) {
             err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+            c_->note(err_);
             finish();
             return kError;
         }
@@ -274,6 +385,7 @@ public:
         for (size_t i = 0; i < cols_.size(); ++i) {
             row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
             if (!err_.empty()) {
+                c_->note(err_);
                 finish();
                 return kError;
             }
@@ -302,6 +414,7 @@ public:
         SQLSMALLINT len = 0;
         if (SQL_SUCCEEDED(SQLGetInfo(c_->dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
             name_ = reinterpret_cast<char*>(name);
+        if (name_.find("PostgreSQL") != std::string::npos) dialect_ = Dialect::PostgreSQL;
     }
 
     Outcome execute(const std::string& sql, const Params& params) override {
@@ -322,12 +435,17 @@ public:
     }
 
     bool inTransaction() const override { return inTx_; }
-    std::string dbmsName() const override { return "ODBC" + (name_.empty() ? std::string() : " (" + name_ + ")"); }
+    std::string dbmsName() const override {
+        return "ODBC" + (name_.empty() ? std::string() : " (" + name_ + ")");
+    }
+    Dialect dialect() const override { return dialect_; }
 
     Outcome begin() override {
         if (inTx_) return {};
-        SQLRETURN rc = SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
-                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
+        if (c_->lost) return {kError, kLostConnection, 0};
+        SQLRETURN rc =
+            SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
         if (!SQL_SUCCEEDED(rc)) return {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
         inTx_ = true;
         return {};
@@ -339,8 +457,15 @@ private:
     Outcome endTran(SQLSMALLINT how) {
         if (!inTx_) return {};
         Outcome o;
-        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, c_->dbc, how)))
+        if (c_->lost) {
+            // The server ended the transaction with the connection: nothing of it was kept.
+            inTx_ = false;
+            return how == SQL_COMMIT ? Outcome{kError, kLostConnection, 0} : Outcome{};
+        }
+        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, c_->dbc, how))) {
             o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+            c_->note(o.errorText);
+        }
         SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
         inTx_ = false;
@@ -351,9 +476,15 @@ private:
     std::unique_ptr<Statement> run(const std::string& sql, const Params* pos, const NamedParams* named,
                                    Outcome& o, std::vector<ParamBuf>* keep = nullptr) {
         o = {};
+        if (c_->lost) {
+            o = {kError, kLostConnection, 0};
+            return nullptr;
+        }
         std::vector<std::string> names;
         int positional = 0;
         std::string text = sqltext::namedToPositional(sql, names, positional);
+        // Nulls come first in an ascending order, as on the embedded file.
+        if (dialect_ == Dialect::PostgreSQL) text = sqltext::nullsOrderedAsFile(text);
         std::vector<ParamBuf> bufs;
         if (named) {
             if (positional > 0) {
@@ -372,8 +503,10 @@ private:
         } else {
             size_t want = names.size() + static_cast<size_t>(positional);
             if (want != pos->size()) {
-                o = {kError, want > pos->size() ? "SQL 参数个数不符: 语句需要更多参数"
-                                                 : "SQL 参数个数不符: 参数多于语句所需", 0};
+                o = {kError,
+                     want > pos->size() ? "SQL 参数个数不符: 语句需要更多参数"
+                                        : "SQL 参数个数不符: 参数多于语句所需",
+                     0};
                 return nullptr;
             }
             for (const auto& v : *pos) bufs.push_back(makeParam(v));
@@ -383,8 +516,10 @@ private:
             o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
             return nullptr;
         }
-        if (!SQL_SUCCEEDED(SQLPrepare(st->h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())))) {
+        if (!SQL_SUCCEEDED(SQLPrepare(st->h, reinterpret_cast<SQLCHAR*>(text.data()),
+                                      static_cast<SQLINTEGER>(text.size())))) {
             o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+            c_->note(o.errorText);
             return nullptr;
         }
         if (!bindAll(st->h, bufs, o.errorText)) {
@@ -394,6 +529,7 @@ private:
         SQLRETURN rc = SQLExecute(st->h);
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
             o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+            c_->note(o.errorText);
             return nullptr;
         }
         std::string kind = sqltext::leadingKeyword(text);
@@ -406,16 +542,19 @@ private:
         return st;
     }
 
-    std::unique_ptr<Cursor> open(const std::string& sql, const Params* pos, const NamedParams* named, Outcome& out) {
+    std::unique_ptr<Cursor> open(const std::string& sql, const Params* pos, const NamedParams* named,
+                                 Outcome& out) {
         std::vector<ParamBuf> bufs;
         auto st = run(sql, pos, named, out, &bufs);
         if (!st) return nullptr;
-        return std::make_unique<OdbcCursor>(c_, std::move(st), std::move(bufs));
+        return std::make_unique<OdbcCursor>(c_, std::move(st), std::move(bufs),
+                                            dialect_ == Dialect::PostgreSQL);
     }
 
     std::shared_ptr<Conn> c_;
     bool inTx_ = false;
     std::string name_;
+    Dialect dialect_ = Dialect::Other;
 };
 
 }  // namespace
@@ -428,20 +567,37 @@ std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string&
     }
     auto c = std::make_shared<Conn>();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)) ||
-        !SQL_SUCCEEDED(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
+        !SQL_SUCCEEDED(
+            SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
         !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc))) {
         error = "无法初始化 ODBC 环境";
         return nullptr;
     }
-    std::string cs = connectString;
-    SQLCHAR outStr[1024];
-    SQLSMALLINT outLen = 0;
-    SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
-                                    static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
-                                    SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
-        error = "无法连接 ODBC 数据源: " + diagnostics(SQL_HANDLE_DBC, c->dbc);
+    auto connect = [&](std::string cs) {
+        SQLCHAR outStr[1024];
+        SQLSMALLINT outLen = 0;
+        return SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+                                static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
+                                SQL_DRIVER_NOPROMPT);
+    };
+    if (!SQL_SUCCEEDED(connect(connectString))) {
+        error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
         return nullptr;
+    }
+    // PostgreSQL's driver, preparing on the server, loses the savepoints of a unit of work: it
+    // is asked to bind on its side instead, unless the connect string says otherwise.
+    SQLCHAR name[256] = {0};
+    SQLSMALLINT len = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(c->dbc, SQL_DBMS_NAME, name, sizeof name, &len)) &&
+        std::string(reinterpret_cast<char*>(name)).find("PostgreSQL") != std::string::npos &&
+        str::upper(connectString).find("USESERVERSIDEPREPARE") == std::string::npos) {
+        SQLDisconnect(c->dbc);
+        std::string cs = sqltext::trim(connectString);
+        if (!cs.empty() && cs.back() != ';') cs += ';';
+        if (!SQL_SUCCEEDED(connect(cs + "UseServerSidePrepare=0;"))) {
+            error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
+            return nullptr;
+        }
     }
     c->connected = true;
     return std::make_unique<OdbcBackend>(std::move(c));

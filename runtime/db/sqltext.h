@@ -24,4 +24,9 @@ std::string connectStringFromDbParm(const std::string& dbparm);
 
 std::string trim(const std::string& s);
 
+// Every ORDER BY item of the statement (subqueries included) with the place of its nulls said
+// as the embedded file puts them: NULLS FIRST when ascending, NULLS LAST when descending. An
+// item that already says where its nulls go is kept.
+std::string nullsOrderedAsFile(const std::string& sql);
+
 }  // namespace rt::db::sqltext

@@ -355,16 +355,22 @@ int DataWindow::update(bool accept, bool resetFlags) {
     for (const auto& c : u.columns) w.written.push_back(colIndex(c));
     const std::string table = u.table;
 
-    // One unit of work: a savepoint inside whatever transaction is open.
+    // One unit of work: a transaction of its own, begun explicitly, or a savepoint inside the
+    // one already open.
     static const std::string kSave = "dw_update";
-    if (trans_->execute("SAVEPOINT " + kSave) == db::kError) {
-        reportDbError(trans_->SQLCode, trans_->SQLErrText, "SAVEPOINT", Buffer::Primary, 0);
+    const bool own = trans_->AutoCommit && !trans_->inTransaction();
+    if ((own ? trans_->begin() : trans_->execute("SAVEPOINT " + kSave)) == db::kError) {
+        reportDbError(trans_->SQLCode, trans_->SQLErrText, own ? "BEGIN" : "SAVEPOINT", Buffer::Primary, 0);
         return -1;
     }
     auto fail = [&](std::string text, const std::string& sql, Buffer b, long row) {
         int code = trans_->SQLCode == db::kOk ? db::kError : trans_->SQLCode;
-        trans_->execute("ROLLBACK TO " + kSave);
-        trans_->execute("RELEASE " + kSave);
+        if (own) {
+            trans_->rollback();
+        } else {
+            trans_->execute("ROLLBACK TO " + kSave);
+            trans_->execute("RELEASE " + kSave);
+        }
         trans_->SQLCode = code == db::kNotFound ? db::kError : code;
         trans_->SQLErrText = text;
         reportDbError(trans_->SQLCode, text, sql, b, row);
@@ -509,9 +515,9 @@ int DataWindow::update(bool accept, bool resetFlags) {
         ++nInserted;
     }
 
-    if (trans_->execute("RELEASE " + kSave) == db::kError) {
+    if ((own ? trans_->commit() : trans_->execute("RELEASE " + kSave)) == db::kError) {
         std::string text = trans_->SQLErrText;
-        return fail(text, "RELEASE", Buffer::Primary, 0);
+        return fail(text, own ? "COMMIT" : "RELEASE", Buffer::Primary, 0);
     }
     trans_->SQLCode = db::kOk;
     trans_->SQLErrText.clear();

@@ -1,4 +1,4 @@
-// vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...
+// vorn11_drive [--gui] [--real-print] [--app DIR] [--server STATE] [--keep] SCENARIO.yaml...
 #include <sys/stat.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "tests/driver/front_end.h"
 #include "tests/driver/scenario.h"
+#include "tests/driver/server_db.h"
 
 int main(int argc, char** argv) {
     // The person's session makes files under the usual umask.
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
             options.realPrint = true;
         } else if (std::strcmp(argv[i], "--second-start") == 0 && i + 1 < argc) {
             second = argv[++i];
+        } else if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
+            options.server = argv[++i];
         } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
             options.appDir = argv[++i];
         } else if (argv[i][0] == '-') {
@@ -44,8 +47,14 @@ int main(int argc, char** argv) {
         return drive::secondStart(second, std::cout);
     }
     if (files.empty()) {
-        std::cerr << "usage: vorn11_drive [--gui] [--real-print] [--app DIR] [--keep] SCENARIO.yaml...\n";
+        std::cerr << "usage: vorn11_drive [--gui] [--real-print] [--app DIR] [--server STATE] [--keep] "
+                     "SCENARIO.yaml...\n";
         return 2;
+    }
+    // No test server running: nothing to play there (the test reports it skipped).
+    if (!options.server.empty() && !drive::ServerDatabases::available(options.server)) {
+        std::cout << "skipped: no test server in " << options.server << "\n";
+        return 77;
     }
     std::string error;
     if (!drive::loadLibraries(error)) {

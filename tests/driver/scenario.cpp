@@ -34,6 +34,7 @@
 #include "shell/vorn11.h"
 #include "tests/driver/driver_ui.h"
 #include "tests/driver/front_end.h"
+#include "tests/driver/server_db.h"
 #include "tests/support/zip_end.h"
 
 namespace fs = std::filesystem;
@@ -325,6 +326,7 @@ private:
     bool uiInstalled_ = false;
     std::unique_ptr<shell::vorn11> program_;
     std::unique_ptr<rt::db::Transaction> ownDb_;
+    std::unique_ptr<ServerDatabases> server_;
     std::vector<std::string> notes_;   // what --keep prints
     std::unique_ptr<FrontEnd> front_;  // the steps played on the Qt front end
 };
@@ -350,6 +352,13 @@ void Session::makeInstallation() {
     if (!rt::files::fileExists(app_ + "vorn11.ini") &&
         !rt::files::fileCopy(data + "resources/vorn11.ini", app_ + "vorn11.ini", true))
         throw std::runtime_error("cannot copy vorn11.ini from " + data + "resources/");
+    if (!options_.server.empty()) {
+        if (!server_) server_ = std::make_unique<ServerDatabases>(options_.server);
+        const auto [name, connect] = server_->make();
+        if (!ServerDatabases::pointProfile(app_ + "vorn11.ini", name, connect))
+            throw std::runtime_error("cannot write vorn11.ini");
+        return;
+    }
     std::string error;
     if (!maintenance::ensureDatabase(app_, &error, data))
         throw std::runtime_error("cannot make the database: " + error);
@@ -391,6 +400,7 @@ void Session::finish() {
         front_.reset();
         FrontEnd::release();
     }
+    server_.reset();
     if (root_.empty()) return;
     if (options_.keep) return;
     std::error_code ec;
@@ -600,11 +610,13 @@ rt::db::Transaction& Session::database() {
 void Session::sql(const YAML::Node& v) {
     std::string statement = expand(text(v, "sql"), app_, work_);
     rt::db::Transaction& db = database();
-    if (db.execute(statement) == rt::db::kError) fail("the database refused it: " + db.SQLErrText);
+    for (const std::string& s : server_ ? server_->translate(statement) : std::vector<std::string>{statement})
+        if (db.execute(s) == rt::db::kError) fail("the database refused it: " + db.SQLErrText);
 }
 
 void Session::checkSql(const YAML::Node& v) {
     std::string query = expand(needText(v, "query"), app_, work_);
+    if (server_) query = server_->translate(query).front();
     rt::db::Transaction& db = database();
     auto cursor = db.open(query);
     if (!cursor) fail("the database refused the query: " + db.SQLErrText);

@@ -12,6 +12,8 @@ struct Options {
     bool keep = false;       // leave the folders made and print where they are
     bool gui = false;        // played on the Qt front end (runAllOnFrontEnd sets it)
     bool realPrint = false;  // print jobs go through the program's print path, not only kept
+    std::string server;      // the test server's state folder: each installation's database is an
+                             // empty one of its own there, which the program's first start fills
 };
 
 // Runs one scenario file and writes its result (and, on failure, the report) to `out`.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "runtime/db/sqltext.h"
+
+#include <gtest/gtest.h>
 
 using namespace rt::db::sqltext;
 
@@ -15,9 +15,15 @@ struct PlaceholderCase {
 
 TEST(SqlText, NamedToPositional) {
     const PlaceholderCase cases[] = {
-        {"SELECT a FROM t WHERE x = :x AND y = :y_2", "SELECT a FROM t WHERE x = ? AND y = ?", {"x", "y_2"}, 0},
+        {"SELECT a FROM t WHERE x = :x AND y = :y_2",
+         "SELECT a FROM t WHERE x = ? AND y = ?",
+         {"x", "y_2"},
+         0},
         {"UPDATE t SET a = ':no' WHERE b = :b", "UPDATE t SET a = ':no' WHERE b = ?", {"b"}, 0},
-        {"SELECT 'it''s :no', \":col\" FROM t WHERE c = :c", "SELECT 'it''s :no', \":col\" FROM t WHERE c = ?", {"c"}, 0},
+        {"SELECT 'it''s :no', \":col\" FROM t WHERE c = :c",
+         "SELECT 'it''s :no', \":col\" FROM t WHERE c = ?",
+         {"c"},
+         0},
         {"SELECT a -- :comment\nFROM t WHERE a = ?", "SELECT a -- :comment\nFROM t WHERE a = ?", {}, 1},
         {"SELECT /* :c */ a::text FROM t WHERE a=:a", "SELECT /* :c */ a::text FROM t WHERE a=?", {"a"}, 0},
         {"SELECT :a, :a", "SELECT ?, ?", {"a", "a"}, 0},
@@ -57,4 +63,28 @@ TEST(SqlText, ConnectStringFromDbParm) {
     for (const auto& [in, out] : cases) EXPECT_EQ(connectStringFromDbParm(in), out) << in;
 }
 
+}  // namespace
+
+namespace {
+TEST(SqlText, NullsOrderedAsFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a NULLS FIRST"},
+        {"SELECT a FROM t ORDER BY a DESC, b asc , c",
+         "SELECT a FROM t ORDER BY a DESC NULLS LAST, b asc NULLS FIRST , c NULLS FIRST"},
+        {"SELECT a FROM t ORDER BY a NULLS LAST", "SELECT a FROM t ORDER BY a NULLS LAST"},
+        {"SELECT a FROM t ORDER BY trim(a, 'x'), b LIMIT 3",
+         "SELECT a FROM t ORDER BY trim(a, 'x') NULLS FIRST, b NULLS FIRST LIMIT 3"},
+        {"SELECT * FROM (SELECT a FROM t ORDER BY a) x WHERE 'order by' <> '' ORDER BY 1 desc",
+         "SELECT * FROM (SELECT a FROM t ORDER BY a NULLS FIRST) x WHERE 'order by' <> '' ORDER BY 1 desc "
+         "NULLS LAST"},
+        {"SELECT a FROM t ORDER BY a\n", "SELECT a FROM t ORDER BY a NULLS FIRST\n"},
+        {"SELECT a FROM t WHERE b = 'ORDER BY c'", "SELECT a FROM t WHERE b = 'ORDER BY c'"},
+        {"SELECT a FROM t ORDER BY a UNION SELECT 1",
+         "SELECT a FROM t ORDER BY a NULLS FIRST UNION SELECT 1"},
+        {"SELECT a, row_number() OVER (ORDER BY b DESC) FROM t",
+         "SELECT a, row_number() OVER (ORDER BY b DESC NULLS LAST) FROM t"},
+        {"SELECT recorder FROM t", "SELECT recorder FROM t"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(nullsOrderedAsFile(in), out) << in;
+}
 }  // namespace

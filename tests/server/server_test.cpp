@@ -1,0 +1,281 @@
+// The program on a PostgreSQL server through ODBC (the test cluster of tests/server/pg-cluster):
+// the first start's schema, the types read back, a unit of work, a lost connection. Skipped when
+// the cluster is not running.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "maintenance/dbfile.h"
+#include "maintenance/schema.h"
+#include "runtime/db/connection.h"
+#include "runtime/dw/datawindow.h"
+#include "shell/vorn11.h"
+#include "tests/shell/shell_fixture.h"
+
+using namespace shelltest;
+using rt::Value;
+
+namespace {
+
+std::string serverConnect() {
+    std::ifstream in(std::string(VORN_TEST_SERVER) + "/connect");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// An empty database of its own on the server, dropped after; the application folder's profile
+// points at it with the password in its connect string.
+class OnServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string base = serverConnect();
+        if (base.empty()) GTEST_SKIP() << "no test server running";
+        std::string error;
+        admin_ = rt::db::openOdbc(base, error);
+        ASSERT_TRUE(admin_) << error;
+        name_ =
+            "vorn_u" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device()() % 1000000);
+        ASSERT_EQ(admin_
+                      ->execute("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'",
+                                rt::db::Params{})
+                      .code,
+                  0);
+        connect_ = base;
+        connect_.replace(connect_.find("DATABASE=postgres;"), 18, "DATABASE=" + name_ + ";");
+        folder = temp.path();
+        writeIni(folder, "[profile vorn11]\ndbms=ODBC\ndatabase=" + name_ + "\ndbparm=ConnectString='" +
+                             connect_ + "'\n");
+        ::chmod((folder + "vorn11.ini").c_str(), 0644);
+        registerStandIn("w_login");
+        rt::app().dataDir = rt::defaultDataDir();
+    }
+    void TearDown() override {
+        if (sqlca().connected()) sqlca().disconnect();
+        restoreShellWindows();
+        if (admin_) admin_->execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", rt::db::Params{});
+    }
+    bool start() {
+        shell::vorn11 app;
+        const std::string f = folder;
+        app.currentDirectory = [f]() -> std::optional<std::string> { return f; };
+        return app.open();
+    }
+    // A connection of its own to the test database.
+    std::unique_ptr<rt::db::Backend> own() {
+        std::string error;
+        auto b = rt::db::openOdbc(connect_, error);
+        EXPECT_TRUE(b) << error;
+        return b;
+    }
+    static std::vector<std::vector<Value>> rows(rt::db::Backend& db, const std::string& sql) {
+        rt::db::Outcome o;
+        auto c = db.query(sql, rt::db::Params{}, o);
+        EXPECT_TRUE(c) << sql << ": " << o.errorText;
+        std::vector<std::vector<Value>> r;
+        std::vector<Value> row;
+        while (c && c->fetch(row) == rt::db::kOk) r.push_back(row);
+        return r;
+    }
+    vorn::test::TempDir temp;
+    std::string folder;
+    std::string name_, connect_;
+    std::unique_ptr<rt::db::Backend> admin_;
+};
+
+long starterRows(const std::string& table) {
+    std::ifstream in(rt::defaultDataDir() + "resources/starter/" + table + ".tsv");
+    long n = -1;  // the heading
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) ++n;
+    return n;
+}
+
+TEST_F(OnServer, FirstStartMakesTheSchemaAndTheStarterDataOnAnEmptyDatabase) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(sqlca().dialect(), rt::db::Dialect::PostgreSQL);
+    EXPECT_TRUE(rt::ui::isValid("w_login"));
+    for (const auto& t : maintenance::tables()) {
+        auto c = sqlca().open("SELECT * FROM " + t.name + " WHERE 1 = 0");
+        ASSERT_TRUE(c) << t.name << ": " << sqlca().SQLErrText;
+        EXPECT_EQ(c->columnCount(), static_cast<int>(t.columns.size())) << t.name;
+    }
+    for (const char* t : {"cdxx_lsbw", "cdxx_zd", "vorn_report"}) {
+        Value n;
+        ASSERT_EQ(sqlca().selectInto(std::string("SELECT count(*) FROM ") + t, {&n}), 0);
+        EXPECT_EQ(n.toInteger(), starterRows(t)) << t;
+    }
+    // The index on the trimmed name and unit, an expression index, is made on the server too.
+    Value ix;
+    ASSERT_EQ(sqlca().selectInto("SELECT count(*) FROM pg_indexes WHERE indexname = 'vorn_trim_3_9'", {&ix}),
+              0);
+    EXPECT_EQ(ix.toInteger(), 1);
+    // The profile holding the server's password is the person's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "vorn11.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A second start finds its database and adds nothing.
+    sqlca().disconnect();
+    ASSERT_TRUE(start());
+    Value n;
+    ASSERT_EQ(sqlca().selectInto("SELECT count(*) FROM cdxx_lsbw", {&n}), 0);
+    EXPECT_EQ(n.toInteger(), starterRows("cdxx_lsbw"));
+}
+
+TEST_F(OnServer, ADatabaseOfOtherTablesIsRefusedUnchanged) {
+    auto db = own();
+    ASSERT_EQ(db->execute("CREATE TABLE other (x integer)", rt::db::Params{}).code, 0);
+    ScriptUi ui;
+    ui.expectAnyMessage();
+    EXPECT_FALSE(start());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_NE(ui.messages()[0].text.find("不是本系统的数据库（缺少表 vorn）"), std::string::npos)
+        << ui.messages()[0].text;
+    EXPECT_EQ(
+        rows(*db, "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()")
+            .size(),
+        1u);
+}
+
+TEST_F(OnServer, EveryColumnTypeReadsBackAsStored) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    std::string longest;  // 140 GBK bytes, the width of the name
+    for (int i = 0; i < 70; ++i) longest += "汉";
+    std::string essay;
+    for (int i = 0; i < 5000; ++i) essay += "第" + std::to_string(i) + "行：成果简介\n";
+    struct Case {
+        const char* column;
+        Value value;
+    };
+    const Case cases[] = {
+        {"item_3", Value(longest)},
+        {"item_13", Value(essay)},                               // long varchar
+        {"item_1", Value("1")},                                  // char(1): no padding
+        {"item_9", Value("")},                                   // empty text, not null
+        {"item_120", Value::null(rt::Type::String)},             // null
+        {"item_151", Value(*rt::Decimal::parse("9999999.99"))},  // numeric(9,2)
+        {"item_152", Value(*rt::Decimal::parse("-0.01"))},       // numeric(9,2)
+        {"item_150", Value(*rt::Decimal::parse("99999"))},       // numeric(5,0)
+        {"item_45", Value(2147483647LL)},                        // integer
+        {"item_121", Value(rt::Date{2024, 2, 29})},              // date
+        {"item_8", Value("  前后有空格  ")},                     // blanks kept
+    };
+    std::string cols = "item_4, item_dqdm", marks = "?, ?";
+    rt::db::Params params{Value("2024000001"), Value("AB1")};
+    for (const auto& c : cases) {
+        cols += std::string(", ") + c.column;
+        marks += ", ?";
+        params.push_back(c.value);
+    }
+    ASSERT_EQ(sqlca().execute("INSERT INTO vorn (" + cols + ") VALUES (" + marks + ")", params), 0)
+        << sqlca().SQLErrText;
+    for (const auto& c : cases) {
+        Value back("unset");
+        ASSERT_EQ(sqlca().selectInto(std::string("SELECT ") + c.column + " FROM vorn", {&back}), 0)
+            << c.column;
+        EXPECT_EQ(back.isNull(), c.value.isNull()) << c.column;
+        if (!c.value.isNull()) EXPECT_EQ(back.toString(), c.value.toString()) << c.column;
+    }
+}
+
+TEST_F(OnServer, TextSortsAndMatchesByteWiseWithNullsFirstAsOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    int k = 0;
+    for (const Value& v :
+         {Value("b"), Value("B"), Value::null(rt::Type::String), Value("汉"), Value("a"), Value("")})
+        ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES (?, ?)",
+                                  {Value("U" + std::to_string(++k)), v}),
+                  0);
+    auto names = [&](const std::string& sql) {
+        std::vector<std::string> r;
+        auto c = sqlca().open(sql);
+        EXPECT_TRUE(c) << sqlca().SQLErrText;
+        std::vector<Value> row;
+        while (c && c->fetch(row) == 0) r.push_back(row[0].isNull() ? "~" : row[0].toString());
+        return r;
+    };
+    EXPECT_EQ(names("SELECT item_9 FROM unit ORDER BY item_9"),
+              (std::vector<std::string>{"~", "", "B", "a", "b", "汉"}));
+    EXPECT_EQ(names("SELECT item_9 FROM unit ORDER BY item_9 DESC"),
+              (std::vector<std::string>{"汉", "b", "a", "B", "", "~"}));
+    EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 LIKE 'b%' ORDER BY item_9"),
+              (std::vector<std::string>{"b"}));
+    EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 = '' ORDER BY item_9"),
+              (std::vector<std::string>{""}));
+    EXPECT_EQ(names("SELECT unitcode FROM unit WHERE item_9 IS NULL"), (std::vector<std::string>{"U3"}));
+}
+
+TEST_F(OnServer, ASaveFailingOnItsThirdRowLeavesNoneOfItsRows) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES ('U3', '已有')"), 0);
+    rt::dw::DataStore ds("d_unit");
+    ds.setTransObject(sqlca());
+    ds.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
+    for (const char* code : {"U1", "U2", "U3"}) {
+        const long r = ds.insertRow(0);
+        ds.setItem(r, "unitcode", Value(code));
+        ds.setItem(r, "item_9", Value(std::string("单位") + code));
+    }
+    EXPECT_EQ(ds.update(), -1);
+    EXPECT_EQ(sqlca().SQLErrText, "与已有的记录重复");
+    EXPECT_FALSE(sqlca().inTransaction());
+    auto db = own();
+    EXPECT_EQ(rows(*db, "SELECT unitcode, item_9 FROM unit").size(), 1u);
+    // The same rows without the clash are saved, all of them.
+    ds.setItem(3, "unitcode", Value("U4"));
+    EXPECT_EQ(ds.update(), 1) << sqlca().SQLErrText;
+    EXPECT_EQ(rows(*db, "SELECT unitcode FROM unit").size(), 4u);
+}
+
+TEST_F(OnServer, ALostConnectionIsSaidAtTheNextCommandWithNothingHalfWritten) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    // The server ends the session, as a server that stops does.
+    ASSERT_EQ(admin_
+                  ->execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                name_ + "'",
+                            rt::db::Params{})
+                  .code,
+              0);
+    const std::string lost = "与数据库服务器的连接已断开";
+    EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U1')"), rt::db::kError);
+    EXPECT_EQ(sqlca().SQLErrText.rfind(lost, 0), 0u) << sqlca().SQLErrText;
+    // Every later command says the same, a unit of work included, and writes nothing.
+    EXPECT_NE(sqlca().begin(), 0);
+    EXPECT_EQ(sqlca().SQLErrText.rfind(lost, 0), 0u) << sqlca().SQLErrText;
+    rt::dw::DataStore ds("d_unit");
+    ds.setTransObject(sqlca());
+    ds.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
+    ds.setItem(ds.insertRow(0), "unitcode", Value("U2"));
+    EXPECT_EQ(ds.update(), -1);
+    EXPECT_EQ(sqlca().SQLErrText.rfind(lost, 0), 0u) << sqlca().SQLErrText;
+    EXPECT_FALSE(sqlca().inTransaction());
+    auto db = own();
+    EXPECT_TRUE(rows(*db, "SELECT unitcode FROM unit").empty());
+}
+
+TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U1')"), 0);
+    vorn::test::TempDir bak;
+    const maintenance::FileOutcome b = maintenance::backupDatabase(sqlca(), bak.path());
+    EXPECT_FALSE(b.done);
+    EXPECT_EQ(b.error, "数据库不是本机上的数据库文件（ODBC），不能备份或恢复");
+    EXPECT_TRUE(std::filesystem::is_empty(bak.path()));
+    const maintenance::FileOutcome r = maintenance::restoreDatabase(sqlca(), bak.path() + "vorn11.db");
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.error, b.error);
+    Value n;
+    ASSERT_EQ(sqlca().selectInto("SELECT count(*) FROM unit", {&n}), 0);
+    EXPECT_EQ(n.toInteger(), 1);
+}
+
+}  // namespace
