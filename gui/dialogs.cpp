@@ -52,21 +52,33 @@ int boxWidthLimit(const QWidget& box) {
     return screen <= 1024 ? screen - 40 : std::min(screen - 480, 1000);
 }
 
-// The text with a break opportunity (a zero-width space) in every long unbroken run, after a
-// folder separator or every 24 characters, so that a long path wraps inside the box.
+// The text with break opportunities (zero-width spaces) in each unbroken run too long for a
+// line of the box, after its folder separators or every 24 characters, so that it wraps inside.
 QString breakable(const QString& text) {
-    constexpr QChar kBreak(0x200B);
+    constexpr int kLongRun = 60, kPiece = 24;
+    const auto unbroken = [](QChar c) { return !c.isSpace() && c.unicode() < 0x2E80; };
     QString out;
     out.reserve(text.size() + text.size() / 16);
-    int run = 0;
-    for (QChar c : text) {
-        out += c;
-        const bool cjk = c.unicode() >= 0x2E80;
-        run = c.isSpace() || cjk ? 0 : run + 1;
-        if (run > 0 && (run >= 24 || ((c == '/' || c == '\\') && run > 1))) {
-            out += kBreak;
-            run = 0;
+    for (int i = 0; i < text.size();) {
+        int end = i;
+        while (end < text.size() && unbroken(text[end])) ++end;
+        if (end == i) {
+            out += text[i++];
+            continue;
         }
+        if (end - i <= kLongRun) {
+            out += text.mid(i, end - i);
+        } else {
+            for (int k = i, piece = 0; k < end; ++k) {
+                out += text[k];
+                ++piece;
+                if (k + 1 < end && (piece >= kPiece || ((text[k] == '/' || text[k] == '\\') && piece > 1))) {
+                    out += QChar(0x200B);
+                    piece = 0;
+                }
+            }
+        }
+        i = end;
     }
     return out;
 }
