@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,16 +75,28 @@ struct Side {
     int pages = 0;
     double ms = 0, peakMb = 0, addedMb = 0;    // the process's peak, and what the print added to it
     double firstProgressMs = -1, stillMs = 0;  // the program's progress: first shown, longest unchanged
+    double fileMb = 0;                         // the PDF written
+    double cpuMs = 0;                          // the processor time it took
 };
+
+// The processor time of the process so far, in ms: less moved than the clock by other work on
+// a shared machine.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 template <class Work>
 Side measure(Work work) {
     bench::resetPeak();
     const long before = bench::memoryKb("VmRSS:");
     const auto t0 = Clock::now();
+    const double cpu0 = cpuNow();
     Side s;
     s.pages = work();
     s.ms = ms(t0, Clock::now());
+    s.cpuMs = cpuNow() - cpu0;
     const long peak = bench::memoryKb("VmHWM:");
     s.peakMb = static_cast<double>(peak) / 1024.0;
     s.addedMb = static_cast<double>(peak - before) / 1024.0;
@@ -92,13 +105,17 @@ Side measure(Work work) {
 
 // The rows in view of the list printed with 打印.
 Side programPrint(PrintingUi& ui, query::w_query& w) {
+    double fileMb = 0;
     Side s = measure([&] {
         ui.click();
         rt::ui::runScript([&] { w.cb_pr.userClick(); });
         if (!std::filesystem::exists(rt::app().appFolder + "report1.pdf")) fail("no report1.pdf");
+        fileMb =
+            static_cast<double>(std::filesystem::file_size(rt::app().appFolder + "report1.pdf")) / 1048576.0;
         std::filesystem::remove(rt::app().appFolder + "report1.pdf");
         return ui.pages;
     });
+    s.fileMb = fileMb;
     s.firstProgressMs = ui.firstMs;
     s.stillMs = ui.stillMs;
     return s;
@@ -150,6 +167,7 @@ Side plainPrint(sqlite3* db, long records, const std::string& file) {
         return pages;
     });
     sqlite3_finalize(st);
+    s.fileMb = static_cast<double>(std::filesystem::file_size(file)) / 1048576.0;
     std::filesystem::remove(file);
     return s;
 }
@@ -206,12 +224,14 @@ int main(int argc, char** argv) {
         const Side program = programPrint(ui, w);
         const Side plain = plainPrint(db, records, rt::app().appFolder + "plain.pdf");
         std::printf(
-            "records %6ld: program %5d pages %8.1f ms (%.2f ms/page), peak %.1f MB (+%.1f MB), progress "
-            "shown after %.0f ms, unchanged at most %.0f ms; plain %5d pages %8.1f ms (%.2f ms/page), peak "
-            "%.1f MB (+%.1f MB); program/plain %.2fx\n",
-            records, program.pages, program.ms, program.ms / program.pages, program.peakMb, program.addedMb,
-            program.firstProgressMs, program.stillMs, plain.pages, plain.ms, plain.ms / plain.pages,
-            plain.peakMb, plain.addedMb, program.ms / plain.ms);
+            "records %6ld: program %5d pages %8.1f ms (%.2f ms/page), %.1f MB of PDF, peak %.1f MB (+%.1f "
+            "MB), progress shown after %.0f ms, unchanged at most %.0f ms; plain %5d pages %8.1f ms (%.2f "
+            "ms/page), %.1f MB of PDF, peak %.1f MB (+%.1f MB); program/plain %.2fx (processor time %.0f / "
+            "%.0f ms, %.2fx)\n",
+            records, program.pages, program.ms, program.ms / program.pages, program.fileMb, program.peakMb,
+            program.addedMb, program.firstProgressMs, program.stillMs, plain.pages, plain.ms,
+            plain.ms / plain.pages, plain.fileMb, plain.peakMb, plain.addedMb, program.ms / plain.ms,
+            program.cpuMs, plain.cpuMs, program.cpuMs / plain.cpuMs);
         std::fflush(stdout);
         results.emplace_back(program, plain);
     }

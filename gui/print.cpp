@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>
+#include <QLineF>
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -212,6 +215,49 @@ private:
     std::map<std::pair<int, bool>, PaintFont> fonts_;
 };
 
+// The edges of a page's open boxes, joined where they meet, so that a table's rows and columns
+// are one stroke each rather than four a cell.
+class BoxEdges {
+public:
+    void add(const print::Rect& r) {
+        if (r.width <= 0 || r.height <= 0) return;
+        const long pen = at(r.pen);
+        across_[{pen, at(r.y)}].push_back({r.x, r.x + r.width});
+        across_[{pen, at(r.y + r.height)}].push_back({r.x, r.x + r.width});
+        down_[{pen, at(r.x)}].push_back({r.y, r.y + r.height});
+        down_[{pen, at(r.x + r.width)}].push_back({r.y, r.y + r.height});
+    }
+    // The strokes by pen width in mm, `k` device pixels a millimetre.
+    std::map<long, QList<QLineF>> lines(double k) const {
+        std::map<long, QList<QLineF>> out;
+        join(across_, out,
+             [k](double at, double a, double b) { return QLineF(a * k, at * k, b * k, at * k); });
+        join(down_, out, [k](double at, double a, double b) { return QLineF(at * k, a * k, at * k, b * k); });
+        return out;
+    }
+    static double mm(long key) { return static_cast<double>(key) / 1000.0; }
+
+private:
+    using Spans = std::map<std::pair<long, long>, std::vector<std::pair<double, double>>>;
+    static long at(double mm) { return std::lround(mm * 1000.0); }
+    template <class Make>
+    static void join(Spans spans, std::map<long, QList<QLineF>>& out, Make make) {
+        for (auto& [key, list] : spans) {
+            std::sort(list.begin(), list.end());
+            std::pair<double, double> run = list.front();
+            for (size_t i = 1; i <= list.size(); ++i) {
+                if (i < list.size() && list[i].first <= run.second + 1e-3) {
+                    run.second = std::max(run.second, list[i].second);
+                    continue;
+                }
+                out[key.first].append(make(mm(key.second), run.first, run.second));
+                if (i < list.size()) run = list[i];
+            }
+        }
+    }
+    Spans across_, down_;
+};
+
 }  // namespace
 
 void paintPage(QPainter& painter, const print::Page& page, double k, const QString& family) {
@@ -223,31 +269,39 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
     const QTransform base = painter.worldTransform();
     // The pen and font are set only when they change: the PDF engine writes each change. Text
     // takes any black pen, so the lines' pen stays for it.
-    const PaintFont* font = nullptr;
+    PaintFont* font = nullptr;
     double penWidth = -1;  // none set yet
     auto usePen = [&](double w) {
         if (penWidth == w || (w < 0 && penWidth >= 0)) return;
         penWidth = w < 0 ? 1.0 : w;
         painter.setPen(QPen(Qt::black, penWidth));
     };
+    BoxEdges edges;  // the open boxes, stroked last
     for (const print::Item& item : page.items) {
         if (auto* t = std::get_if<print::Text>(&item)) {
             if (t->text.empty()) continue;
-            PaintFont& f = fonts.get(t->size, t->bold);
-            if (&f != font) {
-                painter.setFont(f.font);
-                font = &f;
-            }
-            usePen(-1);
             const QString text = q(t->text);
             const QRectF box(t->x * k, t->y * k, t->width * k, t->height * k);
-            const double real = f.width(text);
-            const double baseline = box.top() + (box.height() - f.height) / 2 + f.ascent;
-            // The composer measured roughly; squeeze the real glyphs into its width if needed.
-            if (real > box.width() && box.width() > 0) {
+            // The composer measured roughly: real glyphs a little wider than its box print a little
+            // smaller, which the PDF writes at no cost; a text it meant to be narrowed is narrowed,
+            // which takes a transform of its own. (A text over by a hundredth, a heading made to fit
+            // its column, prints as it is.)
+            PaintFont* f = &fonts.get(t->size, t->bold);
+            double real = f->width(text);
+            const double fit = box.width() > 0 && real > box.width() * 1.01 ? box.width() / real : 1.0;
+            if (fit < 1.0 && fit >= 0.85) {
+                f = &fonts.get(std::floor(t->size * fit * 100) / 100, t->bold);
+                real = f->width(text);
+            }
+            if (f != font) {
+                painter.setFont(f->font);
+                font = f;
+            }
+            usePen(-1);
+            const double baseline = box.top() + (box.height() - f->height) / 2 + f->ascent;
+            if (fit < 0.85) {
                 // Only the transform changes: a saved and restored state is written out again.
-                painter.setWorldTransform(
-                    QTransform::fromTranslate(box.left(), 0).scale(box.width() / real, 1.0) * base);
+                painter.setWorldTransform(QTransform::fromTranslate(box.left(), 0).scale(fit, 1.0) * base);
                 painter.drawText(QPointF(0, baseline), text);
                 painter.setWorldTransform(base);
                 continue;
@@ -260,12 +314,19 @@ void paintPage(QPainter& painter, const print::Page& page, double k, const QStri
             usePen(std::max(l->pen * k, 1.0));
             painter.drawLine(QPointF(l->x1 * k, l->y1 * k), QPointF(l->x2 * k, l->y2 * k));
         } else if (auto* r = std::get_if<print::Rect>(&item)) {
-            QRectF box(r->x * k, r->y * k, r->width * k, r->height * k);
+            if (r->fillGrey < 0) {
+                edges.add(*r);
+                continue;
+            }
             usePen(std::max(r->pen * k, 1.0));
-            if (r->fillGrey >= 0) painter.setBrush(QColor(r->fillGrey, r->fillGrey, r->fillGrey));
-            painter.drawRect(box);
-            if (r->fillGrey >= 0) painter.setBrush(Qt::NoBrush);
+            painter.setBrush(QColor(r->fillGrey, r->fillGrey, r->fillGrey));
+            painter.drawRect(QRectF(r->x * k, r->y * k, r->width * k, r->height * k));
+            painter.setBrush(Qt::NoBrush);
         }
+    }
+    for (const auto& [pen, lines] : edges.lines(k)) {
+        usePen(std::max(BoxEdges::mm(pen) * k, 1.0));
+        painter.drawLines(lines);
     }
     painter.restore();
 }

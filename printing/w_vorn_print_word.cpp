@@ -43,10 +43,10 @@ const std::vector<std::string>* conversions(const std::string& page, bool list) 
         {"d_djbnew_pr1_w", {"item_1"}},
         {"d_djbnew_pr2_w",
          {"item_125_1", "item_123", "item_16", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135",
-          "gjkjjhfl"}},
+          "gjkjjhfl", "item_140"}},
         {"d_djbnew_pr2_jcll_w",
-         {"item_210", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135", "gjkjjhfl"}},
-        {"d_djbnew_pr3_w", {"item_21", "item_51_1", "item_32", "zhfs"}},
+         {"item_210", "item_2", "item_33", "item_201", "zlxxxcy", "gjkjjh_135", "gjkjjhfl", "item_140"}},
+        {"d_djbnew_pr3_w", {"item_21", "item_51_1", "item_32", "zhfs", "item_160", "tyyyfl", "tyyyfl2"}},
         {"d_djbnew_pr3_jcll_w", {"item_62", "item_41_3"}},
         {"d_djbnew_pr4_w", {"item_62", "item_41_3", "item_33", "zhxqyx", "ncqzhfs"}},
         {"d_djbnew_pr4_jcll_w", {"item_62", "item_41_3", "item_33", "zhxqyx", "ncqzhfs"}},
@@ -55,7 +55,8 @@ const std::vector<std::string>* conversions(const std::string& page, bool list) 
         {"d_djbnew_pr2_w", {"item_126", "item_124_1", "item_125"}},
         {"d_djbnew_pr2_jcll_w", {"item_126", "item_125", "item_200"}},
         {"d_djbnew_pr3_w",
-         {"item_51", "wyytyyy", "patent_type", "yyxg", "zytj", "zhzfzc", "dwzhzczc", "zhjlbc", "item_161"}},
+         {"item_51", "wyytyyy", "patent_type", "yyxg", "zytj", "zhzfzc", "dwzhzczc", "zhjlbc", "item_161",
+          "item_32_1", "hzzhfs"}},
         {"d_djbnew_pr3_jcll_w", {"item_21"}},
     };
     const auto& m = list ? lists : single;
@@ -88,8 +89,8 @@ const char* printedPage(const std::string& page) {
 
 // The columns written as the printed page shows them (its column + "_mc").
 bool printedWithExplanation(const std::string& column) {
-    static const std::vector<std::string> v = {"item_123", "item_210", "item_201", "zhfs",    "zytj",
-                                               "item_21",  "wyytyyy",  "item_126", "gjkjjhfl"};
+    static const std::vector<std::string> v = {"item_123", "item_210", "item_201", "zhfs",     "zytj",
+                                               "item_21",  "wyytyyy",  "item_126", "gjkjjhfl", "hzzhfs"};
     return std::find(v.begin(), v.end(), column) != v.end();
 }
 
@@ -97,9 +98,9 @@ bool printedWithExplanation(const std::string& column) {
 using PageTexts = std::map<std::string, std::string>;
 const std::vector<std::string>& silentColumns() {
     static const std::vector<std::string> v = {
-        "cgtxxs_qt_sm_yy",  "cgtxxs_qt_sm_rj", "yjxs_qt_sm", "ktly_qt_sm", "gjkjjh_135",
-        "gjkjjh_135_qt_sm", "zhfs_qt_sm",      "zytj_qt_sm", "pjxs_qt_sm", "wyytyyy_qt",
-        "dwsx_qt_sm",       "item_41_3",       "item_4"};
+        "cgtxxs_qt_sm_yy",  "cgtxxs_qt_sm_rj", "yjxs_qt_sm",   "ktly_qt_sm", "gjkjjh_135",
+        "gjkjjh_135_qt_sm", "zhfs_qt_sm",      "zytj_qt_sm",   "pjxs_qt_sm", "wyytyyy_qt",
+        "dwsx_qt_sm",       "item_41_3",       "hzzhfs_qt_sm", "item_4"};
     return v;
 }
 
@@ -150,9 +151,10 @@ void w_vorn_print::cb_word_clicked() {
                                            "d_djbnew_pr4_w", "d_vorn_djb_zlzk_ysq", "d_vorn_djb_zlzk_ysl",
                                            "d_djbnew_pr1_w", "d_djbnew_pr7",        "d_djbnew_pr8",
                                            "d_djb_hzwcdw"}
-                : std::vector<std::string>{"d_djbnew_pr2_jcll_w", "d_djbnew_pr3_jcll_w", "d_djb_hjqk",
-                                           "d_djbnew_pr4_jcll_w", "d_djbnew_pr1_w",      "d_djbnew_pr7",
-                                           "d_djbnew_pr8",        "d_djb_hzwcdw"};
+                : std::vector<std::string>{
+                      "d_djbnew_pr2_jcll_w", "d_djbnew_pr3_jcll_w", "d_djb_hjqk",     "d_djbnew_pr4_jcll_w",
+                      "d_vorn_djb_zlzk_ysq", "d_vorn_djb_zlzk_ysl", "d_djbnew_pr1_w", "d_djbnew_pr7",
+                      "d_djbnew_pr8",        "d_djb_hzwcdw"};
     for (const std::string& step : steps) {
         dw_2.setDataObject(step);
         dw_2.setTransObject(rt::app().sqlca);

@@ -1026,14 +1026,15 @@ std::string sheetLabel(const dw::DataWindow& dw) {
 void composeRows(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body);
 
 // The rows a page has no place for, from the object its definition names, retrieved with the
-// page's arguments, on the sheets after it. A page not retrieved (a blank form) has none.
+// page's arguments, on the sheets after it. A page not retrieved (a blank form) has none. That
+// object may name another list's rows in turn: they follow also when it has none of its own.
 void composeContinued(const dw::DataWindow& dw, Pager& pg, const PrintSettings& body) {
     const std::string& name = dw.definition().print.continued;
     if (name.empty() || !dw.transObject() || dw.retrievalArguments().empty()) return;
     dw::DataWindow more;
     if (more.setDataObject(name) != 1) return;
     more.setTransObject(*dw.transObject());
-    if (more.retrieveWith(dw.retrievalArguments()) < 1) return;
+    if (more.retrieveWith(dw.retrievalArguments()) < 1) return composeContinued(more, pg, body);
     pg.heading = nullptr;
     pg.newPage();
     const bool own = pg.setOwnRows(true);

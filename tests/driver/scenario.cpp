@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
 #include <QCoreApplication>
@@ -45,6 +46,9 @@ namespace {
 
 using rt::ui::Control;
 using rt::ui::Window;
+
+// The user id of another account, of no person of this machine.
+constexpr unsigned kAnotherAccount = 54321;
 
 // A step did not do what the scenario says.
 struct StepFailure : std::runtime_error {
@@ -264,6 +268,8 @@ private:
     void checkSql(const YAML::Node& v);
     void ini(const YAML::Node& v, bool check);
     void copy(const YAML::Node& v);
+    void permissions(const YAML::Node& v);
+    void specialFile(const YAML::Node& v);
     void checkFile(const YAML::Node& v);
     void open(const YAML::Node& v);
     void retrieve(const YAML::Node& v);
@@ -347,6 +353,9 @@ void Session::makeInstallation() {
     } else {
         app_ = root_ + "app" + (installations_ ? std::to_string(installations_ + 1) : std::string()) + "/";
         fs::create_directories(app_);
+        // An application folder others may write refuses the start: it is the user's alone.
+        std::error_code ec;
+        fs::permissions(app_, fs::perms::owner_all, ec);
     }
     ++installations_;
     if (!rt::files::fileExists(app_ + "vorn11.ini") &&
@@ -492,6 +501,8 @@ void Session::step(const YAML::Node& s) {
         {"sql", &Session::sql},
         {"check_sql", &Session::checkSql},
         {"copy", &Session::copy},
+        {"permissions", &Session::permissions},
+        {"special_file", &Session::specialFile},
         {"check_file", &Session::checkFile},
         {"open", &Session::open},
         {"retrieve", &Session::retrieve},
@@ -669,6 +680,36 @@ void Session::copy(const YAML::Node& v) {
     std::error_code ec;
     fs::create_directories(fs::path(to).parent_path(), ec);
     if (!rt::files::fileCopy(from, to, false)) fail("cannot copy " + from + " to " + to);
+}
+
+// The permission bits of a file or folder, in octal; with owner "another", another account's
+// (a test account of no person, which needs root).
+void Session::permissions(const YAML::Node& v) {
+    const std::string path = resolve(needText(v, "path"), true);
+    if (v["owner"]) {
+        if (needText(v, "owner") != "another") fail("owner is \"another\"");
+        if (::chown(path.c_str(), kAnotherAccount, kAnotherAccount) != 0)
+            fail("cannot give " + path + " to another account (run as root)");
+    }
+    if (v["mode"] &&
+        ::chmod(path.c_str(), static_cast<mode_t>(std::stoul(needText(v, "mode"), nullptr, 8))) != 0)
+        fail("cannot change the mode of " + path);
+}
+
+// What is no regular file under a name: a named pipe (kind: fifo) or a link to another file
+// (kind: link, to).
+void Session::specialFile(const YAML::Node& v) {
+    const std::string path = resolve(needText(v, "path"), true), kind = needText(v, "kind");
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (kind == "fifo") {
+        if (::mkfifo(path.c_str(), 0666) != 0) fail("cannot make a named pipe " + path);
+    } else if (kind == "link") {
+        const std::string to = resolve(needText(v, "to"), true);
+        if (::symlink(to.c_str(), path.c_str()) != 0) fail("cannot make a link " + path);
+    } else {
+        fail("kind is fifo or link");
+    }
 }
 
 void Session::checkFile(const YAML::Node& v) {

@@ -1,6 +1,8 @@
 // The older road of the registration form into Word: the Word program's path found, read from
 // winpath.txt or typed; the record retrieved into dw_1 sent into djb.docx bookmark by column.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "runtime/formats/docx.h"
 #include "runtime/ui/registry.h"
 #include "tests/printing/printing_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -103,6 +106,57 @@ TEST_F(DdeTransfer, OkNeedsAnExistingFileAndCancelAnswersOneBlank) {
     EXPECT_EQ(rt::ui::openModal("w_dde_excel_filename1").stringParm.toString(), " ");
     ui.expectModal("w_dde_excel_filename1", [](Window& d) { d.userClose(); });
     EXPECT_EQ(rt::ui::openModal("w_dde_excel_filename1").stringParm.toString(), " ");
+}
+
+// winpath.txt and the form's template are read only from files of the user's own: another
+// account's file, a link or a pipe under their names (letter case aside) is passed over or
+// refused at once, nothing of it read.
+TEST_F(DdeTransfer, WinpathTxtAndTheFormsTemplateAreReadOnlyFromTheUsersOwnFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another account's file";
+    const std::string elsewhere = folder->file("elsewhere.txt");
+    put("elsewhere.txt", "/opt/elsewhere/winword.exe");
+    struct Case {
+        const char* what;
+        const char* name;  // of winpath.txt
+        const char* djb;   // of the form's template
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"another account's", "WINPATH.TXT", "DJB.DOCX",
+         [&](const std::string& p) {
+             std::filesystem::copy_file(elsewhere, p);
+             ASSERT_EQ(::chown(p.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+         },
+         "属于另一个用户（用户号 54321）"},
+        {"a link", "winpath.txt", "djb.docx",
+         [&](const std::string& p) { ASSERT_EQ(::symlink(elsewhere.c_str(), p.c_str()), 0); },
+         "不是普通文件，而是一个链接"},
+        {"a pipe", "Winpath.txt", "Djb.docx",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         "不是普通文件，而是一个命名管道（FIFO）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(folder->file(c.name));
+        const std::string djb = c.djb;
+        c.make(folder->file(djb));
+        const std::string answer = vorn::test::inChild(
+            [&] {
+                std::string seen;
+                ui.expectAnyMessage();
+                inDialog([&](w_dde_excel_filename1& w) {
+                    seen = "[" + w.sle_path.text() + "]";
+                    send(w);
+                });
+                return seen + (ui.messages().empty() ? std::string() : "\n" + ui.messages().back().text);
+            },
+            1000);
+        EXPECT_EQ(answer,
+                  "[]\n登记表没有写入djb.docx！\n文件" + folder->file(djb) + " " + c.said + "，不能使用。");
+        std::filesystem::remove(folder->file(c.name));
+        std::filesystem::remove(folder->file(djb));
+    }
 }
 
 TEST_F(DdeTransfer, TheRetrievedRecordFillsTheFormColumnByColumn) {

@@ -168,7 +168,10 @@ TEST_F(RegistrationWord, AnOtherChoiceKeepsItsExplanationAsPrinted) {
     }
 }
 
-TEST_F(RegistrationWord, TheOtherKindsUseTheirOwnTemplateWithoutPatents) {
+TEST_F(RegistrationWord, TheOtherKindsUseTheirOwnTemplateAndListTheirPatents) {
+    exec(
+        "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_st, patent_ty, patent_no, patent_name) VALUES"
+        " ('2007000002', '440', 1, '2', '2', 'ZL200820001111.2', '一种区域数据采集装置')");
     auto& w = openOn<w_vorn_print>("2007000002", "2");
     w.cb_word.userClick();
     EXPECT_EQ(ui.openedDocuments(), std::vector<std::string>{folder->file("djbrj.docx")});
@@ -179,7 +182,11 @@ TEST_F(RegistrationWord, TheOtherKindsUseTheirOwnTemplateWithoutPatents) {
     EXPECT_EQ(b["item_180_1"], "赵红");
     EXPECT_EQ(b["item_183_1"], "正高级");
     EXPECT_EQ(b["item_198_1"], "其他高级");
-    EXPECT_EQ(b.count("patent_no_1"), 0u);
+    // A granted patent takes the first place of the granted list; the applied list stays empty.
+    EXPECT_EQ(b["patent_no_11"], "ZL200820001111.2");
+    EXPECT_EQ(b["patent_nam_11"], "一种区域数据采集装置");
+    EXPECT_EQ(b["patent_ty_11"], "实用新型专利");
+    EXPECT_EQ(b["patent_no_1"], "");
 }
 
 TEST_F(RegistrationWord, TheBlankFormIsRefusedAndNothingIsWritten) {
