@@ -992,7 +992,7 @@ void FrontEnd::keys(const std::string& text, bool paste) {
     settle();
 }
 
-void FrontEnd::key(Control& c, rt::ui::Key k) {
+void FrontEnd::key(Control& c, rt::ui::Key k, bool back) {
     static const std::map<rt::ui::Key, Qt::Key> keys = {{rt::ui::Key::Enter, Qt::Key_Return},
                                                         {rt::ui::Key::Tab, Qt::Key_Tab},
                                                         {rt::ui::Key::Escape, Qt::Key_Escape},
@@ -1018,6 +1018,8 @@ void FrontEnd::key(Control& c, rt::ui::Key k) {
     }
     if (k == rt::ui::Key::Undo)
         d_->keyTo(Qt::Key_Z, Qt::ControlModifier);
+    else if (back)
+        d_->keyTo(Qt::Key_Backtab, Qt::ShiftModifier);
     else
         d_->keyTo(it->second);
     settle();
