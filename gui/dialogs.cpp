@@ -52,6 +52,37 @@ int boxWidthLimit(const QWidget& box) {
     return screen <= 1024 ? screen - 40 : std::min(screen - 480, 1000);
 }
 
+// The text with break opportunities (zero-width spaces) in each unbroken run too long for a
+// line of the box, after its folder separators or every 24 characters, so that it wraps inside.
+QString breakable(const QString& text) {
+    constexpr int kLongRun = 60, kPiece = 24;
+    const auto unbroken = [](QChar c) { return !c.isSpace() && c.unicode() < 0x2E80; };
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (int i = 0; i < text.size();) {
+        int end = i;
+        while (end < text.size() && unbroken(text[end])) ++end;
+        if (end == i) {
+            out += text[i++];
+            continue;
+        }
+        if (end - i <= kLongRun) {
+            out += text.mid(i, end - i);
+        } else {
+            for (int k = i, piece = 0; k < end; ++k) {
+                out += text[k];
+                ++piece;
+                if (k + 1 < end && (piece >= kPiece || ((text[k] == '/' || text[k] == '\\') && piece > 1))) {
+                    out += QChar(0x200B);
+                    piece = 0;
+                }
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
 // Wide enough for the title in the title bar (with the window manager's buttons) and for the
 // longest line, within the screen.
 void fitToText(QMessageBox& box, const QString& title, const QString& text) {
@@ -91,7 +122,7 @@ int messageBox(QWidget* parent, const QString& title, const QString& text, BoxIc
                int defaultButton) {
     auto* box = new QMessageBox(parent);
     box->setWindowTitle(title);
-    box->setText(text);
+    box->setText(breakable(text));
     switch (icon) {
         case BoxIcon::None:
             box->setIcon(QMessageBox::NoIcon);

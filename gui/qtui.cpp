@@ -96,14 +96,36 @@ bool ownPlace(QWidget* w) {
     return p && (w->isModal() || qobject_cast<QMainWindow*>(p));
 }
 
-// A drop-down takes the wheel only while it has the keyboard: the wheel never changes the value
-// under the pointer, it scrolls what lies there.
-bool wheelPassesOver(QWidget* w) {
+// The drop-down of `w` (itself, or the box of its text).
+QComboBox* comboOf(QObject* o) {
+    auto* w = qobject_cast<QWidget*>(o);
     auto* cb = qobject_cast<QComboBox*>(w);
-    if (!cb && w && !w->isWindow()) cb = qobject_cast<QComboBox*>(w->parentWidget());  // its text
+    if (!cb && w && !w->isWindow()) cb = qobject_cast<QComboBox*>(w->parentWidget());
+    return cb;
+}
+
+// Set on a drop-down while it has the keyboard that the person put there (a click, a key), not
+// the focus a window gives its first field.
+constexpr const char* kPersonsFocus = "vorn_persons_focus";
+
+// A drop-down takes the wheel only while it has the keyboard the person gave it: the wheel never
+// changes the value under the pointer, it scrolls what lies there.
+bool wheelPassesOver(QWidget* w) {
+    QComboBox* cb = comboOf(w);
     if (!cb) return false;
     QWidget* f = QApplication::focusWidget();
-    return !(f && (f == cb || cb->isAncestorOf(f)));
+    return !(f && (f == cb || cb->isAncestorOf(f)) && cb->property(kPersonsFocus).toBool());
+}
+
+void noteFocus(QObject* o, QEvent* e, bool byKey) {
+    QComboBox* cb = comboOf(o);
+    if (!cb) return;
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+    if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return;  // it comes back as it was
+    const bool person =
+        e->type() == QEvent::FocusIn && (byKey || r == Qt::MouseFocusReason || r == Qt::TabFocusReason ||
+                                         r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+    cb->setProperty(kPersonsFocus, person);
 }
 
 // Scrolls every area that holds `w` (the inner one first) so that it is in sight.
@@ -155,6 +177,7 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         e->ignore();
         return true;
     }
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) noteFocus(o, e, routingKey_ > 0);
     if (e->type() == QEvent::FocusIn) {
         // The keyboard's way (Tab, the program) into a control scrolled out of sight brings it
         // into sight; a click lands where the person sees.
@@ -204,7 +227,10 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
             if (Binding* b = Binding::of(w)) {
                 auto* ke = static_cast<QKeyEvent*>(e);
                 const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
-                if (b->keyPressed(ke->key(), ke->modifiers())) {
+                ++routingKey_;
+                const bool taken = b->keyPressed(ke->key(), ke->modifiers());
+                --routingKey_;
+                if (taken) {
                     // The focus that Tab moved is marked, as the style marks it after a Tab of
                     // its own.
                     if (QWidget* f = QApplication::focusWidget(); tab && f) {

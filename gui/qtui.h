@@ -106,6 +106,7 @@ private:
     QTimer* keepTimer_ = nullptr;
     std::chrono::steady_clock::time_point keepSince_{}, keepAsked_{};
     int yielding_ = 0;
+    int routingKey_ = 0;  // a key the person pressed is on its way to the model
     std::chrono::steady_clock::time_point lastYield_{};  // when a yield last looked at events
     bool quitWhenLastClosed_ = false;
     std::vector<QPointer<QWidget>> withFrame_;  // minimised with the frame

@@ -483,8 +483,9 @@ private:
         std::vector<std::string> names;
         int positional = 0;
         std::string text = sqltext::namedToPositional(sql, names, positional);
-        // Nulls come first in an ascending order, as on the embedded file.
-        if (dialect_ == Dialect::PostgreSQL) text = sqltext::nullsOrderedAsFile(text);
+        // Nulls come first in an ascending order and LIKE ignores the case of ASCII letters, as
+        // on the embedded file.
+        if (dialect_ == Dialect::PostgreSQL) text = sqltext::likeAsFile(sqltext::nullsOrderedAsFile(text));
         std::vector<ParamBuf> bufs;
         if (named) {
             if (positional > 0) {

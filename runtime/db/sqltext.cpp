@@ -248,4 +248,30 @@ std::string nullsOrderedAsFile(const std::string& sql) {
     return out;
 }
 
+std::string likeAsFile(const std::string& sql) {
+    std::string out;
+    size_t i = 0, from = 0;
+    while (i < sql.size()) {
+        size_t j = skipQuoted(sql, i);
+        if (j != i) {
+            i = j;
+            continue;
+        }
+        if (identStart(sql[i]) && (i == 0 || !identChar(sql[i - 1]))) {
+            const std::string w = wordAt(sql, i);
+            if (w == "LIKE") {
+                out.append(sql, from, i - from);
+                out += "ILIKE";
+                from = i + 4;
+            }
+            i += w.size();
+            continue;
+        }
+        ++i;
+    }
+    if (from == 0) return sql;
+    out.append(sql, from, std::string::npos);
+    return out;
+}
+
 }  // namespace rt::db::sqltext

@@ -29,4 +29,8 @@ std::string trim(const std::string& s);
 // item that already says where its nulls go is kept.
 std::string nullsOrderedAsFile(const std::string& sql);
 
+// Every LIKE of the statement as ILIKE: the embedded file's LIKE ignores the case of the ASCII
+// letters, as the server's ILIKE does on text compared byte-wise (COLLATE "C").
+std::string likeAsFile(const std::string& sql);
+
 }  // namespace rt::db::sqltext

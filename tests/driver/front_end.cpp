@@ -78,6 +78,8 @@ using rt::ui::Window;
 
 std::string s(const QString& t) { return t.toStdString(); }
 QString q(const std::string& t) { return QString::fromStdString(t); }
+// A box's text as a person reads it: without the zero-width spaces where it may wrap.
+QString shownText(QString t) { return t.remove(QChar(0x200B)); }
 
 // How long the driver waits for a box or a dialog to show, and for an unanswered one.
 constexpr int kShowLimitMs = 5000;
@@ -143,8 +145,8 @@ public:
                       int answer = 0;
                       try {
                           // The texts as the box shows them.
-                          answer = s_.messageBox(s(box->windowTitle()), s(box->text()), icon, buttons,
-                                                 defaultButton);
+                          answer = s_.messageBox(s(box->windowTitle()), s(shownText(box->text())), icon,
+                                                 buttons, defaultButton);
                       } catch (...) {
                           keep(std::current_exception());
                       }
@@ -401,7 +403,7 @@ private:
         if (since_.elapsed() < kUnansweredMs) return;
         std::string what = std::string(m->metaObject()->className()) + " " + s(m->objectName()) + " \"" +
                            s(m->windowTitle()) + "\"";
-        if (auto* box = qobject_cast<QMessageBox*>(m)) what += ": \"" + s(box->text()) + "\"";
+        if (auto* box = qobject_cast<QMessageBox*>(m)) what += ": \"" + s(shownText(box->text())) + "\"";
         keep("a window came that the scenario did not announce: " + what);
         m->setProperty("vorn_answered", true);
         seen_ = nullptr;
@@ -990,7 +992,7 @@ void FrontEnd::keys(const std::string& text, bool paste) {
     settle();
 }
 
-void FrontEnd::key(Control& c, rt::ui::Key k) {
+void FrontEnd::key(Control& c, rt::ui::Key k, bool back) {
     static const std::map<rt::ui::Key, Qt::Key> keys = {{rt::ui::Key::Enter, Qt::Key_Return},
                                                         {rt::ui::Key::Tab, Qt::Key_Tab},
                                                         {rt::ui::Key::Escape, Qt::Key_Escape},
@@ -1016,6 +1018,8 @@ void FrontEnd::key(Control& c, rt::ui::Key k) {
     }
     if (k == rt::ui::Key::Undo)
         d_->keyTo(Qt::Key_Z, Qt::ControlModifier);
+    else if (back)
+        d_->keyTo(Qt::Key_Backtab, Qt::ShiftModifier);
     else
         d_->keyTo(it->second);
     settle();

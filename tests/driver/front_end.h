@@ -58,7 +58,8 @@ public:
     void choosePage(rt::ui::Tab& tab, int index);
     void chooseTreeItem(rt::ui::TreeView& tv, const std::vector<std::string>& labels);
     void drag(rt::ui::DataWindowControl& from, long row, int col, rt::ui::Control& to);
-    void key(rt::ui::Control& c, rt::ui::Key k);
+    // `back`: with Shift held (Shift+Tab).
+    void key(rt::ui::Control& c, rt::ui::Key k, bool back = false);
     // Typed key by key (or pasted with Ctrl+V) into whatever has the keyboard now.
     void keys(const std::string& text, bool paste);
     void menu(rt::ui::Window& frame, const std::vector<std::string>& captions);

@@ -1177,10 +1177,19 @@ void Session::drag(const YAML::Node& v) {
 
 void Session::key(const YAML::Node& v) {
     std::string path = needText(v, "control");
-    rt::ui::Key k = keyNamed(needText(v, "key"));
+    const bool back = needText(v, "key") == "Shift+Tab";
+    rt::ui::Key k = back ? rt::ui::Key::Tab : keyNamed(needText(v, "key"));
     Control& c = inputControl(path);
     Window* w = c.window();
-    if (front_) return front_->key(c, k);
+    if (front_) return front_->key(c, k, back);
+    if (back) {
+        // Tab backwards: the stop before in the tab order
+        rt::ui::runScript([&] {
+            if (w->focused() != &c) w->setFocusTo(&c);
+            w->focusNext(true);
+        });
+        return;
+    }
     rt::ui::runScript([&] {
         if (w->focused() != &c) w->setFocusTo(&c);
         w->userKey(k);

@@ -400,8 +400,9 @@ TEST_F(GuiTest, EscapeAndCloseAnswerOnlyWhereABoxHasAWayOut) {
         rt::ui::Buttons buttons;
         int escaped;  // the answer Escape gives, 0: the box stays open
     } cases[] = {
-        {rt::ui::Buttons::Ok, 1},          {rt::ui::Buttons::OkCancel, 2}, {rt::ui::Buttons::YesNoCancel, 3},
-        {rt::ui::Buttons::RetryCancel, 2}, {rt::ui::Buttons::YesNo, 0},    {rt::ui::Buttons::AbortRetryIgnore, 0},
+        {rt::ui::Buttons::Ok, 1},          {rt::ui::Buttons::OkCancel, 2},
+        {rt::ui::Buttons::YesNoCancel, 3}, {rt::ui::Buttons::RetryCancel, 2},
+        {rt::ui::Buttons::YesNo, 0},       {rt::ui::Buttons::AbortRetryIgnore, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.buttons));
@@ -417,8 +418,8 @@ TEST_F(GuiTest, EscapeAndCloseAnswerOnlyWhereABoxHasAWayOut) {
             open = QApplication::activeModalWidget() == box;
             box->buttons().back()->click();
         });
-        const int r = ui->messageBox("系统信息", "数据窗中有尚未存盘的信息，是否存盘？", rt::ui::Icon::Question,
-                                     c.buttons, 1);
+        const int r = ui->messageBox("系统信息", "数据窗中有尚未存盘的信息，是否存盘？",
+                                     rt::ui::Icon::Question, c.buttons, 1);
         if (c.escaped) {
             EXPECT_EQ(r, c.escaped);
         } else {
@@ -448,7 +449,8 @@ TEST_F(GuiTest, MessageBoxesAreAsWideAsTheirTitleAndLongestLine) {
             width = box->width();
             screen = box->screen()->availableGeometry().width();
             titleNeeds = fm.horizontalAdvance(box->windowTitle()) + 120;
-            for (const QString& l : box->text().split('\n')) lineNeeds = std::max(lineNeeds, fm.horizontalAdvance(l));
+            for (const QString& l : box->text().split('\n'))
+                lineNeeds = std::max(lineNeeds, fm.horizontalAdvance(l));
             box->buttons().front()->click();
         });
         ui->messageBox(c.title, c.text, rt::ui::Icon::Information, rt::ui::Buttons::Ok, 1);
@@ -457,6 +459,30 @@ TEST_F(GuiTest, MessageBoxesAreAsWideAsTheirTitleAndLongestLine) {
         EXPECT_GE(width, std::min(lineNeeds, screen / 2)) << c.text;
         EXPECT_LE(width, screen) << c.text;
     }
+}
+
+// A long path without a blank wraps inside its box: no part of the text lies beyond the box.
+TEST_F(GuiTest, ALongPathInABoxWrapsInsideIt) {
+    const QString path =
+        "/home/" + QString("very_long_folder_name_of_an_institution").repeated(7) + "/vorn11.db";
+    const QString text = "数据库文件 " + path + " 无法使用，系统不能启动，数据库没有打开。\n文件名太长";
+    int boxWidth = 0, labelRight = 0, labelNeeds = 0;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        boxWidth = box->width();
+        labelRight = label->geometry().right();
+        labelNeeds = label->minimumSizeHint().width();
+        shown = box->text().remove(QChar(0x200B));
+        box->buttons().front()->click();
+    });
+    ui->messageBox("系统错误", text.toStdString(), rt::ui::Icon::StopSign, rt::ui::Buttons::Ok, 1);
+    EXPECT_EQ(shown, text);
+    EXPECT_LT(labelRight, boxWidth);
+    EXPECT_LT(labelNeeds, boxWidth);
 }
 
 // ---- DataWindow controls ----
@@ -635,10 +661,13 @@ TEST_F(GuiTest, AWindowClosedWhileItsDialogRunsEndsTheDialog) {
     } cases[] = {
         {"message box",
          [](gui::QtUi&) {
-             return rt::ui::messageBox("系统信息", "继续吗？", rt::ui::Icon::Question, rt::ui::Buttons::OkCancel, 1) ==
-                    2;
+             return rt::ui::messageBox("系统信息", "继续吗？", rt::ui::Icon::Question,
+                                       rt::ui::Buttons::OkCancel, 1) == 2;
          }},
-        {"file dialog", [](gui::QtUi& u) { return !u.fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP", ""); }},
+        {"file dialog",
+         [](gui::QtUi& u) {
+             return !u.fileOpenDialog("导入文件选择:", "ZIP", "ZIP files(*.ZIP),*.ZIP", "");
+         }},
         {"folder dialog", [](gui::QtUi& u) { return !u.folderDialog("选择目录", ""); }},
         // Offscreen has no printer: the print dialogs run over a printer to a PDF file.
         {"printer dialog",
@@ -711,8 +740,9 @@ TEST_F(GuiTest, APressOnAWindowRaisedOverALaterOneReachesIt) {
     };
     QWidget* form = ui->widgetFor(w.dw_form);
     QWindow* win = guitest::windowOf(table);
-    QTest::mousePress(win, Qt::LeftButton, {}, guitest::inWindow(table->viewport(),
-                                                                 table->visualRect(table->model()->index(2, 1)).center()));
+    QTest::mousePress(
+        win, Qt::LeftButton, {},
+        guitest::inWindow(table->viewport(), table->visualRect(table->model()->index(2, 1)).center()));
     EXPECT_EQ(rt::ui::Control::draggedObject(), &w.dw_grid);
     QTest::mouseRelease(win, Qt::LeftButton, {}, guitest::inWindow(form, form->rect().center()));
     QApplication::processEvents();

@@ -183,12 +183,12 @@ TEST_F(OnServer, EveryColumnTypeReadsBackAsStored) {
     }
 }
 
-TEST_F(OnServer, TextSortsAndMatchesByteWiseWithNullsFirstAsOnTheFile) {
+TEST_F(OnServer, TextSortsAndMatchesAsOnTheFile) {
     ScriptUi ui;
     ASSERT_TRUE(start());
     int k = 0;
-    for (const Value& v :
-         {Value("b"), Value("B"), Value::null(rt::Type::String), Value("汉"), Value("a"), Value("")})
+    for (const Value& v : {Value("b"), Value("B"), Value::null(rt::Type::String), Value("汉"), Value("a"),
+                           Value(""), Value("É")})
         ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES (?, ?)",
                                   {Value("U" + std::to_string(++k)), v}),
                   0);
@@ -201,11 +201,14 @@ TEST_F(OnServer, TextSortsAndMatchesByteWiseWithNullsFirstAsOnTheFile) {
         return r;
     };
     EXPECT_EQ(names("SELECT item_9 FROM unit ORDER BY item_9"),
-              (std::vector<std::string>{"~", "", "B", "a", "b", "汉"}));
+              (std::vector<std::string>{"~", "", "B", "a", "b", "É", "汉"}));
     EXPECT_EQ(names("SELECT item_9 FROM unit ORDER BY item_9 DESC"),
-              (std::vector<std::string>{"汉", "b", "a", "B", "", "~"}));
+              (std::vector<std::string>{"汉", "É", "b", "a", "B", "", "~"}));
+    // LIKE ignores the case of ASCII letters only, as on the file; = compares exactly.
     EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 LIKE 'b%' ORDER BY item_9"),
-              (std::vector<std::string>{"b"}));
+              (std::vector<std::string>{"B", "b"}));
+    EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 = 'b'"), (std::vector<std::string>{"b"}));
+    EXPECT_TRUE(names("SELECT item_9 FROM unit WHERE item_9 LIKE 'é'").empty());
     EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 = '' ORDER BY item_9"),
               (std::vector<std::string>{""}));
     EXPECT_EQ(names("SELECT unitcode FROM unit WHERE item_9 IS NULL"), (std::vector<std::string>{"U3"}));

@@ -88,3 +88,16 @@ TEST(SqlText, NullsOrderedAsFile) {
     for (const auto& [in, out] : cases) EXPECT_EQ(nullsOrderedAsFile(in), out) << in;
 }
 }  // namespace
+
+namespace {
+TEST(SqlText, LikeAsFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT a FROM t WHERE a LIKE ?", "SELECT a FROM t WHERE a ILIKE ?"},
+        {"SELECT a FROM t WHERE a not like 'x%' ESCAPE '\\'",
+         "SELECT a FROM t WHERE a not ILIKE 'x%' ESCAPE '\\'"},
+        {"SELECT 'LIKE', \"like\", alike, likes FROM t", "SELECT 'LIKE', \"like\", alike, likes FROM t"},
+        {"SELECT a FROM t WHERE a ILIKE ?", "SELECT a FROM t WHERE a ILIKE ?"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(likeAsFile(in), out) << in;
+}
+}  // namespace
