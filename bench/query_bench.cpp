@@ -21,9 +21,9 @@
 #include "runtime/ui/scripted_ui.h"
 
 using bench::Clock;
-using bench::ms;
 using bench::fail;
 using bench::kQueryRangeSql;
+using bench::ms;
 using bench::readAll;
 using rt::Value;
 
@@ -49,9 +49,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         auto t0 = Clock::now();
         rt::ui::runScript([&] {
-            w->dw_yy.setItem(1, "yyear", Value("2002"));
-            w->dw_yy1->setItem(1, "yyear", Value("2004"));
-            w->year_itemchanged();
+            bench::chooseYears(*w, "2002", "2004");
             w->cb_find->userClick();
         });
         auto t1 = Clock::now();

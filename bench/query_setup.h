@@ -79,4 +79,11 @@ inline query::w_query& openQuery() {
     return *w;
 }
 
+// The years `from` to `to` chosen in the query window, as a person picks them (inside a script).
+inline void chooseYears(query::w_query& w, const char* from, const char* to) {
+    w.dw_yy.setItem(1, "yyear", rt::Value(from));
+    if (w.dw_yy1) w.dw_yy1->setItem(1, "yyear", rt::Value(to));
+    w.year_itemchanged();
+}
+
 }  // namespace bench

@@ -3,10 +3,10 @@
 // without a screen, and beside plain SQL reading the same rows: times, ratios, the peak memory.
 //
 //   bench_query_window_bench [records]
-#include <QApplication>
-#include <QPushButton>
 #include <sqlite3.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,9 +25,9 @@
 #include "runtime/ui/scripted_ui.h"
 
 using bench::Clock;
-using bench::readAll;
 using bench::fail;
 using bench::ms;
+using bench::readAll;
 using rt::Value;
 
 namespace {
@@ -36,11 +36,7 @@ constexpr int kRuns = 3;
 
 // The years 2002 to 2004 chosen and 检索 pressed; `press` presses it.
 double retrieve(query::w_query& w, const std::function<void()>& press) {
-    rt::ui::runScript([&] {
-        w.dw_yy.setItem(1, "yyear", Value("2002"));
-        w.dw_yy1->setItem(1, "yyear", Value("2004"));
-        w.year_itemchanged();
-    });
+    rt::ui::runScript([&] { bench::chooseYears(w, "2002", "2004"); });
     const auto t0 = Clock::now();
     press();
     const auto t1 = Clock::now();

@@ -78,9 +78,7 @@ int main(int argc, char** argv) {
         const long before = bench::memoryKb("VmRSS:");
         auto t0 = Clock::now();
         rt::ui::runScript([&] {
-            w->dw_yy.setItem(1, "yyear", Value("2002"));
-            w->dw_yy1->setItem(1, "yyear", Value("2004"));
-            w->year_itemchanged();
+            bench::chooseYears(*w, "2002", "2004");
             w->cb_find->userClick();
         });
         auto t1 = Clock::now();
