@@ -75,7 +75,8 @@ w_glrz::w_glrz()
     cb_1.clicked = [this] { cb_1_clicked(); };
     // A completing unit's code is stored as "." whatever is typed.
     dw_1.itemchanged = [this](long row, const std::string& column, const std::string& data) {
-        return eq(dw_1.getItemString(row, "unit_level"), Value("2")) ? 0 : unitCodeTyped(column, data);
+        return eq(dw_1.getItemString(row, "unit_level"), Value("2")) ? 0
+                                                                     : unitCodeTyped(dw_1, row, column, data);
     };
     dw_1.losefocus = [this] { dw_1.acceptText(); };
     // A failed write is reported by the save itself.
@@ -101,10 +102,13 @@ void w_glrz::open() {
     }
 }
 
-int w_glrz::unitCodeTyped(const std::string& column, const std::string& data) {
+int w_glrz::unitCodeTyped(rt::ui::DataWindowControl& dw, long row, const std::string& column,
+                          const std::string& data) {
     if (column != "unit_code" || !tooLong(Value(data))) return 0;
     info(kCodeTooLong);
-    return 2;
+    // The refused code goes; the keyboard stays in its cell for the code typed again.
+    dw.setText("");
+    return 1;
 }
 
 void w_glrz::showUnitsPage(bool shown) { tab_1.setPageVisible(2, shown); }
