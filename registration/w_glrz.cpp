@@ -2,6 +2,7 @@
 
 #include "registration/lookups.h"
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -212,18 +213,13 @@ void w_glrz::cb_save1_clicked() {
 }
 
 bool w_glrz::writeInOneUnit(rt::ui::DataWindowControl& dw) {
-    rt::db::Transaction& sqlca = rt::app().sqlca;
-    bool written = sqlca.begin() != rt::db::kError;
-    std::string reason = written ? std::string() : sqlca.SQLErrText;
-    if (written && !(written = dw.update(true, false) == 1)) reason = dw.lastError();
-    if (written && !(written = sqlca.commit() != rt::db::kError)) reason = sqlca.SQLErrText;
-    if (!written) {
-        sqlca.rollback();
+    rt::dw::UnitOfWork unit(rt::app().sqlca);
+    unit.update(dw);
+    if (!unit.commit()) {
         saveResult = "N";
-        info(reason.empty() ? "数据存盘失败!" : "数据存盘失败!\n" + reason);
+        info(unit.reason().empty() ? "数据存盘失败!" : "数据存盘失败!\n" + unit.reason());
         return false;
     }
-    dw.resetUpdate();
     return true;
 }
 
