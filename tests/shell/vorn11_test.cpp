@@ -476,6 +476,7 @@ TEST_F(StartUp, ADatabasePathTheSystemCannotUseIsSaidInChinese) {
             if (ui.messages().size() != 1u) return "no single message";
             const auto& m = ui.messages()[0];
             if (m.icon != rt::ui::Icon::StopSign) return "not a stop: " + m.text;
+            if (m.title != "Cannot Connect to Database") return "titled " + m.title;
             return m.text;
         };
         const std::string said = c.asPerson ? vorn::test::inChild(run, 10000, 65534) : run();
