@@ -57,8 +57,9 @@ std::string foreignApplicationFolder(const std::string& appFolder, const std::st
 std::string foreignDatabaseFile(const std::string& file) {
     struct stat st {};
     // What is missing or no regular file is said by the connection.
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::string at = files::heldPath(file);
+    if (::stat(at.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const int fd = ::open(at.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {};  // the connection says why it cannot be read
     std::string why;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
