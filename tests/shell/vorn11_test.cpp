@@ -438,6 +438,33 @@ TEST_F(StartUp, ADatabaseOthersMayReadOrWriteBecomesTheUsersAlone) {
     }
 }
 
+// A profile naming the server's password under any key the driver takes is closed to another
+// account at the start.
+TEST_F(StartUp, AProfileWithAPasswordInAnySpellingIsClosedToAnotherAccount) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a second account";
+    createSchema(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    for (const char* key : {"Password=", "PASSWORD =", "password= ", "PassWord\t=\t"}) {
+        SCOPED_TRACE(key);
+        std::filesystem::remove(folder + "vorn11.ini");
+        writeIni(folder, std::string(kSqliteIni) + "dbparm=ConnectString='DSN=vorn;" + key + "geheim;'\n");
+        ASSERT_EQ(::chmod((folder + "vorn11.ini").c_str(), 0644), 0);
+        ScriptUi ui;
+        ASSERT_TRUE(start(folder));
+        const std::string read = vorn::test::inChild(
+            [&] {
+                return vorn::test::readFile(folder + "vorn11.ini").find("geheim") == std::string::npos
+                           ? "no"
+                           : "read";
+            },
+            5000, vorn::test::kOtherUid);
+        EXPECT_EQ(read, "no");
+        EXPECT_EQ(vorn::test::modeOf(folder + "vorn11.ini"), 0600);
+        sqlca().disconnect();
+        rt::ui::closeAll();
+    }
+}
+
 // A database path the system cannot use is said in Chinese under the start's own failure
 // text, before anything is made.
 TEST_F(StartUp, ADatabasePathTheSystemCannotUseIsSaidInChinese) {
