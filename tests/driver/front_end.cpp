@@ -1239,7 +1239,11 @@ bool FrontEnd::checked(Control& c) {
 
 std::optional<unsigned> FrontEnd::color(Control& c) {
     QWidget* w = d_->widget(c);
-    return w->palette().color(QPalette::WindowText).rgb() & 0xFFFFFFu;
+    // as drawn: the colours of the widget's state
+    const QPalette::ColorGroup g = !w->isEnabled()       ? QPalette::Disabled
+                                   : w->isActiveWindow() ? QPalette::Active
+                                                         : QPalette::Inactive;
+    return w->palette().color(g, QPalette::WindowText).rgb() & 0xFFFFFFu;
 }
 
 std::vector<std::string> FrontEnd::items(Control& c) {

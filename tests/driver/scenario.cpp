@@ -1183,10 +1183,10 @@ void Session::key(const YAML::Node& v) {
     Window* w = c.window();
     if (front_) return front_->key(c, k, back);
     if (back) {
-        // Tab backwards: the stop before in the tab order
+        // Tab backwards: the cell before in a grid, else the stop before in the tab order
         rt::ui::runScript([&] {
             if (w->focused() != &c) w->setFocusTo(&c);
-            w->focusNext(true);
+            w->userBackTab();
         });
         return;
     }
@@ -1467,6 +1467,7 @@ void Session::check(const YAML::Node& v) {
         if (auto* st = dynamic_cast<rt::ui::StaticText*>(&c)) seen = st->textColor();
         if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c)) seen = rb->textColor();
         if (!seen) fail(path + " has no text colour");
+        if (!c.enabled()) seen = rt::ui::kDisabledText;  // as drawn
         if (front_) seen = front_->color(c);
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));
