@@ -278,6 +278,7 @@ private:
     void toolbar(const std::string& path);
     void close(const std::string& cls);
     void wheel(const YAML::Node& v);
+    void shell(const YAML::Node& v);
     void move(const YAML::Node& v);
     void minimize(const std::string& cls);
     void click(const YAML::Node& v);
@@ -517,6 +518,7 @@ void Session::step(const YAML::Node& s) {
         {"drag", &Session::drag},
         {"key", &Session::key},
         {"wheel", &Session::wheel},
+        {"shell", &Session::shell},
         {"move", &Session::move},
         {"keys", &Session::keys},
         {"expect_message", &Session::expectMessage},
@@ -904,6 +906,23 @@ void Session::wheel(const YAML::Node& v) {
     const int notches = v.IsMap() && v["notches"] ? static_cast<int>(number(v["notches"], "notches")) : 1;
     if (notches == 0) fail("notches must not be 0");
     if (front_) front_->wheel(c, col, notches);
+}
+
+// A command of the display: its tools (xdotool, xrandr) act as the person's hands from outside
+// the program; `{at}` stands for the screen point of `at` (a control's middle, or a free part of
+// a window). The window model has no display: there it does nothing.
+void Session::shell(const YAML::Node& v) {
+    std::string command = expand(v.IsScalar() ? v.Scalar() : needText(v, "run"), app_, work_);
+    const int waitMs = v.IsMap() && v["wait"] ? static_cast<int>(number(v["wait"], "wait")) : 500;
+    if (!front_) return;
+    if (const std::size_t at = command.find("{at}"); at != std::string::npos) {
+        const std::string path = needText(v, "at");
+        const std::size_t dot = path.find('.');
+        Window& w = window(path.substr(0, dot));
+        Control* c = dot == std::string::npos ? nullptr : &control(path);
+        command.replace(at, 4, front_->screenPoint(w, c));
+    }
+    front_->shell(command, waitMs);
 }
 
 // A window's title bar dragged (the window model keeps no place on a screen).
