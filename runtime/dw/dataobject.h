@@ -135,6 +135,7 @@ struct ColumnDef {
     bool protect = false;
     bool required = false;
     bool database = true;                // false: a display-only column, not part of the SELECT result
+    bool printed = true;                 // false: on the screen only (a button), never printed
     std::optional<std::string> initial;  // initial value of a new row
     std::string format;                  // display format
     Alignment alignment = Alignment::Left;
