@@ -1208,11 +1208,11 @@ bool numbered(const PrintSettings& s, int total) {
     return s.formPage > 0 || s.pageNumbersAlways || total > 1;
 }
 
-// The footer "第 n 页 共 m 页"; on a paged form "第p页 共n页", the form's page of its count, the
+// The footer "第n页 共m页", as on a paged form, where it counts the form's pages, the
 // later sheets of the page marked "第p页（续k） 共n页".
 void addFooter(const Document& doc, Page& p, int total, const PrintSettings& s) {
     const double fh = kFooterSize * kMmPerPoint * 1.5;
-    std::string text = "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页";
+    std::string text = "第" + std::to_string(p.number) + "页 共" + std::to_string(total) + "页";
     if (s.formPage > 0)
         text = "第" + std::to_string(s.formPage) + "页" +
                (p.number > 1 ? "（续" + std::to_string(p.number - 1) + "）" : std::string()) + " 共" +

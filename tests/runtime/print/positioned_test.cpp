@@ -182,7 +182,7 @@ texts:
         size_t lines = 0;
         for (const Item& it : doc.pages[0].items)
             if (auto* t = std::get_if<Text>(&it);
-                t && t->text != "2023" && t->text != "授奖单位" && t->text.rfind("第 ", 0) != 0) {
+                t && t->text != "2023" && t->text != "授奖单位" && t->text.rfind("第1页", 0) != 0) {
                 all += t->text;
                 ++lines;
                 EXPECT_LE(textWidth(t->text, t->size) * 0.7, t->width + 1e-6) << t->text;
@@ -644,12 +644,12 @@ columns:
     EXPECT_LT(top->y + top->height, doc.margins.top + 300 * k / 4);
     EXPECT_NEAR(centred->y, doc.margins.top + 310 * k, 1e-6);  // a box's own height, centred by the renderer
     EXPECT_NEAR(centred->height, 80 * k, 1e-6);
-    EXPECT_EQ(doc.plainText().find("第 1 页"), std::string::npos);
+    EXPECT_EQ(doc.plainText().find("第1页"), std::string::npos);
     // Longer than a page: the pages are numbered.
     dw.setItem(r, "abstract", Value(std::string(20000, 'x')));
     doc = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
     ASSERT_GT(doc.pages.size(), 1u);
-    EXPECT_NE(doc.plainText().find("第 1 页 共 "), std::string::npos);
+    EXPECT_NE(doc.plainText().find("第1页 共"), std::string::npos);
 
     rt::dw::DataWindow grid;
     load(grid, R"(
