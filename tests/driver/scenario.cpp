@@ -920,9 +920,13 @@ void Session::shell(const YAML::Node& v) {
         const std::size_t dot = path.find('.');
         Window& w = window(path.substr(0, dot));
         Control* c = dot == std::string::npos ? nullptr : &control(path);
-        command.replace(at, 4, front_->screenPoint(w, c));
+        auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(c);
+        const long row = dw && v["row"] ? static_cast<long>(number(v["row"], "row")) : 0;
+        command.replace(at, 4, front_->screenPoint(w, c, row, dw && v["column"] ? column(*dw, v) : 0));
     }
-    front_->shell(command, waitMs);
+    std::optional<std::string> clipboard;
+    if (v.IsMap() && v["clipboard"]) clipboard = expand(needText(v, "clipboard"), app_, work_);
+    front_->shell(command, waitMs, clipboard);
 }
 
 // A window's title bar dragged (the window model keeps no place on a screen).
