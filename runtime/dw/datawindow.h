@@ -209,6 +209,10 @@ public:
     // windows report the failure of their operation themselves.
     using DbErrorReporter = std::function<void(const DataWindow&, int code, const std::string& text)>;
     static void setDefaultDbErrorReporter(DbErrorReporter r);
+    // The report of a failed retrieval dbError leaves unhandled, for every DataWindow and
+    // DataStore alike: a list that could not be read is said, never shown as an empty one.
+    using RetrieveFailureReporter = std::function<void(const DataWindow&, const std::string& text)>;
+    static void setRetrieveFailureReporter(RetrieveFailureReporter r);
     // AcceptText: the view puts the value being edited into the buffer; 1, or -1 when refused.
     std::function<int()> acceptTextHandler;
     int acceptText();
@@ -430,6 +434,7 @@ private:
     int moveRows(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst, bool copy);
     bool checkValues(std::string& error) const;
     void reportDbError(int code, const std::string& text, const std::string& sql, Buffer b, long row);
+    void reportRetrieveFailure(int code, const std::string& text, long row);
     // true when there is a connected transaction; otherwise the failure is set and reported.
     bool requireConnection(const std::string& sql);
     // `source` names the file in the reasons ("" for a string).
