@@ -723,7 +723,7 @@ private:
         std::vector<Value> row;
         std::unique_ptr<Cursor> cur;
         // A program that has just ended leaves the lock once the server has seen it go.
-        for (int tries = 0; tries < 10; ++tries) {
+        for (int tries = 0; tries < 30; ++tries) {
             if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             cur = query(
                 std::string("SELECT CASE WHEN pg_try_advisory_lock(") + kHoldKey + ") THEN 1 ELSE 0 END",
