@@ -378,8 +378,8 @@ public:
     // Tab-separated text, one line per row, columns in definition order: GBK, or UTF-8 when the
     // file starts with a byte-order mark or is valid UTF-8 with multi-byte characters. An empty
     // field is null; empty lines are skipped; a line with another number of fields than the
-    // columns, or a value that does not fit its column, refuses the whole file (-4, the line in
-    // lastError()). Fields written with line breaks and tabs kept (SaveAs Text) read back exactly.
+    // columns, a value that does not fit its column, or a NUL in a field, refuses the whole file (-4, the
+    // line in lastError()). Fields written with line breaks and tabs kept (SaveAs Text) read back exactly.
     // Rows imported, -2 no rows, -5 missing or unreadable, -7 not text.
     long importFile(const std::string& path);
     long importString(const std::string& utf8Text);
