@@ -9,11 +9,11 @@
 
 #include "exchange/import_conversion.h"
 #include "exchange/import_steps.h"
+#include "maintenance/f_text.h"
 #include "registration/lookups.h"
 #include "runtime/app.h"
 #include "runtime/functions.h"
 #include "runtime/strings.h"
-#include "shell/f_text.h"
 
 namespace exchange {
 
@@ -40,8 +40,13 @@ bool fail(StoreOutcome& out, const std::string& why) {
     out.reason = why.empty() ? "未知错误" : why;
     return false;
 }
+// The rows stay unsaved until the caller's unit of work commits.
 bool written(DataWindow* dw, const char* table, StoreOutcome& out) {
-    if (!dw || dw->update() == 1) return true;
+    if (!dw) return true;
+    if (dw->update(true, false) == 1) {
+        out.written.push_back(dw);
+        return true;
+    }
     return fail(out, std::string(table) + "：" + dw->lastError());
 }
 
@@ -359,7 +364,7 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
     ctx.dateFill = rt::app().registrationDateFlag.toString() == "Y";
     ctx.today = Value(rt::Date::today());
     ctx.codeName = [](const std::string& column, const std::string& code) {
-        return shell::findxxmc(Value(column), Value(code));
+        return maintenance::findxxmc(Value(column), Value(code));
     };
     Numbering numbering;
     const RecordColumns col(records);

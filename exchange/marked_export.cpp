@@ -41,7 +41,7 @@ std::string columnsYaml(const maintenance::TableDef& t) {
     std::string y = "columns:\n";
     for (const auto& c : t.columns) {
         y += "  - {name: " + c.name + ", type: \"" + c.type + "\"";
-        if (const std::string caption = fieldCaption(c.name); caption != c.name)
+        if (const std::string caption = maintenance::fieldCaption(c.name); caption != c.name)
             y += ", caption: " + quoted(caption);
         y += "}\n";
     }
@@ -172,7 +172,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             // A value no file can hold is named before anything of it is written.
             std::string bad;
             for (long r = before + 1; r <= rows.rowCount(); ++r)
-                if (rowOutsideGbk(rows, r, &bad)) outside[i] = true;
+                if (maintenance::rowOutsideGbk(rows, r, &bad)) outside[i] = true;
             if (!bad.empty()) return fail(bad);
         }
         return true;
@@ -279,7 +279,8 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             const long n = file.next(staging, static_cast<long>(part));
             if (n == 0 || n == -2) break;
             if (n < 0) return rollback(staging.lastError());
-            if (staging.update() != 1)
+            // The unit commits below; the staged rows are dropped after it either way.
+            if (staging.update(true, false) != 1)
                 return rollback(staging.lastError().empty() ? trans_.SQLErrText : staging.lastError());
             if (table && tableGood) tableGood = table->add(StagedRows(staging));
         }

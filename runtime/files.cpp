@@ -50,7 +50,7 @@ std::vector<std::string> list(const std::string& folder, std::string_view patter
     std::vector<std::string> out;
     if (!isAbsolute(folder)) return out;
     std::error_code ec;
-    fs::directory_iterator it(resolveNoCase(folder), ec), end;
+    fs::directory_iterator it(heldPath(resolveNoCase(folder)), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
         bool isDir = it->is_directory(e2);
@@ -116,9 +116,9 @@ bool matchesPattern(std::string_view name, std::string_view pat) {
 std::string findFileNoCase(const std::string& folder, std::string_view name) {
     if (!isAbsolute(folder) || name.empty()) return "";
     std::string exact = joinPath(folder, name);
-    if (exists(exact)) return exact;
+    if (exists(heldPath(exact))) return exact;
     std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
+    fs::directory_iterator it(heldPath(folder), ec), end;
     std::vector<std::string> hits;
     for (; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
@@ -130,7 +130,7 @@ std::string findFileNoCase(const std::string& folder, std::string_view name) {
 }
 
 std::string resolveNoCase(const std::string& path) {
-    if (!isAbsolute(path) || exists(path)) return path;
+    if (!isAbsolute(path) || exists(heldPath(path))) return path;
     std::string parent = folderOf(path), name = nameOf(path);
     if (parent.empty() || parent == path || name.empty()) return path;
     std::string rparent = resolveNoCase(parent);
@@ -142,13 +142,13 @@ std::string resolveNoCase(const std::string& path) {
 bool fileExists(const std::string& path) {
     if (!isAbsolute(path)) return false;
     std::error_code ec;
-    return fs::is_regular_file(resolveNoCase(path), ec);
+    return fs::is_regular_file(heldPath(resolveNoCase(path)), ec);
 }
 
 bool dirExists(const std::string& path) {
     if (!isAbsolute(path)) return false;
     std::error_code ec;
-    return fs::is_directory(resolveNoCase(path), ec);
+    return fs::is_directory(heldPath(resolveNoCase(path)), ec);
 }
 
 std::string notRegularFile(const std::string& path) {
@@ -163,7 +163,7 @@ std::string notRegularFile(const std::string& path) {
 
 bool fileDelete(const std::string& path) {
     if (!isAbsolute(path)) return false;
-    std::string p = resolveNoCase(path);
+    std::string p = heldPath(resolveNoCase(path));
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(p, ec)) && !fs::is_symlink(fs::symlink_status(p, ec)))
         return false;
@@ -187,7 +187,7 @@ bool fileCopy(const std::string& src, const std::string& dst, bool failIfExists)
 long long fileLength(const std::string& path) {
     if (!isAbsolute(path)) return -1;
     std::error_code ec;
-    auto n = fs::file_size(resolveNoCase(path), ec);
+    auto n = fs::file_size(heldPath(resolveNoCase(path)), ec);
     return ec ? -1 : static_cast<long long>(n);
 }
 
@@ -200,7 +200,7 @@ bool createDirectory(const std::string& path) {
 
 bool setAttributes(const std::string& path, int attributes) {
     if (!isAbsolute(path)) return false;
-    std::string p = resolveNoCase(path);
+    std::string p = heldPath(resolveNoCase(path));
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) return false;
     const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -218,7 +218,7 @@ bool setWritable(const std::string& path) { return setAttributes(path, 32); }
 bool isReadOnly(const std::string& path) {
     if (!isAbsolute(path)) return false;
     std::error_code ec;
-    auto st = fs::status(resolveNoCase(path), ec);
+    auto st = fs::status(heldPath(resolveNoCase(path)), ec);
     if (ec || !fs::exists(st)) return false;
     return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
@@ -233,7 +233,7 @@ std::vector<std::string> listFolders(const std::string& folder, std::string_view
 
 std::optional<std::string> readBytes(const std::string& path) {
     if (!isAbsolute(path)) return std::nullopt;
-    std::FILE* f = std::fopen(resolveNoCase(path).c_str(), "rb");
+    std::FILE* f = std::fopen(heldPath(resolveNoCase(path)).c_str(), "rb");
     if (!f) return std::nullopt;
     std::string out;
     char buf[65536];
@@ -274,7 +274,7 @@ std::string notOwn(const struct stat& st) {
 std::string notOwnFile(const std::string& path, bool* missing) {
     struct stat st {};
     if (missing) *missing = false;
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::lstat(heldPath(path).c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             if (missing) *missing = true;
             return {};
@@ -289,12 +289,13 @@ int openOwnFile(const std::string& path, std::string* why) {
         if (why) *why = reason;
         return -1;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::string at = heldPath(path);
+    const int fd = ::open(at.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         struct stat st {};
         // O_NOFOLLOW says a link by a loop.
-        if (err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (err == ELOOP && ::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             return fail(notRegularReason(st.st_mode));
         return fail(rt::systemReason(err));
     }
@@ -346,7 +347,7 @@ std::string findOwnFileNoCase(const std::string& folder, std::string_view name, 
     else if (!missing)
         refuse(exact, why);
     std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
+    fs::directory_iterator it(heldPath(folder), ec), end;
     std::vector<std::string> hits;
     for (; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
@@ -374,7 +375,8 @@ bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::stri
     };
     if (!isAbsolute(path)) return fail("路径“" + path + "”不是绝对路径");
     std::string target = resolveNoCase(path);
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+    if (const std::string at = heldPath(target);
+        ::access(at.c_str(), F_OK) == 0 && ::access(at.c_str(), W_OK) != 0)
         return fail(sysError("写入文件", target));
     AtomicFile f(target);
     f.write(bytes);
@@ -445,7 +447,7 @@ bool TextFile::open(const std::string& path, Mode mode, WriteMode writeMode, Enc
     }
     std::string p = resolveNoCase(path);
     const char* how = mode == Mode::Read ? "rb" : writeMode == WriteMode::Append ? "ab" : "wb";
-    fp_ = std::fopen(p.c_str(), how);
+    fp_ = std::fopen(heldPath(p).c_str(), how);
     if (!fp_) {
         error_ = sysError("打开文件", p);
         return false;
