@@ -64,6 +64,46 @@ std::vector<std::string> list(const std::string& folder, std::string_view patter
     return out;
 }
 
+// What a file of this type is, said as notRegularFile says it.
+std::string typeReason(unsigned mode) {
+    if (S_ISDIR(mode)) return "是一个文件夹，不是文件";
+    if (S_ISFIFO(mode)) return "是一个命名管道（FIFO），不是普通文件";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "是一个设备文件，不是普通文件";
+    if (S_ISSOCK(mode)) return "是一个套接字，不是普通文件";
+    if (S_ISLNK(mode)) return "是一个链接，不是普通文件";
+    return "不是普通文件";
+}
+
+// Opens with the flags, never waiting on a pipe or a device; keeps a regular file only.
+FileHandle openChecked(const std::string& path, int flags, bool followLink, OpenRefusal* refusal,
+                       unsigned createMode = 0) {
+    auto refuse = [&](int err, unsigned mode) {
+        if (refusal) {
+            refusal->error = err;
+            refusal->mode = mode;
+            refusal->why = err != 0 ? rt::systemReason(err) : typeReason(mode);
+        }
+        return FileHandle();
+    };
+    if (!isAbsolute(path)) return refuse(ENOENT, 0);
+    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    // A file of a held folder is reached through the folder's descriptor.
+    const std::string at = heldPath(path);
+    FileHandle fd(::open(at.c_str(), flags, createMode));
+    struct stat st {};
+    if (!fd.valid()) {
+        const int err = errno;
+        // A link (ELOOP under O_NOFOLLOW), or a pipe without a reader (ENXIO): said for what it is.
+        if (::lstat(at.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && (!followLink || !S_ISLNK(st.st_mode)))
+            return refuse(0, st.st_mode);
+        return refuse(err, 0);
+    }
+    if (::fstat(fd.get(), &st) != 0) return refuse(errno, 0);
+    if (!S_ISREG(st.st_mode)) return refuse(0, st.st_mode);
+    if (const int fl = ::fcntl(fd.get(), F_GETFL); fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+    if (refusal) *refusal = OpenRefusal{};
+    return fd;
+}
 }  // namespace
 
 bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
@@ -233,16 +273,7 @@ std::vector<std::string> listFolders(const std::string& folder, std::string_view
 
 std::optional<std::string> readBytes(const std::string& path) {
     if (!isAbsolute(path)) return std::nullopt;
-    std::FILE* f = std::fopen(heldPath(resolveNoCase(path)).c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad) return std::nullopt;
-    return out;
+    return readRegularFile(resolveNoCase(path));
 }
 
 std::string foreignOwnerReason(unsigned uid) {
@@ -311,24 +342,9 @@ int openOwnFile(const std::string& path, std::string* why) {
 }
 
 std::optional<std::string> readOwnFile(const std::string& path, std::string* why) {
-    const int fd = openOwnFile(path, why);
-    if (fd < 0) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            if (why) *why = rt::systemReason(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return out;
+    const FileHandle fd(openOwnFile(path, why));
+    if (!fd.valid()) return std::nullopt;
+    return readAll(fd.get(), why);
 }
 
 std::string findOwnFileNoCase(const std::string& folder, std::string_view name, std::string* refused,
@@ -447,11 +463,17 @@ bool TextFile::open(const std::string& path, Mode mode, WriteMode writeMode, Enc
     }
     std::string p = resolveNoCase(path);
     const char* how = mode == Mode::Read ? "rb" : writeMode == WriteMode::Append ? "ab" : "wb";
-    fp_ = std::fopen(heldPath(p).c_str(), how);
+    const int flags = mode == Mode::Read
+                          ? O_RDONLY
+                          : O_WRONLY | O_CREAT | (writeMode == WriteMode::Append ? O_APPEND : O_TRUNC);
+    OpenRefusal refused;
+    FileHandle fd = openChecked(p, flags, false, &refused, 0666);
+    if (fd.valid()) fp_ = ::fdopen(fd.get(), how);
     if (!fp_) {
-        error_ = sysError("打开文件", p);
+        error_ = "打开文件“" + p + "”失败：" + (fd.valid() ? rt::systemReason(errno) : refused.why);
         return false;
     }
+    fd.release();
     mode_ = mode;
     enc_ = encoding;
     return true;
@@ -593,6 +615,85 @@ bool writeText(const std::string& path, std::string_view text, Encoding encoding
     auto g = gbk::tryToGbk(text, error);
     if (!g) return false;
     return writeBytesAtomic(path, *g, error);
+}
+
+// ---- files opened once
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.release();
+    }
+    return *this;
+}
+
+FileHandle openRegularFile(const std::string& path, OpenRefusal* refusal, bool write, bool followLink) {
+    return openChecked(path, write ? O_RDWR : O_RDONLY, followLink, refusal);
+}
+
+std::optional<std::string> readAll(int fd, std::string* why) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            return out;
+        } else if (errno != EINTR) {
+            if (why) *why = rt::systemReason(errno);
+            return std::nullopt;
+        }
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes, std::string* why) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (why) *why = rt::systemReason(n < 0 ? errno : EIO);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool copyRange(int from, long long offset, long long length, int to, std::string* why) {
+    std::vector<char> buf(1 << 16);
+    for (long long at = offset; length < 0 || at < offset + length;) {
+        const std::size_t want = length < 0 ? buf.size()
+                                            : static_cast<std::size_t>(std::min<long long>(
+                                                  static_cast<long long>(buf.size()), offset + length - at));
+        const ssize_t n = ::pread(from, buf.data(), want, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (why) *why = rt::systemReason(errno);
+            return false;
+        }
+        if (n == 0) {
+            if (length < 0) return true;
+            if (why) *why = "文件比预期的短";
+            return false;
+        }
+        if (!writeAll(to, std::string_view(buf.data(), static_cast<std::size_t>(n)), why)) return false;
+        at += n;
+    }
+    return true;
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, OpenRefusal* refusal) {
+    FileHandle fd = openRegularFile(path, refusal);
+    if (!fd.valid()) return std::nullopt;
+    std::string why;
+    auto bytes = readAll(fd.get(), &why);
+    if (!bytes && refusal) *refusal = OpenRefusal{EIO, 0, why};
+    return bytes;
 }
 
 }  // namespace rt::files

@@ -14,6 +14,7 @@
 #include "runtime/app.h"
 #include "runtime/db/profile_secret.h"
 #include "runtime/db/sqlite_file.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/ini.h"
 #include "runtime/placement.h"
 #include "runtime/strings.h"
@@ -50,8 +51,9 @@ void refuseUnusable(const std::string& folder, const std::string& unwritable, co
         const std::string state = rt::files::stateFolder();
         text += "应用目录 " + folder + " 不能写入（" + unwritable + "），本系统的专用文件夹" +
                 (state.empty() ? "要放在用户的主目录中" : "因此放在 " + state + " 中") + "。\n" +
-                "请把挡在那里的不属于自己的文件或文件夹移走，或者把环境变量 XDG_STATE_HOME "
-                "设为自己的一个文件夹，或者在自己可以写入的应用目录中启动本系统。";
+                "请把挡在那里的不属于自己的文件或文件夹移走，或者去掉别的用户对所说目录的写权限（chmod "
+                "go-w），或者把环境变量 XDG_STATE_HOME 设为自己的一个文件夹，或者在自己可以写入的应用目录中"
+                "启动本系统。";
     }
     rt::ui::messageBox("系统提示信息", text, rt::ui::Icon::StopSign);
 }
@@ -183,6 +185,38 @@ bool vorn11::open() {
         rt::ui::messageBox("Cannot Connect to Database", sqlca.SQLErrText, rt::ui::Icon::Information);
         return false;
     }
+    // One program per server database, as one per application folder: the server's session lock
+    // ends with the connection, also when the program is killed.
+    char host[256] = {0};
+    ::gethostname(host, sizeof host - 1);
+    if (const rt::db::Outcome held = sqlca.backend()->hold(std::string(host) + ":" + folder);
+        held.code != 0) {
+        rt::ui::messageBox("系统提示信息",
+                           held.code == rt::db::kNotFound
+                               ? databaseName(sqlca) + " 正由" + held.errorText + "使用，不能再次启动。\n" +
+                                     "请使用已经打开的窗口，或者先退出它再启动。"
+                               : databaseName(sqlca) + " 无法使用，系统不能启动。\n" + held.errorText,
+                           rt::ui::Icon::StopSign);
+        sqlca.disconnect();
+        return false;
+    }
+    // A list that could not be read says so, in every window; the lists of one command that fail
+    // alike say it once.
+    rt::dw::DataWindow::setRetrieveFailureReporter([](const rt::dw::DataWindow& dw, const std::string& text) {
+        static std::string said;
+        static long saidIn = -1;
+        static bool saying = false;  // lists read while the box is shown belong to the same command
+        if (text == said && (saying || saidIn == rt::ui::commandNumber())) return;
+        said = text;
+        saying = true;
+        rt::ui::messageBox("系统提示信息", "读取数据失败。\n" + text, rt::ui::Icon::Exclamation);
+        saying = false;
+        saidIn = rt::ui::commandNumber();
+    });
+    // A lost connection made again by a command is said.
+    sqlca.reconnected = [] {
+        rt::ui::messageBox("系统提示信息", "与数据库服务器的连接已恢复。", rt::ui::Icon::Information);
+    };
     a.appFolder = folder;
     // An empty server database gets the schema and the starter data, as a missing file does.
     if (maintenance::isEmptyServerDatabase(sqlca)) {
