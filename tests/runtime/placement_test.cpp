@@ -620,15 +620,7 @@ TEST(HeldApplicationFolder, ARenameAboveSendsNoWriteElsewhere) {
         ASSERT_FALSE(lock.refused());
         ASSERT_EQ(lock.unusable(), "");
         ASSERT_EQ(::chmod(above.c_str(), 0777), 0);
-        ASSERT_EQ(vorn::test::inChild(
-                      [&]() -> std::string {
-                          if (::rename(app.c_str(), aside.c_str()) != 0) return "cannot rename";
-                          if (::mkdir(app.c_str(), 0777) != 0 || ::chmod(app.c_str(), 0777) != 0)
-                              return "cannot make";
-                          return "";
-                      },
-                      10000, vorn::test::kOtherUid),
-                  "");
+        ASSERT_EQ(vorn::test::renameAsideAsOther(app, aside), "");
         for (const Road& r : roads) {
             SCOPED_TRACE(r.what);
             std::vector<std::string> targets;

@@ -235,4 +235,15 @@ std::string inChild(const std::function<std::string()>& what, int limitMs, unsig
     return hung ? "hangs" : answer;
 }
 
+std::string renameAsideAsOther(const std::string& folder, const std::string& aside) {
+    return inChild(
+        [&]() -> std::string {
+            if (::rename(folder.c_str(), aside.c_str()) != 0) return "cannot rename";
+            if (::mkdir(folder.c_str(), 0777) != 0 || ::chmod(folder.c_str(), 0777) != 0)
+                return "cannot make";
+            return "";
+        },
+        10000, kOtherUid);
+}
+
 }  // namespace vorn::test

@@ -90,6 +90,9 @@ std::string python(const std::string& script, const std::vector<std::string>& ar
 std::string inChild(const std::function<std::string()>& what, int limitMs, unsigned uid = 0);
 // A user id of no account of this machine, for a second account made by a test run as root.
 inline constexpr unsigned kOtherUid = 54321;
+// As that account, renames `folder` to `aside` and makes its own folder, open to all, under the
+// name (what another user may do below a folder open to all); "" when done, else what failed.
+std::string renameAsideAsOther(const std::string& folder, const std::string& aside);
 
 // The rows of a query on the shared connection as tab-joined lines, nulls as "<null>"; a failed
 // query fails the test.

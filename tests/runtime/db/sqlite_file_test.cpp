@@ -41,15 +41,7 @@ TEST(SqliteFile, ARenameAboveTheHeldFolderSendsNoJournalElsewhere) {
         ASSERT_EQ(
             before->execute("CREATE TABLE gljg (unit_code text, unit_name text)", rt::db::Params{}).code, 0);
         ASSERT_EQ(::chmod(above.c_str(), 0777), 0);
-        ASSERT_EQ(vorn::test::inChild(
-                      [&]() -> std::string {
-                          if (::rename(app.c_str(), aside.c_str()) != 0) return "cannot rename";
-                          if (::mkdir(app.c_str(), 0777) != 0 || ::chmod(app.c_str(), 0777) != 0)
-                              return "cannot make";
-                          return "";
-                      },
-                      10000, vorn::test::kOtherUid),
-                  "");
+        ASSERT_EQ(vorn::test::renameAsideAsOther(app, aside), "");
         struct Case {
             const char* what;
             std::function<std::unique_ptr<rt::db::Backend>()> open;
