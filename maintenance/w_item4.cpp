@@ -70,6 +70,7 @@ void w_item4::cb_1_clicked() {
     dw_1.setTransObject(sqlca);
     const long n = dw_1.retrieve(year, region);
     if (n <= 0) return;
+    rt::ui::yield();  // the list stands on the screen before the checks
     if (serial + n - 1 > 999999) {
         rt::ui::messageBox(kTitle, "重新编号后的序号将超过999999，未作任何改动。", Icon::Exclamation);
         return;
@@ -79,19 +80,30 @@ void w_item4::cb_1_clicked() {
         olds.push_back(dw_1.getItemString(i, 1).toString());
         news.push_back(year + serial6(serial + n - i));
     }
+    // The new numbers run from the typed maximum up: the numbers of that range held in any
+    // table, one query a table.
     const std::set<std::string> listed(olds.begin(), olds.end());
-    for (const std::string& number : news) {
-        if (listed.count(number)) continue;
-        for (const std::string& table : recordKeyTables()) {
-            rt::Value found(0LL);
-            sqlca.selectInto("SELECT count(*) FROM " + table + " WHERE item_4 = ? AND item_dqdm = ?",
-                             {number, region}, {&found});
-            if (found.toInteger() != 0) {
-                rt::ui::messageBox(kTitle, "登记号 " + number + " 已被库中其他记录使用，未作任何改动。",
-                                   Icon::Exclamation);
-                return;
-            }
+    std::set<std::string> held;
+    for (const std::string& table : recordKeyTables()) {
+        auto cur =
+            sqlca.open("SELECT item_4 FROM " + table + " WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ?",
+                       {region, news.back(), news.front()});
+        std::vector<rt::Value> row;
+        while (cur && cur->fetch(row) == rt::db::kOk)
+            if (!row[0].isNull()) held.insert(row[0].toString());
+        if (!cur || !cur->errorText().empty()) {
+            rt::ui::messageBox(kTitle,
+                               "重新编号失败，数据库未作任何改动。\n" + table + ": " +
+                                   (cur ? cur->errorText() : sqlca.SQLErrText),
+                               Icon::StopSign);
+            return;
         }
+    }
+    for (const std::string& number : news) {
+        if (listed.count(number) || !held.count(number)) continue;
+        rt::ui::messageBox(kTitle, "登记号 " + number + " 已被库中其他记录使用，未作任何改动。",
+                           Icon::Exclamation);
+        return;
     }
 
     rt::ui::HourGlass hourglass;
@@ -110,28 +122,49 @@ void w_item4::cb_1_clicked() {
 }
 
 // Through a temporary number first, so that a new number still held by a later record of the
-// list never collides on the way.
+// list never collides on the way. The records go in slices, one statement a table for each.
 bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
                        const std::string& region, std::string& error) {
     auto& sqlca = rt::app().sqlca;
-    auto rewrite = [&](const std::string& from, const std::string& to) {
+    constexpr size_t kSlice = 200;
+    auto parked = [](const std::string& number) { return "#" + number.substr(1); };
+    // Rows [from, to) of the list: each table's numbers `at` of them become their `next`.
+    auto rewrite = [&](size_t from, size_t to, bool park) {
+        std::string marks, cases;
+        rt::db::Params whens, keys;
+        for (size_t i = from; i < to; ++i) {
+            const std::string at = park ? olds[i] : parked(olds[i]);
+            marks += i == from ? "?" : ", ?";
+            keys.push_back(rt::Value(at));
+            if (park) continue;
+            cases += " WHEN ? THEN ?";
+            whens.push_back(rt::Value(at));
+            whens.push_back(rt::Value(news[i]));
+        }
+        const std::string set = park ? "'#' || substr(item_4, 2)" : "CASE item_4" + cases + " END";
+        rt::db::Params params = whens;
+        params.push_back(rt::Value(region));
+        params.insert(params.end(), keys.begin(), keys.end());
         for (const std::string& table : recordKeyTables()) {
-            if (sqlca.execute("UPDATE " + table + " SET item_4 = ? WHERE item_4 = ? AND item_dqdm = ?",
-                              {to, from, region}) == rt::db::kError) {
+            if (sqlca.execute("UPDATE " + table + " SET item_4 = " + set +
+                                  " WHERE item_dqdm = ? AND item_4 IN (" + marks + ")",
+                              params) == rt::db::kError) {
                 error = table + ": " + sqlca.SQLErrText;
                 return false;
             }
         }
         return true;
     };
-    auto parked = [](const std::string& number) { return "#" + number.substr(1); };
-    for (const std::string& old : olds)
-        if (!rewrite(old, parked(old))) return false;
-    for (size_t i = 0; i < olds.size(); ++i) {
-        st_1.setText(news[i]);
-        st_2.setText(olds[i] + "/" + region);
+    for (size_t from = 0; from < olds.size(); from += kSlice) {
+        if (!rewrite(from, std::min(olds.size(), from + kSlice), true)) return false;
         rt::ui::yield();
-        if (!rewrite(parked(olds[i]), news[i])) return false;
+    }
+    for (size_t from = 0; from < olds.size(); from += kSlice) {
+        const size_t to = std::min(olds.size(), from + kSlice);
+        st_1.setText(news[to - 1]);
+        st_2.setText(olds[to - 1] + "/" + region);
+        rt::ui::yield();
+        if (!rewrite(from, to, false)) return false;
     }
     return true;
 }

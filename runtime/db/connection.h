@@ -78,6 +78,9 @@ public:
     virtual Dialect dialect() const { return Dialect::SQLite; }
     // True when the database can be read but not written (a read-only file or folder).
     virtual bool readOnly() const { return false; }
+    // Rows worth sending in one statement: 1 where a statement costs no round trip (the file),
+    // more where each one goes to a server and back.
+    virtual int batchRows() const { return 1; }
     // Unit of work. The defaults issue BEGIN / COMMIT / ROLLBACK; commit and rollback with no
     // transaction open succeed and do nothing.
     virtual Outcome begin();
@@ -136,6 +139,7 @@ public:
     int rollback();
     bool inTransaction() const;
     Dialect dialect() const { return backend_ ? backend_->dialect() : Dialect::SQLite; }
+    int batchRows() const { return backend_ ? backend_->batchRows() : 1; }
 
     Backend* backend() const { return backend_.get(); }
     // For tests and tools: a connection to an explicit backend.

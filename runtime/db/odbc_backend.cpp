@@ -114,7 +114,8 @@ struct Conn {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
-    bool lost = false;  // the server went away: every later statement fails at once
+    bool lost = false;     // the server went away: every later statement fails at once
+    bool aborted = false;  // a statement of the open unit of work failed
     void note(const std::string& error) {
         if (error.rfind(kLostConnection, 0) == 0) lost = true;
     }
@@ -378,6 +379,7 @@ public:
         if (!SQL_SUCCEEDED(rc)) {
             err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
             c_->note(err_);
+            c_->aborted = true;
             finish();
             return kError;
         }
@@ -386,6 +388,7 @@ public:
             row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
             if (!err_.empty()) {
                 c_->note(err_);
+                c_->aborted = true;
                 finish();
                 return kError;
             }
@@ -439,6 +442,7 @@ public:
         return "ODBC" + (name_.empty() ? std::string() : " (" + name_ + ")");
     }
     Dialect dialect() const override { return dialect_; }
+    int batchRows() const override { return 200; }
 
     Outcome begin() override {
         if (inTx_) return {};
@@ -448,9 +452,18 @@ public:
                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
         if (!SQL_SUCCEEDED(rc)) return {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
         inTx_ = true;
+        c_->aborted = false;
         return {};
     }
-    Outcome commit() override { return endTran(SQL_COMMIT); }
+    Outcome commit() override {
+        // A statement of the unit failed and none of it may stand: the server would answer the
+        // COMMIT of an aborted transaction by rolling it back, and say nothing.
+        if (inTx_ && c_->aborted) {
+            endTran(SQL_ROLLBACK);
+            return {kError, reasonAfterFailure(), 0};
+        }
+        return endTran(SQL_COMMIT);
+    }
     Outcome rollback() override { return endTran(SQL_ROLLBACK); }
 
 private:
@@ -469,8 +482,17 @@ private:
         SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
         inTx_ = false;
+        c_->aborted = false;
         return o;
     }
+
+    static std::string reasonAfterFailure() {
+        bool only = false;
+        return std::string(reasonFor("25P02", only)) + "，数据没有写入";
+    }
+    // A failed statement leaves the unit of work aborted until it is rolled back, whole or to
+    // a savepoint.
+    void noteFailure() { c_->aborted = true; }
 
     // Prepares, binds and executes; the statement is returned for a cursor to take over.
     std::unique_ptr<Statement> run(const std::string& sql, const Params* pos, const NamedParams* named,
@@ -521,6 +543,7 @@ private:
                                       static_cast<SQLINTEGER>(text.size())))) {
             o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
             c_->note(o.errorText);
+            noteFailure();
             return nullptr;
         }
         if (!bindAll(st->h, bufs, o.errorText)) {
@@ -531,9 +554,11 @@ private:
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
             o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
             c_->note(o.errorText);
+            noteFailure();
             return nullptr;
         }
         std::string kind = sqltext::leadingKeyword(text);
+        if (kind == "ROLLBACK") c_->aborted = false;  // to a savepoint: the unit goes on from there
         if (kind == "INSERT" || kind == "UPDATE" || kind == "DELETE") {
             SQLLEN n = 0;
             if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) o.rowCount = n;
@@ -595,6 +620,9 @@ std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string&
         SQLDisconnect(c->dbc);
         std::string cs = sqltext::trim(connectString);
         if (!cs.empty() && cs.back() != ';') cs += ';';
+        // Nor does it wrap each statement in a savepoint of its own (three round trips a
+        // statement): a failure aborts the unit of work, which the program rolls back whole.
+        if (str::upper(cs).find("PROTOCOL=") == std::string::npos) cs += "Protocol=7.4-0;";
         if (!SQL_SUCCEEDED(connect(cs + "UseServerSidePrepare=0;"))) {
             error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
             return nullptr;
