@@ -93,8 +93,9 @@ std::string unconvertibleLines(const std::string& holder, Member m, std::string_
     for (std::size_t i = 0; i <= lines.size(); ++i) {
         const char c = i < lines.size() ? lines[i] : '\n';
         if (c != '\t' && c != '\r' && c != '\n') continue;
-        const std::string caption = fieldCaption(field < cols.size() ? cols[field].name : "");
-        if (std::string bad = unconvertibleText(holder, caption, lines.substr(at, i - at)); !bad.empty())
+        const std::string caption = maintenance::fieldCaption(field < cols.size() ? cols[field].name : "");
+        if (std::string bad = maintenance::unconvertibleText(holder, caption, lines.substr(at, i - at));
+            !bad.empty())
             return bad;
         field = c == '\t' ? field + 1 : 0;
         at = i + 1;
@@ -424,7 +425,7 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
         byKey.gbk = rt::gbk::tryToGbk(byKey.text);
         if (byKey.gbk) return;
         for (std::size_t i = 0; i < byKey.spans.size(); ++i)
-            if (beyondGbk(byKey.of(i), m, [&] { return recordHolder(keys[i].item4); }))
+            if (beyondGbk(byKey.of(i), m, [&] { return maintenance::recordHolder(keys[i].item4); }))
                 outside.insert(Key{keys[i].item4, keys[i].dqdm});
     };
     {

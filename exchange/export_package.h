@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/outside_gbk.h"
 #include "exchange/package_members.h"
+#include "maintenance/outside_gbk.h"
 #include "runtime/db/connection.h"
 #include "runtime/placement.h"
 

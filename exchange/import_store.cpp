@@ -9,11 +9,11 @@
 
 #include "exchange/import_conversion.h"
 #include "exchange/import_steps.h"
+#include "maintenance/f_text.h"
 #include "registration/lookups.h"
 #include "runtime/app.h"
 #include "runtime/functions.h"
 #include "runtime/strings.h"
-#include "shell/f_text.h"
 
 namespace exchange {
 
@@ -359,7 +359,7 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
     ctx.dateFill = rt::app().registrationDateFlag.toString() == "Y";
     ctx.today = Value(rt::Date::today());
     ctx.codeName = [](const std::string& column, const std::string& code) {
-        return shell::findxxmc(Value(column), Value(code));
+        return maintenance::findxxmc(Value(column), Value(code));
     };
     Numbering numbering;
     const RecordColumns col(records);

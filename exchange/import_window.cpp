@@ -187,7 +187,7 @@ void ImportWindow::loadSucceeded(const std::function<void()>& marks) {
     st_dr.hide();
     rt::ui::messageBox(kInfo, "数据导入成功!请排重后，再进行存储!!!", Icon::Exclamation);
     cb_dr.setEnabled(false);
-    for (auto* b : {&cb_del, &cb_pc, &cb_tmfg}) b->setEnabled(true);
+    for (auto* b : {&cb_del, &cb_pc, &cb_pcsc, &cb_tmfg}) b->setEnabled(true);
     for (auto* b : extraButtons()) b->setEnabled(true);
     marks();
     sle_2.setText(kindCountLine(dw_1));
@@ -327,6 +327,7 @@ void ImportWindow::cb_del_clicked() {
     if (dw_1.getRow() < 1) {
         cb_del.setEnabled(false);
         cb_pc.setEnabled(false);
+        cb_pcsc.setEnabled(false);
         cb_1.setEnabled(true);
         cb_save.setEnabled(false);
     } else {
@@ -386,7 +387,7 @@ void ImportWindow::store(bool replace) {
     }
     sle_3.hide();
     st_save.hide();
-    std::vector<rt::ui::CommandButton*> after = {&cb_del, &cb_save, &cb_tmfg};
+    std::vector<rt::ui::CommandButton*> after = {&cb_del, &cb_save, &cb_pcsc, &cb_tmfg};
     for (auto* b : extraButtons()) after.push_back(b);
     if (!ok) {
         // The lists no longer hold the package as it came: it is picked and loaded again.

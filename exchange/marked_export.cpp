@@ -41,7 +41,7 @@ std::string columnsYaml(const maintenance::TableDef& t) {
     std::string y = "columns:\n";
     for (const auto& c : t.columns) {
         y += "  - {name: " + c.name + ", type: \"" + c.type + "\"";
-        if (const std::string caption = fieldCaption(c.name); caption != c.name)
+        if (const std::string caption = maintenance::fieldCaption(c.name); caption != c.name)
             y += ", caption: " + quoted(caption);
         y += "}\n";
     }
@@ -172,7 +172,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             // A value no file can hold is named before anything of it is written.
             std::string bad;
             for (long r = before + 1; r <= rows.rowCount(); ++r)
-                if (rowOutsideGbk(rows, r, &bad)) outside[i] = true;
+                if (maintenance::rowOutsideGbk(rows, r, &bad)) outside[i] = true;
             if (!bad.empty()) return fail(bad);
         }
         return true;

@@ -71,7 +71,7 @@ void w_query_sjdc::cb_3_clicked() {
     auto& sqlca = rt::app().sqlca;
     PackageWriter writer(sqlca, namingFromRegistration(sqlca), target());
     writer.setProgress([this](const std::string& t) { progress(t); });
-    writer.setOutsideGbk(askOutsideGbk);
+    writer.setOutsideGbk(maintenance::askOutsideGbk);
     const bool ok = writer.build(keys) && writer.commit();
     st_status.setText("");
     if (writer.cancelled()) return;
@@ -94,7 +94,7 @@ void w_query_sjdc::cb_5_clicked() {
     auto& sqlca = rt::app().sqlca;
     MarkedFilesWriter writer(sqlca, namingFromRegistration(sqlca), target());
     writer.setProgress([this](const std::string& t) { progress(t); });
-    writer.setOutsideGbk(askOutsideGbk);
+    writer.setOutsideGbk(maintenance::askOutsideGbk);
     if (!writer.write(keys, dw_2)) {
         st_status.hide();
         if (writer.cancelled()) return;

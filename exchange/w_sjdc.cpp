@@ -4,11 +4,11 @@
 #include "exchange/export_odbc.h"
 #include "exchange/export_package.h"
 #include "exchange/export_sort.h"
+#include "maintenance/f_open_title.h"
 #include "runtime/app.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
-#include "shell/f_open_title.h"
 
 using rt::ui::Buttons;
 using rt::ui::Icon;
@@ -167,7 +167,7 @@ void w_sjdc::wf_register_data_source(const std::string& database) {
     registerDataSource(database, defaultDataSourceFiles());
 }
 
-void w_sjdc::cb_4_clicked() { shell::showHelp("w_sjdc"); }
+void w_sjdc::cb_4_clicked() { maintenance::showHelp("w_sjdc"); }
 
 void w_sjdc::tab_1_selectionchanged() {
     if (tab_1.selectedTab() == 1) first_->setCount(kWaiting, dw_1.rowCount());
@@ -250,7 +250,7 @@ void w_sjdc::cb_dc_clicked() {
         st_status.setText(t);
         rt::ui::yield();
     });
-    writer.setOutsideGbk(askOutsideGbk);
+    writer.setOutsideGbk(maintenance::askOutsideGbk);
     if (!writer.build(keys)) {
         if (!writer.cancelled()) return failed(writer.error());
         st_status.hide();
@@ -325,7 +325,7 @@ void w_sjdc::cb_3_clicked() {
         st_status_1.setText(t);
         rt::ui::yield();
     });
-    writer.setOutsideGbk(askOutsideGbk);
+    writer.setOutsideGbk(maintenance::askOutsideGbk);
     const bool ok = writer.build(keys) && writer.commit();
     st_status_1.hide();
     if (writer.cancelled()) return;

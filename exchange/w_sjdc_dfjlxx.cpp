@@ -180,16 +180,17 @@ bool w_sjdc_dfjlxx::outsideGbkAllowed(rt::ui::DataWindowControl& out, const std:
     std::string bad;  // the first value no encoding holds
     std::vector<std::string> holders;
     for (long r = 1; r <= out.rowCount(); ++r)
-        if (rowOutsideGbk(out, r, &bad))
+        if (maintenance::rowOutsideGbk(out, r, &bad))
             holders.push_back(text(out.getItemString(r, "item_4")) + " " +
                               text(out.getItemString(r, "xmmc")));
     for (long r = 1; r <= dw_3.rowCount(); ++r)
-        if (rowOutsideGbk(dw_3, r, &bad)) holders.push_back("字段信息第 " + std::to_string(r) + " 行");
+        if (maintenance::rowOutsideGbk(dw_3, r, &bad))
+            holders.push_back("字段信息第 " + std::to_string(r) + " 行");
     if (!bad.empty()) {
         rt::ui::messageBox(kInfo, failed + bad, Icon::StopSign);
         return false;
     }
-    return askOutsideGbk(holders);
+    return maintenance::askOutsideGbk(holders);
 }
 
 bool w_sjdc_dfjlxx::writeFiles(rt::ui::DataWindowControl& out, const std::string& folder,

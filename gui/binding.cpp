@@ -86,10 +86,14 @@ Key toKey(int k) {
 
 QColor toColor(rt::ui::Color c) { return QColor((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff); }
 
+// The colour given is the enabled control's; a disabled one is drawn grey.
 void setTextColor(QWidget* w, rt::ui::Color c) {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, toColor(c));
-    p.setColor(QPalette::ButtonText, toColor(c));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, role, toColor(c));
+        p.setColor(QPalette::Inactive, role, toColor(c));
+        p.setColor(QPalette::Disabled, role, toColor(rt::ui::kDisabledText));
+    }
     w->setPalette(p);
 }
 
@@ -230,8 +234,9 @@ bool Binding::keyPressed(int qtKey, Qt::KeyboardModifiers mods) {
         guarded([&] {
             rt::ui::runScript([&] {
                 if (win->focused() != c_) win->setFocusTo(c_);
-                if (!back && c_ && c_->userKey(Key::Tab)) return;
-                win->focusNext(back);
+                if (back) return win->userBackTab();
+                if (c_ && c_->userKey(Key::Tab)) return;
+                win->focusNext();
             });
         });
         return true;

@@ -1132,7 +1132,7 @@ public:
             rt::ui::runScript([&] {
                 if (win->focused() != c_) win->setFocusTo(c_);
                 if (k == Key::Tab && (qtKey == Qt::Key_Backtab || (mods & Qt::ShiftModifier))) {
-                    win->focusNext(true);
+                    win->userBackTab();
                     consumed = true;
                     return;
                 }

@@ -78,6 +78,17 @@ WindowView::WindowView(rt::ui::Window& w, QtUi& ui, QWidget* parent, bool modal)
     canvas_->setObjectName(q(w.className() + "_canvas"));
     top_->installEventFilter(this);
     w.setObserver(this);
+    // A screen that changes its size (another resolution, another monitor) takes its windows along.
+    if (QScreen* scr = QApplication::primaryScreen())
+        for (auto signal : {&QScreen::geometryChanged, &QScreen::availableGeometryChanged})
+            connect(scr, signal, this, [this] {
+                if (screenPending_) return;
+                screenPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    screenPending_ = false;
+                    screenChanged();
+                });
+            });
     build(w, canvas_);
     buildMenu();
     for (Prop p : {Prop::Text, Prop::Geometry, Prop::Enabled}) syncWindow(p);
@@ -170,10 +181,68 @@ void WindowView::fitCanvas() {
     canvas_->setMinimumSize(std::max(0, all.right() + 1), std::max(0, all.bottom() + 1));
 }
 
+QRect WindowView::available() const {
+    QScreen* scr = top_ && top_->screen() ? top_->screen() : QApplication::primaryScreen();
+    return scr ? scr->availableGeometry() : QRect(0, 0, 1280, 1024);
+}
+
+QSize WindowView::room() const {
+    using D = rt::ui::Desktop;
+    const QRect avail = available();
+    return QSize(std::max(120, avail.width() - D::frameWidth(0)),
+                 std::max(60, avail.height() - D::frameHeight(0)));
+}
+
+void WindowView::fitSize() {
+    const QSize room = this->room();
+    // Its size as designed (or as the person last made it), never more than the screen holds.
+    const QSize designed(std::max(120, px(w_->width())), std::max(60, px(w_->height())));
+    if (frame_) {
+        top_->setMinimumSize(top_->minimumSize().boundedTo(room));
+        top_->resize(designed.boundedTo(room));
+        return;
+    }
+    // Never smaller than what holds the controls (its size as designed at most), unless the
+    // screen is smaller: then it scrolls.
+    if (scroll_) {
+        const QRect all = controlsExtent();
+        QSize need(all.right() + 1 + 4, all.bottom() + 1 + 4);
+        need = need.boundedTo(designed).boundedTo(room).expandedTo(QSize(120, 60));
+        top_->setMinimumSize(need);
+        fitCanvas();
+    }
+    // Cut to the screen, the window keeps room for the scroll bar it then needs, so that it
+    // scrolls one way only where the other fits.
+    QSize sz = designed.boundedTo(room);
+    const int bar = scroll_ ? top_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_) : 0;
+    if (designed.width() > room.width() && designed.height() <= room.height())
+        sz.setHeight(std::min(room.height(), sz.height() + bar));
+    if (designed.height() > room.height() && designed.width() <= room.width())
+        sz.setWidth(std::min(room.width(), sz.width() + bar));
+    if (sz != top_->size()) top_->resize(sz);
+}
+
+void WindowView::screenChanged() {
+    if (!top_ || !w_ || !placed_) return;
+    const bool maximized = top_->isMaximized();
+    fitSize();
+    if (maximized) return;  // the window manager fits it to the screen
+    // The frame, title bar and borders included, comes back inside the screen.
+    using D = rt::ui::Desktop;
+    const QRect avail = available();
+    const QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
+    QPoint pos = top_->pos();
+    pos.setX(
+        std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.left() + avail.width() - sz.width())));
+    pos.setY(
+        std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.top() + avail.height() - sz.height())));
+    if (pos != top_->pos()) top_->move(pos);
+}
+
 void WindowView::place() {
     using D = rt::ui::Desktop;
-    QScreen* scr = QApplication::primaryScreen();
-    QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QRect avail = available();
+    fitSize();
     if (frame_) {
         // The frame stands at the top of the screen, across its middle.
         const int w = D::frameWidth(top_->width());
@@ -188,30 +257,6 @@ void WindowView::place() {
         const QWidget* bar = f->menuBar();
         below =
             bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y() : f->geometry().top();
-    }
-    // Never smaller than what holds the controls (its size as designed at most), unless the
-    // screen is smaller: then it scrolls.
-    const QSize room(std::max(120, avail.width() - D::frameWidth(0)),
-                     std::max(60, avail.height() - D::frameHeight(0)));
-    if (scroll_) {
-        const QRect all = controlsExtent();
-        QSize need(all.right() + 1 + 4, all.bottom() + 1 + 4);
-        need = need.boundedTo(top_->size()).boundedTo(room).expandedTo(QSize(120, 60));
-        top_->setMinimumSize(need);
-        fitCanvas();
-    }
-    if (top_->width() > room.width() || top_->height() > room.height()) {
-        // Cut to the screen, the window keeps room for the scroll bar it then needs, so that
-        // it scrolls one way only where the other fits.
-        const QSize designed = top_->size();
-        QSize sz = designed.boundedTo(room);
-        const int bar =
-            scroll_ ? top_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_) : 0;
-        if (designed.width() > room.width() && designed.height() <= room.height())
-            sz.setHeight(std::min(room.height(), sz.height() + bar));
-        if (designed.height() > room.height() && designed.width() <= room.width())
-            sz.setWidth(std::min(room.width(), sz.width() + bar));
-        top_->resize(sz);
     }
     QWidget* over = top_->parentWidget() ? top_->parentWidget()->window() : nullptr;
     // Centred over the window it belongs to: over the frame, over its free part below the menu

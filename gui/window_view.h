@@ -65,6 +65,13 @@ private:
     void syncWindow(rt::ui::Prop what);
     // Where the window first stands, and the least size it takes.
     void place();
+    // The screen's free area, and the room a window has there within its frame.
+    QRect available() const;
+    QSize room() const;
+    // Its least size and its size, cut to the screen.
+    void fitSize();
+    // The screen changed its size: the window fits again, inside it.
+    void screenChanged();
     // The shown controls' room on the canvas, in pixels.
     QRect controlsExtent() const;
     void fitCanvas();
@@ -80,6 +87,7 @@ private:
     QMainWindow* frame_ = nullptr;
     QScrollArea* scroll_ = nullptr;  // holds the canvas (not the frame's)
     bool fitPending_ = false;
+    bool screenPending_ = false;
     QToolBar* toolbar_ = nullptr;
     std::vector<std::unique_ptr<Binding>> bindings_;
     std::map<const rt::ui::Control*, Binding*> byControl_;

@@ -1,11 +1,11 @@
 #include "maintenance/w_ini.h"
 
+#include "maintenance/f_open_title.h"
 #include "maintenance/password.h"
 #include "maintenance/schema.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
-#include "shell/f_open_title.h"
 
 namespace maintenance {
 
@@ -148,7 +148,7 @@ void w_ini::cb_2_clicked() { rt::ui::openWithParm("w_changpw", rt::Value(sle_1.t
 // Help of the window; the help text is not reset first, so a key without a row shows the text
 // of the previous lookup.
 void w_ini::cb_4_clicked() {
-    shell::f_open_title(helpKey());
+    maintenance::f_open_title(helpKey());
     if (rt::ui::isRegistered("w_help")) rt::ui::openWithParm("w_help", rt::Value(rt::app().helpText));
 }
 

@@ -1,11 +1,11 @@
 #include "maintenance/w_sjbf.h"
 
 #include "maintenance/dbfile.h"
+#include "maintenance/f_open_title.h"
 #include "maintenance/w_pwinput.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
-#include "shell/f_open_title.h"
 
 using rt::ui::Icon;
 
@@ -34,7 +34,7 @@ w_sjbf::w_sjbf()
     folders_ = std::make_unique<FolderList>(*this, o);
     cb_3.clicked = [this] { cb_3_clicked(); };
     cb_4.clicked = [this] { closeWindow(); };
-    cb_5.clicked = [this] { shell::showHelp(className()); };
+    cb_5.clicked = [this] { maintenance::showHelp(className()); };
 }
 
 void w_sjbf::open() { openedThroughPrompt(*this); }

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "maintenance/dbfile.h"
+#include "maintenance/f_open_title.h"
 #include "maintenance/w_pwinput.h"
 #include "runtime/app.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
-#include "shell/f_open_title.h"
 
 using rt::ui::Buttons;
 using rt::ui::Icon;
@@ -55,7 +55,7 @@ w_sjhf::w_sjhf(const Variant& v)
     cb_1.clicked = [this] { cb_1_clicked(); };
     cb_3.clicked = [this] { cb_3_clicked(); };
     cb_4.clicked = [this] { closeWindow(); };
-    cb_5.clicked = [this] { shell::showHelp(className()); };
+    cb_5.clicked = [this] { maintenance::showHelp(className()); };
 }
 
 void w_sjhf::open() { openedThroughPrompt(*this); }

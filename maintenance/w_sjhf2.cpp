@@ -1,10 +1,10 @@
 #include "maintenance/w_sjhf2.h"
 
+#include "maintenance/f_open_title.h"
 #include "maintenance/w_pwinput.h"
 #include "maintenance/w_sjhf.h"
 #include "runtime/files.h"
 #include "runtime/ui/registry.h"
-#include "shell/f_open_title.h"
 
 namespace maintenance {
 
@@ -29,7 +29,7 @@ w_sjhf2::w_sjhf2()
     folders_ = std::make_unique<FolderList>(*this, o);
     cb_3.clicked = [this] { cb_3_clicked(); };
     cb_4.clicked = [this] { closeWindow(); };
-    cb_5.clicked = [this] { shell::showHelp(className()); };
+    cb_5.clicked = [this] { maintenance::showHelp(className()); };
 }
 
 void w_sjhf2::open() { openedThroughPrompt(*this); }

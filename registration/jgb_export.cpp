@@ -1,6 +1,6 @@
 #include "registration/jgb_export.h"
 
-#include "exchange/outside_gbk.h"
+#include "maintenance/outside_gbk.h"
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/strings.h"
@@ -57,7 +57,7 @@ std::vector<std::string> JgbExportWindow::writeMembers(const rt::files::StagingD
     std::vector<std::string> holders;
     for (auto* part : {&dw_1, &dw_2})
         for (long r = 1; r <= part->rowCount(); ++r)
-            if (exchange::rowOutsideGbk(*part, r, &bad)) {
+            if (maintenance::rowOutsideGbk(*part, r, &bad)) {
                 const rt::Value name = part->getItemString(r, "unit_name");
                 holders.push_back((part == &dw_1 ? "管理机构 " : "下属单位 ") +
                                   rt::str::trim(name.isNull() ? std::string() : name.toString()));
@@ -66,7 +66,7 @@ std::vector<std::string> JgbExportWindow::writeMembers(const rt::files::StagingD
         error = bad;
         return {};
     }
-    if (!exchange::askOutsideGbk(holders)) return {};
+    if (!maintenance::askOutsideGbk(holders)) return {};
     std::vector<std::string> members;
     for (auto* part : {&dw_1, &dw_2}) {
         const char* name = part == &dw_1 ? kAgencyMember : kUnitsMember;

@@ -1,12 +1,12 @@
 #include "registration/w_glrz.h"
 
+#include "maintenance/f_open_title.h"
 #include "registration/lookups.h"
 #include "runtime/app.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
-#include "shell/f_open_title.h"
 
 namespace registration {
 
@@ -235,7 +235,7 @@ void w_glrz::cb_exit1_clicked() {
     closeAfterSave(dw_1.modifiedCount() > 0, "'本单位属性'已做改动，希望存储所做的更新吗?", cb_save1);
 }
 
-void w_glrz::cb_1_clicked() { shell::showHelp("w_glrz"); }
+void w_glrz::cb_1_clicked() { maintenance::showHelp("w_glrz"); }
 
 VORN_REGISTER_WINDOW(w_glrz);
 

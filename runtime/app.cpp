@@ -1,8 +1,6 @@
 #include "runtime/app.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 
 #include "runtime/db/sqlite_file.h"
 #include "runtime/files.h"
+#include "runtime/placement.h"
 
 namespace rt {
 
@@ -20,42 +19,6 @@ App& app() {
     return a;
 }
 
-namespace {
-
-// Whether the group holds the person alone (a group of its own, as a umask of 002 serves):
-// the person is in it and no other account is, by its list or as its first group.
-bool groupOfThePersonAlone(gid_t gid) {
-    const uid_t me = ::geteuid();
-    const struct passwd* pw = ::getpwuid(me);
-    if (pw == nullptr) return false;
-    const std::string name = pw->pw_name;
-    bool in = pw->pw_gid == gid;
-    const struct group* gr = ::getgrgid(gid);
-    if (gr == nullptr) return false;
-    for (char** m = gr->gr_mem; m && *m; ++m) {
-        if (name != *m) return false;
-        in = true;
-    }
-    if (!in) return false;
-    bool alone = true;
-    ::setpwent();
-    while (const struct passwd* other = ::getpwent())
-        if (other->pw_gid == gid && other->pw_uid != me && other->pw_uid != 0) alone = false;
-    ::endpwent();
-    return alone;
-}
-
-// Who besides the person may write a folder of this mode and group; "" when nobody may.
-std::string othersWhoMayWrite(const struct stat& st) {
-    if ((st.st_mode & S_IWOTH) != 0) return "所有用户都可以写入";
-    if ((st.st_mode & S_IWGRP) == 0 || groupOfThePersonAlone(st.st_gid)) return {};
-    const struct group* gr = ::getgrgid(st.st_gid);
-    return "用户组" + std::string(gr ? std::string(" ") + gr->gr_name : "") + "（组号 " +
-           std::to_string(st.st_gid) + "）的成员都可以写入";
-}
-
-}  // namespace
-
 std::string foreignApplicationFolder(const std::string& appFolder, const std::string& profile,
                                      std::string* remedy) {
     if (remedy) remedy->clear();
@@ -63,7 +26,7 @@ std::string foreignApplicationFolder(const std::string& appFolder, const std::st
     if (::stat(appFolder.c_str(), &st) == 0) {
         if (std::string why = files::foreignOwnerReason(st.st_uid); !why.empty())
             return "应用目录 " + appFolder + " " + why;
-        if (std::string who = othersWhoMayWrite(st); !who.empty()) {
+        if (std::string who = files::othersWhoMayWrite(st.st_mode, st.st_gid); !who.empty()) {
             char mode[8];
             std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
             if (remedy)
@@ -72,6 +35,15 @@ std::string foreignApplicationFolder(const std::string& appFolder, const std::st
                     "权限" +
                     std::string("（chmod go-w ") + appFolder + "），或者在只属于自己的目录中启动本系统。";
             return "应用目录 " + appFolder + " " + who + "（权限 " + mode + "）";
+        }
+        // A folder above that another account may rename could put its own folder in its place.
+        if (std::string above = files::unsafeFolderAbove(appFolder); !above.empty()) {
+            if (remedy)
+                *remedy =
+                    "别的用户可以把应用目录改名，换上自己的目录，让本系统把文件写到那里。请在只有自己或系统管"
+                    "理员"
+                    "才能改动的目录中启动本系统。";
+            return "应用目录 " + appFolder + " 所在的目录 " + above;
         }
     }
     // The profile is the one its look-up takes: the person's own, never through a link.

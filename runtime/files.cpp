@@ -233,7 +233,7 @@ std::vector<std::string> listFolders(const std::string& folder, std::string_view
 
 std::optional<std::string> readBytes(const std::string& path) {
     if (!isAbsolute(path)) return std::nullopt;
-    std::FILE* f = std::fopen(resolveNoCase(path).c_str(), "rb");
+    std::FILE* f = std::fopen(heldPath(resolveNoCase(path)).c_str(), "rb");
     if (!f) return std::nullopt;
     std::string out;
     char buf[65536];
@@ -274,7 +274,7 @@ std::string notOwn(const struct stat& st) {
 std::string notOwnFile(const std::string& path, bool* missing) {
     struct stat st {};
     if (missing) *missing = false;
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::lstat(heldPath(path).c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             if (missing) *missing = true;
             return {};
@@ -289,12 +289,13 @@ int openOwnFile(const std::string& path, std::string* why) {
         if (why) *why = reason;
         return -1;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::string at = heldPath(path);
+    const int fd = ::open(at.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         struct stat st {};
         // O_NOFOLLOW says a link by a loop.
-        if (err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (err == ELOOP && ::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             return fail(notRegularReason(st.st_mode));
         return fail(rt::systemReason(err));
     }
@@ -346,7 +347,7 @@ std::string findOwnFileNoCase(const std::string& folder, std::string_view name, 
     else if (!missing)
         refuse(exact, why);
     std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
+    fs::directory_iterator it(heldPath(folder), ec), end;
     std::vector<std::string> hits;
     for (; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
@@ -445,7 +446,7 @@ bool TextFile::open(const std::string& path, Mode mode, WriteMode writeMode, Enc
     }
     std::string p = resolveNoCase(path);
     const char* how = mode == Mode::Read ? "rb" : writeMode == WriteMode::Append ? "ab" : "wb";
-    fp_ = std::fopen(p.c_str(), how);
+    fp_ = std::fopen(heldPath(p).c_str(), how);
     if (!fp_) {
         error_ = sysError("打开文件", p);
         return false;

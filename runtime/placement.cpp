@@ -1,6 +1,8 @@
 #include "runtime/placement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,7 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <sstream>
 
 #include "runtime/app.h"
 #include "runtime/files.h"
@@ -30,24 +35,202 @@ struct JournalEntry {
     std::string made;  // the identity of the new file, once staged
 };
 
+// A descriptor of a folder, closed with the object when it was opened for it.
+class FolderHandle {
+public:
+    FolderHandle() = default;
+    FolderHandle(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    ~FolderHandle() {
+        if (owned_ && fd_ >= 0) ::close(fd_);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
 namespace {
 
 const char* kJournalPrefix = "placing-";
 const char* kJournalHead = "vorn11-placement";
 
-// What stands at a private folder's path; made (0700) when missing.
+// Whether the group holds the person alone (a group of its own, as a umask of 002 serves):
+// the person is in it and no other account is, by its list or as its first group.
+bool groupOfThePersonAlone(gid_t gid) {
+    const uid_t me = ::geteuid();
+    const struct passwd* pw = ::getpwuid(me);
+    if (pw == nullptr) return false;
+    const std::string name = pw->pw_name;
+    bool in = pw->pw_gid == gid;
+    const struct group* gr = ::getgrgid(gid);
+    if (gr == nullptr) return false;
+    for (char** m = gr->gr_mem; m && *m; ++m) {
+        if (name != *m) return false;
+        in = true;
+    }
+    if (!in) return false;
+    bool alone = true;
+    ::setpwent();
+    while (const struct passwd* other = ::getpwent())
+        if (other->pw_gid == gid && other->pw_uid != me && other->pw_uid != 0) alone = false;
+    ::endpwent();
+    return alone;
+}
+
+// ---- held folders
+
+// A folder the program holds open for its life, as it names it (ends in "/").
+struct Held {
+    std::string path;
+    int fd = -1;
+};
+
+std::mutex heldMutex;
+std::vector<Held> heldFolders;
+bool procReaches = false;  // /proc/<pid>/fd/<n> leads to the folder held open as n
+
+std::string procPath(int fd) { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd); }
+
+// The held folder a path lies in (by its name or by its descriptor's path) and the rest of the
+// path; false when it lies in none.
+bool inHeld(const std::string& path, int& fd, std::string& rest) {
+    std::lock_guard lock(heldMutex);
+    std::size_t best = 0;
+    for (const Held& h : heldFolders) {
+        for (const std::string& prefix : {h.path, procPath(h.fd) + "/"}) {
+            const bool folderItself = path + "/" == prefix;
+            if ((folderItself || path.rfind(prefix, 0) == 0) && prefix.size() > best) {
+                best = prefix.size();
+                fd = h.fd;
+                rest = folderItself ? "" : path.substr(prefix.size());
+            }
+        }
+    }
+    return best > 0;
+}
+
+// A folder opened through the held folder it lies in, else by its path; -1 (errno set) when it
+// cannot be opened.
+std::shared_ptr<FolderHandle> openFolder(const std::string& folder) {
+    int base = -1;
+    std::string rest;
+    if (inHeld(folder, base, rest)) {
+        while (!rest.empty() && rest.back() == '/') rest.pop_back();
+        if (rest.empty()) return std::make_shared<FolderHandle>(base, false);
+        return std::make_shared<FolderHandle>(
+            ::openat(base, rest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), true);
+    }
+    return std::make_shared<FolderHandle>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), true);
+}
+
+// A file as the program reaches it: its folder, opened once, and its name there.
+struct Spot {
+    std::shared_ptr<FolderHandle> dir;
+    std::string name;
+    int fd() const { return dir->fd(); }
+};
+
+Spot spotOf(const std::string& path) { return {openFolder(folderOf(path)), nameOf(path)}; }
+
+bool statAt(const Spot& s, struct stat& st) {
+    return s.fd() >= 0 && ::fstatat(s.fd(), s.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Why a folder on the way to one the program holds cannot be trusted to stay: another
+// account's, or one others may write unless it is sticky; "" when it can.
+std::string untrusted(const struct stat& st) {
+    if (std::string why = foreignOwnerReason(st.st_uid); !why.empty()) return why;
+    if ((st.st_mode & S_ISVTX) != 0) return {};
+    const std::string who = othersWhoMayWrite(st.st_mode, st.st_gid);
+    if (who.empty()) return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return who + "（权限 " + mode + "）";
+}
+
+// Opens an absolute folder one name at a time from "/", never through a link (a link on the
+// way is taken as what it leads to), each folder above it trusted, and the folder itself too
+// when checkLast. Missing folders are made (0700) when make. The descriptor, or -1 with the
+// folder at fault and why.
+int openThrough(const std::string& folder, bool make, bool checkLast, std::string& fault, std::string& why) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string rest;
+    std::string head = path;
+    char* real = nullptr;
+    while ((real = ::realpath(head.c_str(), nullptr)) == nullptr) {
+        if (errno != ENOENT || !make || head == "/" || head.empty()) {
+            fault = path;
+            why = std::string(make ? "无法建立（" : "无法打开（") + systemReason(errno) + "）";
+            return -1;
+        }
+        rest = "/" + nameOf(head) + rest;
+        head = folderOf(head);
+    }
+    const std::string walk = std::string(real) + rest;
+    std::free(real);
+    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string at = "/";
+    auto fail = [&](const std::string& place, const std::string& reason) {
+        if (fd >= 0) ::close(fd);
+        fault = place;
+        why = reason;
+        return -1;
+    };
+    if (fd < 0) return fail(at, "无法打开（" + systemReason(errno) + "）");
+    for (std::size_t from = 1; from < walk.size();) {
+        std::size_t to = walk.find('/', from);
+        if (to == std::string::npos) to = walk.size();
+        const std::string name = walk.substr(from, to - from);
+        from = to + 1;
+        if (name.empty()) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return fail(at, "无法打开（" + systemReason(errno) + "）");
+        if (std::string reason = untrusted(st); !reason.empty()) return fail(at, reason);
+        const std::string next = joinPath(at, name);
+        int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0 && errno == ENOENT && make) {
+            if (::mkdirat(fd, name.c_str(), 0700) != 0 && errno != EEXIST)
+                return fail(next, "无法建立（" + systemReason(errno) + "）");
+            sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (sub < 0)
+            return fail(next, errno == ELOOP ? std::string("是一个链接")
+                                             : std::string(make ? "无法建立（" : "无法打开（") +
+                                                   systemReason(errno) + "）");
+        ::close(fd);
+        fd = sub;
+        at = next;
+    }
+    if (checkLast) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return fail(at, "无法打开（" + systemReason(errno) + "）");
+        if (std::string reason = untrusted(st); !reason.empty()) return fail(at, reason);
+    }
+    return fd;
+}
+
+// What stands under a private folder's name; made (0700) when missing.
 struct DirCheck {
     bool ok = false;
     std::string unsafe;      // why it cannot be the program's: a file, a link, another account's
     std::string unwritable;  // the system's reason it cannot be made or written
 };
 
-DirCheck checkPrivateDir(const std::string& dir) {
+// The private folder called name in the folder parent; its descriptor in *held when asked.
+DirCheck checkPrivateDirAt(int parent, const std::string& name, int* held = nullptr) {
     DirCheck c;
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) {
-        if (errno != ENOENT || (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ||
-            ::lstat(dir.c_str(), &st) != 0) {
+    if (parent < 0) {
+        c.unwritable = systemReason(errno);
+        return c;
+    }
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT || (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) ||
+            ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             c.unwritable = systemReason(errno);
             return c;
         }
@@ -62,32 +245,35 @@ DirCheck checkPrivateDir(const std::string& dir) {
         c.unsafe = "其他用户也可以写入";
     }
     if (!c.unsafe.empty()) return c;
-    if ((st.st_mode & 07777) != 0700) {
-        // Set on the folder opened, never through a name swapped in since.
-        int err = 0;
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat at {};
-        if (fd < 0 || ::fstat(fd, &at) != 0)
-            err = errno;
-        else if (at.st_dev != st.st_dev || at.st_ino != st.st_ino)
-            err = ENOENT;
-        else if (::fchmod(fd, 0700) != 0)
-            err = errno;
+    // Mended and tried on the folder opened, never through a name swapped in since.
+    int err = 0;
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat at {};
+    if (fd < 0 || ::fstat(fd, &at) != 0)
+        err = errno;
+    else if (at.st_dev != st.st_dev || at.st_ino != st.st_ino)
+        err = ENOENT;
+    else if ((at.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)
+        err = errno;
+    else if (::faccessat(fd, ".", W_OK | X_OK, 0) != 0)
+        err = errno;
+    if (err != 0 || held == nullptr) {
         if (fd >= 0) ::close(fd);
-        if (err != 0) {
-            c.unwritable = systemReason(err);
-            return c;
-        }
+    } else {
+        *held = fd;
     }
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        c.unwritable = systemReason(errno);
+    if (err != 0) {
+        c.unwritable = systemReason(err);
         return c;
     }
     c.ok = true;
     return c;
 }
 
-bool makePrivateDir(const std::string& dir) { return checkPrivateDir(dir).ok; }
+DirCheck checkPrivateDir(const std::string& dir) {
+    const Spot s = spotOf(dir);
+    return checkPrivateDirAt(s.fd(), s.name);
+}
 
 // A folder of this process with a name nobody can foretell, made fresh in the temporary
 // folder and removed at the process's end; "" when none can be made.
@@ -148,38 +334,62 @@ std::string folderKey(const std::string& appFolder) {
 }
 
 // The private folder of an application folder that cannot be written, in the person's state
-// folder, with the checks of the private folder at each level the program owns; "" when it
-// cannot be had (or, unless made, is not there), with the folder at fault and why in *why.
-std::string stateFolderOf(const std::string& appFolder, bool make, std::string* why = nullptr) {
+// folder, with the checks of the private folder at each level the program owns and those of a
+// held folder above; "" when it cannot be had (or, unless made, is not there), with the folder
+// at fault and why in *why. Its descriptor in *held when asked.
+std::string stateFolderOf(const std::string& appFolder, bool make, std::string* why = nullptr,
+                          int* held = nullptr) {
     const std::string home = stateHome();
     if (home.empty() || appFolder.empty()) {
         if (why) *why = "找不到用户的主目录（没有设置 HOME）";
         return "";
     }
-    const std::string program = joinPath(home, "vorn11"), dir = joinPath(program, folderKey(appFolder));
-    struct stat st {};
-    if (!make) return ::lstat(dir.c_str(), &st) == 0 && checkPrivateDir(dir).ok ? dir + "/" : "";
-    // The folders above it are made for the user alone where they are missing.
-    std::string made;
-    for (std::size_t at = 1; at <= home.size(); ++at) {
-        if (at != home.size() && home[at] != '/') continue;
-        made = home.substr(0, at);
-        if (::lstat(made.c_str(), &st) != 0 && ::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (why) *why = made + " 无法建立（" + systemReason(errno) + "）";
-            return "";
-        }
+    const std::string key = folderKey(appFolder);
+    const std::string program = joinPath(home, "vorn11"), dir = joinPath(program, key);
+    if (!make) {
+        struct stat st {};
+        const Spot s = spotOf(dir);
+        return statAt(s, st) && checkPrivateDirAt(s.fd(), s.name).ok ? dir + "/" : "";
     }
-    for (const std::string& d : {program, dir}) {
-        const DirCheck c = checkPrivateDir(d);
-        if (c.ok) continue;
-        if (why) *why = d + (c.unsafe.empty() ? " 无法建立或写入（" + c.unwritable + "）" : " " + c.unsafe);
+    // The folders above it are made for the user alone where they are missing; none of them
+    // may be another account's or open to others.
+    std::string fault, reason;
+    const int homeFd = openThrough(home, true, true, fault, reason);
+    if (homeFd < 0) {
+        if (why) *why = fault + " " + reason;
+        return "";
+    }
+    int programFd = -1;
+    DirCheck c = checkPrivateDirAt(homeFd, "vorn11", &programFd);
+    ::close(homeFd);
+    std::string failed = program;
+    if (c.ok) {
+        c = checkPrivateDirAt(programFd, key, held);
+        ::close(programFd);
+        failed = dir;
+    }
+    if (!c.ok) {
+        if (why)
+            *why = failed + (c.unsafe.empty() ? " 无法建立或写入（" + c.unwritable + "）" : " " + c.unsafe);
         return "";
     }
     return dir + "/";
 }
 
+// The private folder held for an application folder (ends in "/"), "" when none is.
+std::vector<std::pair<std::string, std::string>> heldPrivate;  // application folder, private folder
+
+std::string heldPrivateFolder(const std::string& appFolder) {
+    const std::string app = appFolder.empty() || appFolder.back() == '/' ? appFolder : appFolder + "/";
+    std::lock_guard lock(heldMutex);
+    for (const auto& [a, p] : heldPrivate)
+        if (a == app) return p;
+    return "";
+}
+
 std::string privateFolderOf(const std::string& appFolder) {
     if (!appFolder.empty()) {
+        if (std::string held = heldPrivateFolder(appFolder); !held.empty()) return held;
         const std::string dir = joinPath(appFolder, kPrivateFolderName);
         const DirCheck c = checkPrivateDir(dir);
         if (c.ok) return dir + "/";
@@ -207,19 +417,40 @@ std::string identityOf(int fd) {
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-bool exists(const std::string& p) {
+bool exists(const Spot& s) {
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
+    return statAt(s, st);
+}
+
+bool exists(const std::string& p) { return exists(spotOf(p)); }
+
+void removeQuietly(const Spot& s) {
+    if (!s.name.empty() && s.fd() >= 0) ::unlinkat(s.fd(), s.name.c_str(), 0);
 }
 
 void removeQuietly(const std::string& p) {
-    if (!p.empty()) ::unlink(p.c_str());
+    if (!p.empty()) removeQuietly(spotOf(p));
+}
+
+// The file's identity ("device:inode"), "" when there is none.
+std::string identity(const Spot& s) {
+    struct stat st {};
+    if (!statAt(s, st)) return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+std::string identity(const std::string& p) { return identity(spotOf(p)); }
+
+bool renameQuietly(const Spot& from, const Spot& to) {
+    return from.fd() >= 0 && to.fd() >= 0 &&
+           ::renameat(from.fd(), from.name.c_str(), to.fd(), to.name.c_str()) == 0;
 }
 
 // Opens a file to read without following a link and without waiting on a pipe or a device;
 // the descriptor of a regular file, or -1 with why.
-int openRegular(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+int openRegular(const Spot& s, std::string& why) {
+    const int fd =
+        s.fd() < 0 ? -1 : ::openat(s.fd(), s.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = systemReason(errno);
         return -1;
@@ -233,11 +464,17 @@ int openRegular(const std::string& path, std::string& why) {
     return fd;
 }
 
+// A new file (0600) in a folder, never through a link nor over a file; the descriptor, or -1.
+int createAt(const Spot& s) {
+    if (s.fd() < 0) return -1;
+    return ::openat(s.fd(), s.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 // Copies the file open at in into a new file dst of the given mode, synced; its identity in
 // made. False with the system's reason.
-bool copyInto(int in, const std::string& dst, mode_t mode, std::string& why, std::string* made = nullptr,
+bool copyInto(int in, const Spot& dst, mode_t mode, std::string& why, std::string* made = nullptr,
               bool sync = true) {
-    const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = createAt(dst);
     if (out < 0) {
         why = systemReason(errno);
         return false;
@@ -279,16 +516,36 @@ bool copyInto(int in, const std::string& dst, mode_t mode, std::string& why, std
         ok = false;
         why = systemReason(errno);
     }
-    if (!ok) ::unlink(dst.c_str());
+    if (!ok) removeQuietly(dst);
     return ok;
 }
 
 // Syncs a folder's entries to the disk (a file system that cannot is passed over).
-void syncFolder(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+void syncFolder(const FolderHandle& dir) {
+    if (dir.fd() >= 0) ::fsync(dir.fd());
+}
+
+void syncFolder(const std::string& dir) { syncFolder(*openFolder(dir)); }
+
+// A new folder (0700) or file (0600) in the folder dir, its name stem and six random
+// characters; the name, or "" (errno set). A file's descriptor in *fd.
+std::string makeFresh(const FolderHandle& dir, const std::string& stem, int* fd = nullptr) {
+    static std::random_device device;
+    static const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (dir.fd() < 0) return "";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem;
+        std::uint32_t r = device();
+        for (int i = 0; i < 6; ++i, r /= 62) name += chars[r % 62];
+        if (fd == nullptr) {
+            if (::mkdirat(dir.fd(), name.c_str(), 0700) == 0) return name;
+        } else {
+            *fd = ::openat(dir.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (*fd >= 0) return name;
+        }
+        if (errno != EEXIST) return "";
+    }
+    return "";
 }
 
 // The names beside a target, of one length whatever the target's name: ".vorn11-" and 16
@@ -317,34 +574,40 @@ bool isSideName(const std::string& path, const std::string& target, const std::s
     return name.find_first_not_of("0123456789abcdef", prefix) == prefix + kSideDigits;
 }
 
-// The file's identity ("device:inode"), "" when there is none.
-std::string identity(const std::string& p) {
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) return "";
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
-
-// Puts the old set back: the old files under their names, the new files gone.
-void rollBack(const std::vector<JournalEntry>& entries) {
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->hadOld) {
-            if (exists(it->old)) {
-                ::rename(it->old.c_str(), it->target.c_str());
-                removeQuietly(it->old);  // still there when it was the target's own link
+// Puts the old set back: the old files under their names, the new files gone. Each entry's
+// names are in the folder of its target, opened once (folders[i]).
+void rollBack(const std::vector<JournalEntry>& entries,
+              const std::vector<std::shared_ptr<FolderHandle>>& folders) {
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const JournalEntry& e = entries[i];
+        const Spot target{folders[i], nameOf(e.target)}, fresh{folders[i], nameOf(e.fresh)};
+        if (e.hadOld) {
+            const Spot old{folders[i], nameOf(e.old)};
+            if (exists(old)) {
+                renameQuietly(old, target);
+                removeQuietly(old);  // still there when it was the target's own link
             }
-        } else if (!exists(it->fresh) && !it->made.empty() && identity(it->target) == it->made) {
-            removeQuietly(it->target);  // the new file itself, nothing put there since
+        } else if (!exists(fresh) && !e.made.empty() && identity(target) == e.made) {
+            removeQuietly(target);  // the new file itself, nothing put there since
         }
-        removeQuietly(it->fresh);
+        removeQuietly(fresh);
     }
 }
 
-void rollForward(const std::vector<JournalEntry>& entries) {
-    for (const auto& e : entries) removeQuietly(e.old);
+std::vector<std::shared_ptr<FolderHandle>> foldersOf(const std::vector<JournalEntry>& entries) {
+    std::vector<std::shared_ptr<FolderHandle>> out;
+    for (const auto& e : entries) out.push_back(openFolder(folderOf(e.target)));
+    return out;
 }
 
-void recoverJournal(const std::string& path) {
-    std::ifstream in(path);
+void recoverJournal(const Spot& journal) {
+    std::string text, why;
+    if (const int fd = openRegular(journal, why); fd >= 0) {
+        char buf[8192];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+    }
+    std::istringstream in(text);
     std::string head, state, line;
     std::vector<JournalEntry> entries;
     if (std::getline(in, head) && head == kJournalHead && std::getline(in, state)) {
@@ -364,28 +627,111 @@ void recoverJournal(const std::string& path) {
                 entries.push_back(std::move(e));
         }
     }
+    const auto folders = foldersOf(entries);
     if (state == "stage") {
         // Nothing was put in place yet.
-        for (const auto& e : entries) {
-            removeQuietly(e.fresh);
-            removeQuietly(e.old);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            removeQuietly(Spot{folders[i], nameOf(entries[i].fresh)});
+            if (!entries[i].old.empty()) removeQuietly(Spot{folders[i], nameOf(entries[i].old)});
         }
     } else if (state == "place") {
         bool whole = true;
-        for (const auto& e : entries)
-            if (exists(e.fresh)) whole = false;
-        if (whole)
-            rollForward(entries);
-        else
-            rollBack(entries);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (exists(Spot{folders[i], nameOf(entries[i].fresh)})) whole = false;
+        if (whole) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (!entries[i].old.empty()) removeQuietly(Spot{folders[i], nameOf(entries[i].old)});
+        } else {
+            rollBack(entries, folders);
+        }
     } else if (state == "undo") {
-        rollBack(entries);
+        rollBack(entries, folders);
     }
-    in.close();
-    removeQuietly(path);
+    removeQuietly(journal);
+}
+
+// Removes a folder and what it holds, never following a link.
+void removeTree(int parent, const std::string& name) {
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(parent, name.c_str(), 0);
+        return;
+    }
+    if (DIR* d = ::fdopendir(::dup(fd))) {
+        std::vector<std::string> names;
+        while (const struct dirent* de = ::readdir(d))
+            if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
+                names.push_back(de->d_name);
+        ::closedir(d);
+        for (const std::string& n : names) removeTree(fd, n);
+    }
+    ::close(fd);
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// The names in a folder.
+std::vector<std::string> namesIn(const FolderHandle& dir) {
+    std::vector<std::string> names;
+    if (dir.fd() < 0) return names;
+    if (DIR* d = ::fdopendir(::dup(dir.fd()))) {
+        while (const struct dirent* de = ::readdir(d))
+            if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
+                names.push_back(de->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+// Holds a folder: paths in it are reached through fd from now on.
+void hold(const std::string& path, int fd) {
+    std::lock_guard lock(heldMutex);
+    if (!procReaches) {
+        struct stat a {
+        }, b{};
+        procReaches = ::stat(procPath(fd).c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
+                      a.st_ino == b.st_ino;
+    }
+    heldFolders.push_back({path.back() == '/' ? path : path + "/", fd});
+}
+
+void release(int fd) {
+    std::lock_guard lock(heldMutex);
+    heldFolders.erase(
+        std::remove_if(heldFolders.begin(), heldFolders.end(), [fd](const Held& h) { return h.fd == fd; }),
+        heldFolders.end());
 }
 
 }  // namespace
+
+std::string heldPath(const std::string& path) {
+    int fd = -1;
+    std::string rest;
+    if (!inHeld(path, fd, rest)) return path;
+    {
+        std::lock_guard lock(heldMutex);
+        if (!procReaches) return path;
+    }
+    return procPath(fd) + "/" + rest;
+}
+
+std::string othersWhoMayWrite(unsigned mode, unsigned gid) {
+    if ((mode & S_IWOTH) != 0) return "所有用户都可以写入";
+    if ((mode & S_IWGRP) == 0 || groupOfThePersonAlone(gid)) return {};
+    const struct group* gr = ::getgrgid(gid);
+    return "用户组" + std::string(gr ? std::string(" ") + gr->gr_name : "") + "（组号 " +
+           std::to_string(gid) + "）的成员都可以写入";
+}
+
+std::string unsafeFolderAbove(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path == "/" || path.empty()) return "";
+    std::string fault, why;
+    const int fd = openThrough(folderOf(path), false, true, fault, why);
+    if (fd < 0) return fault + " " + why;
+    ::close(fd);
+    return "";
+}
 
 std::string privateFolder() { return privateFolderOf(rt::app().appFolder); }
 
@@ -395,21 +741,29 @@ std::string stateFolder() {
 }
 
 ApplicationFolderLock::ApplicationFolderLock(const std::string& appFolder) {
-    const std::string dir = joinPath(appFolder, kPrivateFolderName);
-    const DirCheck c = checkPrivateDir(dir);
+    const std::string app = appFolder.empty() || appFolder.back() == '/' ? appFolder : appFolder + "/";
+    const std::string dir = joinPath(app, kPrivateFolderName);
+    // The folder is held from here on: what is renamed above it changes nothing the program does.
+    std::string fault, why;
+    appFd_ = openThrough(app, false, false, fault, why);
+    if (appFd_ < 0) {
+        unusable_ = fault + " " + why;
+        return;
+    }
+    const DirCheck c = checkPrivateDirAt(appFd_, kPrivateFolderName, &privateFd_);
     if (!c.unsafe.empty()) {
         unsafe_ = dir + " " + c.unsafe;
         return;
     }
-    std::string held = dir;
+    std::string held = dir + "/";
     if (!c.ok) {
         unwritable_ = c.unwritable;
         // The lock of a folder that cannot be written is kept with its journals.
-        held = stateFolderOf(appFolder, true, &unusable_);
+        held = stateFolderOf(app, true, &unusable_, &privateFd_);
         if (held.empty()) return;
     }
-    const std::string lock = joinPath(held, "lock");
-    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string lock = held + "lock";
+    fd_ = ::openat(privateFd_, "lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         unusable_ = lock + " 无法建立（" + systemReason(errno) + "）";
     } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -418,10 +772,25 @@ ApplicationFolderLock::ApplicationFolderLock(const std::string& appFolder) {
         ::close(fd_);
         fd_ = -1;
     }
+    if (fd_ < 0) return;
+    hold(app, appFd_);
+    hold(held, privateFd_);
+    std::lock_guard guard(heldMutex);
+    heldPrivate.emplace_back(app, held);
+    heldApp_ = app;
 }
 
 ApplicationFolderLock::~ApplicationFolderLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (!heldApp_.empty()) {
+        release(appFd_);
+        release(privateFd_);
+        std::lock_guard guard(heldMutex);
+        heldPrivate.erase(std::remove_if(heldPrivate.begin(), heldPrivate.end(),
+                                         [&](const auto& h) { return h.first == heldApp_; }),
+                          heldPrivate.end());
+    }
+    for (int fd : {fd_, privateFd_, appFd_})
+        if (fd >= 0) ::close(fd);
 }
 
 void recoverPlacements(const std::string& appFolder) {
@@ -431,20 +800,20 @@ void recoverPlacements(const std::string& appFolder) {
         dirs.push_back(own + "/");
     if (std::string state = stateFolderOf(appFolder, false); !state.empty()) dirs.push_back(state);
     for (const std::string& dir : dirs) {
-        std::error_code ec;
+        const auto folder = openFolder(dir);
+        if (folder->fd() < 0) continue;
         std::vector<std::string> journals;
-        for (const auto& de : fs::directory_iterator(dir, ec)) {
-            const std::string name = de.path().filename().string();
-            if (name.rfind(kJournalPrefix, 0) == 0) journals.push_back(de.path().string());
-        }
+        for (const std::string& name : namesIn(*folder))
+            if (name.rfind(kJournalPrefix, 0) == 0) journals.push_back(name);
         for (const auto& j : journals) {
             struct stat st {};
+            const Spot s{folder, j};
             if (j.size() > 4 && j.compare(j.size() - 4, 4, ".tmp") == 0)
-                removeQuietly(j);
-            else if (::lstat(j.c_str(), &st) == 0 && S_ISREG(st.st_mode))  // never through a link
-                recoverJournal(j);
+                removeQuietly(s);
+            else if (statAt(s, st) && S_ISREG(st.st_mode))  // never through a link
+                recoverJournal(s);
         }
-        fs::remove_all(dir + "staging", ec);
+        removeTree(folder->fd(), "staging");
     }
 }
 
@@ -453,16 +822,18 @@ void recoverPlacements(const std::string& appFolder) {
 StagingDir::StagingDir() {
     const std::string folder = privateFolder();
     const std::string base = folder + "staging";
-    if (folder.empty() || !makePrivateDir(base)) {
-        error_ = "无法建立临时目录 " + base + "：" + systemReason(errno);
+    auto fail = [&] { error_ = "无法建立临时目录 " + base + "：" + systemReason(errno); };
+    if (folder.empty() || !checkPrivateDir(base).ok) {
+        fail();
         return;
     }
-    std::string tmpl = base + "/XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        error_ = "无法建立临时目录 " + base + "：" + systemReason(errno);
+    const std::string name = makeFresh(*openFolder(base), "");
+    if (name.empty()) {
+        fail();
         return;
     }
-    path_ = tmpl + "/";
+    // Written by path through the held folder, whatever is renamed above it.
+    path_ = heldPath(base + "/" + name) + "/";
 }
 
 std::string StagingDir::shownIn(std::string message, const std::string& folder) const {
@@ -483,29 +854,30 @@ std::string StagingDir::failureOf(const std::string& name, const std::string& fo
 
 StagingDir::~StagingDir() {
     if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    std::string p = path_;
+    p.pop_back();
+    const Spot s = spotOf(p);
+    if (s.fd() >= 0) removeTree(s.fd(), s.name);
 }
 
 int createStagedFile(const std::string& name, std::string& path) {
     const std::string folder = privateFolder();
     const std::string base = folder + "staging";
-    if (folder.empty() || !makePrivateDir(base)) return -1;
+    if (folder.empty() || !checkPrivateDir(base).ok) return -1;
     // A name too long for the suffix is cut to its extension.
     std::string stem = name.empty() ? std::string("f") : name;
     if (stem.size() > 200) {
         const std::size_t dot = stem.rfind('.');
         stem = "f" + (dot != std::string::npos && stem.size() - dot <= 16 ? stem.substr(dot) : std::string());
     }
-    std::string tmpl = base + "/" + stem + ".XXXXXX";
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd >= 0) path = tmpl;
+    int fd = -1;
+    const std::string made = makeFresh(*openFolder(base), stem + ".", &fd);
+    if (made.empty()) return -1;
+    path = heldPath(base + "/" + made);
     return fd;
 }
 
-int createPrivateFile(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
+int createPrivateFile(const std::string& path) { return createAt(spotOf(path)); }
 
 bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error) {
     const int fd = createPrivateFile(path);
@@ -526,7 +898,7 @@ bool writePrivateFile(const std::string& path, std::string_view bytes, std::stri
 bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error) {
     std::string why;
     const int in = openOwnFile(source, &why);
-    const bool ok = in >= 0 && copyInto(in, staged, 0600, why, nullptr, false);
+    const bool ok = in >= 0 && copyInto(in, spotOf(staged), 0600, why, nullptr, false);
     if (in >= 0) ::close(in);
     if (!ok && error) *error = why;
     return ok;
@@ -536,7 +908,7 @@ bool copyToPrivate(const std::string& source, const std::string& staged, std::st
 
 std::string refusedTarget(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return "";
+    if (!statAt(spotOf(path), st) || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return "";
     return notRegularReason(st.st_mode);
 }
 
@@ -573,15 +945,16 @@ bool Placement::writeJournal(const char* state, std::string* error) {
         text += std::string(e.hadOld ? "1" : "0") + "\t" + e.target + "\t" + e.fresh + "\t" + e.old + "\t" +
                 e.made + "\n";
     // The first record is made under its name, a later one replaces it whole.
-    const bool first = !exists(journal_);
-    const std::string temp = first ? journal_ : journal_ + ".tmp";
+    const Spot journal = spotOf(journal_);
+    const bool first = !exists(journal);
+    const Spot temp = first ? journal : Spot{journal.dir, journal.name + ".tmp"};
     if (!first) removeQuietly(temp);
-    const int fd = createPrivateFile(temp);
+    const int fd = createAt(temp);
     bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
               (::fsync(fd) == 0 || errno == EINVAL);
     int err = errno;
     if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok && !first && ::rename(temp.c_str(), journal_.c_str()) != 0) {
+    if (ok && !first && !renameQuietly(temp, journal)) {
         ok = false;
         err = errno;
     }
@@ -590,13 +963,19 @@ bool Placement::writeJournal(const char* state, std::string* error) {
         removeQuietly(temp);
         return false;
     }
-    syncFolder(folderOf(journal_));
+    syncFolder(*journal.dir);
     return true;
 }
 
 std::vector<JournalEntry> Placement::journalEntries() const {
     std::vector<JournalEntry> out;
     for (const auto& e : entries_) out.push_back({e.hadOld, e.target, e.fresh, e.old, e.made});
+    return out;
+}
+
+std::vector<std::shared_ptr<FolderHandle>> Placement::folders() const {
+    std::vector<std::shared_ptr<FolderHandle>> out;
+    for (const auto& e : entries_) out.push_back(e.folder);
     return out;
 }
 
@@ -614,7 +993,7 @@ void Placement::syncTargets() const {
     for (const auto& e : entries_) {
         const std::string folder = folderOf(e.target);
         if (std::find(done.begin(), done.end(), folder) != done.end()) continue;
-        syncFolder(folder);
+        syncFolder(*e.folder);
         done.push_back(folder);
     }
 }
@@ -630,8 +1009,9 @@ bool Placement::place(std::string* error) {
         closeAll();
         if (error) *error = why;
         for (const auto& e : entries_) {
-            removeQuietly(e.fresh);
-            removeQuietly(e.old);
+            if (!e.folder) continue;
+            if (!e.fresh.empty()) removeQuietly(Spot{e.folder, nameOf(e.fresh)});
+            if (!e.old.empty()) removeQuietly(Spot{e.folder, nameOf(e.old)});
         }
         forget();
         return false;
@@ -643,9 +1023,12 @@ bool Placement::place(std::string* error) {
     for (auto& e : entries_) {
         if (e.target.find_first_of("\t\n") != std::string::npos)
             return fail("无法写入文件：" + e.target + "\n文件名中含有制表符或换行符");
+        // The target's folder is opened once: every name of the placing is in that folder.
+        e.folder = openFolder(folderOf(e.target));
+        if (e.folder->fd() < 0) return fail("无法写入文件：" + e.target + "\n" + systemReason(errno));
         // What stands under the name is looked at, never followed nor opened.
         struct stat st {};
-        e.hadOld = ::lstat(e.target.c_str(), &st) == 0;
+        e.hadOld = statAt(Spot{e.folder, nameOf(e.target)}, st);
         if (e.hadOld && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             return fail("无法写入文件：" + e.target + "\n" + notRegularReason(st.st_mode));
         // A replaced file of the person's keeps its permissions; one of another account's, or
@@ -655,24 +1038,28 @@ bool Placement::place(std::string* error) {
                                           ? st.st_mode & 0777
                                       : e.userOnly ? 0600
                                                    : personFileMode());
-        if (e.hadOld || (folderOf(e.target).rfind(folder, 0) != 0 && folderOf(e.target) + "/" != folder))
-            inPrivate_ = false;
+        const std::string in = folderOf(e.target) + "/";
+        if (e.hadOld || (in.rfind(folder, 0) != 0 && in.rfind(heldPath(folder), 0) != 0)) inPrivate_ = false;
     }
     if (inPrivate_) {
         for (auto& e : entries_) {
-            e.made = identity(e.staged);
-            if (::rename(e.staged.c_str(), e.target.c_str()) != 0)
+            const Spot staged = spotOf(e.staged), target{e.folder, nameOf(e.target)};
+            e.made = identity(staged);
+            if (!renameQuietly(staged, target))
                 return fail("无法写入文件：" + e.target + "\n" + systemReason(errno));
         }
         placed_ = true;
         return true;
     }
     // Each staged file gets its mode on its descriptor and goes to the disk before any rename.
+    std::vector<Spot> staged;
     for (auto& e : entries_) {
         e.fresh = sideName(e.target, "new");
         e.old = e.hadOld ? sideName(e.target, "old") : "";
-        std::string why;
-        const int fd = ::open(e.staged.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        staged.push_back(spotOf(e.staged));
+        const int fd = staged.back().fd() < 0 ? -1
+                                              : ::openat(staged.back().fd(), staged.back().name.c_str(),
+                                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         fds.push_back(fd);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && (errno = EINVAL)) ||
@@ -694,12 +1081,13 @@ bool Placement::place(std::string* error) {
     bool copied = false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         auto& e = entries_[i];
-        if (::rename(e.staged.c_str(), e.fresh.c_str()) != 0) {
+        const Spot fresh{e.folder, nameOf(e.fresh)};
+        if (!renameQuietly(staged[i], fresh)) {
             std::string why;
             // Another disk: copied beside the target, the copy made as the staged file was.
-            if (errno != EXDEV || !copyInto(fds[i], e.fresh, static_cast<mode_t>(e.mode), why, &e.made))
+            if (errno != EXDEV || !copyInto(fds[i], fresh, static_cast<mode_t>(e.mode), why, &e.made))
                 return fail("无法写入文件：" + e.target + "\n" + (why.empty() ? systemReason(errno) : why));
-            removeQuietly(e.staged);
+            removeQuietly(staged[i]);
             copied = true;
         }
         step();
@@ -707,12 +1095,12 @@ bool Placement::place(std::string* error) {
     closeAll();
     for (auto& e : entries_) {
         if (!e.hadOld) continue;
-        if (::link(e.target.c_str(), e.old.c_str()) != 0) {
+        const Spot target{e.folder, nameOf(e.target)}, old{e.folder, nameOf(e.old)};
+        if (::linkat(target.fd(), target.name.c_str(), old.fd(), old.name.c_str(), 0) != 0) {
             std::string why;
-            const int in = openRegular(e.target, why);
+            const int in = openRegular(target, why);
             struct stat st {};
-            const bool kept =
-                in >= 0 && ::fstat(in, &st) == 0 && copyInto(in, e.old, st.st_mode & 07777, why);
+            const bool kept = in >= 0 && ::fstat(in, &st) == 0 && copyInto(in, old, st.st_mode & 07777, why);
             if (in >= 0) ::close(in);
             if (!kept)
                 return fail("无法替换原有的文件：" + e.target + "\n" +
@@ -723,13 +1111,14 @@ bool Placement::place(std::string* error) {
     // The copies' identities are recorded before any target is renamed.
     if (copied && !writeJournal("place", error)) return fail(error ? *error : "");
     step();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (auto& e : entries_) {
+        const Spot fresh{e.folder, nameOf(e.fresh)}, target{e.folder, nameOf(e.target)};
         // In a folder others write, what goes under the name must be the file staged.
-        const bool ours = identity(entries_[i].fresh) == entries_[i].made;
-        if (!ours || ::rename(entries_[i].fresh.c_str(), entries_[i].target.c_str()) != 0) {
-            const std::string why = "无法写入文件：" + entries_[i].target + "\n" +
+        const bool ours = identity(fresh) == e.made;
+        if (!ours || !renameQuietly(fresh, target)) {
+            const std::string why = "无法写入文件：" + e.target + "\n" +
                                     (ours ? systemReason(errno) : "写入时该文件被另一个用户或程序换掉了");
-            rollBack(journalEntries());
+            rollBack(journalEntries(), folders());
             syncTargets();
             return fail(why);
         }
@@ -746,7 +1135,8 @@ void Placement::keep() {
         return;
     }
     if (!inPrivate_) {
-        for (const auto& e : entries_) removeQuietly(e.old);
+        for (const auto& e : entries_)
+            if (!e.old.empty()) removeQuietly(Spot{e.folder, nameOf(e.old)});
         step();
     }
     forget();
@@ -758,14 +1148,16 @@ void Placement::withdraw() {
         return;
     }
     if (inPrivate_) {
-        for (const auto& e : entries_)
-            if (identity(e.target) == e.made) removeQuietly(e.target);
+        for (const auto& e : entries_) {
+            const Spot target{e.folder, nameOf(e.target)};
+            if (identity(target) == e.made) removeQuietly(target);
+        }
         forget();
         return;
     }
     writeJournal("undo", nullptr);
     step();
-    rollBack(journalEntries());
+    rollBack(journalEntries(), folders());
     syncTargets();
     step();
     forget();
@@ -774,14 +1166,15 @@ void Placement::withdraw() {
 unsigned personFileMode() { return 0666 & ~currentUmask(); }
 
 bool folderTakesFiles(const std::string& folder, std::string* error) {
-    std::string probe = joinPath(folder, ".vorn11-probe-XXXXXX");
-    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-    if (fd < 0) {
+    int fd = -1;
+    const auto dir = openFolder(folder);
+    const std::string probe = dir->fd() < 0 ? "" : makeFresh(*dir, ".vorn11-probe-", &fd);
+    if (probe.empty()) {
         if (error) *error = systemReason(errno);
         return false;
     }
     ::close(fd);
-    ::unlink(probe.c_str());
+    ::unlinkat(dir->fd(), probe.c_str(), 0);
     return true;
 }
 

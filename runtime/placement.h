@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,25 @@ std::string stateFolder();
 // The name of that folder inside the application folder.
 inline constexpr const char* kPrivateFolderName = ".vorn11";
 
+// The application folder and its private folder are held open by the program while it holds
+// the lock: a file in them is reached through the folder's descriptor, whatever is renamed
+// above it. The path by which such a file is reached ("/proc/<pid>/fd/<n>/..."); any other
+// path as it is.
+std::string heldPath(const std::string& path);
+// Who besides the person may write a folder of this mode and group ("所有用户都可以写入", "用户组
+// …的成员都可以写入"); "" when nobody may. A group that holds the person alone counts as the
+// person's.
+std::string othersWhoMayWrite(unsigned mode, unsigned gid);
+// The folder above `folder` that another account could rename or replace, and why: one of
+// another account's, or one others may write unless it is sticky (as /tmp is); "" when every
+// folder above it is root's or the person's and writable by no one else.
+std::string unsafeFolderAbove(const std::string& folder);
+
 // Holds an application folder for one program: refused() when another program holds it.
 // The hold ends with the object (or with the process).
 class ApplicationFolderLock {
 public:
+    // Holds the folder and its private folder open (see heldPath) while the lock is held.
     explicit ApplicationFolderLock(const std::string& appFolder);
     ~ApplicationFolderLock();
     ApplicationFolderLock(const ApplicationFolderLock&) = delete;
@@ -41,9 +57,10 @@ public:
     const std::string& unusable() const { return unusable_; }
 
 private:
-    int fd_ = -1;
+    int fd_ = -1, appFd_ = -1, privateFd_ = -1;
     bool refused_ = false;
     std::string unsafe_, unwritable_, unusable_;
+    std::string heldApp_;  // the folder held, once the lock is
 };
 
 // Finishes or undoes the placements a killed run left in the application folder's private
@@ -88,6 +105,7 @@ bool writePrivateFile(const std::string& path, std::string_view bytes, std::stri
 bool copyToPrivate(const std::string& source, const std::string& staged, std::string* error = nullptr);
 
 struct JournalEntry;  // one file of a placement as its journal holds it
+class FolderHandle;   // a folder opened once
 
 // Staged files put in place of their targets as one set.
 class Placement {
@@ -123,11 +141,13 @@ private:
         std::string staged, target, fresh, old;
         bool hadOld = false;
         bool userOnly = false;
-        int mode = -1;     // the mode it gets, -1 until known
-        std::string made;  // the new file's identity once staged
+        int mode = -1;                         // the mode it gets, -1 until known
+        std::string made;                      // the new file's identity once staged
+        std::shared_ptr<FolderHandle> folder;  // the target's folder, opened once by place()
     };
     bool writeJournal(const char* state, std::string* error);
     std::vector<JournalEntry> journalEntries() const;
+    std::vector<std::shared_ptr<FolderHandle>> folders() const;
     void step();
     void forget();
     void syncTargets() const;

@@ -14,26 +14,26 @@
 #include <functional>
 #include <string>
 
+#include "maintenance/f_open_title.h"
+#include "maintenance/f_text.h"
 #include "runtime/functions.h"
 #include "shell/f_dw.h"
-#include "shell/f_open_title.h"
-#include "shell/f_text.h"
 
 namespace {
 
 using rt::Value;
 using rt::fn::FunctionRegistrar;
 
-const FunctionRegistrar kNtrim("f_ntrim", std::function<std::string(const Value&)>(&shell::f_ntrim));
+const FunctionRegistrar kNtrim("f_ntrim", std::function<std::string(const Value&)>(&maintenance::f_ntrim));
 const FunctionRegistrar kFindxxmc("findxxmc",
-                                  std::function<Value(const Value&, const Value&)>(&shell::findxxmc));
-const FunctionRegistrar kFFindxxmc("f_findxxmc",
-                                   std::function<Value(const Value&, const Value&)>(&shell::f_findxxmc));
-const FunctionRegistrar kFindname("findname",
-                                  std::function<std::string(const Value&, const Value&)>(&shell::findname));
+                                  std::function<Value(const Value&, const Value&)>(&maintenance::findxxmc));
+const FunctionRegistrar kFFindxxmc(
+    "f_findxxmc", std::function<Value(const Value&, const Value&)>(&maintenance::f_findxxmc));
+const FunctionRegistrar kFindname(
+    "findname", std::function<std::string(const Value&, const Value&)>(&maintenance::findname));
 const FunctionRegistrar kOpenTitle("f_open_title",
-                                   std::function<void(const std::string&)>(&shell::f_open_title));
-const FunctionRegistrar kHelp("f_help", std::function<void(const std::string&)>(&shell::showHelp));
+                                   std::function<void(const std::string&)>(&maintenance::f_open_title));
+const FunctionRegistrar kHelp("f_help", std::function<void(const std::string&)>(&maintenance::showHelp));
 const FunctionRegistrar kDeldwline("f_deldwline",
                                    std::function<void(rt::dw::DataWindow&)>(&shell::f_deldwline));
 const FunctionRegistrar kSelectRow(

@@ -1,11 +1,11 @@
 #include "shell/m_main.h"
 
+#include "maintenance/f_open_title.h"
 #include "runtime/app.h"
 #include "runtime/functions.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 #include "runtime/ui/windef.h"
-#include "shell/f_open_title.h"
 
 namespace shell {
 
@@ -66,7 +66,7 @@ std::unique_ptr<rt::ui::Menu> m_main() {
     return m;
 }
 
-void m_help_clicked() { showHelp("w_main"); }
+void m_help_clicked() { maintenance::showHelp("w_main"); }
 
 void m_exit_clicked() {
     rt::app().sqlca.disconnect();

@@ -157,7 +157,7 @@ bool vorn11::open() {
         // a missing one is said by the connection.
         if (struct stat st{}; ::stat(file.c_str(), &st) != 0 && errno != ENOENT) {
             folderLock_.reset();
-            rt::ui::messageBox("系统提示信息",
+            rt::ui::messageBox("Cannot Connect to Database",
                                "数据库文件 " + file + " 无法使用，系统不能启动，数据库没有打开。\n" +
                                    rt::systemReason(errno),
                                rt::ui::Icon::StopSign);

@@ -104,6 +104,13 @@ Diagnostic diagnose(SQLSMALLINT type, SQLHANDLE h, bool connecting = false) {
     const char* reason = reasonFor(d.state, only);
     if (reason == kLostConnection) d.lost = true;
     if (d.lost) reason = connecting ? "无法连接数据库服务器" : kLostConnection;
+    // The driver reports a refused login as a failed connection; the server's words say why.
+    if (connecting)
+        for (const char* refused : {"28P01", "password authentication failed", "no password supplied"})
+            if (words.find(refused) != std::string::npos) {
+                d.lost = false;
+                reason = reasonFor("28P01", only);
+            }
     d.text = reason ? (only ? std::string(reason) : std::string(reason) + "（" + words + "）") : words;
     return d;
 }
@@ -583,6 +590,26 @@ private:
     Dialect dialect_ = Dialect::Other;
 };
 
+// PostgreSQL's driver takes the system's CommLog again once the last of its connections has
+// closed, and writes that close into its log. A connection that never opens stays counted with
+// its own setting, off, for the life of the process: one such attempt, at a socket folder that
+// cannot exist, keeps the log off from then on.
+void keepDriverLogOff(SQLHENV env, const std::string& connectString) {
+    static bool kept = false;
+    if (kept) return;
+    kept = true;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) return;
+    std::string cs = connectString + "SERVER=/proc/vorn11-no-server;";
+    SQLCHAR outStr[1024];
+    SQLSMALLINT outLen = 0;
+    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+                                       static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
+                                       SQL_DRIVER_NOPROMPT)))
+        SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string& error) {
@@ -599,6 +626,11 @@ std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string&
         error = "无法初始化 ODBC 环境";
         return nullptr;
     }
+    // The driver's own log stays off unless the connect string asks for it.
+    std::string asked = sqltext::trim(connectString);
+    if (!asked.empty() && asked.back() != ';') asked += ';';
+    for (const char* key : {"CommLog", "Debug"})
+        if (!sqltext::namesKey(asked, key)) asked += std::string(key) + "=0;";
     auto connect = [&](std::string cs) {
         SQLCHAR outStr[1024];
         SQLSMALLINT outLen = 0;
@@ -606,7 +638,7 @@ std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string&
                                 static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
                                 SQL_DRIVER_NOPROMPT);
     };
-    if (!SQL_SUCCEEDED(connect(connectString))) {
+    if (!SQL_SUCCEEDED(connect(asked))) {
         error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
         return nullptr;
     }
@@ -617,13 +649,12 @@ std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string&
     if (SQL_SUCCEEDED(SQLGetInfo(c->dbc, SQL_DBMS_NAME, name, sizeof name, &len)) &&
         std::string(reinterpret_cast<char*>(name)).find("PostgreSQL") != std::string::npos &&
         str::upper(connectString).find("USESERVERSIDEPREPARE") == std::string::npos) {
+        if (!sqltext::namesKey(connectString, "CommLog")) keepDriverLogOff(c->env, asked);
         SQLDisconnect(c->dbc);
-        std::string cs = sqltext::trim(connectString);
-        if (!cs.empty() && cs.back() != ';') cs += ';';
         // Nor does it wrap each statement in a savepoint of its own (three round trips a
         // statement): a failure aborts the unit of work, which the program rolls back whole.
-        if (str::upper(cs).find("PROTOCOL=") == std::string::npos) cs += "Protocol=7.4-0;";
-        if (!SQL_SUCCEEDED(connect(cs + "UseServerSidePrepare=0;"))) {
+        if (!sqltext::namesKey(asked, "Protocol")) asked += "Protocol=7.4-0;";
+        if (!SQL_SUCCEEDED(connect(asked + "UseServerSidePrepare=0;"))) {
             error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
             return nullptr;
         }

@@ -4,25 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/db/sqltext.h"
 #include "runtime/strings.h"
 
 namespace rt::db {
 
 bool holdsPassword(const Transaction& t) {
     if (!str::trim(t.DBPass).empty() || !str::trim(t.LogPass).empty()) return true;
-    // "PWD=" as a key of the connect string: at its start or after a ";" or a quote.
-    const std::string parm = str::upper(t.DBParm);
-    for (size_t at = parm.find("PWD"); at != std::string::npos; at = parm.find("PWD", at + 1)) {
-        size_t before = at;
-        while (before > 0 && parm[before - 1] == ' ') --before;
-        if (before > 0 && parm[before - 1] != ';' && parm[before - 1] != '\'' && parm[before - 1] != '"' &&
-            parm[before - 1] != ',')
-            continue;
-        size_t after = at + 3;
-        while (after < parm.size() && parm[after] == ' ') ++after;
-        if (after < parm.size() && parm[after] == '=') return true;
-    }
-    return false;
+    // The driver takes "PWD=" and "Password=" alike as the password.
+    return sqltext::namesKey(t.DBParm, "PWD") || sqltext::namesKey(t.DBParm, "PASSWORD");
 }
 
 void closeProfile(const std::string& path) {

@@ -8,7 +8,7 @@
 namespace rt::db {
 
 // Whether the connection's properties, as the profile gave them, hold a password: DBPass,
-// LogPass, or a PWD= in DBParm.
+// LogPass, or a PWD= or Password= in DBParm.
 bool holdsPassword(const Transaction& t);
 
 // Closes the profile `path` to the person alone (its mode without the group's and others'

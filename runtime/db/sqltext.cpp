@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
+#include <vector>
 
 #include "runtime/strings.h"
 
@@ -130,6 +132,22 @@ std::string connectStringFromDbParm(const std::string& dbparm) {
     return trim(dbparm);
 }
 
+bool namesKey(const std::string& text, const std::string& key) {
+    const std::string up = str::upper(text), k = str::upper(key);
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (size_t at = up.find(k); at != std::string::npos; at = up.find(k, at + 1)) {
+        size_t before = at;
+        while (before > 0 && blank(up[before - 1])) --before;
+        if (before > 0 && up[before - 1] != ';' && up[before - 1] != '\'' && up[before - 1] != '"' &&
+            up[before - 1] != ',')
+            continue;
+        size_t after = at + k.size();
+        while (after < up.size() && blank(up[after])) ++after;
+        if (after < up.size() && up[after] == '=') return true;
+    }
+    return false;
+}
+
 namespace {
 // The word starting at i (letters, digits, "_"), upper-cased.
 std::string wordAt(const std::string& s, size_t i) {
@@ -248,9 +266,53 @@ std::string nullsOrderedAsFile(const std::string& sql) {
     return out;
 }
 
+namespace {
+// Where the pattern that follows a LIKE at i ends: after the last token of its operand, before
+// the word, comparison, comma or parenthesis that ends it.
+size_t patternEnd(const std::string& sql, size_t i) {
+    static const char* const stops[] = {
+        "AND",     "OR",     "NOT",   "ESCAPE", "THEN",  "WHEN",   "ELSE",      "END",  "ORDER",
+        "GROUP",   "HAVING", "LIMIT", "OFFSET", "UNION", "EXCEPT", "INTERSECT", "FROM", "WHERE",
+        "AS",      "IS",     "ASC",   "DESC",   "FOR",   "ON",     "JOIN",      "LEFT", "INNER",
+        "BETWEEN", "IN",     "LIKE",  "ILIKE",  "GLOB",  "ISNULL", "NOTNULL"};
+    int depth = 0;
+    size_t end = i;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (size_t j = skipQuoted(sql, i); j != i) {
+            if (c != '-' && c != '/') end = j;  // a literal or quoted name, not a comment
+            i = j;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (c == '(' || c == ')') {
+            if (c == ')' && depth-- == 0) break;
+            if (c == '(') ++depth;
+            end = ++i;
+            continue;
+        }
+        if (depth == 0 && (c == ',' || c == ';' || c == '=' || c == '<' || c == '>' || c == '!')) break;
+        if (identStart(c) && (i == 0 || (!identChar(sql[i - 1]) && sql[i - 1] != ':'))) {
+            const std::string w = wordAt(sql, i);
+            if (depth == 0 && std::find_if(std::begin(stops), std::end(stops),
+                                           [&](const char* k) { return w == k; }) != std::end(stops))
+                break;
+            end = i += w.size();
+            continue;
+        }
+        end = ++i;
+    }
+    return end;
+}
+}  // namespace
+
 std::string likeAsFile(const std::string& sql) {
-    std::string out;
-    size_t i = 0, from = 0;
+    // Edits in the order of the text: (position, characters replaced, new text).
+    std::vector<std::tuple<size_t, size_t, std::string>> edits;
+    size_t i = 0;
     while (i < sql.size()) {
         size_t j = skipQuoted(sql, i);
         if (j != i) {
@@ -259,17 +321,30 @@ std::string likeAsFile(const std::string& sql) {
         }
         if (identStart(sql[i]) && (i == 0 || !identChar(sql[i - 1]))) {
             const std::string w = wordAt(sql, i);
-            if (w == "LIKE") {
-                out.append(sql, from, i - from);
-                out += "ILIKE";
-                from = i + 4;
+            if (w == "LIKE" || w == "ILIKE") {
+                if (w == "LIKE") edits.emplace_back(i, 4, "ILIKE");
+                // The pattern's characters mean themselves, as on the file, unless it names its escape.
+                const size_t end = patternEnd(sql, i + w.size());
+                size_t k = end;
+                while (k < sql.size() && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
+                if (!(k < sql.size() && identStart(sql[k]) && wordAt(sql, k) == "ESCAPE"))
+                    edits.emplace_back(end, 0, " ESCAPE ''");
             }
             i += w.size();
             continue;
         }
         ++i;
     }
-    if (from == 0) return sql;
+    if (edits.empty()) return sql;
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    std::string out;
+    size_t from = 0;
+    for (const auto& [at, gone, text] : edits) {
+        out.append(sql, from, at - from);
+        out += text;
+        from = at + gone;
+    }
     out.append(sql, from, std::string::npos);
     return out;
 }

@@ -22,6 +22,10 @@ std::string namedToPositional(const std::string& sql, std::vector<std::string>& 
 // otherwise the whole text trimmed.
 std::string connectStringFromDbParm(const std::string& dbparm);
 
+// Whether `key` stands as a key of a connect string in `text` (any case, blanks around "="), at
+// its start or after a ";", a "," or a quote.
+bool namesKey(const std::string& text, const std::string& key);
+
 std::string trim(const std::string& s);
 
 // Every ORDER BY item of the statement (subqueries included) with the place of its nulls said
@@ -30,7 +34,8 @@ std::string trim(const std::string& s);
 std::string nullsOrderedAsFile(const std::string& sql);
 
 // Every LIKE of the statement as ILIKE: the embedded file's LIKE ignores the case of the ASCII
-// letters, as the server's ILIKE does on text compared byte-wise (COLLATE "C").
+// letters, as the server's ILIKE does on text compared byte-wise (COLLATE "C"). A pattern that
+// names no escape gets ESCAPE '': on the file no character of a pattern escapes another.
 std::string likeAsFile(const std::string& sql);
 
 }  // namespace rt::db::sqltext

@@ -179,6 +179,8 @@ public:
     void userDoubleClick();
     // Returns true when a key script or Enter-as-Tab consumed the key.
     virtual bool userKey(Key k);
+    // Shift+Tab: true when the control takes it (a grid goes back one cell).
+    virtual bool userBackTab() { return false; }
     void userMouse(Mouse m);
     // A drag is released over this control: its dragdrop runs with the dragged control.
     virtual void userDrop();

@@ -16,6 +16,8 @@ namespace rt::ui {
 
 // Colours are 0xRRGGBB.
 using Color = std::uint32_t;
+// The text of a disabled control is drawn in this grey, whatever colour it was given.
+constexpr Color kDisabledText = 0x808080;
 
 class CommandButton : public Control {
 public:

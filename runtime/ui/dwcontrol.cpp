@@ -364,6 +364,21 @@ bool DataWindowControl::nextItem() {
     return false;
 }
 
+bool DataWindowControl::previousItem() {
+    ScriptScope s;
+    if (editing_) {
+        EditOutcome o = acceptEdit();
+        if (o == EditOutcome::Rejected) return true;
+    }
+    auto seq = tabColumns();
+    if (seq.empty() || rowCount() == 0) return false;
+    auto it = std::find(seq.begin(), seq.end(), getColumn());
+    if (it == seq.end()) return userSetCurrent(std::max(getRow(), 1L), seq.back()) || true;
+    if (it != seq.begin()) return userSetCurrent(getRow(), *(it - 1)) || true;
+    if (getRow() > 1) return userSetCurrent(getRow() - 1, seq.back()) || true;
+    return false;
+}
+
 bool DataWindowControl::userKey(Key k) {
     if (!enabled()) return false;
     ScriptScope s;

@@ -98,6 +98,10 @@ public:
     // The next item in the tab sequence (the next row's first at the end of a row); false at the
     // very end.
     bool nextItem();
+    // The item before in the tab sequence (the row before's last at the start of a row); false
+    // at the very start.
+    bool previousItem();
+    bool userBackTab() override { return enabled() && previousItem(); }
 
     // Enter moves to the next item as Tab does (also when the window asks for it).
     bool enterAsTab = false;

@@ -181,6 +181,13 @@ void Window::userMouseMove() {
     mouseMove();
 }
 
+void Window::userBackTab() {
+    if (!isOpen() || !enabled_ || heldByWork(this)) return;
+    ScriptScope s;
+    if (focused_ && focused_->userBackTab()) return;
+    focusNext(true);
+}
+
 bool Window::userKey(Key k) {
     if (!isOpen() || !enabled_ || heldByWork(this)) return false;
     ScriptScope s;

@@ -131,6 +131,8 @@ public:
     // A key in the window: the focused control's key script, then Enter-as-Tab, default and
     // cancel buttons, then the window's key event. True when consumed.
     bool userKey(Key k);
+    // Shift+Tab: the focused control's item before, else the stop before in the tab order.
+    void userBackTab();
 
     void setObserver(WindowObserver* o) { observer_ = o; }
     WindowObserver* observer() const { return observer_; }

@@ -46,6 +46,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -729,7 +730,7 @@ void FrontEnd::click(Control& c) {
     settle();
 }
 
-void FrontEnd::click(Window& w) {
+QPoint FrontEnd::freePoint(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     gui::WindowView* v = d_->ui.view(w);
     if (!top || !top->isVisible() || !v) fail("the window " + w.className() + " is not shown on the screen");
@@ -742,9 +743,43 @@ void FrontEnd::click(Window& w) {
             if (gui::widgetAt(canvas->mapToGlobal(QPoint(x, y))) == canvas)
                 g = canvas->mapToGlobal(QPoint(x, y));
     if (g.x() < 0) fail("no free part of the window " + w.className() + " is in sight");
+    return g;
+}
+
+void FrontEnd::click(Window& w) {
+    const QPoint g = freePoint(w);
     // The window manager brings a window clicked to the front.
-    top->raise();
+    d_->ui.widgetOf(w)->raise();
     d_->clickAt(g);
+    settle();
+}
+
+std::string FrontEnd::screenPoint(Window& w, Control* c) {
+    QPoint g;
+    if (c) {
+        QWidget* wd = d_->widget(*c);
+        if (!wd->isVisible()) fail(c->name() + " is not shown");
+        g = wd->mapToGlobal(wd->rect().center());
+    } else {
+        g = freePoint(w);
+    }
+    // in the display's own pixels
+    QScreen* scr = QGuiApplication::primaryScreen();
+    const double dpr = scr ? scr->devicePixelRatio() : 1.0;
+    return std::to_string(static_cast<int>(g.x() * dpr)) + " " +
+           std::to_string(static_cast<int>(g.y() * dpr));
+}
+
+void FrontEnd::shell(const std::string& command, int waitMs) {
+    settle();
+    if (QGuiApplication::platformName().startsWith("offscreen"))
+        fail("a command of the display needs a display");
+    const int rc = std::system(command.c_str());
+    if (rc != 0) fail("the command \"" + command + "\" ended with " + std::to_string(rc));
+    // What the command did reaches the program as the window system tells it.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs) QTest::qWait(20);
     settle();
 }
 
@@ -1239,7 +1274,11 @@ bool FrontEnd::checked(Control& c) {
 
 std::optional<unsigned> FrontEnd::color(Control& c) {
     QWidget* w = d_->widget(c);
-    return w->palette().color(QPalette::WindowText).rgb() & 0xFFFFFFu;
+    // as drawn: the colours of the widget's state
+    const QPalette::ColorGroup g = !w->isEnabled()       ? QPalette::Disabled
+                                   : w->isActiveWindow() ? QPalette::Active
+                                                         : QPalette::Inactive;
+    return w->palette().color(g, QPalette::WindowText).rgb() & 0xFFFFFFu;
 }
 
 std::vector<std::string> FrontEnd::items(Control& c) {

@@ -3,6 +3,7 @@
 // the scenario announced them. An action a person could not do throws the reason.
 #pragma once
 
+#include <QPoint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -73,6 +74,12 @@ public:
     void move(rt::ui::Window& w, int dx, int dy);
     // The title bar's minimise button.
     void minimize(rt::ui::Window& w);
+    // The middle of a control (of a free part of the window without one) on the screen, as "X Y"
+    // in the display's own pixels.
+    std::string screenPoint(rt::ui::Window& w, rt::ui::Control* c);
+    // Runs a command of the display (its tools acting as the person's hands), then lets the
+    // program take what it did for `waitMs`.
+    void shell(const std::string& command, int waitMs);
 
     // What the widgets show.
     std::string text(rt::ui::Control& c);
@@ -114,6 +121,8 @@ public:
     std::string title(rt::ui::Window& w);
 
 private:
+    // A point of a free part of the window on the screen (fails when none is in sight).
+    QPoint freePoint(rt::ui::Window& w);
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

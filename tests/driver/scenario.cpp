@@ -278,6 +278,7 @@ private:
     void toolbar(const std::string& path);
     void close(const std::string& cls);
     void wheel(const YAML::Node& v);
+    void shell(const YAML::Node& v);
     void move(const YAML::Node& v);
     void minimize(const std::string& cls);
     void click(const YAML::Node& v);
@@ -517,6 +518,7 @@ void Session::step(const YAML::Node& s) {
         {"drag", &Session::drag},
         {"key", &Session::key},
         {"wheel", &Session::wheel},
+        {"shell", &Session::shell},
         {"move", &Session::move},
         {"keys", &Session::keys},
         {"expect_message", &Session::expectMessage},
@@ -906,6 +908,23 @@ void Session::wheel(const YAML::Node& v) {
     if (front_) front_->wheel(c, col, notches);
 }
 
+// A command of the display: its tools (xdotool, xrandr) act as the person's hands from outside
+// the program; `{at}` stands for the screen point of `at` (a control's middle, or a free part of
+// a window). The window model has no display: there it does nothing.
+void Session::shell(const YAML::Node& v) {
+    std::string command = expand(v.IsScalar() ? v.Scalar() : needText(v, "run"), app_, work_);
+    const int waitMs = v.IsMap() && v["wait"] ? static_cast<int>(number(v["wait"], "wait")) : 500;
+    if (!front_) return;
+    if (const std::size_t at = command.find("{at}"); at != std::string::npos) {
+        const std::string path = needText(v, "at");
+        const std::size_t dot = path.find('.');
+        Window& w = window(path.substr(0, dot));
+        Control* c = dot == std::string::npos ? nullptr : &control(path);
+        command.replace(at, 4, front_->screenPoint(w, c));
+    }
+    front_->shell(command, waitMs);
+}
+
 // A window's title bar dragged (the window model keeps no place on a screen).
 void Session::move(const YAML::Node& v) {
     Window& w = window(needText(v, "window"));
@@ -1183,10 +1202,10 @@ void Session::key(const YAML::Node& v) {
     Window* w = c.window();
     if (front_) return front_->key(c, k, back);
     if (back) {
-        // Tab backwards: the stop before in the tab order
+        // Tab backwards: the cell before in a grid, else the stop before in the tab order
         rt::ui::runScript([&] {
             if (w->focused() != &c) w->setFocusTo(&c);
-            w->focusNext(true);
+            w->userBackTab();
         });
         return;
     }
@@ -1467,6 +1486,7 @@ void Session::check(const YAML::Node& v) {
         if (auto* st = dynamic_cast<rt::ui::StaticText*>(&c)) seen = st->textColor();
         if (auto* rb = dynamic_cast<rt::ui::RadioButton*>(&c)) seen = rb->textColor();
         if (!seen) fail(path + " has no text colour");
+        if (!c.enabled()) seen = rt::ui::kDisabledText;  // as drawn
         if (front_) seen = front_->color(c);
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*seen & 0xFFFFFFu));

@@ -58,6 +58,19 @@ TEST_F(StoreTest, TheLoadCountsTheKindsAndClearsTheFlags) {
     EXPECT_EQ(rows("SELECT count(*) FROM vorn"), std::vector<std::string>{"0"});
 }
 
+// The duplicates can be removed only while a package is loaded and not yet stored.
+TEST_F(StoreTest, DuplicateRemovalWaitsForALoadedPackage) {
+    auto& w = window();
+    EXPECT_FALSE(w.cb_pcsc.enabled());
+    pickAndLoad(path);
+    EXPECT_TRUE(w.cb_pcsc.enabled());
+    ui.expectMessage("提示信息", "请进行存储!!!");
+    click(w.cb_pcsc);
+    click(w.cb_save);
+    EXPECT_EQ(rows("SELECT count(*) FROM vorn"), std::vector<std::string>{"3"});
+    EXPECT_FALSE(w.cb_pcsc.enabled());
+}
+
 TEST_F(StoreTest, TheStoreNumbersRekeysRemapsAndConverts) {
     loadAndCheck();
     auto& w = window();

@@ -2,6 +2,8 @@
 // and the year change.
 #include <gtest/gtest.h>
 
+#include "runtime/gbk.h"
+#include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "tests/exchange/import_fixture.h"
 
@@ -150,6 +152,19 @@ TEST_F(VariantsTest, TheSearchBindsTheTextAndChecksTheColumn) {
     ui.expectMessage("系统提示信息", "没有满足条件的成果");
     click(w.cb_3);
     EXPECT_EQ(rt::ui::find("w_vorn_pc"), nullptr);
+}
+
+// The search's column chooser names every field as the forms caption it, never by its column.
+TEST_F(VariantsTest, TheColumnChooserNamesEachFieldByItsCaption) {
+    registerAgency();
+    auto& w = window();
+    ASSERT_GT(w.ddlb_pccol.totalItems(), 0);
+    for (const std::string& item : w.ddlb_pccol.items()) {
+        const std::string caption = rt::str::trim(item.substr(0, item.find('/')));
+        const std::string column = item.substr(item.find('/') + 1);
+        EXPECT_FALSE(rt::gbk::isAscii(caption)) << item;
+        EXPECT_NE(caption, column) << item;
+    }
 }
 
 TEST_F(VariantsTest, TheYearChangeRenumbersTheRecordAndItsChildRows) {

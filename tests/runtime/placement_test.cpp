@@ -346,7 +346,10 @@ TEST(PlacementModes, NoModeIsSetByNameAndTheRecordAndFolderAreSynced) {
         const bool sync = line.find("fsync(") != std::string::npos;
         if (sync && line.find("/placing-") != std::string::npos && recordSynced < 0) recordSynced = at;
         if (sync && line.find("<" + folder + ">") != std::string::npos) folderSynced = at;
-        if (line.find("rename") != std::string::npos && line.find(", \"" + out.path()) != std::string::npos) {
+        // A rename into the folder names it by its path or by a descriptor of it.
+        if (line.find("rename") != std::string::npos &&
+            (line.find(", \"" + out.path()) != std::string::npos ||
+             line.find("<" + folder + ">, \"") != std::string::npos)) {
             if (firstRename < 0) firstRename = at;
             lastRename = at;
         }
@@ -561,6 +564,85 @@ TEST(ApplicationFolderLock, ASecondProgramIsRefusedUntilTheFirstEnds) {
         EXPECT_FALSE(heldElsewhere(other.path()));
     }
     EXPECT_FALSE(heldElsewhere(app.path()));
+}
+
+// The application folder is held while the lock is: the folder above it made open to all while
+// the program runs, another account renames the person's folder aside and makes its own, open
+// to all, under the name. Whatever way the program writes by the folder's name, the file lands
+// in the person's folder, and nothing is made in the other account's.
+TEST(HeldApplicationFolder, ARenameAboveSendsNoWriteElsewhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    vorn::test::TempDir top;
+    const std::string above = top.path() + "P/", app = above + "app/", aside = above + "app.person/";
+    ASSERT_EQ(::chmod(top.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(above.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(app.c_str(), 0700), 0);
+    struct Road {
+        const char* what;
+        std::vector<std::string> names;
+        std::function<std::string(const std::vector<std::string>& targets)> write;  // "" when written
+    };
+    const Road roads[] = {
+        {"staged, written by its path, put in place",
+         {"report1.pdf"},
+         [](const std::vector<std::string>& t) {
+             rt::files::StagingDir staging;
+             writeFile(staging.file("report1.pdf"), "printed");
+             std::string why;
+             return rt::files::placeFile(staging.file("report1.pdf"), t[0], &why) ? "" : why;
+         }},
+        {"written whole",
+         {"vorn11.ini"},
+         [](const std::vector<std::string>& t) {
+             std::string why;
+             return rt::files::writeBytesAtomic(t[0], "printed", &why) ? "" : why;
+         }},
+        {"a set put in place",
+         {"jlxxAB1.TXT", "dfjlAB1.zip"},
+         [](const std::vector<std::string>& t) {
+             rt::files::StagingDir staging;
+             rt::files::Placement set;
+             for (const std::string& target : t) {
+                 const std::string staged = staging.file(rt::files::nameOf(target));
+                 if (!rt::files::writePrivateFile(staged, "printed")) return std::string("not staged");
+                 set.add(staged, target);
+             }
+             std::string why;
+             if (!set.place(&why)) return why;
+             set.keep();
+             return std::string();
+         }},
+    };
+    const std::string saved = rt::app().appFolder;
+    rt::app().appFolder = app;
+    {
+        rt::files::ApplicationFolderLock lock(app);
+        ASSERT_FALSE(lock.refused());
+        ASSERT_EQ(lock.unusable(), "");
+        ASSERT_EQ(::chmod(above.c_str(), 0777), 0);
+        ASSERT_EQ(vorn::test::inChild(
+                      [&]() -> std::string {
+                          if (::rename(app.c_str(), aside.c_str()) != 0) return "cannot rename";
+                          if (::mkdir(app.c_str(), 0777) != 0 || ::chmod(app.c_str(), 0777) != 0)
+                              return "cannot make";
+                          return "";
+                      },
+                      10000, vorn::test::kOtherUid),
+                  "");
+        for (const Road& r : roads) {
+            SCOPED_TRACE(r.what);
+            std::vector<std::string> targets;
+            for (const std::string& n : r.names) targets.push_back(app + n);
+            EXPECT_EQ(r.write(targets), "");
+            for (const std::string& n : r.names) {
+                EXPECT_TRUE(vorn::test::exists(aside + n)) << n;
+                if (vorn::test::exists(aside + n)) EXPECT_EQ(readFile(aside + n), "printed");
+            }
+            EXPECT_EQ(vorn::test::filesIn(app), std::vector<std::string>{})
+                << "written in the other's folder";
+        }
+    }
+    rt::app().appFolder = saved;
 }
 
 // A journal in the program's own private folder names a person's files where its placement

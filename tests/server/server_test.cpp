@@ -212,6 +212,14 @@ TEST_F(OnServer, TextSortsAndMatchesAsOnTheFile) {
     EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 = '' ORDER BY item_9"),
               (std::vector<std::string>{""}));
     EXPECT_EQ(names("SELECT unitcode FROM unit WHERE item_9 IS NULL"), (std::vector<std::string>{"U3"}));
+    // A backslash in a pattern is itself, as on the file, where LIKE has no escape.
+    ASSERT_EQ(sqlca().execute(
+                  "INSERT INTO unit (unitcode, item_9) VALUES ('U8', '科学\\研究'), ('U9', '科学研究')"),
+              0);
+    EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 LIKE '%学\\研%'"),
+              (std::vector<std::string>{"科学\\研究"}));
+    EXPECT_EQ(names("SELECT item_9 FROM unit WHERE item_9 LIKE '科学\\%'"),
+              (std::vector<std::string>{"科学\\研究"}));
 }
 
 TEST_F(OnServer, ASaveFailingOnItsThirdRowLeavesNoneOfItsRows) {
@@ -323,6 +331,46 @@ TEST_F(OnServer, ALostConnectionIsSaidAtTheNextCommandWithNothingHalfWritten) {
     EXPECT_FALSE(sqlca().inTransaction());
     auto db = own();
     EXPECT_TRUE(rows(*db, "SELECT unitcode FROM unit").empty());
+}
+
+TEST_F(OnServer, AWrongPasswordIsSaidAsSuchWithTheServersWords) {
+    std::string wrong = connect_;
+    const size_t at = wrong.find("PWD=") + 4;
+    wrong.replace(at, wrong.find(';', at) - at, "wrong");
+    writeIni(folder,
+             "[profile vorn11]\ndbms=ODBC\ndatabase=" + name_ + "\ndbparm=ConnectString='" + wrong + "'\n");
+    ScriptUi ui;
+    ui.expectAnyMessage();
+    EXPECT_FALSE(start());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const std::string& said = ui.messages()[0].text;
+    EXPECT_NE(said.find("数据库用户名或口令不正确（"), std::string::npos) << said;
+    EXPECT_NE(said.find("password authentication failed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("无法连接数据库服务器"), std::string::npos) << said;
+}
+
+// The driver's own log (its CommLog, which the system's driver list may turn on) is written only
+// when the connect string asks for it.
+TEST_F(OnServer, TheDriversLogIsWrittenOnlyWhenTheConnectStringAsksForIt) {
+    auto logs = [] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator("/tmp")) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("psqlodbc_", 0) == 0 &&
+                n.find(std::to_string(::getpid()) + ".log") != std::string::npos)
+                found.push_back(e.path().string());
+        }
+        return found;
+    };
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(logs().empty()) << (logs().empty() ? "" : vorn::test::readFile(logs()[0]));
+    std::string error;
+    auto b = rt::db::openOdbc(connect_ + "CommLog=1;", error);
+    ASSERT_TRUE(b) << error;
+    b.reset();
+    EXPECT_EQ(logs().size(), 1u);
+    for (const auto& n : logs()) std::filesystem::remove(n);
 }
 
 TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {

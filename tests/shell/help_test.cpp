@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "maintenance/f_open_title.h"
 #include "runtime/app.h"
 #include "runtime/print/document.h"
 #include "runtime/ui/registry.h"
-#include "shell/f_open_title.h"
 #include "shell/m_main.h"
 #include "shell/w_help.h"
 #include "shell/w_wait.h"
@@ -28,17 +28,17 @@ protected:
 TEST_F(Help, LookupKeepsThePreviousTextForAKeyWithoutARow) {
     rt::app().helpTitle = "旧标题";
     rt::app().helpText = "旧文本";
-    shell::f_open_title("w_nothing");
+    maintenance::f_open_title("w_nothing");
     EXPECT_EQ(rt::app().helpTitle, "旧标题");
     EXPECT_EQ(rt::app().helpText, "旧文本");
-    shell::f_open_title("w_main");
+    maintenance::f_open_title("w_main");
     EXPECT_EQ(rt::app().helpTitle, "主窗口");
     EXPECT_EQ(rt::app().helpText, "主菜单的用法：\n先注册，再录入成果。");
     // A caller that does not reset sees the previous text again.
-    shell::f_open_title("w_nothing");
+    maintenance::f_open_title("w_nothing");
     EXPECT_EQ(rt::app().helpText, "主菜单的用法：\n先注册，再录入成果。");
     // The key goes in as a value, never as SQL text.
-    shell::f_open_title("x' OR '1'='1");
+    maintenance::f_open_title("x' OR '1'='1");
     EXPECT_EQ(rt::app().helpTitle, "主窗口");
 }
 
@@ -60,7 +60,7 @@ TEST_F(Help, MenuHelpShowsTheFrameTextOrAnEmptyWindow) {
 }
 
 TEST_F(Help, PrintingPrintsTheTextAsOpened) {
-    act([] { shell::showHelp("w_main"); });
+    act([] { maintenance::showHelp("w_main"); });
     auto* w = rt::ui::find<shell::w_help>("w_help");
     ASSERT_NE(w, nullptr);
     w->mle_1.userType("改过的文本");

@@ -438,6 +438,33 @@ TEST_F(StartUp, ADatabaseOthersMayReadOrWriteBecomesTheUsersAlone) {
     }
 }
 
+// A profile naming the server's password under any key the driver takes is closed to another
+// account at the start.
+TEST_F(StartUp, AProfileWithAPasswordInAnySpellingIsClosedToAnotherAccount) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a second account";
+    createSchema(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    for (const char* key : {"Password=", "PASSWORD =", "password= ", "PassWord\t=\t"}) {
+        SCOPED_TRACE(key);
+        std::filesystem::remove(folder + "vorn11.ini");
+        writeIni(folder, std::string(kSqliteIni) + "dbparm=ConnectString='DSN=vorn;" + key + "geheim;'\n");
+        ASSERT_EQ(::chmod((folder + "vorn11.ini").c_str(), 0644), 0);
+        ScriptUi ui;
+        ASSERT_TRUE(start(folder));
+        const std::string read = vorn::test::inChild(
+            [&] {
+                return vorn::test::readFile(folder + "vorn11.ini").find("geheim") == std::string::npos
+                           ? "no"
+                           : "read";
+            },
+            5000, vorn::test::kOtherUid);
+        EXPECT_EQ(read, "no");
+        EXPECT_EQ(vorn::test::modeOf(folder + "vorn11.ini"), 0600);
+        sqlca().disconnect();
+        rt::ui::closeAll();
+    }
+}
+
 // A database path the system cannot use is said in Chinese under the start's own failure
 // text, before anything is made.
 TEST_F(StartUp, ADatabasePathTheSystemCannotUseIsSaidInChinese) {
@@ -476,6 +503,7 @@ TEST_F(StartUp, ADatabasePathTheSystemCannotUseIsSaidInChinese) {
             if (ui.messages().size() != 1u) return "no single message";
             const auto& m = ui.messages()[0];
             if (m.icon != rt::ui::Icon::StopSign) return "not a stop: " + m.text;
+            if (m.title != "Cannot Connect to Database") return "titled " + m.title;
             return m.text;
         };
         const std::string said = c.asPerson ? vorn::test::inChild(run, 10000, 65534) : run();
@@ -567,6 +595,133 @@ TEST_F(StartUp, AnApplicationFolderOthersMayWriteRefusesTheStart) {
     }
     ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+}
+
+// A folder above the application folder that another account may rename (its own, one open
+// to all that is not sticky, one its group shares) stops the start naming that folder, before
+// anything is made: that account could swap its own folder in for the application folder while
+// the program runs. A sticky folder of root's, as /tmp is, lets no one rename the person's folder.
+TEST_F(StartUp, AFolderAboveTheApplicationFolderThatOthersMayRenameRefusesTheStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    const std::string above = folder + "P", app = above + "/app/";
+    ASSERT_EQ(::mkdir(above.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(app.c_str(), 0700), 0);
+    writeIni(app, kSqliteIni);
+    createSchema(app);
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        std::string said;  // "" when the start goes on
+    };
+    const gid_t nogroup = 65534;
+    const Case cases[] = {
+        {vorn::test::kOtherUid, vorn::test::kOtherUid, 0755, "属于另一个用户（用户号 54321）"},
+        {0, 0, 0777, "所有用户都可以写入（权限 0777）"},
+        {0, nogroup, 0775, "（组号 65534）的成员都可以写入（权限 0775）"},
+        {0, 0, 01777, ""},
+        {0, 0, 0755, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.empty() ? "starts" : c.said);
+        ASSERT_EQ(::chown(above.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(above.c_str(), c.mode), 0);
+        std::filesystem::remove_all(app + ".vorn11");
+        ScriptUi ui;
+        if (!c.said.empty()) ui.expectAnyMessage();
+        const bool started = start(app);
+        EXPECT_EQ(started, c.said.empty());
+        if (started) {
+            sqlca().disconnect();
+            rt::ui::closeAll();
+            continue;
+        }
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const auto& m = ui.messages()[0];
+        EXPECT_NE(m.text.find("应用目录 " + app + " 所在的目录 " + above + " "), std::string::npos) << m.text;
+        EXPECT_NE(m.text.find(c.said + "，系统不能启动，数据库没有打开。\n"), std::string::npos) << m.text;
+        EXPECT_EQ(m.icon, rt::ui::Icon::StopSign);
+        EXPECT_FALSE(sqlca().connected());
+        EXPECT_FALSE(std::filesystem::exists(app + ".vorn11"));
+    }
+    ASSERT_EQ(::chown(above.c_str(), 0, 0), 0);
+}
+
+// A read-only application folder keeps its lock in the person's state folder. The state home
+// made open to all while the first program runs, another account renames vorn11 aside: a
+// second program on the same folder is refused, naming the state home, and makes nothing.
+TEST_F(StartUp, AStateHomeRenamedAsideWhileTheFirstProgramRunsRefusesTheSecond) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user for whom the folder is read-only";
+    const unsigned person = 65534;
+    writeIni(folder, kSqliteIni);
+    createSchema(folder);
+    for (const std::string& f : {folder, folder + "vorn11.ini", folder + "vorn11.db"})
+        ::chmod(f.c_str(), f == folder ? 0755 : 0644);
+    vorn::test::TempDir state;
+    ASSERT_EQ(::chown(state.path().c_str(), person, person), 0);
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    // The first program, started and held until told to end.
+    int ready[2], end[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(end), 0);
+    std::fflush(nullptr);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::close(ready[0]);
+        ::close(end[1]);
+        char said = 'n';
+        if (::setgid(person) == 0 && ::setuid(person) == 0) {
+            ScriptUi ui;
+            ui.expectAnyMessage();
+            shell::vorn11 program;
+            program.currentDirectory = [&] { return std::optional<std::string>(folder); };
+            if (program.open()) said = 'y';
+            if (::write(ready[1], &said, 1) != 1) ::_exit(2);
+            char c;
+            if (::read(end[0], &c, 1) < 0) ::_exit(2);
+        } else if (::write(ready[1], &said, 1) != 1) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(end[0]);
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    EXPECT_EQ(said, 'y') << "the first program did not start";
+    ASSERT_EQ(::chmod(state.path().c_str(), 0777), 0);
+    EXPECT_EQ(vorn::test::inChild(
+                  [&]() -> std::string {
+                      return ::rename((state.path() + "vorn11").c_str(),
+                                      (state.path() + "vorn11.aside").c_str()) == 0
+                                 ? ""
+                                 : "cannot rename";
+                  },
+                  10000, vorn::test::kOtherUid),
+              "");
+    const std::string second = vorn::test::inChild(
+        [&]() -> std::string {
+            ScriptUi ui;
+            ui.expectAnyMessage();
+            if (start(folder)) return "the second program started";
+            if (sqlca().connected()) return "the database was opened";
+            return ui.messages().size() == 1u ? ui.messages()[0].text : "no single message";
+        },
+        10000, person);
+    if (::write(end[1], "x", 1) != 1) ADD_FAILURE() << "cannot end the first program";
+    ::close(end[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::unsetenv("XDG_STATE_HOME");
+    std::string home = state.path();
+    home.pop_back();
+    EXPECT_NE(
+        second.find("本系统的专用文件夹不能使用：" + home + " 所有用户都可以写入（权限 0777），系统不能启动"),
+        std::string::npos)
+        << second;
+    EXPECT_FALSE(std::filesystem::exists(state.path() + "vorn11")) << "a second state folder was made";
+    ::chmod(folder.c_str(), 0700);
 }
 
 // A folder of the user's own that nobody else may write starts as before, and so does one

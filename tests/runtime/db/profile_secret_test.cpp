@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(ProfileSecret, APasswordInAnyOfTheThreeKeysCounts) {
+TEST(ProfileSecret, APasswordInAnyKeyTheDriverTakesCounts) {
     struct Case {
         const char* dbpass;
         const char* logpass;
@@ -23,6 +23,12 @@ TEST(ProfileSecret, APasswordInAnyOfTheThreeKeysCounts) {
         {"", "", "ConnectString='DRIVER={PostgreSQL Unicode};SERVER=db;PWD=x;'", true},
         {"", "", "ConnectString='pwd = x;DSN=vorn'", true},
         {"", "", "ConnectString='DSN=vorn;UID=vorn'", false},
+        // The driver takes Password= as it takes PWD=, in any case, with blanks around "=".
+        {"", "", "ConnectString='DSN=vorn;Password=x'", true},
+        {"", "", "ConnectString='PASSWORD =x;DSN=vorn'", true},
+        {"", "", "ConnectString='DSN=vorn; password= x'", true},
+        {"", "", "ConnectString='DSN=vorn;pAsSwOrD\t=\tx;UID=vorn'", true},
+        {"", "", "ConnectString='DSN=vorn;DATABASE=passwords'", false},
         {"", "", "ConnectString='DSN=vorn;DATABASE=PWDS'", false},
         {" ", "", "", false},
     };

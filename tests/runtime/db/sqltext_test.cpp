@@ -92,11 +92,24 @@ TEST(SqlText, NullsOrderedAsFile) {
 namespace {
 TEST(SqlText, LikeAsFile) {
     const std::pair<const char*, const char*> cases[] = {
-        {"SELECT a FROM t WHERE a LIKE ?", "SELECT a FROM t WHERE a ILIKE ?"},
+        {"SELECT a FROM t WHERE a LIKE ?", "SELECT a FROM t WHERE a ILIKE ? ESCAPE ''"},
         {"SELECT a FROM t WHERE a not like 'x%' ESCAPE '\\'",
          "SELECT a FROM t WHERE a not ILIKE 'x%' ESCAPE '\\'"},
         {"SELECT 'LIKE', \"like\", alike, likes FROM t", "SELECT 'LIKE', \"like\", alike, likes FROM t"},
-        {"SELECT a FROM t WHERE a ILIKE ?", "SELECT a FROM t WHERE a ILIKE ?"},
+        {"SELECT a FROM t WHERE a ILIKE ?", "SELECT a FROM t WHERE a ILIKE ? ESCAPE ''"},
+        // The escape goes after the whole pattern, wherever the pattern ends.
+        {"SELECT a FROM t WHERE a LIKE :p OR b LIKE :p ORDER BY a",
+         "SELECT a FROM t WHERE a ILIKE :p ESCAPE '' OR b ILIKE :p ESCAPE '' ORDER BY a"},
+        {"SELECT a FROM t WHERE (a LIKE '%' || trim(?) || '%') AND b = 1",
+         "SELECT a FROM t WHERE (a ILIKE '%' || trim(?) || '%' ESCAPE '') AND b = 1"},
+        {"SELECT CASE WHEN a LIKE 'x%' THEN 1 END, b FROM t",
+         "SELECT CASE WHEN a ILIKE 'x%' ESCAPE '' THEN 1 END, b FROM t"},
+        {"SELECT a LIKE b, c FROM t", "SELECT a ILIKE b ESCAPE '', c FROM t"},
+        {"SELECT a FROM t WHERE a LIKE (SELECT p FROM u WHERE q LIKE ?) -- note",
+         "SELECT a FROM t WHERE a ILIKE (SELECT p FROM u WHERE q ILIKE ? ESCAPE '') ESCAPE '' -- note"},
+        {"SELECT a FROM t WHERE a LIKE :end AND b LIKE :from",
+         "SELECT a FROM t WHERE a ILIKE :end ESCAPE '' AND b ILIKE :from ESCAPE ''"},
+        {"SELECT a FROM t WHERE a LIKE ? escape '!'", "SELECT a FROM t WHERE a ILIKE ? escape '!'"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(likeAsFile(in), out) << in;
 }

@@ -5,7 +5,7 @@
 
 #include "runtime/value.h"
 
-namespace shell {
+namespace maintenance {
 
 // Null becomes ""; otherwise the text without leading and trailing spaces (tabs stay).
 std::string f_ntrim(const rt::Value& text);
@@ -20,4 +20,4 @@ rt::Value f_findxxmc(const rt::Value& key, const rt::Value& code);
 // blank list (the database is not touched then).
 std::string findname(const rt::Value& key, const rt::Value& codes);
 
-}  // namespace shell
+}  // namespace maintenance

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace shell {
+namespace maintenance {
 
 // Reads the help row of `key` into the program-wide help title and help text; a key without
 // a row (or a failed read) leaves both as they were.
@@ -13,4 +13,4 @@ void f_open_title(const std::string& key);
 // with the text.
 void showHelp(const std::string& key);
 
-}  // namespace shell
+}  // namespace maintenance

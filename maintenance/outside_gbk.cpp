@@ -3,7 +3,7 @@
 //   "ask_outside_gbk"      bool(const std::vector<std::string>& holders)
 //   "unconvertible_value"  std::string(const std::string& item4, const std::string& caption,
 //                                      const std::string& text): as unconvertibleText for the record
-#include "exchange/outside_gbk.h"
+#include "maintenance/outside_gbk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "runtime/gbk.h"
 #include "runtime/ui/ui.h"
 
-namespace exchange {
+namespace maintenance {
 
 namespace {
 std::string text(const rt::Value& v) { return v.isNull() ? "" : v.toString(); }
@@ -102,4 +102,4 @@ const rt::fn::FunctionRegistrar kUnconvertible(
         }));
 }  // namespace
 
-}  // namespace exchange
+}  // namespace maintenance

@@ -11,7 +11,7 @@ namespace rt::dw {
 class DataWindow;
 }
 
-namespace exchange {
+namespace maintenance {
 
 // The question about the records (and units) that hold characters outside GBK.
 std::string outsideGbkQuestion(const std::vector<std::string>& holders);
@@ -33,4 +33,4 @@ std::string unconvertibleText(const std::string& holder, const std::string& capt
 // The holder of a record in those failures: "登记号为 2024000001 的成果".
 std::string recordHolder(const std::string& item4);
 
-}  // namespace exchange
+}  // namespace maintenance

@@ -1,9 +1,9 @@
-#include "shell/f_open_title.h"
+#include "maintenance/f_open_title.h"
 
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 
-namespace shell {
+namespace maintenance {
 
 void f_open_title(const std::string& key) {
     rt::App& a = rt::app();
@@ -22,4 +22,4 @@ void showHelp(const std::string& key) {
     rt::ui::openWithParm("w_help", rt::Value(a.helpText));
 }
 
-}  // namespace shell
+}  // namespace maintenance

@@ -1,9 +1,9 @@
-#include "shell/f_text.h"
+#include "maintenance/f_text.h"
 
 #include "runtime/app.h"
 #include "runtime/strings.h"
 
-namespace shell {
+namespace maintenance {
 
 namespace {
 // Flat code sets kept per key (a field name of the record), in display order.
@@ -42,4 +42,4 @@ std::string findname(const rt::Value& key, const rt::Value& codes) {
     return result;
 }
 
-}  // namespace shell
+}  // namespace maintenance

@@ -1,15 +1,15 @@
-#include "shell/f_text.h"
+#include "maintenance/f_text.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/app.h"
 #include "tests/shell/shell_fixture.h"
 
+using maintenance::f_findxxmc;
+using maintenance::f_ntrim;
+using maintenance::findname;
+using maintenance::findxxmc;
 using rt::Value;
-using shell::f_findxxmc;
-using shell::f_ntrim;
-using shell::findname;
-using shell::findxxmc;
 
 TEST(FNtrim, NullAndBlanks) {
     struct Case {
