@@ -58,4 +58,14 @@ private:
     std::unique_ptr<rt::db::Backend> admin_;
 };
 
+// The program's connection, on the server's database when `server` is given, else on the file.
+inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const std::string& file) {
+    std::string error;
+    sqlca.disconnect();
+    sqlca.attach(server ? rt::db::openOdbc(server->connectString(), error)
+                        : rt::db::openSqlite(file, false, error));
+    if (!sqlca.connected()) fail(error);
+    sqlca.AutoCommit = true;
+}
+
 }  // namespace bench

@@ -519,6 +519,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
         if (rc == db::kError) return fail(trans_->SQLErrText, sql, inserts[at].b, inserts[at].rowNo);
         nInserted += static_cast<long>(end - at);
         at = end;
+        if (updateRows && at < inserts.size()) updateRows(nInserted, static_cast<long>(inserts.size()));
     }
     std::vector<char> filled, lastFilled;
     std::string sql;
