@@ -68,7 +68,7 @@ void fill(sqlite3* db, long n) {
     for (long i = 0; i < n; ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "%04ld%06ld", 2001 + i / perYear, i % perYear / 3 + 1);
-        const std::string region = std::to_string(310 + i % 3);
+        const std::string region = std::to_string(310 + i % perYear % 3);
         const std::string kind = std::to_string(i % 3 + 1);
         text(vorn, 1, number);
         text(vorn, 2, region);
