@@ -122,36 +122,54 @@ void w_item4::cb_1_clicked() {
 }
 
 // Through a temporary number first, so that a new number still held by a later record of the
-// list never collides on the way. The records go in slices, one statement a table for each.
+// list never collides on the way. The numbers, old, parked and new, go into a table of the
+// connection's own; each table is then rewritten from it a slice of records a statement.
 bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
                        const std::string& region, std::string& error) {
     auto& sqlca = rt::app().sqlca;
-    constexpr size_t kSlice = 200;
-    auto parked = [](const std::string& number) { return "#" + number.substr(1); };
-    // Rows [from, to) of the list: each table's numbers `at` of them become their `next`.
-    auto rewrite = [&](size_t from, size_t to, bool park) {
-        std::string marks, cases;
-        rt::db::Params whens, keys;
+    constexpr size_t kSlice = 500;
+    auto run = [&](const std::string& what, const std::string& sql, const rt::db::Params& params) {
+        if (sqlca.execute(sql, params) != rt::db::kError) return true;
+        error = what + ": " + sqlca.SQLErrText;
+        return false;
+    };
+    // The numbers' columns take the type of the record key's.
+    if (!run("renumbering", "DROP TABLE IF EXISTS renumbering", {}) ||
+        !run("renumbering",
+             "CREATE TEMPORARY TABLE renumbering AS SELECT item_4 AS old, item_4 AS parked, item_4 AS new, 0 "
+             "AS seq "
+             "FROM vorn WHERE 0 = 1",
+             {}) ||
+        !run("renumbering", "CREATE INDEX renumbering_old ON renumbering (old)", {}) ||
+        !run("renumbering", "CREATE INDEX renumbering_parked ON renumbering (parked)", {}))
+        return false;
+    const size_t rows = std::max<size_t>(1, static_cast<size_t>(sqlca.batchRows()));
+    for (size_t from = 0; from < olds.size(); from += rows) {
+        const size_t to = std::min(olds.size(), from + rows);
+        std::string sql = "INSERT INTO renumbering (old, parked, new, seq) VALUES ";
+        rt::db::Params params;
         for (size_t i = from; i < to; ++i) {
-            const std::string at = park ? olds[i] : parked(olds[i]);
-            marks += i == from ? "?" : ", ?";
-            keys.push_back(rt::Value(at));
-            if (park) continue;
-            cases += " WHEN ? THEN ?";
-            whens.push_back(rt::Value(at));
-            whens.push_back(rt::Value(news[i]));
+            sql += i == from ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+            for (const std::string& v : {olds[i], "#" + olds[i].substr(1), news[i]})
+                params.push_back(rt::Value(v));
+            params.push_back(rt::Value(static_cast<long long>(i)));
         }
-        const std::string set = park ? "'#' || substr(item_4, 2)" : "CASE item_4" + cases + " END";
-        rt::db::Params params = whens;
-        params.push_back(rt::Value(region));
-        params.insert(params.end(), keys.begin(), keys.end());
+        if (!run("renumbering", sql, params)) return false;
+    }
+    // Rows [from, to) of the list: parked, or given their new numbers.
+    auto rewrite = [&](size_t from, size_t to, bool park) {
+        const rt::db::Params params{rt::Value(region), rt::Value(static_cast<long long>(from)),
+                                    rt::Value(static_cast<long long>(to))};
         for (const std::string& table : recordKeyTables()) {
-            if (sqlca.execute("UPDATE " + table + " SET item_4 = " + set +
-                                  " WHERE item_dqdm = ? AND item_4 IN (" + marks + ")",
-                              params) == rt::db::kError) {
-                error = table + ": " + sqlca.SQLErrText;
-                return false;
-            }
+            const std::string sql =
+                park ? "UPDATE " + table +
+                           " SET item_4 = '#' || substr(item_4, 2) WHERE item_dqdm = ? AND item_4 IN "
+                           "(SELECT old FROM renumbering WHERE seq >= ? AND seq < ?)"
+                     : "UPDATE " + table +
+                           " SET item_4 = (SELECT new FROM renumbering WHERE parked = " + table +
+                           ".item_4) WHERE item_dqdm = ? AND item_4 IN "
+                           "(SELECT parked FROM renumbering WHERE seq >= ? AND seq < ?)";
+            if (!run(table, sql, params)) return false;
         }
         return true;
     };
@@ -166,7 +184,7 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         rt::ui::yield();
         if (!rewrite(from, to, false)) return false;
     }
-    return true;
+    return run("renumbering", "DROP TABLE renumbering", {});
 }
 
 void w_item4::cb_3_clicked() {
