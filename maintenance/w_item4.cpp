@@ -156,6 +156,8 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         }
         if (!run("renumbering", sql, params)) return false;
     }
+    // The planner knows how few they are beside the records.
+    if (!run("renumbering", "ANALYZE renumbering", {})) return false;
     // Rows [from, to) of the list: parked, or given their new numbers.
     auto rewrite = [&](size_t from, size_t to, bool park) {
         const rt::db::Params params{rt::Value(region), rt::Value(static_cast<long long>(from)),
