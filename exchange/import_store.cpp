@@ -41,8 +41,13 @@ bool fail(StoreOutcome& out, const std::string& why) {
     out.reason = why.empty() ? "未知错误" : why;
     return false;
 }
+// The rows stay unsaved until the caller's unit of work commits.
 bool written(DataWindow* dw, const char* table, StoreOutcome& out) {
-    if (!dw || dw->update() == 1) return true;
+    if (!dw) return true;
+    if (dw->update(true, false) == 1) {
+        out.written.push_back(dw);
+        return true;
+    }
     return fail(out, std::string(table) + "：" + dw->lastError());
 }
 

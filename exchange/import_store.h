@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/dw/datawindow.h"
 
@@ -51,6 +52,8 @@ struct StoreSettings {
 struct StoreOutcome {
     long records = 0;    // records written
     std::string reason;  // why the store failed: the table or list, and the database's text
+    // The lists written, whose rows the caller marks saved once its unit of work commits.
+    std::vector<rt::dw::DataWindow*> written;
 };
 
 // False with the reason; the caller then rolls its unit of work back.

@@ -355,6 +355,7 @@ void ImportWindow::store(bool replace) {
     sle_3.show();
     std::string reason;
     long stored = 0;
+    StoreOutcome outcome;
     bool ok;
     {
         rt::ui::HourGlass hourglass;
@@ -386,7 +387,6 @@ void ImportWindow::store(bool replace) {
                 if (++shown % 200 == 0) rt::ui::yield();
             };
             if (const auto& hook = storeHook()) settings.record = hook;
-            StoreOutcome outcome;
             ok = storePackage(lists, settings, outcome);
             reason = outcome.reason;
             stored = outcome.records;
@@ -396,6 +396,8 @@ void ImportWindow::store(bool replace) {
             reason = sqlca.SQLErrText;
         }
         if (!ok) sqlca.rollback();
+        if (ok)
+            for (rt::dw::DataWindow* dw : outcome.written) dw->resetUpdate();
         setEnabled(true);
     }
     sle_3.hide();

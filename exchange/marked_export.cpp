@@ -279,7 +279,8 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
             const long n = file.next(staging, static_cast<long>(part));
             if (n == 0 || n == -2) break;
             if (n < 0) return rollback(staging.lastError());
-            if (staging.update() != 1)
+            // The unit commits below; the staged rows are dropped after it either way.
+            if (staging.update(true, false) != 1)
                 return rollback(staging.lastError().empty() ? trans_.SQLErrText : staging.lastError());
             if (table && tableGood) tableGood = table->add(StagedRows(staging));
         }

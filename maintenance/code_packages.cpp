@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/placement.h"
@@ -113,22 +114,12 @@ bool importMayStart(const std::string& path, const std::string& unpackMark, cons
 
 bool replaceRows(rt::db::Transaction& sqlca, const std::string& deleteSql, rt::dw::DataWindow& dw,
                  std::string& reason) {
-    bool ok = sqlca.begin() == 0;
-    if (!ok) reason = sqlca.SQLErrText;
-    if (ok && sqlca.execute(deleteSql) == rt::db::kError) {
-        ok = false;
-        reason = sqlca.SQLErrText;
-    }
-    if (ok && dw.update() != 1) {
-        ok = false;
-        reason = dw.lastError();
-    }
-    if (ok && sqlca.commit() != 0) {
-        ok = false;
-        reason = sqlca.SQLErrText;
-    }
-    if (!ok) sqlca.rollback();
-    return ok;
+    rt::dw::UnitOfWork unit(sqlca);
+    unit.execute(deleteSql);
+    unit.update(dw);
+    if (unit.commit()) return true;
+    reason = unit.reason();
+    return false;
 }
 
 }  // namespace maintenance

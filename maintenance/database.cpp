@@ -9,9 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "maintenance/dbfile.h"
 #include "maintenance/schema.h"
@@ -111,11 +111,13 @@ bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
         error = fname + ": 数据库中没有表 " + file.stem().string();
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fname + ": 无法读取";
+    rt::files::OpenRefusal refused;
+    const auto bytes = rt::files::readRegularFile(file.string(), &refused);
+    if (!bytes) {
+        error = fname + ": 无法读取（" + refused.why + "）";
         return false;
     }
+    std::istringstream in(*bytes);
     std::string line;
     if (!std::getline(in, line)) {
         error = fname + ": 缺少标题行";

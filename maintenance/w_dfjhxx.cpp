@@ -2,6 +2,7 @@
 
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -39,6 +40,16 @@ w_dfjhxx::w_dfjhxx()
       cb_import(bind<rt::ui::CommandButton>("cb_import")),
       cb_exit(bind<rt::ui::CommandButton>("cb_exit")) {
     ddlb_1.selectionchanged = [this](int) { ddlb_1_selectionchanged(); };
+    // What is typed counts as a change, as an added or deleted class does.
+    dw_1.editchanged = [this](long, const std::string&, const std::string&) {
+        ib_changed_ = true;
+        cb_save.setEnabled(true);
+    };
+    dw_1.itemchanged = [this](long, const std::string&, const std::string&) {
+        ib_changed_ = true;
+        cb_save.setEnabled(true);
+        return 0;
+    };
     cb_add.clicked = [this] { cb_add_clicked(); };
     cb_del.clicked = [this] { cb_del_clicked(); };
     cb_save.clicked = [this] { cb_save_clicked(); };
@@ -57,16 +68,26 @@ void w_dfjhxx::open() {
                        ds.getItemString(r, "xxdm").toString());
     dw_1.setDataObject("d_cdxx_dfjhxx_edit");
     is_code_.clear();
+    shownItem_ = 0;
+    closing_ = false;
     ib_changed_ = false;
 }
 
-void w_dfjhxx::askToSave() {
-    if (rt::ui::messageBox("系统信息", kAsk, Icon::Question, Buttons::YesNo, 2) == 1) cb_save_clicked();
+bool w_dfjhxx::askToSave() {
+    dw_1.acceptText();
+    if (!ib_changed_) return true;
+    if (rt::ui::messageBox("系统信息", kAsk, Icon::Question, Buttons::YesNo, 2) != 1) return true;
+    return cb_save_clicked();
 }
 
 void w_dfjhxx::ddlb_1_selectionchanged() {
     const std::string text = rt::str::trim(ddlb_1.text());
-    if (ib_changed_) askToSave();
+    // A save that failed keeps the classes shown under their source.
+    if (!askToSave()) {
+        ddlb_1.selectItem(shownItem_);
+        return;
+    }
+    shownItem_ = ddlb_1.selectedIndex();
     const auto slash = text.find('/');
     is_code_ = rt::str::trim(slash == std::string::npos ? text : text.substr(slash + 1));
     if (!is_code_.empty()) {
@@ -117,26 +138,33 @@ bool w_dfjhxx::cb_save_clicked() {
         ++i;
     }
 
-    auto& sqlca = rt::app().sqlca;
-    bool ok = sqlca.begin() == 0;
-    std::string reason = ok ? std::string() : sqlca.SQLErrText;
-    if (ok && !(ok = dw_1.update() == 1)) reason = dw_1.lastError();
-    if (ok && !(ok = sqlca.execute(kDeleteCodes) != rt::db::kError)) reason = sqlca.SQLErrText;
-    if (ok && !(ok = sqlca.execute(kInsertCodes) != rt::db::kError)) reason = sqlca.SQLErrText;
-    if (ok && !(ok = sqlca.commit() == 0)) reason = sqlca.SQLErrText;
-    if (!ok) {
-        sqlca.rollback();
+    // The rows and the code set in one unit of work; the rows stay unsaved until it commits.
+    rt::dw::UnitOfWork unit(rt::app().sqlca);
+    unit.update(dw_1);
+    unit.execute(kDeleteCodes);
+    unit.execute(kInsertCodes);
+    if (!unit.commit()) {
+        const std::string& reason = unit.reason();
         rt::ui::messageBox("系统信息", reason.empty() ? "数据存盘失败!" : "数据存盘失败!\n" + reason,
                            Icon::Exclamation);
         return false;
     }
     ib_changed_ = false;
+    rt::ui::messageBox("系统信息", "数据存盘成功!", Icon::Information);
     return true;
 }
 
 void w_dfjhxx::cb_exit_clicked() {
-    if (ib_changed_) askToSave();
+    // A save that failed keeps the window open with what was typed.
+    if (ib_changed_ && !askToSave()) return;
+    closing_ = true;
     closeWindow();
+}
+
+int w_dfjhxx::closeQuery() {
+    if (closing_) return 0;
+    post([this] { cb_exit_clicked(); });
+    return 1;
 }
 
 VORN_REGISTER_WINDOW(w_dfjhxx);

@@ -39,11 +39,16 @@ public:
     const std::string& chosenCode() const { return is_code_; }
     bool unsaved() const { return ib_changed_; }
 
+    int closeQuery() override;
+
 private:
-    // Asks whether to save the unsaved rows; runs the save on Yes.
-    void askToSave();
+    // With unsaved rows (what is being typed counts), asks whether to save them and saves on
+    // Yes; false when that save failed.
+    bool askToSave();
     std::string is_code_;
     bool ib_changed_ = false;
+    bool closing_ = false;
+    int shownItem_ = 0;  // the item of ddlb_1 whose classes dw_1 shows
 };
 
 }  // namespace maintenance

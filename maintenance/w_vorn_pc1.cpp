@@ -5,6 +5,7 @@
 
 #include "maintenance/record_keys.h"
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/functions.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -46,32 +47,25 @@ void w_vorn_pc1::cb_2_clicked() {
     if (rt::ui::messageBox("系统提示信息", "真的将库中此记录删除吗？", Icon::Exclamation, Buttons::OkCancel,
                            2) == 1 &&
         dw_1.rowCount() > 0) {
-        auto& sqlca = rt::app().sqlca;
+        rt::dw::UnitOfWork unit(rt::app().sqlca);
         std::string error;
-        bool ok = sqlca.begin() == 0;
-        if (!ok) error = sqlca.SQLErrText;
-        if (ok) ok = deleteFirst(error);
-        if (ok && sqlca.commit() != 0) {
-            ok = false;
-            error = sqlca.SQLErrText;
-        }
-        if (!ok) {
-            sqlca.rollback();
-            rt::ui::messageBox("系统提示信息", "删除失败，库中的记录未作改动。\n" + error, Icon::StopSign);
-        }
+        if (unit.ok()) unit.check(deleteFirst(unit, error), error);
+        if (!unit.commit())
+            rt::ui::messageBox("系统提示信息", "删除失败，库中的记录未作改动。\n" + unit.reason(),
+                               Icon::StopSign);
     }
     closeWindow();
 }
 
-bool w_vorn_pc1::deleteFirst(std::string& error) {
+bool w_vorn_pc1::deleteFirst(rt::dw::UnitOfWork& unit, std::string& error) {
     auto& sqlca = rt::app().sqlca;
     const rt::Value item_4 = dw_1.getItemString(1, "item_4");
     const rt::Value dqdm = dw_1.getItemString(1, "item_dqdm");
     const rt::Value kind = dw_1.getItemString(1, "item_cglb");
     const rt::Value year(item_4.isNull() ? std::string() : item_4.toString().substr(0, 4));
     dw_1.deleteRow(1);
-    if (dw_1.update() != 1) {
-        error = dw_1.lastError();
+    if (!unit.update(dw_1)) {
+        error = unit.reason();
         return false;
     }
     for (const std::string& table : recordKeyTables()) {

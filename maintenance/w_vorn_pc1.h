@@ -10,6 +10,10 @@
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/windef.h"
 
+namespace rt::dw {
+class UnitOfWork;
+}
+
 namespace maintenance {
 
 class w_vorn_pc1 : public rt::ui::DefinedWindow {
@@ -26,7 +30,7 @@ public:
 
 private:
     // Removes the record of row 1 everywhere; false with the reason.
-    bool deleteFirst(std::string& error);
+    bool deleteFirst(rt::dw::UnitOfWork& unit, std::string& error);
 };
 
 }  // namespace maintenance

@@ -2,6 +2,7 @@
 
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/ui/ui.h"
 
 namespace records {
@@ -25,21 +26,18 @@ void reportFailure(const std::string& failure, const std::string& reason) {
 
 bool writeInOneUnit(rt::dw::DataWindow& dw, const std::function<bool(std::string& reason)>& more,
                     std::string& reason) {
-    return inOneUnit(
-        [&] {
-            if (dw.update(true, false) != 1) {
-                reason = dw.lastError();
-                return false;
-            }
-            return !more || more(reason);
-        },
-        reason);
+    rt::dw::UnitOfWork unit(rt::app().sqlca);
+    std::string why;
+    if (unit.update(dw) && more) unit.check(more(why), why);
+    if (unit.commit()) return true;
+    reason = unit.reason();
+    return false;
 }
 
 bool askToSaveBeforeClosing(const int& modified, const std::function<void()>& save) {
     if (modified == 0) return true;
-    const int answer = rt::ui::messageBox("系统信息", "数据窗中有尚未存盘的信息，是否存盘？", rt::ui::Icon::Question,
-                                          rt::ui::Buttons::YesNo, 2);
+    const int answer = rt::ui::messageBox("系统信息", "数据窗中有尚未存盘的信息，是否存盘？",
+                                          rt::ui::Icon::Question, rt::ui::Buttons::YesNo, 2);
     if (answer != 1) return true;
     save();
     return modified == 0;

@@ -3,6 +3,7 @@
 #include "maintenance/f_open_title.h"
 #include "registration/lookups.h"
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -75,7 +76,8 @@ w_glrz::w_glrz()
     cb_1.clicked = [this] { cb_1_clicked(); };
     // A completing unit's code is stored as "." whatever is typed.
     dw_1.itemchanged = [this](long row, const std::string& column, const std::string& data) {
-        return eq(dw_1.getItemString(row, "unit_level"), Value("2")) ? 0 : unitCodeTyped(column, data);
+        return eq(dw_1.getItemString(row, "unit_level"), Value("2")) ? 0
+                                                                     : unitCodeTyped(dw_1, row, column, data);
     };
     dw_1.losefocus = [this] { dw_1.acceptText(); };
     // A failed write is reported by the save itself.
@@ -101,10 +103,13 @@ void w_glrz::open() {
     }
 }
 
-int w_glrz::unitCodeTyped(const std::string& column, const std::string& data) {
+int w_glrz::unitCodeTyped(rt::ui::DataWindowControl& dw, long row, const std::string& column,
+                          const std::string& data) {
     if (column != "unit_code" || !tooLong(Value(data))) return 0;
     info(kCodeTooLong);
-    return 2;
+    // The refused code goes; the keyboard stays in its cell for the code typed again.
+    dw.setText("");
+    return 1;
 }
 
 void w_glrz::showUnitsPage(bool shown) { tab_1.setPageVisible(2, shown); }
@@ -208,18 +213,13 @@ void w_glrz::cb_save1_clicked() {
 }
 
 bool w_glrz::writeInOneUnit(rt::ui::DataWindowControl& dw) {
-    rt::db::Transaction& sqlca = rt::app().sqlca;
-    bool written = sqlca.begin() != rt::db::kError;
-    std::string reason = written ? std::string() : sqlca.SQLErrText;
-    if (written && !(written = dw.update(true, false) == 1)) reason = dw.lastError();
-    if (written && !(written = sqlca.commit() != rt::db::kError)) reason = sqlca.SQLErrText;
-    if (!written) {
-        sqlca.rollback();
+    rt::dw::UnitOfWork unit(rt::app().sqlca);
+    unit.update(dw);
+    if (!unit.commit()) {
         saveResult = "N";
-        info(reason.empty() ? "数据存盘失败!" : "数据存盘失败!\n" + reason);
+        info(unit.reason().empty() ? "数据存盘失败!" : "数据存盘失败!\n" + unit.reason());
         return false;
     }
-    dw.resetUpdate();
     return true;
 }
 

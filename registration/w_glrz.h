@@ -72,7 +72,8 @@ public:
 private:
     void constructUnitsPage();
     // A typed unit code longer than a record's region code is refused (itemchanged answer 2).
-    int unitCodeTyped(const std::string& column, const std::string& data);
+    int unitCodeTyped(rt::ui::DataWindowControl& dw, long row, const std::string& column,
+                      const std::string& data);
     void showUnitsPage(bool shown);
     // Writes a contact field into its column of the list's current row.
     void unitFieldModified(rt::ui::SingleLineEdit& sle, const char* column);

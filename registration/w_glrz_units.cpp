@@ -56,8 +56,8 @@ void w_glrz::constructUnitsPage() {
         showCurrentUnit();
         return 0;
     };
-    dw_2.itemchanged = [this](long, const std::string& column, const std::string& data) {
-        return unitCodeTyped(column, data);
+    dw_2.itemchanged = [this](long row, const std::string& column, const std::string& data) {
+        return unitCodeTyped(dw_2, row, column, data);
     };
     dw_2.losefocus = [this] { dw_2.acceptText(); };
     dw_2.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
@@ -106,15 +106,20 @@ void w_glrz::cb_add_clicked() {
         dw_2.setColumn(missing);
         return;
     }
+    long long largest = 0;
+    for (long r = 1; r <= dw_2.rowCount(); ++r) {
+        const Value no = dw_2.getItemNumber(r, "unit_no");
+        if (!no.isNull() && no.toInteger() > largest) largest = no.toInteger();
+    }
+    // The number is a 16-bit one: past its largest value it would wrap onto a used one.
+    if (largest >= INT16_MAX) {
+        info("下属单位的序号已达到最大值 " + std::to_string(INT16_MAX) + "，不能再增加下属单位。");
+        return;
+    }
     wf_clear_unit_fields(sle_1, sle_2, sle_3, sle_4, sle_5);
     const long row = dw_2.insertRow(0);
     dw_2.setItem(row, "unit_lrbz", Value("0"));
-    std::int16_t largest = 0;
-    for (long r = 1; r <= dw_2.rowCount(); ++r) {
-        const Value no = dw_2.getItemNumber(r, "unit_no");
-        if (!no.isNull() && no.toInteger() > largest) largest = static_cast<std::int16_t>(no.toInteger());
-    }
-    dw_2.setItem(row, "unit_no", Value(static_cast<int>(static_cast<std::int16_t>(largest + 1))));
+    dw_2.setItem(row, "unit_no", Value(static_cast<int>(largest + 1)));
     dw_2.scrollToRow(row);
     dw_2.setFocus();
     dw_2.setColumn("unit_code");

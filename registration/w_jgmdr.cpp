@@ -4,6 +4,7 @@
 
 #include "maintenance/code_packages.h"
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/files.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -100,27 +101,14 @@ void w_jgmdr::cb_dr_clicked() {
     }
 
     rt::ui::HourGlass hourglass;
-    auto& sqlca = rt::app().sqlca;
     // The old registration goes and the package's comes in one unit of work.
-    auto failed = [&](const std::string& why) {
-        error = why.empty() ? "未知错误" : why;
-        return false;
-    };
-    bool ok = true;
-    if (sqlca.begin() != 0)
-        ok = failed(sqlca.SQLErrText);
-    else if (sqlca.execute("DELETE FROM gljg") == rt::db::kError)
-        ok = failed(sqlca.SQLErrText);
-    else if (sqlca.execute("DELETE FROM xsjg") == rt::db::kError)
-        ok = failed(sqlca.SQLErrText);
-    else if (dw_1.update() != 1)
-        ok = failed(dw_1.lastError());
-    else if (dw_2.update() != 1)
-        ok = failed(dw_2.lastError());
-    else if (sqlca.commit() != 0)
-        ok = failed(sqlca.SQLErrText);
-    if (!ok) {
-        sqlca.rollback();
+    rt::dw::UnitOfWork unit(rt::app().sqlca);
+    unit.execute("DELETE FROM gljg");
+    unit.execute("DELETE FROM xsjg");
+    unit.update(dw_1);
+    unit.update(dw_2);
+    if (!unit.commit()) {
+        error = unit.reason().empty() ? "未知错误" : unit.reason();
         rt::ui::messageBox(kInfo, std::string(kFailed) + "\n" + error, Icon::Exclamation);
         return;
     }

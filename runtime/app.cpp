@@ -57,17 +57,18 @@ std::string foreignApplicationFolder(const std::string& appFolder, const std::st
 std::string foreignDatabaseFile(const std::string& file) {
     struct stat st {};
     // What is missing or no regular file is said by the connection.
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {};  // the connection says why it cannot be read
+    const std::string at = files::heldPath(file);
+    if (::stat(at.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    // SQLite follows a link to the database: so does the look at its owner.
+    const files::FileHandle fd = files::openRegularFile(at, nullptr, false, true);
+    if (!fd.valid()) return {};  // the connection says why it cannot be read
     std::string why;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
         why = files::foreignOwnerReason(st.st_uid);
         // The records carry secrecy levels: an earlier version's 0644 or a 0666 file is closed.
         if (why.empty() && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-            ::fchmod(fd, st.st_mode & 0700);
+            ::fchmod(fd.get(), st.st_mode & 0700);
     }
-    ::close(fd);
     if (!why.empty()) return "数据库文件 " + file + " " + why;
     return db::foreignJournalFile(file);
 }

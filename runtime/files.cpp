@@ -50,7 +50,7 @@ std::vector<std::string> list(const std::string& folder, std::string_view patter
     std::vector<std::string> out;
     if (!isAbsolute(folder)) return out;
     std::error_code ec;
-    fs::directory_iterator it(resolveNoCase(folder), ec), end;
+    fs::directory_iterator it(heldPath(resolveNoCase(folder)), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
         bool isDir = it->is_directory(e2);
@@ -64,6 +64,46 @@ std::vector<std::string> list(const std::string& folder, std::string_view patter
     return out;
 }
 
+// What a file of this type is, said as notRegularFile says it.
+std::string typeReason(unsigned mode) {
+    if (S_ISDIR(mode)) return "是一个文件夹，不是文件";
+    if (S_ISFIFO(mode)) return "是一个命名管道（FIFO），不是普通文件";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "是一个设备文件，不是普通文件";
+    if (S_ISSOCK(mode)) return "是一个套接字，不是普通文件";
+    if (S_ISLNK(mode)) return "是一个链接，不是普通文件";
+    return "不是普通文件";
+}
+
+// Opens with the flags, never waiting on a pipe or a device; keeps a regular file only.
+FileHandle openChecked(const std::string& path, int flags, bool followLink, OpenRefusal* refusal,
+                       unsigned createMode = 0) {
+    auto refuse = [&](int err, unsigned mode) {
+        if (refusal) {
+            refusal->error = err;
+            refusal->mode = mode;
+            refusal->why = err != 0 ? rt::systemReason(err) : typeReason(mode);
+        }
+        return FileHandle();
+    };
+    if (!isAbsolute(path)) return refuse(ENOENT, 0);
+    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    // A file of a held folder is reached through the folder's descriptor.
+    const std::string at = heldPath(path);
+    FileHandle fd(::open(at.c_str(), flags, createMode));
+    struct stat st {};
+    if (!fd.valid()) {
+        const int err = errno;
+        // A link (ELOOP under O_NOFOLLOW), or a pipe without a reader (ENXIO): said for what it is.
+        if (::lstat(at.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && (!followLink || !S_ISLNK(st.st_mode)))
+            return refuse(0, st.st_mode);
+        return refuse(err, 0);
+    }
+    if (::fstat(fd.get(), &st) != 0) return refuse(errno, 0);
+    if (!S_ISREG(st.st_mode)) return refuse(0, st.st_mode);
+    if (const int fl = ::fcntl(fd.get(), F_GETFL); fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+    if (refusal) *refusal = OpenRefusal{};
+    return fd;
+}
 }  // namespace
 
 bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
@@ -116,9 +156,9 @@ bool matchesPattern(std::string_view name, std::string_view pat) {
 std::string findFileNoCase(const std::string& folder, std::string_view name) {
     if (!isAbsolute(folder) || name.empty()) return "";
     std::string exact = joinPath(folder, name);
-    if (exists(exact)) return exact;
+    if (exists(heldPath(exact))) return exact;
     std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
+    fs::directory_iterator it(heldPath(folder), ec), end;
     std::vector<std::string> hits;
     for (; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
@@ -130,7 +170,7 @@ std::string findFileNoCase(const std::string& folder, std::string_view name) {
 }
 
 std::string resolveNoCase(const std::string& path) {
-    if (!isAbsolute(path) || exists(path)) return path;
+    if (!isAbsolute(path) || exists(heldPath(path))) return path;
     std::string parent = folderOf(path), name = nameOf(path);
     if (parent.empty() || parent == path || name.empty()) return path;
     std::string rparent = resolveNoCase(parent);
@@ -142,13 +182,13 @@ std::string resolveNoCase(const std::string& path) {
 bool fileExists(const std::string& path) {
     if (!isAbsolute(path)) return false;
     std::error_code ec;
-    return fs::is_regular_file(resolveNoCase(path), ec);
+    return fs::is_regular_file(heldPath(resolveNoCase(path)), ec);
 }
 
 bool dirExists(const std::string& path) {
     if (!isAbsolute(path)) return false;
     std::error_code ec;
-    return fs::is_directory(resolveNoCase(path), ec);
+    return fs::is_directory(heldPath(resolveNoCase(path)), ec);
 }
 
 std::string notRegularFile(const std::string& path) {
@@ -163,7 +203,7 @@ std::string notRegularFile(const std::string& path) {
 
 bool fileDelete(const std::string& path) {
     if (!isAbsolute(path)) return false;
-    std::string p = resolveNoCase(path);
+    std::string p = heldPath(resolveNoCase(path));
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(p, ec)) && !fs::is_symlink(fs::symlink_status(p, ec)))
         return false;
@@ -187,7 +227,7 @@ bool fileCopy(const std::string& src, const std::string& dst, bool failIfExists)
 long long fileLength(const std::string& path) {
     if (!isAbsolute(path)) return -1;
     std::error_code ec;
-    auto n = fs::file_size(resolveNoCase(path), ec);
+    auto n = fs::file_size(heldPath(resolveNoCase(path)), ec);
     return ec ? -1 : static_cast<long long>(n);
 }
 
@@ -200,7 +240,7 @@ bool createDirectory(const std::string& path) {
 
 bool setAttributes(const std::string& path, int attributes) {
     if (!isAbsolute(path)) return false;
-    std::string p = resolveNoCase(path);
+    std::string p = heldPath(resolveNoCase(path));
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) return false;
     const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -218,7 +258,7 @@ bool setWritable(const std::string& path) { return setAttributes(path, 32); }
 bool isReadOnly(const std::string& path) {
     if (!isAbsolute(path)) return false;
     std::error_code ec;
-    auto st = fs::status(resolveNoCase(path), ec);
+    auto st = fs::status(heldPath(resolveNoCase(path)), ec);
     if (ec || !fs::exists(st)) return false;
     return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
@@ -233,16 +273,7 @@ std::vector<std::string> listFolders(const std::string& folder, std::string_view
 
 std::optional<std::string> readBytes(const std::string& path) {
     if (!isAbsolute(path)) return std::nullopt;
-    std::FILE* f = std::fopen(heldPath(resolveNoCase(path)).c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad) return std::nullopt;
-    return out;
+    return readRegularFile(resolveNoCase(path));
 }
 
 std::string foreignOwnerReason(unsigned uid) {
@@ -311,24 +342,9 @@ int openOwnFile(const std::string& path, std::string* why) {
 }
 
 std::optional<std::string> readOwnFile(const std::string& path, std::string* why) {
-    const int fd = openOwnFile(path, why);
-    if (fd < 0) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            if (why) *why = rt::systemReason(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return out;
+    const FileHandle fd(openOwnFile(path, why));
+    if (!fd.valid()) return std::nullopt;
+    return readAll(fd.get(), why);
 }
 
 std::string findOwnFileNoCase(const std::string& folder, std::string_view name, std::string* refused,
@@ -375,7 +391,8 @@ bool writeBytesAtomic(const std::string& path, std::string_view bytes, std::stri
     };
     if (!isAbsolute(path)) return fail("路径“" + path + "”不是绝对路径");
     std::string target = resolveNoCase(path);
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+    if (const std::string at = heldPath(target);
+        ::access(at.c_str(), F_OK) == 0 && ::access(at.c_str(), W_OK) != 0)
         return fail(sysError("写入文件", target));
     AtomicFile f(target);
     f.write(bytes);
@@ -446,11 +463,17 @@ bool TextFile::open(const std::string& path, Mode mode, WriteMode writeMode, Enc
     }
     std::string p = resolveNoCase(path);
     const char* how = mode == Mode::Read ? "rb" : writeMode == WriteMode::Append ? "ab" : "wb";
-    fp_ = std::fopen(heldPath(p).c_str(), how);
+    const int flags = mode == Mode::Read
+                          ? O_RDONLY
+                          : O_WRONLY | O_CREAT | (writeMode == WriteMode::Append ? O_APPEND : O_TRUNC);
+    OpenRefusal refused;
+    FileHandle fd = openChecked(p, flags, false, &refused, 0666);
+    if (fd.valid()) fp_ = ::fdopen(fd.get(), how);
     if (!fp_) {
-        error_ = sysError("打开文件", p);
+        error_ = "打开文件“" + p + "”失败：" + (fd.valid() ? rt::systemReason(errno) : refused.why);
         return false;
     }
+    fd.release();
     mode_ = mode;
     enc_ = encoding;
     return true;
@@ -592,6 +615,85 @@ bool writeText(const std::string& path, std::string_view text, Encoding encoding
     auto g = gbk::tryToGbk(text, error);
     if (!g) return false;
     return writeBytesAtomic(path, *g, error);
+}
+
+// ---- files opened once
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.release();
+    }
+    return *this;
+}
+
+FileHandle openRegularFile(const std::string& path, OpenRefusal* refusal, bool write, bool followLink) {
+    return openChecked(path, write ? O_RDWR : O_RDONLY, followLink, refusal);
+}
+
+std::optional<std::string> readAll(int fd, std::string* why) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            return out;
+        } else if (errno != EINTR) {
+            if (why) *why = rt::systemReason(errno);
+            return std::nullopt;
+        }
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes, std::string* why) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (why) *why = rt::systemReason(n < 0 ? errno : EIO);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool copyRange(int from, long long offset, long long length, int to, std::string* why) {
+    std::vector<char> buf(1 << 16);
+    for (long long at = offset; length < 0 || at < offset + length;) {
+        const std::size_t want = length < 0 ? buf.size()
+                                            : static_cast<std::size_t>(std::min<long long>(
+                                                  static_cast<long long>(buf.size()), offset + length - at));
+        const ssize_t n = ::pread(from, buf.data(), want, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (why) *why = rt::systemReason(errno);
+            return false;
+        }
+        if (n == 0) {
+            if (length < 0) return true;
+            if (why) *why = "文件比预期的短";
+            return false;
+        }
+        if (!writeAll(to, std::string_view(buf.data(), static_cast<std::size_t>(n)), why)) return false;
+        at += n;
+    }
+    return true;
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, OpenRefusal* refusal) {
+    FileHandle fd = openRegularFile(path, refusal);
+    if (!fd.valid()) return std::nullopt;
+    std::string why;
+    auto bytes = readAll(fd.get(), &why);
+    if (!bytes && refusal) *refusal = OpenRefusal{EIO, 0, why};
+    return bytes;
 }
 
 }  // namespace rt::files

@@ -2,6 +2,7 @@
 // current directory is never used or changed. Text files on disk are GBK unless told otherwise.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -149,5 +150,52 @@ std::optional<std::string> readText(const std::string& path, Encoding encoding =
                                     std::string* error = nullptr);
 bool writeText(const std::string& path, std::string_view text, Encoding encoding = Encoding::Gbk,
                std::string* error = nullptr);
+
+// ---- files opened once: every reader and the archiver are given the descriptor, never the name.
+
+// A descriptor the file layer opened, closed with the object.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle();
+    FileHandle(FileHandle&& o) noexcept : fd_(o.release()) {}
+    FileHandle& operator=(FileHandle&& o) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Why the file layer did not open a file: the system's error (ENOENT when nothing is there), or
+// 0 when what stands there is no regular file (its type in `mode`); `why` says it in Chinese
+// ("是一个命名管道（FIFO），不是普通文件", "是一个链接，不是普通文件", the system's reason).
+struct OpenRefusal {
+    int error = 0;
+    unsigned mode = 0;
+    std::string why;
+    bool missing() const { return error == ENOENT || error == ENOTDIR; }
+};
+// Opens a file once: never through a link (unless followLink), never waiting on a pipe or a
+// device, kept only when fstat on the descriptor shows a regular file; then reads and writes wait
+// for the disk as usual. Invalid, with the refusal in *refusal, otherwise.
+FileHandle openRegularFile(const std::string& path, OpenRefusal* refusal = nullptr, bool write = false,
+                           bool followLink = false);
+// The bytes of the descriptor from where it stands to its end; nullopt with the system's reason.
+std::optional<std::string> readAll(int fd, std::string* why = nullptr);
+// `length` bytes of `from` from `offset` on (to its end when negative) appended to `to`.
+bool copyRange(int from, long long offset, long long length, int to, std::string* why = nullptr);
+// Writes the bytes whole; false with the system's reason.
+bool writeAll(int fd, std::string_view bytes, std::string* why = nullptr);
+// The bytes of a regular file, opened as openRegularFile opens it; nullopt with the refusal.
+std::optional<std::string> readRegularFile(const std::string& path, OpenRefusal* refusal = nullptr);
 
 }  // namespace rt::files

@@ -155,7 +155,9 @@ std::string untrusted(const struct stat& st) {
 // way is taken as what it leads to), each folder above it trusted, and the folder itself too
 // when checkLast. Missing folders are made (0700) when make. The descriptor, or -1 with the
 // folder at fault and why.
-int openThrough(const std::string& folder, bool make, bool checkLast, std::string& fault, std::string& why) {
+int openThrough(const std::string& folder, bool make, bool checkLast, std::string& fault, std::string& why,
+                bool* distrusted = nullptr) {
+    if (distrusted) *distrusted = false;
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::string rest;
@@ -189,7 +191,10 @@ int openThrough(const std::string& folder, bool make, bool checkLast, std::strin
         if (name.empty()) continue;
         struct stat st {};
         if (::fstat(fd, &st) != 0) return fail(at, "无法打开（" + systemReason(errno) + "）");
-        if (std::string reason = untrusted(st); !reason.empty()) return fail(at, reason);
+        if (std::string reason = untrusted(st); !reason.empty()) {
+            if (distrusted) *distrusted = true;
+            return fail(at, reason);
+        }
         const std::string next = joinPath(at, name);
         int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub < 0 && errno == ENOENT && make) {
@@ -208,7 +213,10 @@ int openThrough(const std::string& folder, bool make, bool checkLast, std::strin
     if (checkLast) {
         struct stat st {};
         if (::fstat(fd, &st) != 0) return fail(at, "无法打开（" + systemReason(errno) + "）");
-        if (std::string reason = untrusted(st); !reason.empty()) return fail(at, reason);
+        if (std::string reason = untrusted(st); !reason.empty()) {
+            if (distrusted) *distrusted = true;
+            return fail(at, reason);
+        }
     }
     return fd;
 }
@@ -727,10 +735,11 @@ std::string unsafeFolderAbove(const std::string& folder) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path == "/" || path.empty()) return "";
     std::string fault, why;
-    const int fd = openThrough(folderOf(path), false, true, fault, why);
-    if (fd < 0) return fault + " " + why;
-    ::close(fd);
-    return "";
+    bool distrusted = false;
+    const int fd = openThrough(folderOf(path), false, true, fault, why, &distrusted);
+    if (fd >= 0) ::close(fd);
+    // A folder that cannot be opened is said by what then fails on it.
+    return distrusted ? fault + " " + why : "";
 }
 
 std::string privateFolder() { return privateFolderOf(rt::app().appFolder); }
@@ -1023,7 +1032,13 @@ bool Placement::place(std::string* error) {
     for (auto& e : entries_) {
         if (e.target.find_first_of("\t\n") != std::string::npos)
             return fail("无法写入文件：" + e.target + "\n文件名中含有制表符或换行符");
-        // The target's folder is opened once: every name of the placing is in that folder.
+        // A folder the person chose elsewhere is taken only where no other account can rename
+        // a folder above it; it is opened once: every name of the placing is in that folder.
+        int heldFd = -1;
+        if (std::string rest; !inHeld(e.target, heldFd, rest))
+            if (std::string above = unsafeFolderAbove(folderOf(e.target)); !above.empty())
+                return fail("无法写入文件：" + e.target + "\n所在的目录 " + above +
+                            "，别的用户可以把它换成别的文件夹");
         e.folder = openFolder(folderOf(e.target));
         if (e.folder->fd() < 0) return fail("无法写入文件：" + e.target + "\n" + systemReason(errno));
         // What stands under the name is looked at, never followed nor opened.

@@ -50,8 +50,9 @@ void refuseUnusable(const std::string& folder, const std::string& unwritable, co
         const std::string state = rt::files::stateFolder();
         text += "应用目录 " + folder + " 不能写入（" + unwritable + "），本系统的专用文件夹" +
                 (state.empty() ? "要放在用户的主目录中" : "因此放在 " + state + " 中") + "。\n" +
-                "请把挡在那里的不属于自己的文件或文件夹移走，或者把环境变量 XDG_STATE_HOME "
-                "设为自己的一个文件夹，或者在自己可以写入的应用目录中启动本系统。";
+                "请把挡在那里的不属于自己的文件或文件夹移走，或者去掉别的用户对所说目录的写权限（chmod "
+                "go-w），或者把环境变量 XDG_STATE_HOME 设为自己的一个文件夹，或者在自己可以写入的应用目录中"
+                "启动本系统。";
     }
     rt::ui::messageBox("系统提示信息", text, rt::ui::Icon::StopSign);
 }

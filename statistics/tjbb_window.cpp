@@ -7,6 +7,7 @@
 #include "common/structures.h"
 #include "common/w_save_prompt.h"
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/files.h"
 #include "runtime/functions.h"
 #include "runtime/ini.h"
@@ -197,27 +198,14 @@ void tjbb_window::cb_save_clicked() {
     // The unique index is kept, never dropped: a failed re-create would leave the table without it.
     t.execute("CREATE UNIQUE INDEX IF NOT EXISTS vorn_report_x ON vorn_report_result (xh, year)");
     const std::string year = chosenYear();
-    std::string reason;
-    bool ok = t.begin() >= 0;
-    if (!ok) reason = t.SQLErrText;
-    if (ok && is_computed == "1") {
-        ok = t.execute("DELETE FROM vorn_report_result WHERE year = ?", {Value(year)}) >= 0;
-        if (!ok) reason = t.SQLErrText;
-    }
-    if (ok) {
-        ok = dw_1.update(true, false) == 1;
-        if (!ok) reason = dw_1.lastError().empty() ? t.SQLErrText : dw_1.lastError();
-    }
-    if (ok) {
-        ok = t.commit() >= 0;
-        if (!ok) reason = t.SQLErrText;
-    }
-    if (!ok) {
-        t.rollback();
+    rt::dw::UnitOfWork unit(t);
+    if (is_computed == "1") unit.execute("DELETE FROM vorn_report_result WHERE year = ?", {Value(year)});
+    unit.update(dw_1);
+    if (!unit.commit()) {
+        const std::string& reason = unit.reason();
         information("错误", reason.empty() ? "数据存盘失败!" : "数据存盘失败!\n" + reason);
         return;
     }
-    dw_1.resetUpdate();
     is_computed = "0";
     rt::ini::setProfileString(appFile(setup_.iniFile), "TjReport", "Year", year);
     dw_1.saveAs(appFile("VORNTJ.TXT"), rt::dw::SaveAsType::Text, false);

@@ -1,6 +1,7 @@
 #include "statistics/w_show_shjg.h"
 
 #include "runtime/app.h"
+#include "runtime/files.h"
 #include "runtime/print/compose.h"
 #include "runtime/ui/registry.h"
 #include "statistics/tjbb_window.h"
@@ -21,7 +22,12 @@ void w_show_shjg::open() {
     dw_1.reset();
     const bool dataCheck = rt::ui::isValid("w_sjzl");
     dw_1.setObjectText("line_t", dataCheck ? "数据检测结果" : "统计报表审核结果");
-    dw_1.importFile(appFile(dataCheck ? "vorncheck.txt" : "tjbbshjg.txt"));
+    const std::string report = appFile(dataCheck ? "vorncheck.txt" : "tjbbshjg.txt");
+    // The report is read only as the regular file it was written as: what stands there instead
+    // (a pipe, a link) is said, and nothing of it is shown.
+    bool missing = false;
+    if (dw_1.importFile(report) == -5 && (rt::files::notOwnFile(report, &missing), !missing))
+        rt::ui::messageBox("提示信息", dw_1.lastError(), rt::ui::Icon::Exclamation);
 }
 
 VORN_REGISTER_WINDOW(w_show_shjg);

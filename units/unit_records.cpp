@@ -6,6 +6,7 @@
 #include "runtime/app.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/expr.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/functions.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
@@ -111,28 +112,10 @@ bool ownsAchievements(const std::string& stem) {
 }
 
 bool storeInOneUnit(rt::dw::DataWindow& dw, std::string& reason, const std::function<bool()>& more) {
-    rt::db::Transaction& t = sqlca();
-    reason.clear();
-    if (t.begin() < 0) {
-        reason = t.SQLErrText;
-        return false;
-    }
-    bool ok = dw.update(true, false) == 1;
-    if (!ok) reason = dw.lastError().empty() ? t.SQLErrText : dw.lastError();
-    if (ok && more) {
-        ok = more();
-        if (!ok) reason = t.SQLErrText;
-    }
-    if (ok) {
-        ok = t.commit() >= 0;
-        if (!ok) reason = t.SQLErrText;
-    }
-    if (!ok) {
-        t.rollback();
-        return false;
-    }
-    dw.resetUpdate();
-    return true;
+    rt::dw::UnitOfWork unit(sqlca());
+    if (unit.update(dw) && more) unit.check(more());
+    reason = unit.commit() ? std::string() : unit.reason();
+    return unit.ok();
 }
 
 bool removeUnitWith(rt::dw::DataWindow& list, const std::string& stem, bool removeUnits,

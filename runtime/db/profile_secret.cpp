@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "runtime/db/sqltext.h"
+#include "runtime/files.h"
 #include "runtime/strings.h"
 
 namespace rt::db {
@@ -16,12 +17,11 @@ bool holdsPassword(const Transaction& t) {
 }
 
 void closeProfile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
+    const files::FileHandle fd = files::openRegularFile(path);
+    if (!fd.valid()) return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-        ::fchmod(fd, st.st_mode & 0700);
-    ::close(fd);
+    if (::fstat(fd.get(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::fchmod(fd.get(), st.st_mode & 0700);
 }
 
 }  // namespace rt::db

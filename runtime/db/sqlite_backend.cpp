@@ -17,6 +17,7 @@
 #include "runtime/db/connection.h"
 #include "runtime/db/sqlite_file.h"
 #include "runtime/db/sqltext.h"
+#include "runtime/placement.h"
 
 namespace rt::db {
 
@@ -511,7 +512,7 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
     // A new database is readable by the user alone (the records carry secrecy levels): made so
     // before the library opens it, never by its name afterwards.
     if (!exists && create) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = files::createPrivateFile(path);
         if (fd >= 0) ::close(fd);
     }
     auto h = std::make_shared<Handle>();

@@ -6,13 +6,13 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "runtime/app.h"
 #include "runtime/db/connection.h"
 #include "runtime/dw/expr.h"
+#include "runtime/files.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
@@ -941,12 +941,11 @@ std::shared_ptr<DataObject> DataObject::fromYaml(const std::string& text, const 
 }
 
 std::shared_ptr<DataObject> DataObject::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DefinitionError("数据对象 " + path + "：无法读取文件");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    files::OpenRefusal refused;
+    auto bytes = files::readRegularFile(path, &refused);
+    if (!bytes) throw DefinitionError("数据对象 " + path + "：无法读取文件（" + refused.why + "）");
     std::filesystem::path p(path);
-    return fromYaml(ss.str(), p.filename().string(), p.stem().string());
+    return fromYaml(*bytes, p.filename().string(), p.stem().string());
 }
 
 std::string DataObject::toYaml() const {

@@ -184,7 +184,9 @@ public:
     }
     // Rows retrieved, or -1. An object without a SELECT that holds rows brings those back.
     long retrieveWith(const std::vector<Value>& args);
-    // 1 or -1. Deletes first, then updates and inserts, in one unit of work.
+    // 1 or -1. Deletes first, then updates and inserts, in one unit of work. Inside a unit of
+    // work already open the flags can only be kept (`resetFlags` false: resetUpdate() after its
+    // COMMIT, as UnitOfWork does); a resetting update there is refused.
     int update(bool accept = true, bool resetFlags = true);
     int resetUpdate();
     const std::string& lastError() const { return lastError_; }

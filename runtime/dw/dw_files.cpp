@@ -1,8 +1,10 @@
 // ImportFile of tab-separated text and SaveAs.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/file_import.h"
@@ -46,20 +48,17 @@ size_t widestField(const ColumnType& t) {
     return t.kind == ColumnType::Numeric ? static_cast<size_t>(t.precision) + 64 : 64;
 }
 
-// The lines of a stream read through a buffer of its own.
+// The lines of a descriptor from an offset on, read through a buffer of its own.
 class BoundedLines {
 public:
-    explicit BoundedLines(std::istream& in) : in_(in), buf_(1u << 16) {}
+    BoundedLines(int fd, off_t from) : fd_(fd), at_(from), buf_(1u << 16) {}
     // One line without its '\n'; false at the end. A line longer than `max` is read no further
     // than that and sets `tooLong`.
     bool next(std::string& line, size_t max, bool& tooLong) {
         line.clear();
         tooLong = false;
         for (bool any = false;; any = true) {
-            if (pos_ == end_ && !fill()) {
-                if (!any) in_.setstate(std::ios::eofbit | std::ios::failbit);
-                return any;
-            }
+            if (pos_ == end_ && !fill()) return any;
             const char* at = buf_.data() + pos_;
             const size_t avail = end_ - pos_;
             const char* nl = static_cast<const char*>(std::memchr(at, '\n', avail));
@@ -76,25 +75,27 @@ public:
             }
         }
     }
+    // A read failed (a failing disk).
+    bool bad() const { return bad_; }
 
 private:
     bool fill() {
         pos_ = end_ = 0;
-        std::streamsize n = 0;
-        try {
-            n = in_.rdbuf()->sgetn(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-        } catch (const std::exception&) {
-            // A file that cannot be read (a folder, a failing disk) reads as a failed stream.
-            in_.setstate(std::ios::badbit);
-            return false;
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buf_.data(), buf_.size(), at_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) bad_ = true;
+            if (n <= 0) return false;
+            at_ += n;
+            end_ = static_cast<size_t>(n);
+            return true;
         }
-        if (n <= 0) return false;
-        end_ = static_cast<size_t>(n);
-        return true;
     }
-    std::istream& in_;
+    int fd_;
+    off_t at_;
     std::vector<char> buf_;
     size_t pos_ = 0, end_ = 0;
+    bool bad_ = false;
 };
 
 // The widest line a file of the columns can hold: every field at its widest, the tabs and CR.
@@ -109,8 +110,7 @@ size_t widestLine(const std::vector<ColumnDef>& columns) {
 // A file read line by line, each line turned into UTF-8 as it is read.
 class FileLines : public LineSource {
 public:
-    FileLines(std::ifstream& in, bool utf8, size_t skip, size_t maxLine)
-        : in_(in), utf8_(utf8), max_(maxLine), lines_((in_.seekg(skip), in_)) {}
+    FileLines(int fd, bool utf8, off_t skip, size_t maxLine) : utf8_(utf8), max_(maxLine), lines_(fd, skip) {}
     bool next(std::string& line) override {
         bool tooLong = false;
         if (!lines_.next(raw_, max_, tooLong)) return false;
@@ -128,9 +128,9 @@ public:
         return true;
     }
     std::string error;  // a line that is not GBK
+    bool bad() const { return lines_.bad(); }
 
 private:
-    std::ifstream& in_;
     bool utf8_;
     size_t max_;
     BoundedLines lines_;
@@ -143,9 +143,10 @@ FileImport::~FileImport() = default;
 
 bool FileImport::open(DataWindow& dw, long& code) {
     opened_ = true;
-    in_.open(path_, std::ios::binary);
-    if (!in_) {
-        dw.lastError_ = "无法打开文件 " + path_;
+    files::OpenRefusal refused;
+    fd_ = files::openRegularFile(path_, &refused);
+    if (!fd_.valid()) {
+        dw.lastError_ = "无法打开文件 " + path_ + (refused.missing() ? "" : "：" + refused.why);
         code = -5;
         return false;
     }
@@ -153,17 +154,14 @@ bool FileImport::open(DataWindow& dw, long& code) {
     // The text's form, as decodeMemberText decides it, from one pass over the lines: UTF-8 after
     // a byte-order mark, or when every line is valid UTF-8 and one is not ASCII; else GBK.
     char bom[3] = {0, 0, 0};
-    in_.read(bom, 3);
-    const bool marked = in_.gcount() == 3 && std::string_view(bom, 3) == "\xef\xbb\xbf";
-    in_.clear();
-    in_.seekg(marked ? 3 : 0);
+    const bool marked = ::pread(fd_.get(), bom, 3, 0) == 3 && std::string_view(bom, 3) == "\xef\xbb\xbf";
     // No line is held longer than the widest row the columns can take: a longer one is refused
     // where it stands, before it is read whole.
     const size_t maxLine = dw.hasDefinition() ? widestLine(dw.def_->columns) : SIZE_MAX;
     bool ascii = true, valid = true;
     long lineNo = 0;
     bool tooLong = false;
-    BoundedLines detect(in_);
+    BoundedLines detect(fd_.get(), marked ? 3 : 0);
     for (std::string line; detect.next(line, maxLine, tooLong);) {
         ++lineNo;
         if (tooLong) {
@@ -182,13 +180,12 @@ bool FileImport::open(DataWindow& dw, long& code) {
             return false;
         }
     }
-    if (in_.bad()) {
+    if (detect.bad()) {
         dw.lastError_ = "读取文件 " + path_ + " 失败";
         code = -7;
         return false;
     }
-    in_.clear();
-    lines_ = std::make_unique<FileLines>(in_, marked || (!ascii && valid), marked ? 3 : 0, maxLine);
+    lines_ = std::make_unique<FileLines>(fd_.get(), marked || (!ascii && valid), marked ? 3 : 0, maxLine);
     return true;
 }
 
@@ -204,7 +201,7 @@ long FileImport::next(DataWindow& dw, long maxRows) {
         dw.lastError_ = "文件 " + name + " 不是 GBK 文本：" + lines_->error;
         return failed_ = -7;
     }
-    if (in_.bad()) {
+    if (lines_->bad()) {
         dw.lastError_ = "读取文件 " + path_ + " 失败";
         return failed_ = -7;
     }

@@ -359,6 +359,12 @@ int DataWindow::update(bool accept, bool resetFlags) {
     // one already open.
     static const std::string kSave = "dw_update";
     const bool own = trans_->AutoCommit && !trans_->inTransaction();
+    // Inside a unit of work of the caller's the rows are saved only by its COMMIT: marked saved
+    // now, a ROLLBACK would leave them looking stored and the next save would skip them.
+    if (resetFlags && !own) {
+        lastError_ = "数据窗口 " + def_->name + " 在尚未提交的事务中更新，修改标志只能在提交之后清除";
+        return -1;
+    }
     if ((own ? trans_->begin() : trans_->execute("SAVEPOINT " + kSave)) == db::kError) {
         reportDbError(trans_->SQLCode, trans_->SQLErrText, own ? "BEGIN" : "SAVEPOINT", Buffer::Primary, 0);
         return -1;

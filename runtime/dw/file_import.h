@@ -2,9 +2,10 @@
 // its form (UTF-8 or GBK) is told once from all of its lines, its lines numbered through.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <string>
+
+#include "runtime/files.h"
 
 namespace rt::dw {
 
@@ -27,7 +28,7 @@ public:
 private:
     bool open(DataWindow& dw, long& code);
     std::string path_;
-    std::ifstream in_;
+    files::FileHandle fd_;
     std::unique_ptr<FileLines> lines_;
     bool opened_ = false;
     long failed_ = 0;  // the code of a failure, kept for the calls after it

@@ -11,8 +11,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -68,18 +68,39 @@ std::string errorOf(archive* a) {
 
 std::string inQuotes(const std::string& s) { return "“" + s + "”"; }
 
-// A member that fails its check is a damaged package, never data: its name and why.
-// Why the package cannot be read as one: missing, not to be reached, or no regular file; "" for
-// a regular file.
-std::string packageProblem(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR
-                   ? "找不到压缩文件：" + path
-                   : "无法读取压缩文件 " + path + "（" + rt::systemReason(errno) + "）";
-    if (S_ISREG(st.st_mode)) return {};
-    return "压缩文件 " + path + " " + files::notRegularFile(path);
+// The package opened once by the file layer: every later read is of this descriptor. Invalid,
+// with why it cannot be read as one (missing, not to be reached, no regular file) in `error`.
+files::FileHandle openPackage(const std::string& path, std::string& error) {
+    files::OpenRefusal refused;
+    files::FileHandle fd = files::openRegularFile(path, &refused);
+    if (fd.valid()) return fd;
+    if (refused.missing())
+        error = "找不到压缩文件：" + path;
+    else if (refused.error == 0)
+        error = "压缩文件 " + path + " " + refused.why;
+    else
+        error = "无法读取压缩文件 " + path + "（" + refused.why + "）";
+    return fd;
 }
+
+bool isArjPackage(int fd) {
+    unsigned char sig[2] = {0, 0};
+    return ::pread(fd, sig, 2, 0) == 2 && sig[0] == 0x60 && sig[1] == 0xEA;
+}
+
+// A stream over the package's descriptor (a duplicate of its own), from its start.
+class PackageStream {
+public:
+    explicit PackageStream(int fd) : buf_(::dup(fd), std::ios::in | std::ios::binary), in_(&buf_) {
+        if (!buf_.is_open()) in_.setstate(std::ios::badbit);
+        in_.seekg(0);
+    }
+    std::istream& in() { return in_; }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> buf_;
+    std::istream in_;
+};
 
 Result memberRefused(const std::string& name, const std::string& why) {
     return Result::failure("压缩文件中的成员" + inQuotes(name) + why + "，已拒绝解压。");
@@ -108,12 +129,12 @@ bool nameWarning(archive* a) {
     return s && std::strstr(s, "cannot be converted") != nullptr;
 }
 
-ReadPtr openZip(const std::string& path, std::string* error) {
+ReadPtr openZip(int fd, const std::string& path, std::string* error) {
     ReadPtr a(archive_read_new());
     archive_read_support_filter_all(a.get());
     archive_read_support_format_all(a.get());
     archive_read_set_options(a.get(), "zip:hdrcharset=GB18030");
-    if (archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
+    if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(a.get(), fd, 65536) != ARCHIVE_OK) {
         if (error) *error = "压缩文件已损坏或格式不对：" + path + "（" + errorOf(a.get()) + "）";
         return nullptr;
     }
@@ -140,10 +161,10 @@ struct ArjEntry {
 
 // ARJ headers, read directly so members can be listed and checked before `arj` runs. The main
 // header's span goes to *mainEnd; whether the archive goes on in a further volume to *volume.
-bool readArjEntries(const std::string& path, std::vector<ArjEntry>& out, std::string& error,
+bool readArjEntries(int fd, const std::string& path, std::vector<ArjEntry>& out, std::string& error,
                     std::streamoff* mainEnd = nullptr, bool* volume = nullptr) {
-    if (error = packageProblem(path); !error.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
+    PackageStream stream(fd);
+    std::istream& in = stream.in();
     if (!in) {
         error = "无法读取压缩文件：" + path;
         return false;
@@ -223,9 +244,9 @@ bool readArjEntries(const std::string& path, std::vector<ArjEntry>& out, std::st
     }
 }
 
-bool readArjMembers(const std::string& path, std::vector<Member>& out, std::string& error) {
+bool readArjMembers(int fd, const std::string& path, std::vector<Member>& out, std::string& error) {
     std::vector<ArjEntry> entries;
-    if (!readArjEntries(path, entries, error)) return false;
+    if (!readArjEntries(fd, path, entries, error)) return false;
     for (auto& e : entries) out.push_back(std::move(e.member));
     return true;
 }
@@ -350,11 +371,11 @@ Result checkChoice(const std::vector<Member>& members, const Choice& choice, boo
     return Result::success();
 }
 
-Result unpackZip(const std::string& path, const fs::path& target, const fs::path& staging,
+Result unpackZip(int package, const std::string& path, const fs::path& target, const fs::path& staging,
                  const Choice& choice = {}) {
     Utf8Locale locale;
     std::string error;
-    ReadPtr a = openZip(path, &error);
+    ReadPtr a = openZip(package, path, &error);
     if (!a) return Result::failure(error);
     std::vector<std::string> staged;
     archive_entry* e = nullptr;
@@ -380,7 +401,9 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
         const long long declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
         if (limit > 0 && declared > limit) return tooLarge(name, declared, limit);
         fs::path out = staging / bare;
-        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // A later member of the same name takes the place of the earlier.
+        ::unlink(out.c_str());
+        int fd = files::createPrivateFile(out.string());
         if (fd < 0)
             return Result::failure("无法写入解压文件：" + bare + "（" + rt::systemReason(errno) + "）");
         const void* buf = nullptr;
@@ -428,37 +451,33 @@ Result unpackZip(const std::string& path, const fs::path& target, const fs::path
 }
 
 // Writes the main header and the chosen entries of an ARJ archive as an archive of their own.
-Result writeArjSubset(const std::string& path, std::streamoff mainEnd, const std::vector<ArjEntry>& chosen,
-                      const fs::path& out) {
-    std::ifstream in(path, std::ios::binary);
-    std::ofstream o(out, std::ios::binary | std::ios::trunc);
-    std::vector<char> buf(65536);
-    auto copy = [&](std::streamoff from, std::streamoff to) {
-        in.seekg(from);
-        for (std::streamoff left = to - from; left > 0 && in && o;) {
-            const auto n = static_cast<std::streamsize>(std::min<std::streamoff>(left, buf.size()));
-            in.read(buf.data(), n);
-            o.write(buf.data(), in.gcount());
-            left -= in.gcount();
-            if (in.gcount() == 0) break;
-        }
-    };
-    copy(0, mainEnd);
-    for (const auto& e : chosen) copy(e.begin, e.end);
-    o.write("\x60\xEA\0\0", 4);
-    o.close();
-    if (!in || !o) return Result::failure("无法写入解压文件夹：" + out.parent_path().string());
+// Without a choice (`all`), the package's bytes as they are: the arj program is given this copy,
+// never the package's name.
+Result writeArjSubset(int package, std::streamoff mainEnd, const std::vector<ArjEntry>& chosen,
+                      const fs::path& out, bool all) {
+    files::FileHandle o(files::createPrivateFile(out.string()));
+    std::string why = o.valid() ? "" : rt::systemReason(errno);
+    bool ok = o.valid();
+    if (all) {
+        ok = ok && files::copyRange(package, 0, -1, o.get(), &why);
+    } else {
+        ok = ok && files::copyRange(package, 0, mainEnd, o.get(), &why);
+        for (const auto& e : chosen)
+            ok = ok && files::copyRange(package, e.begin, e.end - e.begin, o.get(), &why);
+        ok = ok && files::writeAll(o.get(), std::string_view("\x60\xEA\0\0", 4), &why);
+    }
+    if (!ok) return Result::failure("无法写入解压文件夹：" + out.parent_path().string() + "（" + why + "）");
     return Result::success();
 }
 
-Result unpackArj(const std::string& path, const fs::path& target, const fs::path& staging,
+Result unpackArj(int package, const std::string& path, const fs::path& target, const fs::path& staging,
                  const Choice& choice = {}) {
     std::vector<ArjEntry> entries;
     std::vector<Member> members;
     std::string error;
     std::streamoff mainEnd = 0;
     bool volume = false;
-    if (!readArjEntries(path, entries, error, &mainEnd, &volume)) return Result::failure(error);
+    if (!readArjEntries(package, path, entries, error, &mainEnd, &volume)) return Result::failure(error);
     // One volume of a split archive is no package: arj takes out what it holds and says all is well.
     const char* whole = "请使用不分卷的压缩文件。";
     for (const auto& e : entries)
@@ -478,23 +497,21 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     for (const auto& e : entries)
         if (e.garbled && !e.member.directory && choice.wants(bareName(e.member.name)))
             return encryptedMember(e.member.name);
-    std::error_code cwd;
-    std::string source = fs::absolute(path, cwd).string();
-    fs::path out = staging;
+    // arj reads a copy in the staging folder: the chosen entries, or the whole package.
+    const std::string source = (staging / "chosen.arj").string();
+    const fs::path out = staging / "m";
     std::map<std::string, long long> declared;  // lower-case bare name: size
-    if (!choice.names.empty()) {
-        std::vector<ArjEntry> chosen;
-        for (const auto& e : entries)
-            if (!e.member.directory && choice.wants(bareName(e.member.name))) {
-                chosen.push_back(e);
-                declared[lower(bareName(e.member.name))] = e.member.size;
-            }
-        if (chosen.empty()) return Result::success();
-        source = (staging / "chosen.arj").string();
-        out = staging / "m";
+    std::vector<ArjEntry> chosen;
+    for (const auto& e : entries)
+        if (!e.member.directory && choice.wants(bareName(e.member.name))) {
+            chosen.push_back(e);
+            declared[lower(bareName(e.member.name))] = e.member.size;
+        }
+    if (!choice.names.empty() && chosen.empty()) return Result::success();
+    {
         std::error_code ec;
         fs::create_directory(out, ec);
-        if (auto r = writeArjSubset(path, mainEnd, chosen, source); !r) return r;
+        if (auto r = writeArjSubset(package, mainEnd, chosen, source, choice.names.empty()); !r) return r;
     }
     // While arj writes, no member may grow past the limit; a large one shows its progress.
     const UnpackOptions* opt = choice.options;
@@ -553,6 +570,23 @@ Result unpackArj(const std::string& path, const fs::path& target, const fs::path
     return moveStaged(staged, out, target);
 }
 
+// A copy of the file made from its descriptor into a new file.
+bool copyFile(const std::string& from, const std::string& to, std::string& why) {
+    files::OpenRefusal refused;
+    const files::FileHandle in = files::openRegularFile(from, &refused);
+    if (!in.valid()) {
+        why = refused.why;
+        return false;
+    }
+    ::unlink(to.c_str());
+    const files::FileHandle out(files::createPrivateFile(to));
+    if (!out.valid()) {
+        why = rt::systemReason(errno);
+        return false;
+    }
+    return files::copyRange(in.get(), 0, -1, out.get(), &why);
+}
+
 bool memberReadable(const std::string& f, std::string& error) {
     std::error_code ec;
     if (!fs::is_regular_file(f, ec)) {
@@ -584,10 +618,8 @@ bool unsafeMemberName(const std::string& n) {
 }
 
 bool isArj(const std::string& archivePath) {
-    std::ifstream in(archivePath, std::ios::binary);
-    unsigned char sig[2] = {0, 0};
-    in.read(reinterpret_cast<char*>(sig), 2);
-    return in && sig[0] == 0x60 && sig[1] == 0xEA;
+    files::FileHandle fd = files::openRegularFile(archivePath);
+    return fd.valid() && isArjPackage(fd.get());
 }
 
 Result pack(const std::string& archivePath, const std::vector<std::string>& memberFiles) {
@@ -612,8 +644,9 @@ Result pack(const std::string& archivePath, const std::vector<std::string>& memb
         std::vector<char> buf(65536);
         for (const auto& f : memberFiles) {
             struct stat st {};
-            std::ifstream in(f, std::ios::binary);
-            if (!in || ::stat(f.c_str(), &st) != 0) return Result::failure("无法读取要压缩的文件：" + f);
+            const files::FileHandle in = files::openRegularFile(f);
+            if (!in.valid() || ::fstat(in.get(), &st) != 0)
+                return Result::failure("无法读取要压缩的文件：" + f);
             std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(),
                                                                             &archive_entry_free);
             archive_entry_set_pathname_utf8(e.get(), fs::path(f).filename().c_str());
@@ -624,14 +657,15 @@ Result pack(const std::string& archivePath, const std::vector<std::string>& memb
             if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN)
                 return Result::failure("无法写入压缩文件：" + target.string() + "（" + errorOf(a.get()) +
                                        "）");
-            while (in) {
-                in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-                auto n = in.gcount();
-                if (n > 0 && archive_write_data(a.get(), buf.data(), static_cast<size_t>(n)) < 0)
+            for (;;) {
+                const ssize_t n = ::read(in.get(), buf.data(), buf.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return Result::failure("无法读取要压缩的文件：" + f);
+                if (n == 0) break;
+                if (archive_write_data(a.get(), buf.data(), static_cast<size_t>(n)) < 0)
                     return Result::failure("无法写入压缩文件：" + target.string() + "（" + errorOf(a.get()) +
                                            "）");
             }
-            if (in.bad()) return Result::failure("无法读取要压缩的文件：" + f);
         }
         if (archive_write_close(a.get()) != ARCHIVE_OK)
             return Result::failure("无法写入压缩文件：" + target.string() + "（" + errorOf(a.get()) + "）");
@@ -671,8 +705,9 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
         fs::create_directories(staging, ec);
         fs::path link = staging / *g;
         fs::create_hard_link(src, link, ec);
-        if (ec) fs::copy_file(src, link, fs::copy_options::overwrite_existing, ec);
-        if (ec) return Result::failure("无法读取要压缩的文件：" + f + "（" + rt::systemReason(ec) + "）");
+        std::string why;
+        if (ec && !copyFile(src.string(), link.string(), why))
+            return Result::failure("无法读取要压缩的文件：" + f + "（" + why + "）");
         args.push_back(link.string());
     }
     auto run = detail::runProgram("arj", args);
@@ -685,57 +720,20 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
 
 namespace {
 
-// The chosen members (every one for an empty choice) through a staging folder into the target.
-Result unpackChosen(const std::string& archivePath, const std::string& targetFolder, const Choice& choice) {
-    std::error_code ec;
-    if (std::string why = packageProblem(archivePath); !why.empty()) return Result::failure(why);
-    if (!choice.names.empty() && !isArj(archivePath)) {
-        std::string error;
-        auto members = listMembers(archivePath, &error);
-        if (!error.empty()) return Result::failure(error);
-        if (auto r = checkChoice(members, choice, false); !r) return r;
-    }
-    fs::path target(targetFolder);
-    fs::create_directories(target, ec);
-    if (!fs::is_directory(target, ec)) return Result::failure("无法创建解压文件夹：" + targetFolder);
-    TempDir staging(target);
-    if (!staging.ok())
-        return Result::failure("无法写入解压文件夹：" + targetFolder + "（" + staging.error() + "）");
-    if (isArj(archivePath)) return unpackArj(archivePath, target, staging.path(), choice);
-    return unpackZip(archivePath, target, staging.path(), choice);
-}
-
-}  // namespace
-
-Result unpack(const std::string& archivePath, const std::string& targetFolder) {
-    return unpackChosen(archivePath, targetFolder, Choice{});
-}
-
-Result unpackNamed(const std::string& archivePath, const std::string& targetFolder,
-                   const std::vector<std::string>& names, const UnpackOptions& options) {
-    Choice choice;
-    for (const auto& n : names) choice.names.push_back(lower(n));
-    choice.options = &options;
-    return unpackChosen(archivePath, targetFolder, choice);
-}
-
-std::vector<Member> listMembers(const std::string& archivePath, std::string* error) {
+// The members of the package open on `fd`, named `path` in what is said.
+std::vector<Member> listPackage(int fd, const std::string& archivePath, std::string* error) {
     std::vector<Member> out;
     std::string err;
-    std::error_code ec;
-    if (std::string why = packageProblem(archivePath); !why.empty()) {
-        if (error) *error = why;
-        return {};
-    }
-    if (isArj(archivePath)) {
-        if (!readArjMembers(archivePath, out, err)) {
+    if (isArjPackage(fd)) {
+        if (!readArjMembers(fd, archivePath, out, err)) {
             if (error) *error = err;
             return {};
         }
+        if (error) error->clear();
         return out;
     }
     Utf8Locale locale;
-    ReadPtr a = openZip(archivePath, error);
+    ReadPtr a = openZip(fd, archivePath, error);
     if (!a) return {};
     archive_entry* e = nullptr;
     for (;;) {
@@ -754,6 +752,53 @@ std::vector<Member> listMembers(const std::string& archivePath, std::string* err
     }
     if (error) error->clear();
     return out;
+}
+
+// The chosen members (every one for an empty choice) through a staging folder into the target.
+Result unpackChosen(const std::string& archivePath, const std::string& targetFolder, const Choice& choice) {
+    std::error_code ec;
+    std::string why;
+    const files::FileHandle package = openPackage(archivePath, why);
+    if (!package.valid()) return Result::failure(why);
+    const bool arj = isArjPackage(package.get());
+    if (!choice.names.empty() && !arj) {
+        std::string error;
+        auto members = listPackage(package.get(), archivePath, &error);
+        if (!error.empty()) return Result::failure(error);
+        if (auto r = checkChoice(members, choice, false); !r) return r;
+    }
+    fs::path target(targetFolder);
+    fs::create_directories(target, ec);
+    if (!fs::is_directory(target, ec)) return Result::failure("无法创建解压文件夹：" + targetFolder);
+    TempDir staging(target);
+    if (!staging.ok())
+        return Result::failure("无法写入解压文件夹：" + targetFolder + "（" + staging.error() + "）");
+    if (arj) return unpackArj(package.get(), archivePath, target, staging.path(), choice);
+    return unpackZip(package.get(), archivePath, target, staging.path(), choice);
+}
+
+}  // namespace
+
+Result unpack(const std::string& archivePath, const std::string& targetFolder) {
+    return unpackChosen(archivePath, targetFolder, Choice{});
+}
+
+Result unpackNamed(const std::string& archivePath, const std::string& targetFolder,
+                   const std::vector<std::string>& names, const UnpackOptions& options) {
+    Choice choice;
+    for (const auto& n : names) choice.names.push_back(lower(n));
+    choice.options = &options;
+    return unpackChosen(archivePath, targetFolder, choice);
+}
+
+std::vector<Member> listMembers(const std::string& archivePath, std::string* error) {
+    std::string why;
+    const files::FileHandle package = openPackage(archivePath, why);
+    if (!package.valid()) {
+        if (error) *error = why;
+        return {};
+    }
+    return listPackage(package.get(), archivePath, error);
 }
 
 std::string findMember(const std::string& archivePath, const std::string& name) {

@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
+#include "runtime/files.h"
 #include "runtime/formats/detail.h"
 #include "runtime/formats/writers.h"
 #include "runtime/gbk.h"
@@ -56,11 +57,24 @@ SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile f) {
     }
     return gDefault.FRead(p, size, n, f);
 }
-// Records go out in large writes.
+// The file layer opens the staged table: made anew to write, else opened as the regular file it
+// is. Records go out in large writes.
 SAFile hookOpen(const char* name, const char* access) {
-    SAFile f = gDefault.FOpen(name, access);
-    if (f) std::setvbuf(reinterpret_cast<std::FILE*>(f), nullptr, _IOFBF, 1 << 16);
-    return f;
+    const std::string how(access);
+    int fd = -1;
+    if (how.find('w') != std::string::npos) {
+        ::unlink(name);
+        fd = files::createPrivateFile(name);
+    } else {
+        fd = files::openRegularFile(name, nullptr, how.find('+') != std::string::npos).release();
+    }
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, access);
+    if (f == nullptr) {
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    return reinterpret_cast<SAFile>(f);
 }
 int hookFlush(SAFile f) {
     int r = gDefault.FFlush(f);
@@ -355,23 +369,26 @@ struct DbaseWriter::Impl {
         DBFClose(db);
         db = nullptr;
         if (!problem.empty()) return detail::fail(out, problem);
-        if (!good || tIoFailed) return detail::fail(out, "无法写入文件：" + target.string() + "（" + ioReason() + "）");
+        if (!good || tIoFailed)
+            return detail::fail(out, "无法写入文件：" + target.string() + "（" + ioReason() + "）");
 
         files::Placement placement;
         placement.add(made.string(), target.string());
         fs::path memoTarget = target;
         if (memo) {
             // dBASE III with memo: version byte 0x83 and the .dbt beside the file
-            FILE* fp = std::fopen(made.c_str(), "r+b");
-            bool ok = fp && std::fputc(0x83, fp) != EOF;
-            if (fp) ok = std::fclose(fp) == 0 && ok;
-            if (!ok) return detail::fail(out, "无法写入文件：" + target.string() + "（" + rt::systemReason(errno) + "）");
+            const files::FileHandle fd = files::openRegularFile(made.string(), nullptr, true);
+            const char version = static_cast<char>(0x83);
+            if (!fd.valid() || ::pwrite(fd.get(), &version, 1, 0) != 1)
+                return detail::fail(
+                    out, "无法写入文件：" + target.string() + "（" + rt::systemReason(errno) + "）");
             std::string ext = target.extension().string();
             bool upper = !ext.empty() && std::all_of(ext.begin() + 1, ext.end(),
                                                      [](unsigned char ch) { return !std::islower(ch); });
             memoTarget.replace_extension(upper ? ".DBT" : ".dbt");
             if (!memoFile->finish())
-                return detail::fail(out, "无法写入文件：" + memoTarget.string() + "（" + memoFile->reason() + "）");
+                return detail::fail(
+                    out, "无法写入文件：" + memoTarget.string() + "（" + memoFile->reason() + "）");
             placement.add(madeMemo.string(), memoTarget.string());
         }
         fs::path cpg = target;

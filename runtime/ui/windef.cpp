@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "runtime/app.h"
 #include "runtime/dw/dataobject.h"
+#include "runtime/files.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 #include "runtime/ui/dwcontrol.h"
@@ -594,11 +594,11 @@ std::string folder() {
 }
 
 std::string readFile(const std::string& path, const std::string& origin) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DefinitionError("窗口定义 " + origin + "：无法读取文件 " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    files::OpenRefusal refused;
+    auto bytes = files::readRegularFile(path, &refused);
+    if (!bytes)
+        throw DefinitionError("窗口定义 " + origin + "：无法读取文件 " + path + "（" + refused.why + "）");
+    return *bytes;
 }
 
 }  // namespace

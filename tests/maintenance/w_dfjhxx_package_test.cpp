@@ -29,7 +29,9 @@ const char* kInfo = "提示信息";
 const char* kQuestion = "导入信息将覆盖原有信息，继续吗？";
 
 // The listing `unzip -l` gives of an archive ("" when unzip cannot run).
-std::string unzipList(const std::string& zip) { return vorn::test::commandOutput("unzip -l '" + zip + "' 2>&1"); }
+std::string unzipList(const std::string& zip) {
+    return vorn::test::commandOutput("unzip -l '" + zip + "' 2>&1");
+}
 
 class PackageTest : public InstallationTest {
 protected:
@@ -52,7 +54,9 @@ protected:
         EXPECT_EQ(w.sle_1.text(), typed.back() == '/' ? typed : typed + "/");
         w.closeWindow();
     }
-    void choose(w_dfjhxxdr& w, const std::optional<std::string>& path) { vorn::test::choosePackage(ui, w, path); }
+    void choose(w_dfjhxxdr& w, const std::optional<std::string>& path) {
+        vorn::test::choosePackage(ui, w, path);
+    }
     // The question, then the outcome.
     void importConfirmed(w_dfjhxxdr& w, const char* outcome, const char* reason = nullptr) {
         vorn::test::importConfirmed(ui, w, kQuestion, outcome, reason);
@@ -198,9 +202,10 @@ TEST_F(PackageTest, ImportRefusals) {
 
     // A package that does not unpack.
     writeFile(dir.path() + "DFJHXX.ZIP", "no archive");
-    ui.expectMessage(kInfo,
-                     "文件未被成功解包！\n压缩文件已损坏或格式不对：" + dir.path() + "DFJHXX.ZIP（内容不完整或格式不对）", 1,
-                     Icon::Exclamation);
+    ui.expectMessage(
+        kInfo,
+        "文件未被成功解包！\n压缩文件已损坏或格式不对：" + dir.path() + "DFJHXX.ZIP（内容不完整或格式不对）",
+        1, Icon::Exclamation);
     choose(w, dir.path() + "DFJHXX.ZIP");
     EXPECT_EQ(w.unpackMark(), "");
 
@@ -269,6 +274,7 @@ TEST(PackageRoundTrip, ClassesTravelUnchanged) {
                 w->cb_add.userClick();
                 ASSERT_EQ(w->dw_1.userEdit(w->dw_1.getRow(), "xxmc", n), rt::ui::EditOutcome::Accepted);
             }
+            ui.expectMessage("系统信息", "数据存盘成功!");
             w->cb_save.userClick();
             EXPECT_FALSE(w->unsaved());
         }

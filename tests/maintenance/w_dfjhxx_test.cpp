@@ -18,6 +18,7 @@ namespace maint2 {
 namespace {
 
 const char* kAsk = "数据窗中有尚未存盘的信息，是否存盘？";
+const char* kSaved = "数据存盘成功!";
 
 // The user types a class name into a row.
 void type(w_dfjhxx& w, long row, const std::string& name) {
@@ -135,6 +136,7 @@ TEST_F(DfjhxxTest, SaveRenumbers) {
         auto& w = openWindow();
         chooseSource(w, "03");
         c.edit(w);
+        ui.expectMessage("系统信息", kSaved);
         w.cb_save.userClick();
         EXPECT_FALSE(w.unsaved());
         EXPECT_EQ(stored("03"), c.after);
@@ -146,26 +148,80 @@ TEST_F(DfjhxxTest, SaveRenumbers) {
     }
 }
 
-TEST_F(DfjhxxTest, FailedSaveKeepsTheStoredClasses) {
-    store("03", {"A", "B"});
-    auto& w = openWindow();
-    chooseSource(w, "03");
-    w.cb_add.userClick();
-    // A name longer than its column does not reach the list; the database refuses the new row.
-    EXPECT_EQ(w.dw_1.setItem(3, "xxmc", std::string(101, 'x')), -1);
-    w.dw_1.setItem(3, "xxmc", std::string("C"));
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON dfjhxx BEGIN SELECT RAISE(ABORT, '拒绝写入'); END");
-    ui.expectAnyMessage();
-    w.cb_save.userClick();
-    ASSERT_NE(ui.lastMessage(), nullptr);
-    EXPECT_EQ(ui.lastMessage()->title, "系统信息");
-    EXPECT_EQ(ui.lastMessage()->text.rfind("数据存盘失败!\n", 0), 0u) << ui.lastMessage()->text;
-    EXPECT_NE(ui.lastMessage()->text.find("拒绝写入"), std::string::npos) << ui.lastMessage()->text;
-    EXPECT_EQ(ui.lastMessage()->icon, Icon::Exclamation);
-    EXPECT_TRUE(w.unsaved());
-    EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tB"}));
-    EXPECT_FALSE(sqlca().inTransaction());
-    EXPECT_EQ(w.dw_1.rowCount(), 3);
+// A save refused by the database, at the rows or at the code set rebuilt after them, leaves the
+// database as it was and the window's changes unsaved; once the cause is gone the next save
+// stores them.
+TEST_F(DfjhxxTest, FailedSaveKeepsTheStoredClassesAndIsSavedAgain) {
+    struct Case {
+        const char* what;
+        const char* rule;
+    } cases[] = {
+        {"the rows",
+         "CREATE TRIGGER refuse BEFORE INSERT ON dfjhxx BEGIN SELECT RAISE(ABORT, '拒绝写入'); END"},
+        {"the code set",
+         "CREATE TRIGGER refuse BEFORE INSERT ON cdxx_zd WHEN NEW.zddm = 'item_41_1' BEGIN SELECT "
+         "RAISE(ABORT, '拒绝写入'); END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM dfjhxx");
+        store("03", {"A", "B", "C"});
+        auto& w = openWindow();
+        chooseSource(w, "03");
+        w.dw_1.setRow(2);
+        w.cb_del.userClick();
+        w.cb_add.userClick();
+        // A name longer than its column does not reach the list.
+        EXPECT_EQ(w.dw_1.setItem(3, "xxmc", std::string(101, 'x')), -1);
+        w.dw_1.setItem(3, "xxmc", std::string("D"));
+        exec(c.rule);
+        ui.expectAnyMessage();
+        w.cb_save.userClick();
+        ASSERT_NE(ui.lastMessage(), nullptr);
+        EXPECT_EQ(ui.lastMessage()->title, "系统信息");
+        EXPECT_EQ(ui.lastMessage()->text.rfind("数据存盘失败!\n", 0), 0u) << ui.lastMessage()->text;
+        EXPECT_NE(ui.lastMessage()->text.find("拒绝写入"), std::string::npos) << ui.lastMessage()->text;
+        EXPECT_EQ(ui.lastMessage()->icon, Icon::Exclamation);
+        EXPECT_TRUE(w.unsaved());
+        EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tB", "033\tC"}));
+        EXPECT_FALSE(sqlca().inTransaction());
+        EXPECT_EQ(w.dw_1.rowCount(), 3);
+        exec("DROP TRIGGER refuse");
+        ui.expectMessage("系统信息", kSaved);
+        w.cb_save.userClick();
+        EXPECT_FALSE(w.unsaved());
+        EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tC", "033\tD"}));
+        EXPECT_EQ(count("cdxx_zd", "zddm = 'item_41_1'"), 3);
+        w.closeWindow();
+    }
+}
+
+// A name typed over counts as a change: leaving by 退出, by another source or by the title
+// bar's close asks first, and Yes stores it.
+TEST_F(DfjhxxTest, ATypedNameIsAskedAboutBeforeItIsDropped) {
+    struct Case {
+        const char* what;
+        std::function<void(w_dfjhxx&)> leave;
+    } cases[] = {
+        {"退出", [](w_dfjhxx& w) { w.cb_exit.userClick(); }},
+        {"another source", [this](w_dfjhxx& w) { chooseSource(w, "05"); }},
+        {"the title bar", [](w_dfjhxx& w) { w.userClose(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM dfjhxx");
+        store("03", {"A", "B"});
+        auto& w = openWindow();
+        chooseSource(w, "03");
+        type(w, 2, "改名");
+        EXPECT_TRUE(w.unsaved());
+        ui.expectMessage("系统信息", kAsk, 1, Icon::Question, Buttons::YesNo);
+        ui.expectMessage("系统信息", kSaved);
+        c.leave(w);
+        rt::ui::processPosted();
+        EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\t改名"}));
+        if (rt::ui::isValid("w_dfjhxx")) w.closeWindow();
+    }
 }
 
 TEST_F(DfjhxxTest, ChangingTheSourceWithUnsavedRows) {
@@ -178,8 +234,10 @@ TEST_F(DfjhxxTest, ChangingTheSourceWithUnsavedRows) {
     w.cb_add.userClick();
     type(w, 2, "B");
     ui.expectMessage("系统信息", kAsk, 1, Icon::Question, Buttons::YesNo);
+    ui.expectMessage("系统信息", kSaved);
     chooseSource(w, "05");
-    EXPECT_EQ(ui.lastMessage()->defaultButton, 2);
+    ASSERT_GE(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[ui.messages().size() - 2].defaultButton, 2);
     EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tB"}));
     EXPECT_EQ(w.chosenCode(), "05");
     EXPECT_EQ(w.dw_1.rowCount(), 2);
@@ -212,6 +270,7 @@ TEST_F(DfjhxxTest, Exit) {
             type(w, 2, "B");
         }
         if (c.answer) ui.expectMessage("系统信息", kAsk, c.answer, Icon::Question, Buttons::YesNo);
+        if (c.answer == 1) ui.expectMessage("系统信息", kSaved);
         w.cb_exit.userClick();
         EXPECT_FALSE(rt::ui::isValid("w_dfjhxx"));
         EXPECT_EQ(stored("03"), c.stored);

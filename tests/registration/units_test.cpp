@@ -73,6 +73,25 @@ TEST_F(Units, AddNumbersOneAboveTheLargest) {
     }
 }
 
+// The number is 16 bits wide: the add that would pass 32767 is refused and adds nothing.
+TEST_F(Units, AddPastTheLargestNumberIsRefused) {
+    struct Case {
+        int stored;
+        long added;  // the new row's number, 0 when refused
+    } cases[] = {{32766, 32767}, {32767, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec("DELETE FROM gljg");
+        exec("DELETE FROM xsjg");
+        auto& w = openUnits({{1, "B01"}, {c.stored, "B02"}});
+        if (c.added == 0) ui.expectMessage(kInfo, "下属单位的序号已达到最大值 32767，不能再增加下属单位。");
+        click(w.cb_add);
+        EXPECT_EQ(w.dw_2.rowCount(), c.added == 0 ? 2 : 3);
+        if (c.added != 0) EXPECT_EQ(w.dw_2.getItemNumber(3, "unit_no").toInteger(), c.added);
+        rt::ui::runScript([&] { w.closeWindow(); });
+    }
+}
+
 TEST_F(Units, ADeletedHighestNumberIsGivenAgain) {
     auto& w = openUnits({{1, "B01"}, {2, "B02"}});
     setCurrent(w, 2);

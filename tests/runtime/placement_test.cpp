@@ -645,6 +645,51 @@ TEST(HeldApplicationFolder, ARenameAboveSendsNoWriteElsewhere) {
     rt::app().appFolder = saved;
 }
 
+// A folder the person chose elsewhere takes the file only where no other account can rename a
+// folder above it: below another account's folder, or one open to all that is not sticky, the
+// placement is refused naming that folder, and nothing is written; below a sticky one, as /tmp
+// is, or the person's own, the file is put in place.
+TEST(PlacementElsewhere, AFolderBelowOneAnotherAccountMayRenameIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    struct Case {
+        uid_t owner;
+        mode_t mode;
+        std::string said;  // "" when placed
+    };
+    const Case cases[] = {
+        {vorn::test::kOtherUid, 0755, "属于另一个用户（用户号 54321）"},
+        {0, 0777, "所有用户都可以写入（权限 0777）"},
+        {0, 01777, ""},
+        {0, 0700, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.empty() ? "placed" : c.said);
+        vorn::test::TempDir app, top;
+        const std::string above = top.path() + "P", out = above + "/out/";
+        ASSERT_EQ(::mkdir(above.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(above.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(above.c_str(), c.mode), 0);
+        const std::string saved = rt::app().appFolder;
+        rt::app().appFolder = app.path();
+        std::string why;
+        {
+            rt::files::StagingDir staging;
+            ASSERT_TRUE(rt::files::writePrivateFile(staging.file("cgdj.txt"), "records"));
+            rt::files::placeFile(staging.file("cgdj.txt"), out + "cgdj.txt", &why);
+        }
+        rt::app().appFolder = saved;
+        if (c.said.empty()) {
+            EXPECT_EQ(why, "");
+            EXPECT_EQ(vorn::test::filesIn(out), std::vector<std::string>{"cgdj.txt"});
+        } else {
+            EXPECT_EQ(why, "无法写入文件：" + out + "cgdj.txt\n所在的目录 " + above + " " + c.said +
+                               "，别的用户可以把它换成别的文件夹");
+            EXPECT_EQ(vorn::test::filesIn(out), std::vector<std::string>{});
+        }
+    }
+}
+
 // A journal in the program's own private folder names a person's files where its placement
 // names its side files: a kill left it so, or someone wrote it. None of those names is acted on.
 TEST(PlacementJournal, OnlyTheNamesItsPlacementMakesAreActedOn) {

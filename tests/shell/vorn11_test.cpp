@@ -720,6 +720,7 @@ TEST_F(StartUp, AStateHomeRenamedAsideWhileTheFirstProgramRunsRefusesTheSecond) 
         second.find("本系统的专用文件夹不能使用：" + home + " 所有用户都可以写入（权限 0777），系统不能启动"),
         std::string::npos)
         << second;
+    EXPECT_NE(second.find("chmod go-w"), std::string::npos) << second;
     EXPECT_FALSE(std::filesystem::exists(state.path() + "vorn11")) << "a second state folder was made";
     ::chmod(folder.c_str(), 0700);
 }

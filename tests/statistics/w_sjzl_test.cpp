@@ -1,9 +1,15 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "runtime/ini.h"
 #include "statistics/w_show_shjg.h"
 #include "statistics/w_sjzl.h"
 #include "tests/statistics/upload_fixture.h"
+#include "tests/support/files.h"
 
 namespace uploadtest {
 namespace {
@@ -89,6 +95,54 @@ TEST_F(CheckTest, UnwritableReportIsAFailure) {
     EXPECT_EQ(ui.lastMessage()->text.rfind("数据检测失败！\n", 0), 0u) << ui.lastMessage()->text;
     EXPECT_FALSE(rt::ui::find("w_show_shjg"));
     EXPECT_EQ(w.st_1.text(), "");
+}
+
+// Another account's pipe or link under the report's name is refused at once: the viewer, opened
+// as the check opens it, says why and shows nothing of it.
+TEST_F(CheckTest, AReportThatIsAPipeOrALinkIsRefusedAtOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
+    vorn::test::TempDir elsewhere;
+    const std::string theirs = elsewhere.path() + "their.txt";
+    vorn::test::writeFile(theirs, vorn::test::gbkLines({"另一个账户的文件", "第二行"}));
+    ASSERT_EQ(::chown(theirs.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid), 0);
+    const std::string path = folder.file("vorncheck.txt");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* said;
+    } cases[] = {
+        {"a pipe",
+         [&] {
+             return ::mkfifo(path.c_str(), 0666) == 0 &&
+                    ::lchown(path.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid) == 0;
+         },
+         "是一个命名管道（FIFO），不是普通文件"},
+        {"a link",
+         [&] {
+             return ::symlink(theirs.c_str(), path.c_str()) == 0 &&
+                    ::lchown(path.c_str(), vorn::test::kOtherUid, vorn::test::kOtherUid) == 0;
+         },
+         "是一个链接，不是普通文件"},
+    };
+    window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(c.make());
+        const std::string answer = vorn::test::inChild(
+            [&] {
+                ui.expectAnyMessage();
+                const auto began = std::chrono::steady_clock::now();
+                auto* viewer = dynamic_cast<statistics::w_show_shjg*>(rt::ui::open("w_show_shjg"));
+                const auto took = std::chrono::steady_clock::now() - began;
+                if (!viewer) return std::string("no viewer");
+                const std::string said = ui.lastMessage() ? ui.lastMessage()->text : "nothing said";
+                return std::to_string(viewer->dw_1.rowCount()) + " rows" +
+                       (took < std::chrono::seconds(1) ? "" : " after a second") + "; " + said;
+            },
+            10000);
+        EXPECT_EQ(answer, "0 rows; 无法打开文件 " + path + "：" + c.said);
+    }
 }
 
 TEST_F(CheckTest, YearListOffersTheDataYears) {

@@ -382,7 +382,7 @@ TEST_F(UpdateTest, UpdateInsideAnOpenTransactionLeavesItOpen) {
     tr.AutoCommit = false;
     ASSERT_EQ(dw.retrieve("2020%"), 3);
     dw.setItem(1, "name", Value("事务"));
-    ASSERT_EQ(dw.update(), 1) << dw.lastError();
+    ASSERT_EQ(dw.update(true, false), 1) << dw.lastError();
     EXPECT_TRUE(tr.inTransaction());
     ASSERT_EQ(tr.rollback(), 0);
     EXPECT_EQ(table("seq = 1 AND reg_no = '2020A'"), "2020A/1/甲一/10.5\n");

@@ -1,0 +1,230 @@
+// Only the file layer opens a file by its name: every other piece of the program is given what
+// the layer opened. The scan reads the source tree as the compiler sees it, comments and literals
+// left out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The source without its comments and the contents of its literals, lines kept where they were.
+std::string codeOnly(const std::string& src) {
+    std::string out;
+    out.reserve(src.size());
+    enum { Code, Line, Block, Str, Chr, Raw } state = Code;
+    std::string rawEnd;
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        const char c = src[i], next = i + 1 < src.size() ? src[i + 1] : '\0';
+        switch (state) {
+            case Code:
+                if (c == '/' && next == '/') {
+                    state = Line;
+                    ++i;
+                } else if (c == '/' && next == '*') {
+                    state = Block;
+                    ++i;
+                } else if (c == 'R' && next == '"' &&
+                           (i == 0 || !std::isalnum(static_cast<unsigned char>(src[i - 1])))) {
+                    const std::size_t open = src.find('(', i + 2);
+                    if (open == std::string::npos) break;
+                    rawEnd = ")" + src.substr(i + 2, open - i - 2) + "\"";
+                    out += "\"\"";
+                    state = Raw;
+                    i = open;
+                } else if (c == '"') {
+                    out += c;
+                    state = Str;
+                } else if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(src[i - 1])))) {
+                    out += c;
+                    state = Chr;
+                } else {
+                    out += c;
+                }
+                break;
+            case Line:
+                if (c == '\n') {
+                    out += c;
+                    state = Code;
+                }
+                break;
+            case Block:
+                if (c == '\n') out += c;
+                if (c == '*' && next == '/') {
+                    state = Code;
+                    ++i;
+                }
+                break;
+            case Str:
+            case Chr:
+                if (c == '\\') {
+                    ++i;
+                } else if (c == (state == Str ? '"' : '\'') || c == '\n') {
+                    out += c;
+                    state = Code;
+                }
+                break;
+            case Raw:
+                if (c == '\n') out += c;
+                if (src.compare(i, rawEnd.size(), rawEnd) == 0) {
+                    i += rawEnd.size() - 1;
+                    state = Code;
+                }
+                break;
+        }
+    }
+    return out;
+}
+
+// A way of opening a file by its name.
+struct Call {
+    const char* name;
+    std::regex pattern;
+};
+
+const std::vector<Call>& calls() {
+    static const std::vector<Call> all = {
+        {"a file stream", std::regex(R"(\b(std::)?[io]?fstream\b)")},
+        {"fopen", std::regex(R"(\b(fopen|fopen64|freopen)\s*\()")},
+        {"QFile", std::regex(R"(\b(QFile|QSaveFile|QTemporaryFile)\b)")},
+        {"copy_file", std::regex(R"(\bcopy_file\b)")},
+        {"archive by name", std::regex(R"(\barchive_(read|write)_open_(filename|filename_w|file)\b)")},
+        {"sqlite open", std::regex(R"(\bsqlite3_open(_v2|16)?\s*\()")},
+        {"shapelib by name", std::regex(R"(\b(DBFOpen|DBFCreate|SHPOpen|SHPCreate)\s*\()")},
+        {"Qt output file", std::regex(R"(\bsetOutputFileName\s*\()")},
+        // open(2) at global scope, or unqualified with file flags; a folder's open is no file's.
+        {"open",
+         std::regex(R"((^|[^\w.>:])(::)?(open|openat|open64|creat)\s*\((?!.*O_DIRECTORY).*\bO_[A-Z]+)")},
+    };
+    return all;
+}
+
+// Code that may open by name, and why.
+struct Allowed {
+    const char* path;  // a file, or a folder ending in "/"
+    const char* call;  // one of calls(), or "" for any
+    const char* why;
+};
+
+const Allowed kAllowed[] = {
+    {"runtime/files.cpp", "", "the file layer"},
+    {"runtime/files.h", "", "the file layer"},
+    {"runtime/placement.cpp", "", "the file layer's placement of staged files and held folders"},
+    {"runtime/placement.h", "", "the file layer's placement of staged files and held folders"},
+    {"runtime/db/sqlite_file.cpp", "", "opens the database files it checks"},
+    {"runtime/db/sqlite_backend.cpp", "sqlite open",
+     "SQLite takes no descriptor: it opens the file noDatabaseFile and foreignJournalFile checked"},
+    {"gui/print.cpp", "Qt output file",
+     "QPrinter takes no descriptor: it writes a staged file of the private folder that the placement "
+     "puts in place"},
+    {"tests/", "", "tests make and read their fixtures in temporary folders of their own"},
+    {"bench/", "", "benchmarks make their data sets in temporary folders of their own"},
+};
+
+bool allowed(const std::string& path, const std::string& call) {
+    for (const auto& a : kAllowed) {
+        const std::string p = a.path;
+        const bool under = p.back() == '/' ? path.starts_with(p) : path == p;
+        if (under && (*a.call == '\0' || call == a.call)) return true;
+    }
+    return false;
+}
+
+// "path:line: call: text" of every open by name in the source, unless allowed there.
+std::vector<std::string> scan(const std::string& path, const std::string& source) {
+    std::vector<std::string> hits;
+    std::istringstream in(codeOnly(source));
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNo;
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        for (const auto& c : calls())
+            if (std::regex_search(line, c.pattern) && !allowed(path, c.name))
+                hits.push_back(path + ":" + std::to_string(lineNo) + ": " + c.name + ": " +
+                               line.substr(first));
+    }
+    return hits;
+}
+
+std::vector<std::string> scanTree(const fs::path& root) {
+    std::vector<std::string> hits;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && (name.starts_with(".") || name.starts_with("build"))) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = it->path().extension().string();
+        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc"))
+            continue;
+        std::ifstream f(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << f.rdbuf();
+        const auto found = scan(fs::relative(it->path(), root).string(), text.str());
+        hits.insert(hits.end(), found.begin(), found.end());
+    }
+    return hits;
+}
+
+TEST(FileLayer, NoCodeOutsideItOpensAFileByName) {
+    const fs::path root = VORN_SOURCE_DIR;
+    ASSERT_TRUE(fs::exists(root / "runtime/files.cpp")) << root;
+    const auto hits = scanTree(root);
+    std::string listed;
+    for (const auto& h : hits) listed += h + "\n";
+    EXPECT_TRUE(hits.empty()) << listed;
+}
+
+TEST(FileLayer, TheScanFlagsEachOpenByNameAndNothingElse) {
+    const struct {
+        const char* line;
+        bool flagged;
+    } cases[] = {
+        {"std::ifstream in(path, std::ios::binary);", true},
+        {"std::ofstream o(out);", true},
+        {"using std::fstream; fstream f(p);", true},
+        {"FILE* f = std::fopen(p.c_str(), \"rb\");", true},
+        {"QFile file(name);", true},
+        {"fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);", true},
+        {"archive_read_open_filename(a, p.c_str(), 65536);", true},
+        {"archive_write_open_filename(a, p.c_str());", true},
+        {"int rc = sqlite3_open_v2(p.c_str(), &db, flags, nullptr);", true},
+        {"DBFHandle h = DBFOpen(p.c_str(), \"rb\");", true},
+        {"const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);", true},
+        {"int fd = open(p, O_WRONLY | O_CREAT, 0644);", true},
+        {"printer.setOutputFileName(file);", true},
+        {"// std::ifstream in(path) in a comment", false},
+        {"/* fopen(p, \"r\") */ int x = 0;", false},
+        {"error = \"fopen(x) failed, QFile too\";", false},
+        {"auto s = R\"(std::ifstream in(p);)\";", false},
+        {"void w_sjzl::open() {", false},
+        {"rt::ui::open(\"w_show_shjg\");", false},
+        {"QFileInfo info(name); QFileDialog d;", false},
+        {"archive_read_open_fd(a, fd, 65536);", false},
+        {"const int dir = ::open(p.c_str(), O_RDONLY | O_DIRECTORY);", false},
+        {"files::FileHandle fd = files::openRegularFile(p);", false},
+        {"#include <fstream>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(scan("statistics/w_x.cpp", std::string("int a;\n") + c.line + "\n").size(),
+                  c.flagged ? 1u : 0u);
+    }
+    // Where it is found, with its line; the file layer itself, and a test's fixture, may.
+    EXPECT_EQ(scan("statistics/w_show_shjg.cpp", "int a;\n  std::ifstream in(p);\n"),
+              std::vector<std::string>{"statistics/w_show_shjg.cpp:2: a file stream: std::ifstream in(p);"});
+    EXPECT_TRUE(scan("runtime/files.cpp", "std::FILE* f = std::fopen(p, \"rb\");\n").empty());
+    EXPECT_TRUE(scan("tests/records/x_test.cpp", "std::ofstream o(p);\n").empty());
+    EXPECT_EQ(
+        scan("runtime/db/sqlite_backend.cpp", "sqlite3_open_v2(p, &d, 0, 0); std::ifstream i(p);\n").size(),
+        1u);
+}
+
+}  // namespace
