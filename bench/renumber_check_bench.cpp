@@ -270,6 +270,8 @@ int main(int argc, char** argv) {
         // The server's starter data made as the first start makes it; the file's database holds
         // the schema alone, which is all the two commands read.
         copyToServer(file, onServer);
+        // As the server's own autovacuum would have done with ten years of records.
+        if (onServer.execute("ANALYZE") != 0) fail(onServer.SQLErrText);
         onServer.disconnect();
     }
 
