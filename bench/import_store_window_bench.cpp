@@ -64,7 +64,8 @@ void checkStored(long n) {
 
 void clearStored() {
     for (const char* t : {"vorn", "cgwcdw", "cgwcr", "jdwyhmd", "zlqk", "hjqk", "vorn_dmtj"})
-        if (rt::app().sqlca.execute(std::string("DELETE FROM ") + t) != 0) fail(rt::app().sqlca.SQLErrText);
+        if (rt::app().sqlca.execute(std::string("DELETE FROM ") + t) == rt::db::kError)
+            fail(rt::app().sqlca.SQLErrText);
 }
 
 }  // namespace
