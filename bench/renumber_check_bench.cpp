@@ -108,42 +108,6 @@ void fill(sqlite3* db, long n) {
     bench::exec(db, "COMMIT");
 }
 
-// The same tables on the server, copied in statements of many rows in one unit of work.
-void copyToServer(const std::string& file, rt::db::Transaction& server) {
-    std::string error;
-    auto source = rt::db::openSqlite(file, false, error);
-    if (!source) fail(error);
-    if (server.begin() != 0) fail(server.SQLErrText);
-    for (const char* table : {"gljg", "vorn", "cgwcr", "cgwcdw", "zlqk"}) {
-        rt::db::Outcome o;
-        auto cur = source->query(std::string("SELECT * FROM ") + table, rt::db::Params{}, o);
-        if (!cur) fail(o.errorText);
-        std::string row1 = "(";
-        for (int c = 0; c < cur->columnCount(); ++c) row1 += c ? ", ?" : "?";
-        row1 += ")";
-        const int per = std::max(1, 4000 / cur->columnCount());
-        std::vector<Value> row;
-        rt::db::Params params;
-        std::string sql;
-        int rows = 0;
-        auto flush = [&] {
-            if (rows == 0) return;
-            if (server.execute(std::string("INSERT INTO ") + table + " VALUES " + sql, params) != 0)
-                fail(server.SQLErrText);
-            params.clear();
-            sql.clear();
-            rows = 0;
-        };
-        while (cur->fetch(row) == rt::db::kOk) {
-            sql += rows ? ", " + row1 : row1;
-            params.insert(params.end(), row.begin(), row.end());
-            if (++rows == per) flush();
-        }
-        flush();
-    }
-    if (server.commit() != 0) fail(server.SQLErrText);
-}
-
 struct Figure {
     std::vector<double> runs;
     long peak = 0;
@@ -267,12 +231,10 @@ int main(int argc, char** argv) {
         server = std::make_unique<bench::ServerDb>("vorn_renumber_check_bench");
         rt::db::Transaction onServer;
         server->connectFresh(onServer);
+        onServer.disconnect();
         // The server's starter data made as the first start makes it; the file's database holds
         // the schema alone, which is all the two commands read.
-        copyToServer(file, onServer);
-        // As the server's own autovacuum would have done with ten years of records.
-        if (onServer.execute("ANALYZE") != 0) fail(onServer.SQLErrText);
-        onServer.disconnect();
+        server->copyFrom(file, {"gljg", "vorn", "cgwcr", "cgwcdw", "zlqk"});
     }
 
     rt::ui::ScriptedUi ui;
