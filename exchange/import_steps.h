@@ -118,6 +118,8 @@ public:
     bool held(const std::string& name, const std::string& unit) const {
         return failed_ || pairs_.count({name, unit}) > 0;
     }
+    // Whether `held` is the answer itself, not only a name to look up.
+    bool read() const { return !failed_; }
 
 private:
     bool failed_ = false;

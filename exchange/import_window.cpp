@@ -291,7 +291,7 @@ void ImportWindow::cb_pcsc_clicked() {
             rt::ui::yield();
             const Value name = dw_1.getItemString(i, "item_3"), unit = dw_1.getItemString(i, "item_9");
             if (!name.isNull() && !unit.isNull() && stored.held(trimmed(name), trimmed(unit)) &&
-                !storedCopies(name, unit).empty()) {
+                (stored.read() || !storedCopies(name, unit).empty())) {
                 duplicate[static_cast<size_t>(i - 1)] = 1;
                 gone.add(dw_1.getItemString(i, "item_4"), dw_1.getItemString(i, "item_dqdm"));
             }
