@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
         auto* w = rt::ui::find<exchange::w_query_sjdc>("w_query_sjdc");
         if (!w) fail("w_query_sjdc did not open");
         w->folders().sle_1.setText((dir / "out").string());
-        ui.expectMessage("系统提示信息", "导出完成！！！");
+        ui.expectMessage("系统提示信息", "导出完成！！！\n文件存放在：" + (dir / "out").string() + "/");
         bench::resetPeak();
         const double base = static_cast<double>(bench::memoryKb("VmRSS:")) / 1024.0;
         const auto t0 = Clock::now();

@@ -66,8 +66,16 @@ void w_jsxh_prompt::cb_js_clicked() {
         closeWithReturn(rt::Value(kPassFailed));
         return;
     }
+    // The request is cleared only when that is written; else the pass is said to have failed.
+    if (std::string why; !rt::ini::setProfileString(iniFile(), "sjdr", "lauto", "0", &why)) {
+        st_1.setText("处理失败!");
+        rt::ui::messageBox("系统信息",
+                           "登记号计数已重新计算，但处理请求没有清除！\n" + iniFile() + " 无法写入。\n" + why,
+                           rt::ui::Icon::StopSign);
+        closeWithReturn(rt::Value(kPassFailed));
+        return;
+    }
     st_1.setText("处理完成!");
-    rt::ini::setProfileString(iniFile(), "sjdr", "lauto", "0");
     closeWindow();
 }
 

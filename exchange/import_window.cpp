@@ -406,7 +406,12 @@ void ImportWindow::store(bool replace) {
     for (auto* b : after) b->setEnabled(false);
     cb_1.setEnabled(true);
     sle_2.setText("已存储：" + std::to_string(stored) + " 条成果");
-    rt::ini::setProfileString(rt::profileFile(), "sjdr", "lauto", "1");
+    // The stored records ask for their numbers' counters to be counted again.
+    if (std::string why; !rt::ini::setProfileString(rt::profileFile(), "sjdr", "lauto", "1", &why))
+        rt::ui::messageBox(
+            kInfo,
+            "成果已存储，但登记号计数的重新计算没有登记！\n" + rt::profileFile() + " 无法写入。\n" + why,
+            Icon::Exclamation);
     rt::fn::openIfRegistered("w_jsxh_prompt");
     dw_1.setFocus();
     dw_1.setColumn("item_sjdr");

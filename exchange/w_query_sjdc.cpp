@@ -92,7 +92,8 @@ void w_query_sjdc::cb_5_clicked() {
     rt::ui::HourGlass hourglass;
     st_status.setText("正在导出数据,请稍候 ...... ");
     auto& sqlca = rt::app().sqlca;
-    MarkedFilesWriter writer(sqlca, namingFromRegistration(sqlca), target());
+    const std::string folder = target();
+    MarkedFilesWriter writer(sqlca, namingFromRegistration(sqlca), folder);
     writer.setProgress([this](const std::string& t) { progress(t); });
     writer.setOutsideGbk(maintenance::askOutsideGbk);
     if (!writer.write(keys, dw_2)) {
@@ -103,7 +104,7 @@ void w_query_sjdc::cb_5_clicked() {
     }
     st_status.setText("导出完成!!!");
     st_status.hide();
-    rt::ui::messageBox(kInfo, "导出完成！！！", Icon::Information);
+    rt::ui::messageBox(kInfo, "导出完成！！！\n文件存放在：" + folder, Icon::Information);
 }
 
 VORN_REGISTER_WINDOW(w_query_sjdc);

@@ -59,12 +59,18 @@ std::string fieldCaption(const std::string& column) {
         std::map<std::string, std::string> m;
         for (const char* form :
              {"d_vorn_cggk", "d_vorn_lxpjjl", "d_vorn_zscqcgyy", "d_vorn_dywcdw", "d_vorn_zyyzry",
-              "d_vorn_jdwyhmd", "d_vorn_hzwcdw", "d_vorn_zlqk", "d_vorn_hjqk", "d_vorn_all"}) {
+              "d_vorn_jdwyhmd", "d_vorn_hzwcdw", "d_vorn_zlqk", "d_vorn_hjqk", "d_vorn_all",
+              // The printed registration form names the rest; its "<column>_mc" shows a code's name.
+              "d_djbnew_pr1", "d_djbnew_pr2", "d_djbnew_pr3", "d_djbnew_pr4", "d_djbnew_pr5", "d_djbnew_pr6",
+              "d_djbnew_pr7", "d_djbnew_pr8"}) {
             rt::dw::DataWindow dw;
             if (dw.setDataObject(form) != 1 || !dw.hasDefinition()) continue;
             for (int c = 1; c <= dw.columnCount(); ++c) {
                 const std::string label = dw.fieldLabel(c);
-                if (label.rfind("第 ", 0) != 0) m.emplace(dw.columnName(c), label);
+                if (label.rfind("第 ", 0) == 0) continue;
+                std::string name = dw.columnName(c);
+                if (name.size() > 3 && name.ends_with("_mc")) name.resize(name.size() - 3);
+                m.emplace(name, label);
             }
         }
         return m;

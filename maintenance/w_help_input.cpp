@@ -19,6 +19,11 @@ w_help_input::w_help_input()
       cb_close(bind<rt::ui::CommandButton>("cb_close")),
       mle_help(bind<rt::ui::MultiLineEdit>("mle_help")),
       dw_help(bind<rt::ui::DataWindowControl>("dw_help")) {
+    // The fields take the limits of the help-text table's columns.
+    dw_help.setDataObject("d_help_input");
+    sle_1.limitBy(dw_help, "helpkey");
+    sle_2.limitBy(dw_help, "helptitle");
+    mle_help.limitBy(dw_help, "helptext");
     cb_print.clicked = [this] { cb_print_clicked(); };
     cb_close.clicked = [this] { closeWindow(); };
 }
@@ -34,6 +39,13 @@ void w_help_input::resize(int width, int height) {
 // The message shows the title stored for the key ("*" for a key without a row) before the
 // write; a failed write is reported.
 void w_help_input::cb_print_clicked() {
+    // A field refused as it was left keeps the keyboard, and nothing is written.
+    for (rt::ui::EditBase* e :
+         {static_cast<rt::ui::EditBase*>(&sle_1), static_cast<rt::ui::EditBase*>(&sle_2)})
+        if (!e->misfit().empty()) {
+            e->setFocus();
+            return;
+        }
     auto& sqlca = rt::app().sqlca;
     rt::Value found("*");
     sqlca.selectInto("SELECT helptitle FROM vorn_help WHERE helpkey = ?", {sle_1.text()}, {&found});

@@ -77,13 +77,16 @@ std::string w_achievesum::criteria() const {
 }
 
 void w_achievesum::cb_1_clicked() {
+    auto failed = [](const std::string& why) {
+        rt::ui::messageBox("错误", "项目汇总表没有生成！\n" + why, rt::ui::Icon::StopSign);
+    };
     {
         rt::ui::HourGlass hourglass;
         captioned_ = false;
         dw_1.setTransObject(rt::app().sqlca);
         // Every record is read; the criteria then keep theirs, in the order read.
         dw_1.setFilter("");
-        dw_1.retrieve();
+        if (dw_1.retrieve() < 0) return failed(rt::app().sqlca.SQLErrText);
         dw_1.setFilter(criteria());
         dw_1.filter();
         dw_2.setTransObject(rt::app().sqlca);
@@ -91,10 +94,12 @@ void w_achievesum::cb_1_clicked() {
         for (long i = 1; i <= rows; ++i) {
             dw_1.setItem(i, "xh", Value(std::to_string(i)));
             Value name;
-            rt::app().sqlca.selectInto("SELECT xxmc FROM cdxx_xkfl WHERE xxdm = ?",
-                                       {dw_1.getItemString(i, "item_15")}, {&name});
+            if (rt::app().sqlca.selectInto("SELECT xxmc FROM cdxx_xkfl WHERE xxdm = ?",
+                                           {dw_1.getItemString(i, "item_15")}, {&name}) == rt::db::kError)
+                return failed(rt::app().sqlca.SQLErrText);
             dw_1.setItem(i, "item_15", Value(name.isNull() ? std::string() : name.toString()));
-            dw_2.retrieve(dw_1.getItemString(i, "item_4"), dw_1.getItemString(i, "item_dqdm"));
+            if (dw_2.retrieve(dw_1.getItemString(i, "item_4"), dw_1.getItemString(i, "item_dqdm")) < 0)
+                return failed(rt::app().sqlca.SQLErrText);
             // Joined as they come; a person without a name leaves the list empty.
             Value persons = std::string();
             for (long p = 1; p <= dw_2.rowCount() && !persons.isNull(); ++p) {

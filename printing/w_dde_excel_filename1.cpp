@@ -5,6 +5,7 @@
 #include "runtime/app.h"
 #include "runtime/files.h"
 #include "runtime/formats/docx.h"
+#include "runtime/formats/member_text.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -81,10 +82,11 @@ void w_dde_excel_filename1::open() {
     // Read only when it is a file of the person's own, never through a link or from a pipe.
     const std::string winpath = rt::files::findOwnFileNoCase(rt::app().appFolder, "winpath.txt");
     if (auto bytes = winpath.empty() ? std::nullopt : rt::files::readOwnFile(winpath)) {
-        if (rt::gbk::isValidUtf8(*bytes))
-            sle_path.setText(*bytes);
-        else if (auto t = rt::gbk::tryFromGbk(*bytes))
+        std::string why;
+        if (auto t = rt::formats::decodeMemberText(*bytes, &why))
             sle_path.setText(*t);
+        else
+            rt::ui::messageBox("错误", "文件" + winpath + " 不能使用：" + why + "。", rt::ui::Icon::StopSign);
     }
 }
 

@@ -217,7 +217,11 @@ void w_glrz::cb_excel_clicked() {
                                  {"unit_email", "Email"},
                                  {"unit_tel", "单位电话"}};
     for (const auto& c : captions) dw_3.setItem(row, c[0], Value(c[1]));
-    dw_3.saveAs(folder + "userlist.xls", rt::dw::SaveAsType::Excel, false);
+    if (dw_3.saveAs(folder + "userlist.xls", rt::dw::SaveAsType::Excel, false) != 1) {
+        rt::ui::messageBox("错误", "下属单位列表没有存储！\n" + dw_3.lastError(), Icon::StopSign,
+                           Buttons::Ok);
+        return;
+    }
     rt::ui::messageBox("系统提示信息", "存储完毕！文件名为userlist.xls,存储在:" + folder + "目录下",
                        Icon::None, Buttons::Ok);
 }

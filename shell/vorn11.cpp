@@ -14,6 +14,7 @@
 #include "runtime/app.h"
 #include "runtime/db/profile_secret.h"
 #include "runtime/db/sqlite_file.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/ini.h"
 #include "runtime/placement.h"
 #include "runtime/strings.h"
@@ -184,6 +185,38 @@ bool vorn11::open() {
         rt::ui::messageBox("Cannot Connect to Database", sqlca.SQLErrText, rt::ui::Icon::Information);
         return false;
     }
+    // One program per server database, as one per application folder: the server's session lock
+    // ends with the connection, also when the program is killed.
+    char host[256] = {0};
+    ::gethostname(host, sizeof host - 1);
+    if (const rt::db::Outcome held = sqlca.backend()->hold(std::string(host) + ":" + folder);
+        held.code != 0) {
+        rt::ui::messageBox("系统提示信息",
+                           held.code == rt::db::kNotFound
+                               ? databaseName(sqlca) + " 正由" + held.errorText + "使用，不能再次启动。\n" +
+                                     "请使用已经打开的窗口，或者先退出它再启动。"
+                               : databaseName(sqlca) + " 无法使用，系统不能启动。\n" + held.errorText,
+                           rt::ui::Icon::StopSign);
+        sqlca.disconnect();
+        return false;
+    }
+    // A list that could not be read says so, in every window; the lists of one command that fail
+    // alike say it once.
+    rt::dw::DataWindow::setRetrieveFailureReporter([](const rt::dw::DataWindow& dw, const std::string& text) {
+        static std::string said;
+        static long saidIn = -1;
+        static bool saying = false;  // lists read while the box is shown belong to the same command
+        if (text == said && (saying || saidIn == rt::ui::commandNumber())) return;
+        said = text;
+        saying = true;
+        rt::ui::messageBox("系统提示信息", "读取数据失败。\n" + text, rt::ui::Icon::Exclamation);
+        saying = false;
+        saidIn = rt::ui::commandNumber();
+    });
+    // A lost connection made again by a command is said.
+    sqlca.reconnected = [] {
+        rt::ui::messageBox("系统提示信息", "与数据库服务器的连接已恢复。", rt::ui::Icon::Information);
+    };
     a.appFolder = folder;
     // An empty server database gets the schema and the starter data, as a missing file does.
     if (maintenance::isEmptyServerDatabase(sqlca)) {

@@ -71,7 +71,10 @@ void ChangePasswordDialog::change() {
         rt::ui::messageBox(kTitle, "两次输入的新口令不一致！");
         return;
     }
-    if (maintenance::storePassword(sqlca, newPw.text()) != rt::db::kOk) return;
+    if (maintenance::storePassword(sqlca, newPw.text()) != rt::db::kOk) {
+        rt::ui::messageBox(kTitle, "口令更改失败，原口令不变！\n" + sqlca.SQLErrText, rt::ui::Icon::StopSign);
+        return;
+    }
 
     rt::ui::messageBox(kTitle, "您已经成功地更改了口令");
     if (rt::ui::Window* w = rt::ui::find(opener_))

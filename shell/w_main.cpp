@@ -42,6 +42,9 @@ void w_main::wf_set_menu() {
     auto sub = [&](const char* path, bool shown) { m.item(path).setVisible(shown); };
 
     dw_1.setTransObject(rt::app().sqlca);
+    // The menus are set again at each activation: a server that cannot be read then is said by
+    // the person's next command, not by the frame coming forward.
+    dw_1.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
     if (dw_1.retrieve() == 0) {
         top("m_glrz", true);
         sub("m_glrz.m_5", false);

@@ -242,10 +242,16 @@ void runEarlierSet(w_tjbb_c& w) {
             f.totalOfUnits([](const std::string& code) { return code.find("LTZ0") != std::string::npos; });
         }};
     if (!compute(w, set)) return;
-    w.dw_1.saveAs(appFile("VORNTJ.TXT"), rt::dw::SaveAsType::Text, false);
+    const std::string file = appFile("VORNTJ.TXT");
+    const bool written = w.dw_1.saveAs(file, rt::dw::SaveAsType::Text, false) == 1;
     for (rt::ui::CommandButton* b : {&w.cb_print, &w.cb_save, &w.cb_saveas, &w.cb_sb, &w.cb_sh})
         b->setEnabled(true);
     w.is_computed = "1";
+    if (!written) {
+        rt::ui::messageBox("错误", "统计结果文件没有写成！\n" + file + ": " + w.dw_1.lastError(),
+                           rt::ui::Icon::StopSign);
+        return;
+    }
     rt::ui::messageBox("提示", "统计完成！", rt::ui::Icon::Information);
 }
 

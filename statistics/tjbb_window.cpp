@@ -207,10 +207,17 @@ void tjbb_window::cb_save_clicked() {
         return;
     }
     is_computed = "0";
-    rt::ini::setProfileString(appFile(setup_.iniFile), "TjReport", "Year", year);
-    dw_1.saveAs(appFile("VORNTJ.TXT"), rt::dw::SaveAsType::Text, false);
     cb_save.setEnabled(false);
     for (CommandButton* b : {&cb_saveas, &cb_sb, &cb_sh, &cb_print}) b->setEnabled(true);
+    // The rows are stored; what follows them is said when it fails.
+    const std::string ini = appFile(setup_.iniFile);
+    if (std::string why; !rt::ini::setProfileString(ini, "TjReport", "Year", year, &why)) {
+        information("错误", "统计年份没有记下！\n" + ini + " 无法写入。\n" + why);
+        return;
+    }
+    const std::string file = appFile("VORNTJ.TXT");
+    if (dw_1.saveAs(file, rt::dw::SaveAsType::Text, false) != 1)
+        information("错误", "统计结果文件没有写成！\n" + file + ": " + dw_1.lastError());
 }
 
 // ---- audit

@@ -37,7 +37,8 @@ void w_tjbb_sb::cb_ok_clicked() {
     const int written = rows < 0 ? -1 : report->dw_3.saveAs(path, rt::dw::SaveAsType::DBase3, true);
     if (prompt) prompt->closeWindow();
     if (rows < 0) {
-        rt::ui::messageBox("错误", "生成上报数据库失败！\n" + report->dw_3.lastError(), rt::ui::Icon::StopSign);
+        rt::ui::messageBox("错误", "生成上报数据库失败！\n" + report->dw_3.lastError(),
+                           rt::ui::Icon::StopSign);
         return;
     }
     if (written != 1) {
@@ -45,7 +46,7 @@ void w_tjbb_sb::cb_ok_clicked() {
                            rt::ui::Icon::StopSign);
         return;
     }
-    rt::ui::messageBox("提示", "生成上报数据库完成!", rt::ui::Icon::Information);
+    rt::ui::messageBox("提示", "生成上报数据库完成!\n文件：" + path, rt::ui::Icon::Information);
 }
 
 VORN_REGISTER_WINDOW(w_tjbb_sb);

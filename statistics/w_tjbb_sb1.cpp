@@ -162,7 +162,7 @@ void w_tjbb_sb1::cb_ok_clicked() {
     if (std::string why; !rt::files::placeFile(made, archive, &why)) return fail(archive + ": " + why);
     for (const std::string& f : removed) rt::files::fileDelete(f);
     if (prompt) prompt->closeWindow();
-    rt::ui::messageBox("提示", "打包完成!", rt::ui::Icon::Information);
+    rt::ui::messageBox("提示", "打包完成!\n文件：" + archive, rt::ui::Icon::Information);
 }
 
 VORN_REGISTER_WINDOW(w_tjbb_sb1);

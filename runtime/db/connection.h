@@ -1,6 +1,7 @@
 // The database connection and the transaction object the scripts share.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -78,6 +79,13 @@ public:
     virtual Dialect dialect() const { return Dialect::SQLite; }
     // True when the database can be read but not written (a read-only file or folder).
     virtual bool readOnly() const { return false; }
+    // One program per server database: takes the server's session lock for this program,
+    // `holder` being "machine:folder", ended with the connection. kNotFound with the holder
+    // ("计算机 … 上应用目录 … 中已经运行的本系统") in errorText when another program holds it. Nothing on a
+    // file, whose folder lock keeps it.
+    virtual Outcome hold(const std::string& holder) { return {}; }
+    // Whether a lost connection was made again since the last call.
+    virtual bool takeReconnected() { return false; }
     // Unit of work. The defaults issue BEGIN / COMMIT / ROLLBACK; commit and rollback with no
     // transaction open succeed and do nothing.
     virtual Outcome begin();
@@ -99,6 +107,9 @@ public:
     bool AutoCommit = false;
     // Folder that a relative database path is taken against (ends in "/").
     std::string baseFolder;
+
+    // Said when a lost connection to the server was made again by a command.
+    std::function<void()> reconnected;
 
     // Result of the last statement.
     int SQLCode = 0;
@@ -152,5 +163,9 @@ private:
 std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::string& error);
 // Opens an ODBC connection from a connect string.
 std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string& error);
+// How long a statement on a server waits for its answer before the connection counts as lost
+// (20 s unless set).
+void setServerAnswerSeconds(int seconds);
+int serverAnswerSeconds();
 
 }  // namespace rt::db

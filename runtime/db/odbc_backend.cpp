@@ -3,10 +3,21 @@
 // Named parameters (":name") are turned into "?" markers before the statement is prepared;
 // every value goes to the driver as a bound parameter. Decimals travel as their plain text
 // with the DECIMAL type, dates and date-times as ODBC date/timestamp structures.
+#include <dirent.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
 
 #include "runtime/db/connection.h"
 #include "runtime/db/sqltext.h"
@@ -17,7 +28,14 @@ namespace rt::db {
 namespace {
 
 const char* const kLostConnection =
-    "与数据库服务器的连接已断开，数据没有写入；请检查数据库服务器，然后重新启动本系统";
+    "与数据库服务器的连接已断开，数据没有写入；请检查数据库服务器，待它恢复后再执行本操作";
+
+// How long a statement waits for the server's answer, and a login for the server.
+std::atomic<int> answerSeconds{20};
+constexpr int kConnectSeconds = 10;
+
+// The one program on a server database holds this session lock of the server.
+constexpr const char* kHoldKey = "1987010011";
 
 // The reason in Chinese for the failures a person can act on, by SQLSTATE; nullptr when none.
 // `only` is set when the reason stands alone (the server's words name tables and columns).
@@ -121,9 +139,15 @@ struct Conn {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
-    bool lost = false;  // the server went away: every later statement fails at once
-    void note(const std::string& error) {
-        if (error.rfind(kLostConnection, 0) == 0) lost = true;
+    bool lost = false;                    // the server went away: every later statement fails at once
+    std::vector<int> sockets;             // the connection's own, shut when the server does not answer
+    std::atomic<bool> unanswered{false};  // the server did not answer in time
+    void note(std::string& error) {
+        if (error.rfind(kLostConnection, 0) != 0) return;
+        lost = true;
+        if (unanswered && error.find("秒内没有应答") == std::string::npos)
+            error = std::string(kLostConnection) + "\n数据库服务器在 " + std::to_string(answerSeconds) +
+                    " 秒内没有应答";
     }
     ~Conn() {
         if (connected) SQLDisconnect(dbc);
@@ -131,6 +155,83 @@ struct Conn {
         if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
     }
 };
+
+// Ends the wait of a call the server does not answer in time: the connection's sockets are shut,
+// so that the driver's read returns as from a lost connection. One thread for the process, made
+// again in a child after a fork.
+class Watchdog {
+public:
+    static Watchdog& instance() {
+        static Watchdog* w = new Watchdog;  // never destroyed: its thread outlives static destruction
+        return *w;
+    }
+    void arm(Conn* c) {
+        start();
+        std::lock_guard<std::mutex> l(*m_);
+        armed_ = c;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds.load());
+        cv_->notify_one();
+    }
+    void disarm(Conn* c) {
+        std::lock_guard<std::mutex> l(*m_);
+        if (armed_ == c) armed_ = nullptr;
+    }
+
+private:
+    void start() {
+        if (owner_ == ::getpid()) return;
+        owner_ = ::getpid();
+        m_ = new std::mutex;  // a parent's may be held in a child: the old ones are left
+        cv_ = new std::condition_variable;
+        armed_ = nullptr;
+        std::thread([this, m = m_, cv = cv_] { watch(*m, *cv); }).detach();
+    }
+    void watch(std::mutex& m, std::condition_variable& cv) {
+        std::unique_lock<std::mutex> l(m);
+        for (;;) {
+            if (!armed_) {
+                cv.wait(l);
+            } else if (std::chrono::steady_clock::now() < deadline_) {
+                cv.wait_until(l, deadline_);
+            } else {
+                armed_->unanswered = true;
+                for (int fd : armed_->sockets) ::shutdown(fd, SHUT_RDWR);
+                armed_ = nullptr;
+            }
+        }
+    }
+    pid_t owner_ = 0;
+    std::mutex* m_ = nullptr;
+    std::condition_variable* cv_ = nullptr;
+    Conn* armed_ = nullptr;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
+// A call to the server, bounded by the watchdog.
+struct Bounded {
+    explicit Bounded(Conn& c) : c_(c) {
+        if (!c_.sockets.empty()) Watchdog::instance().arm(&c_);
+    }
+    ~Bounded() {
+        if (!c_.sockets.empty()) Watchdog::instance().disarm(&c_);
+    }
+    Conn& c_;
+};
+
+// The sockets the process holds open.
+std::set<int> openSockets() {
+    std::set<int> fds;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) {
+            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+            const int fd = std::atoi(e->d_name);
+            struct stat st {};
+            if (fd != ::dirfd(d) && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) fds.insert(fd);
+        }
+        ::closedir(d);
+    }
+    return fds;
+}
 
 struct Statement {
     SQLHSTMT h = SQL_NULL_HSTMT;
@@ -377,7 +478,11 @@ public:
     using Cursor::fetch;
     int fetch(std::vector<Value>& row) override {
         if (done_) return kNotFound;
-        SQLRETURN rc = SQLFetch(st_->h);
+        SQLRETURN rc;
+        {
+            Bounded b(*c_);
+            rc = SQLFetch(st_->h);
+        }
         if (rc == SQL_NO_DATA) {
             finish();
             return kNotFound;
@@ -414,9 +519,12 @@ private:
     std::string err_;
 };
 
+std::shared_ptr<Conn> connectServer(const std::string& connectString, std::string& error);
+
 class OdbcBackend : public Backend {
 public:
-    explicit OdbcBackend(std::shared_ptr<Conn> c) : c_(std::move(c)) {
+    OdbcBackend(std::shared_ptr<Conn> c, std::string connectString)
+        : c_(std::move(c)), connectString_(std::move(connectString)) {
         SQLCHAR name[256] = {0};
         SQLSMALLINT len = 0;
         if (SQL_SUCCEEDED(SQLGetInfo(c_->dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
@@ -449,7 +557,7 @@ public:
 
     Outcome begin() override {
         if (inTx_) return {};
-        if (c_->lost) return {kError, kLostConnection, 0};
+        if (Outcome o; !revive(o)) return o;
         SQLRETURN rc =
             SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
@@ -469,7 +577,12 @@ private:
             inTx_ = false;
             return how == SQL_COMMIT ? Outcome{kError, kLostConnection, 0} : Outcome{};
         }
-        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, c_->dbc, how))) {
+        SQLRETURN rc;
+        {
+            Bounded b(*c_);
+            rc = SQLEndTran(SQL_HANDLE_DBC, c_->dbc, how);
+        }
+        if (!SQL_SUCCEEDED(rc)) {
             o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
             c_->note(o.errorText);
         }
@@ -483,10 +596,7 @@ private:
     std::unique_ptr<Statement> run(const std::string& sql, const Params* pos, const NamedParams* named,
                                    Outcome& o, std::vector<ParamBuf>* keep = nullptr) {
         o = {};
-        if (c_->lost) {
-            o = {kError, kLostConnection, 0};
-            return nullptr;
-        }
+        if (!revive(o)) return nullptr;
         std::vector<std::string> names;
         int positional = 0;
         std::string text = sqltext::namedToPositional(sql, names, positional);
@@ -534,7 +644,11 @@ private:
             o.code = kError;
             return nullptr;
         }
-        SQLRETURN rc = SQLExecute(st->h);
+        SQLRETURN rc;
+        {
+            Bounded b(*c_);
+            rc = SQLExecute(st->h);
+        }
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
             o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
             c_->note(o.errorText);
@@ -559,7 +673,103 @@ private:
                                             dialect_ == Dialect::PostgreSQL);
     }
 
+    // A lost connection outside a unit of work is made again, the hold of the database taken
+    // again with it; false with the failure in `o` while the server cannot be had.
+    bool revive(Outcome& o) {
+        if (!c_->lost) return true;
+        if (inTx_ || reviving_) {
+            o = {kError, kLostConnection, 0};
+            return false;
+        }
+        std::string error;
+        auto c = connectServer(connectString_, error);
+        if (!c) {
+            o = {kError, kLostConnection, 0};
+            return false;
+        }
+        std::swap(c_, c);
+        if (!holder_.empty()) {
+            reviving_ = true;
+            o = takeHold();
+            reviving_ = false;
+            if (o.code != kOk) {
+                std::swap(c_, c);
+                o = {kError,
+                     std::string(kLostConnection) + "\n" +
+                         (o.code == kNotFound ? "数据库已由" + o.errorText + "使用" : o.errorText),
+                     0};
+                return false;
+            }
+        }
+        o = {};
+        reconnected_ = true;
+        return true;
+    }
+
+public:
+    Outcome hold(const std::string& holder) override {
+        if (dialect_ != Dialect::PostgreSQL) return {};
+        holder_ = holder;
+        return takeHold();
+    }
+    bool takeReconnected() override { return std::exchange(reconnected_, false); }
+
+private:
+    // The session lock of the server that one program holds, with the holder's machine and folder
+    // as the session's name for another program to read; kNotFound with the holder when another
+    // session holds it.
+    Outcome takeHold() {
+        Outcome o;
+        std::vector<Value> row;
+        std::unique_ptr<Cursor> cur;
+        // A program that has just ended leaves the lock once the server has seen it go.
+        for (int tries = 0; tries < 30; ++tries) {
+            if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            cur = query(
+                std::string("SELECT CASE WHEN pg_try_advisory_lock(") + kHoldKey + ") THEN 1 ELSE 0 END",
+                Params{}, o);
+            if (!cur) return o;
+            if (cur->fetch(row) != kOk) return {kError, cur->errorText(), 0};
+            cur.reset();
+            if (row[0].toInteger() == 1) break;
+        }
+        if (row[0].toInteger() == 1) {
+            // The holder is named by the comment of a temporary table of its session, which the
+            // server drops when the session ends, however it ends.
+            o = execute("SELECT set_config('vorn11.holder', ?, false)", Params{Value(holder_)});
+            if (o.code == kOk)
+                o = execute(
+                    "DO $$ BEGIN EXECUTE format('CREATE TEMPORARY TABLE IF NOT EXISTS %I ()', "
+                    "'vorn11_holder_' || "
+                    "pg_backend_pid()); EXECUTE format('COMMENT ON TABLE %I IS %L', 'vorn11_holder_' || "
+                    "pg_backend_pid(), current_setting('vorn11.holder')); END $$",
+                    Params{});
+            return o;
+        }
+        std::string by = "另一个已经运行的本系统";
+        cur = query(
+            std::string("SELECT obj_description(c.oid, 'pg_class') FROM pg_locks l JOIN pg_class c ON "
+                        "c.relname = 'vorn11_holder_' || l.pid AND c.relpersistence = 't' WHERE "
+                        "l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objsubid = 1 AND "
+                        "l.objid = ") +
+                kHoldKey +
+                " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                "ORDER BY c.oid DESC",
+            Params{}, o);
+        if (cur && cur->fetch(row) == kOk && !row[0].isNull()) {
+            const std::string held = row[0].toString();
+            const size_t at = held.find(':');
+            if (at != std::string::npos)
+                by = "计算机 " + held.substr(0, at) + " 上应用目录 " + held.substr(at + 1) +
+                     " 中已经运行的本系统";
+        }
+        return {kNotFound, by, 0};
+    }
+
     std::shared_ptr<Conn> c_;
+    std::string connectString_;
+    std::string holder_;  // "machine:folder" of this program, once it holds the database
+    bool reviving_ = false, reconnected_ = false;
     bool inTx_ = false;
     std::string name_;
     Dialect dialect_ = Dialect::Other;
@@ -585,9 +795,7 @@ void keepDriverLogOff(SQLHENV env, const std::string& connectString) {
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
 }
 
-}  // namespace
-
-std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string& error) {
+std::shared_ptr<Conn> connectServer(const std::string& connectString, std::string& error) {
     error.clear();
     if (sqltext::trim(connectString).empty()) {
         error = "未指定 ODBC 连接串";
@@ -601,38 +809,61 @@ std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string&
         error = "无法初始化 ODBC 环境";
         return nullptr;
     }
-    // The driver's own log stays off unless the connect string asks for it.
+    SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kConnectSeconds), 0);
+    // The driver's own log stays off unless the connect string asks for it; a login and a
+    // connection the server stops answering wait a bounded time.
     std::string asked = sqltext::trim(connectString);
     if (!asked.empty() && asked.back() != ';') asked += ';';
     for (const char* key : {"CommLog", "Debug"})
         if (!sqltext::namesKey(asked, key)) asked += std::string(key) + "=0;";
+    if (!sqltext::namesKey(asked, "pqopt"))
+        asked += "pqopt={connect_timeout=" + std::to_string(kConnectSeconds) +
+                 " keepalives=1 keepalives_idle=10 keepalives_interval=5 keepalives_count=2};";
     auto connect = [&](std::string cs) {
         SQLCHAR outStr[1024];
         SQLSMALLINT outLen = 0;
-        return SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
-                                static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
-                                SQL_DRIVER_NOPROMPT);
+        const std::set<int> before = openSockets();
+        SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+                                        static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
+                                        SQL_DRIVER_NOPROMPT);
+        c->sockets.clear();
+        if (SQL_SUCCEEDED(rc))
+            for (int fd : openSockets())
+                if (!before.count(fd)) c->sockets.push_back(fd);
+        return rc;
     };
     if (!SQL_SUCCEEDED(connect(asked))) {
         error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
         return nullptr;
     }
-    // PostgreSQL's driver, preparing on the server, loses the savepoints of a unit of work: it
-    // is asked to bind on its side instead, unless the connect string says otherwise.
     SQLCHAR name[256] = {0};
     SQLSMALLINT len = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(c->dbc, SQL_DBMS_NAME, name, sizeof name, &len)) &&
-        std::string(reinterpret_cast<char*>(name)).find("PostgreSQL") != std::string::npos &&
-        str::upper(connectString).find("USESERVERSIDEPREPARE") == std::string::npos) {
+        std::string(reinterpret_cast<char*>(name)).find("PostgreSQL") != std::string::npos) {
         if (!sqltext::namesKey(connectString, "CommLog")) keepDriverLogOff(c->env, asked);
-        SQLDisconnect(c->dbc);
-        if (!SQL_SUCCEEDED(connect(asked + "UseServerSidePrepare=0;"))) {
-            error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
-            return nullptr;
+        // PostgreSQL's driver, preparing on the server, loses the savepoints of a unit of work: it
+        // is asked to bind on its side instead, unless the connect string says otherwise.
+        if (str::upper(connectString).find("USESERVERSIDEPREPARE") == std::string::npos) {
+            SQLDisconnect(c->dbc);
+            if (!SQL_SUCCEEDED(connect(asked + "UseServerSidePrepare=0;"))) {
+                error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
+                return nullptr;
+            }
         }
     }
     c->connected = true;
-    return std::make_unique<OdbcBackend>(std::move(c));
+    return c;
+}
+
+}  // namespace
+
+void setServerAnswerSeconds(int seconds) { answerSeconds = seconds; }
+int serverAnswerSeconds() { return answerSeconds; }
+
+std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string& error) {
+    auto c = connectServer(connectString, error);
+    if (!c) return nullptr;
+    return std::make_unique<OdbcBackend>(std::move(c), connectString);
 }
 
 }  // namespace rt::db

@@ -41,6 +41,7 @@ void Transaction::record(const Outcome& o) {
     SQLCode = o.code;
     SQLErrText = o.code == kError ? o.errorText : std::string();
     SQLNRows = o.rowCount;
+    if (backend_ && backend_->takeReconnected() && reconnected) reconnected();
 }
 
 int Transaction::connect() {

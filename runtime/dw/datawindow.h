@@ -211,6 +211,10 @@ public:
     // windows report the failure of their operation themselves.
     using DbErrorReporter = std::function<void(const DataWindow&, int code, const std::string& text)>;
     static void setDefaultDbErrorReporter(DbErrorReporter r);
+    // The report of a failed retrieval dbError leaves unhandled, for every DataWindow and
+    // DataStore alike: a list that could not be read is said, never shown as an empty one.
+    using RetrieveFailureReporter = std::function<void(const DataWindow&, const std::string& text)>;
+    static void setRetrieveFailureReporter(RetrieveFailureReporter r);
     // AcceptText: the view puts the value being edited into the buffer; 1, or -1 when refused.
     std::function<int()> acceptTextHandler;
     int acceptText();
@@ -380,8 +384,8 @@ public:
     // Tab-separated text, one line per row, columns in definition order: GBK, or UTF-8 when the
     // file starts with a byte-order mark or is valid UTF-8 with multi-byte characters. An empty
     // field is null; empty lines are skipped; a line with another number of fields than the
-    // columns, or a value that does not fit its column, refuses the whole file (-4, the line in
-    // lastError()). Fields written with line breaks and tabs kept (SaveAs Text) read back exactly.
+    // columns, a value that does not fit its column, or a NUL in a field, refuses the whole file (-4, the
+    // line in lastError()). Fields written with line breaks and tabs kept (SaveAs Text) read back exactly.
     // Rows imported, -2 no rows, -5 missing or unreadable, -7 not text.
     long importFile(const std::string& path);
     long importString(const std::string& utf8Text);
@@ -432,6 +436,7 @@ private:
     int moveRows(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst, bool copy);
     bool checkValues(std::string& error) const;
     void reportDbError(int code, const std::string& text, const std::string& sql, Buffer b, long row);
+    void reportRetrieveFailure(int code, const std::string& text, long row);
     // true when there is a connected transaction; otherwise the failure is set and reported.
     bool requireConnection(const std::string& sql);
     // `source` names the file in the reasons ("" for a string).

@@ -253,6 +253,12 @@ long DataWindow::importLines(LineSource& lines, const std::string& source, long 
             std::string field = formats::decodeField(std::string_view(line).substr(
                 start, tab == std::string::npos ? std::string::npos : tab - start));
             start = tab == std::string::npos ? line.size() : tab + 1;
+            // No database keeps a NUL: the server cuts the text there, the file keeps it.
+            if (field.find('\0') != std::string::npos) {
+                lastError_ = where + "第 " + std::to_string(lineNo) + " 行“" +
+                             fieldLabel(static_cast<int>(c) + 1) + "”的值含有空字符（NUL），不能存入数据库";
+                return -4;
+            }
             const ColumnType& t = cols[c].type;
             if (field.empty()) {
                 r->values.emplace_back(Value::null(t.valueType()));

@@ -32,6 +32,24 @@ const char* kNotConnected = "数据库未连接";
 
 void DataWindow::setDefaultDbErrorReporter(DbErrorReporter r) { defaultReporter() = std::move(r); }
 
+namespace {
+DataWindow::RetrieveFailureReporter& retrieveReporter() {
+    static DataWindow::RetrieveFailureReporter r;
+    return r;
+}
+}  // namespace
+
+void DataWindow::setRetrieveFailureReporter(RetrieveFailureReporter r) { retrieveReporter() = std::move(r); }
+
+void DataWindow::reportRetrieveFailure(int code, const std::string& text, long row) {
+    lastError_ = text;
+    if (dbError && dbError(code, text, def_->select, Buffer::Primary, row) == 1) return;
+    if (retrieveReporter())
+        retrieveReporter()(*this, text);
+    else if (defaultReporter())
+        defaultReporter()(*this, code, text);
+}
+
 void DataWindow::reportDbError(int code, const std::string& text, const std::string& sql, Buffer b,
                                long row) {
     lastError_ = text;
@@ -207,7 +225,7 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     if (!cur) {
         for (DataWindow* v : data_->views) v->currentRow_ = 0, v->topRow_ = 0;
         notifyAll([](DataWindowListener* l) { l->rowsReset(); });
-        reportDbError(trans_->SQLCode, trans_->SQLErrText, def_->select, Buffer::Primary, 0);
+        reportRetrieveFailure(trans_->SQLCode, trans_->SQLErrText, 0);
         ended();
         return -1;
     }
@@ -236,7 +254,7 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     if (!failure.empty()) {
         trans_->SQLCode = db::kError;
         trans_->SQLErrText = failure;
-        reportDbError(db::kError, failure, def_->select, Buffer::Primary, got);
+        reportRetrieveFailure(db::kError, failure, got);
         ended();
         return -1;
     }

@@ -10,6 +10,11 @@ constexpr std::string_view kBom = "\xef\xbb\xbf";
 }  // namespace
 
 std::optional<std::string> decodeMemberText(std::string_view bytes, std::string* error) {
+    // No database keeps a NUL, and no text of ours holds one.
+    if (bytes.find('\0') != std::string_view::npos) {
+        if (error) *error = "含有空字符（NUL）";
+        return std::nullopt;
+    }
     if (bytes.substr(0, kBom.size()) == kBom) {
         std::string_view rest = bytes.substr(kBom.size());
         if (gbk::isValidUtf8(rest)) return std::string(rest);

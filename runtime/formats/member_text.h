@@ -10,7 +10,7 @@ namespace rt::formats {
 
 // The text of a member: UTF-8 when it starts with a byte-order mark (dropped) or is valid UTF-8
 // holding multi-byte sequences; otherwise GBK, read as GB18030. nullopt with the reason in
-// *error when the bytes are neither.
+// *error when the bytes are neither, or hold a NUL.
 std::optional<std::string> decodeMemberText(std::string_view bytes, std::string* error = nullptr);
 
 // A value written into a tab-separated row so that the row stays one line and every value

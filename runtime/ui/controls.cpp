@@ -10,9 +10,11 @@
 #include <functional>
 
 #include "runtime/app.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
 #include "runtime/gbk.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/ui.h"
 #include "runtime/ui/window.h"
 
 namespace fs = std::filesystem;
@@ -137,8 +139,27 @@ void EditBase::userType(const std::string& text) {
     edited_ = true;
 }
 
+void EditBase::limitBy(const dw::DataWindow& dw, std::string column) {
+    limitDw_ = &dw;
+    limitColumn_ = std::move(column);
+}
+
+std::string EditBase::misfit() const {
+    const int c = limitDw_ && limitDw_->hasDefinition() ? limitDw_->columnNumber(limitColumn_) : 0;
+    if (c < 1) return "";
+    const Value typed(text());
+    const std::string problem =
+        dw::fitProblem(typed, limitDw_->definition().columns[static_cast<std::size_t>(c - 1)].type);
+    return problem.empty() ? "" : limitDw_->misfitText(c, typed, problem) + "。";
+}
+
 void EditBase::fireModified() {
     if (!edited_) return;
+    if (const std::string why = misfit(); !why.empty()) {
+        messageBox("数据窗口错误", why, Icon::Exclamation, Buttons::Ok, 1);
+        setFocus();
+        return;
+    }
     edited_ = false;
     fire(modified);
 }

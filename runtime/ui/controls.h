@@ -12,6 +12,10 @@
 #include "runtime/ui/control.h"
 #include "runtime/value.h"
 
+namespace rt::dw {
+class DataWindow;
+}
+
 namespace rt::ui {
 
 // Colours are 0xRRGGBB.
@@ -111,6 +115,12 @@ public:
     // The user leaves the field: `modified` when edited, then `losefocus`.
     void userLeave();
     bool edited() const { return edited_; }
+    // The column of a DataWindow whose type holds the typed text (a text in GBK bytes): a text
+    // that does not fit is refused as the person leaves the field, naming the field by the
+    // column's caption and the limit; the keyboard stays in the field and `modified` waits.
+    void limitBy(const dw::DataWindow& dw, std::string column);
+    // Why the text does not fit that column ("" when it fits or no column limits it).
+    std::string misfit() const;
 
 protected:
     bool runStandardEvent(const std::string& event) override;
@@ -118,6 +128,8 @@ protected:
 
 private:
     bool edited_ = false;
+    const dw::DataWindow* limitDw_ = nullptr;
+    std::string limitColumn_;
     std::string beforeTyping_;  // the text when the person began typing
     TextSelection sel_;
     friend class Window;

@@ -95,8 +95,17 @@ std::vector<std::string> registeredClasses() {
 
 // Scripts.
 
+namespace {
+long commands = 0;
+}
+
+long commandNumber() { return commands; }
+
 ScriptScope::ScriptScope() : uncaught_(std::uncaught_exceptions()) {
-    if (st().depth == 0) st().workMark = Window::nextSerialNumber();
+    if (st().depth == 0) {
+        st().workMark = Window::nextSerialNumber();
+        if (!st().draining) ++commands;  // a posted event goes on with the command that posted it
+    }
     ++st().depth;
     ++st().hold;
 }

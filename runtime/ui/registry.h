@@ -89,6 +89,9 @@ decltype(auto) runScript(F&& f) {
     return f();
 }
 
+// The number of the current command: an outermost script with the events it posts.
+long commandNumber();
+
 // Queues `fn` to run after the current script returns. `owner`, when given, must still be open
 // when its turn comes, or the event is dropped.
 void post(Window* owner, std::function<void()> fn);

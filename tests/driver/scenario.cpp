@@ -310,6 +310,7 @@ private:
     void checkXls(const YAML::Node& v);
     void restart(const YAML::Node& v);
     void secondStart(const YAML::Node& v);
+    void server(const YAML::Node& v);
 
     std::string file_;
     // The windows the person minimised on the window model (which has no such state), each as
@@ -538,6 +539,7 @@ void Session::step(const YAML::Node& s) {
         {"check_xls", &Session::checkXls},
         {"restart", &Session::restart},
         {"second_start", &Session::secondStart},
+        {"server", &Session::server},
     };
     try {
         if (verb == "ini" || verb == "check_ini") return ini(v, verb == "check_ini");
@@ -920,9 +922,13 @@ void Session::shell(const YAML::Node& v) {
         const std::size_t dot = path.find('.');
         Window& w = window(path.substr(0, dot));
         Control* c = dot == std::string::npos ? nullptr : &control(path);
-        command.replace(at, 4, front_->screenPoint(w, c));
+        auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(c);
+        const long row = dw && v["row"] ? static_cast<long>(number(v["row"], "row")) : 0;
+        command.replace(at, 4, front_->screenPoint(w, c, row, dw && v["column"] ? column(*dw, v) : 0));
     }
-    front_->shell(command, waitMs);
+    std::optional<std::string> clipboard;
+    if (v.IsMap() && v["clipboard"]) clipboard = expand(needText(v, "clipboard"), app_, work_);
+    front_->shell(command, waitMs, clipboard);
 }
 
 // A window's title bar dragged (the window model keeps no place on a screen).
@@ -1659,7 +1665,7 @@ void Session::checkPdf(const YAML::Node& v) {
             fail(path + " has " + std::to_string(pages) + " pages where " + std::to_string(want) +
                  " were expected");
     }
-    if (!v["contains"] && !v["size"]) return;
+    if (!v["contains"] && !v["lacks"] && !v["size"]) return;
     std::vector<std::string> args{"pdftotext", "-enc", "UTF-8"};
     std::string where = path;
     if (v["page"]) {
@@ -1678,13 +1684,18 @@ void Session::checkPdf(const YAML::Node& v) {
         return out;
     };
     if (v["size"]) checkPdfSizes(v["size"], args, path, where, parts);
-    if (!v["contains"]) return;
+    if (!v["contains"] && !v["lacks"]) return;
     args.insert(args.end(), {path, "-"});
     const detail::ProcessResult t = detail::runProgram("pdftotext", args);
     if (t.exitStatus != 0) fail("pdftotext cannot read " + path + ": " + t.output);
-    for (const std::string& want : parts(v["contains"], "contains"))
-        if (t.output.find(want) == std::string::npos)
-            fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+    if (v["contains"])
+        for (const std::string& want : parts(v["contains"], "contains"))
+            if (t.output.find(want) == std::string::npos)
+                fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+    if (v["lacks"])
+        for (const std::string& unwanted : parts(v["lacks"], "lacks"))
+            if (t.output.find(unwanted) != std::string::npos)
+                fail(where + " contains \"" + unwanted + "\"; it holds:\n" + t.output);
 }
 
 // The words of a PDF that print at a size: each word that is one of `texts` spans the width the
@@ -1865,10 +1876,34 @@ void Session::restart(const YAML::Node& v) {
     if (front_) front_->settle();
 }
 
-// A second copy of the program, in a process of its own, started on the same folder.
+// What the test server does to the installation's database.
+void Session::server(const YAML::Node& v) {
+    if (!server_) fail("server: needs a scenario played on the test server (--server)");
+    const std::string what = text(v, "server");
+    if (what == "down" || what == "up")
+        server_->takeConnections(what == "up");
+    else if (what == "stop" || what == "continue")
+        server_->stopSessions(what == "stop");
+    else
+        fail("server: is down, up, stop or continue, not \"" + what + "\"");
+}
+
+// A second copy of the program, in a process of its own, started on the same folder, or with
+// `folder` on a folder of its own holding a copy of the profile.
 void Session::secondStart(const YAML::Node& v) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "'" + self + "' --second-start '" + app_ + "' 2>&1";
+    std::string folder = app_;
+    if (v["folder"]) {
+        folder = resolve(text(v["folder"], "folder"), true);
+        if (folder.back() != '/') folder += '/';
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        fs::permissions(folder, fs::perms::owner_all, ec);
+        if (!rt::files::fileExists(folder + "vorn11.ini") &&
+            !rt::files::fileCopy(app_ + "vorn11.ini", folder + "vorn11.ini", true))
+            fail("cannot copy vorn11.ini into " + folder);
+    }
+    const std::string cmd = "'" + self + "' --second-start '" + folder + "' 2>&1";
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[4096];
@@ -1881,8 +1916,9 @@ void Session::secondStart(const YAML::Node& v) {
     if (first != "started" && first != "ended") fail("the second copy did not run: " + out);
     if (v["started"] && flag(v["started"], "started") != started)
         fail(std::string("the second copy ") + (started ? "started" : "ended") + ": " + out);
-    if (v["contains"] && out.find(text(v["contains"], "contains")) == std::string::npos)
-        fail("the second copy showed no \"" + text(v["contains"], "contains") + "\": " + out);
+    const std::string said = v["contains"] ? expand(text(v["contains"], "contains"), app_, work_) : "";
+    if (v["contains"] && out.find(said) == std::string::npos)
+        fail("the second copy showed no \"" + said + "\": " + out);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/driver/server_db.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +109,7 @@ std::string withDatabase(const std::string& base, const std::string& name) {
 ServerDatabases::ServerDatabases(std::string stateDir) : base_(readConnect(stateDir)) {}
 
 ServerDatabases::~ServerDatabases() {
+    for (int pid : stopped_) ::kill(pid, SIGCONT);
     if (made_.empty()) return;
     try {
         for (const auto& name : made_)
@@ -117,6 +119,36 @@ ServerDatabases::~ServerDatabases() {
 }
 
 bool ServerDatabases::available(const std::string& stateDir) { return !readConnect(stateDir).empty(); }
+
+void ServerDatabases::takeConnections(bool takes) {
+    if (made_.empty()) throw std::runtime_error("no database made on the test server");
+    const std::string& name = made_.back();
+    rt::db::Outcome o = admin().execute(
+        "ALTER DATABASE " + name + " ALLOW_CONNECTIONS " + (takes ? "true" : "false"), rt::db::Params{});
+    if (o.code == 0 && !takes)
+        o = admin().execute(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + "'",
+            rt::db::Params{});
+    if (o.code != 0) throw std::runtime_error("the test server refused: " + o.errorText);
+}
+
+void ServerDatabases::stopSessions(bool stop) {
+    if (made_.empty()) throw std::runtime_error("no database made on the test server");
+    if (!stop) {
+        for (int pid : stopped_) ::kill(pid, SIGCONT);
+        stopped_.clear();
+        return;
+    }
+    rt::db::Outcome o;
+    auto c = admin().query("SELECT pid FROM pg_stat_activity WHERE datname = '" + made_.back() + "'",
+                           rt::db::Params{}, o);
+    if (!c) throw std::runtime_error("the test server refused: " + o.errorText);
+    std::vector<rt::Value> row;
+    while (c->fetch(row) == rt::db::kOk) {
+        const int pid = static_cast<int>(row[0].toInteger());
+        if (::kill(pid, SIGSTOP) == 0) stopped_.push_back(pid);
+    }
+}
 
 rt::db::Backend& ServerDatabases::admin() {
     if (!admin_) {

@@ -28,8 +28,16 @@ public:
     // Writes the profile lines that point `ini` at the database `name`.
     static bool pointProfile(const std::string& ini, const std::string& name, const std::string& connect);
 
+    // The last database made: the server ends its sessions and takes no new ones (`takes`
+    // false), as a server that stops does, or takes them again.
+    void takeConnections(bool takes);
+    // The processes of the last database's sessions stopped (SIGSTOP), as a server that no longer
+    // answers, or let run again.
+    void stopSessions(bool stop);
+
 private:
     rt::db::Backend& admin();
+    std::vector<int> stopped_;
     std::string base_;
     std::unique_ptr<rt::db::Backend> admin_;
     std::vector<std::string> made_;

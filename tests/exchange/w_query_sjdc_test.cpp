@@ -185,7 +185,7 @@ TEST_F(MarkedExport, TextAndDbaseFilesCarryEveryValue) {
     q.mle_1.setText("item_4 < '2024000005'");
     const std::string out = a.dir("out");
     auto& w = openExport(out);
-    ui.expectMessage("系统提示信息", "导出完成！！！");
+    ui.expectMessage("系统提示信息", "导出完成！！！\n文件存放在：" + out);
     click(w.cb_5);
     EXPECT_FALSE(w.st_status.visible());
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{
@@ -227,7 +227,7 @@ TEST_F(MarkedExport, PlainNamesAtACompletingUnit) {
     openQuery();
     const std::string out = a.dir("out");
     auto& w = openExport(out);
-    ui.expectMessage("系统提示信息", "导出完成！！！");
+    ui.expectMessage("系统提示信息", "导出完成！！！\n文件存放在：" + out);
     click(w.cb_5);
     for (const char* f : {"vorn.TXT", "cgwcdw.DBF", "cgwcr.DBF", "jdwyhmd.DBF", "zlqk.DBF", "hjqk.DBF",
                           "vorn.dbf", "vorn.dbt"})
@@ -284,7 +284,7 @@ TEST_F(MarkedExport, TextAndDbaseFilesAskAboutCharactersOutsideGbk) {
     EXPECT_EQ(rows("SELECT item_4 FROM vorn_temp"), std::vector<std::string>{"2023000009"});
     EXPECT_FALSE(w.st_status.visible());
     ui.expectMessage("系统提示信息", question, 1, rt::ui::Icon::Question, rt::ui::Buttons::OkCancel);
-    ui.expectMessage("系统提示信息", "导出完成！！！");
+    ui.expectMessage("系统提示信息", "导出完成！！！\n文件存放在：" + out);
     click(w.cb_5);
     EXPECT_EQ(filesIn(out).size(), 14u);
     const std::string script = R"(
@@ -311,7 +311,7 @@ TEST_F(MarkedExport, TheStatusShowsTheCountWhileWriting) {
         if (w.st_status.visible()) ui.atYield(1, look);
     };
     ui.atYield(1, look);
-    ui.expectMessage("系统提示信息", "导出完成！！！");
+    ui.expectMessage("系统提示信息", "导出完成！！！\n文件存放在：" + a.dir("out"));
     click(w.cb_5);
     rt::ui::yield();  // the last look, after the run
     for (const char* file :
@@ -388,13 +388,13 @@ TEST_F(MarkedExport, TheFilesHaveThePersonsModeOrTheModeOfTheOnesTheyReplace) {
     vorn::test::Umask mask(022);
     const std::string out = a.dir("out");
     openQuery();
-    ui.expectMessage("系统提示信息", "导出完成！！！");
+    ui.expectMessage("系统提示信息", "导出完成！！！\n文件存放在：" + out);
     click(openExport(out).cb_5);
     for (const auto& f : filesIn(out)) EXPECT_EQ(vorn::test::modeOf(out + f), 0644) << f;
     rt::ui::closeAll();
     ::chmod((out + "vornAB1.TXT").c_str(), 0640);
     openQuery();
-    ui.expectMessage("系统提示信息", "导出完成！！！");
+    ui.expectMessage("系统提示信息", "导出完成！！！\n文件存放在：" + out);
     click(openExport(out).cb_5);
     EXPECT_EQ(vorn::test::modeOf(out + "vornAB1.TXT"), 0640);
     EXPECT_EQ(vorn::test::modeOf(out + "vornAB1.dbf"), 0644);
@@ -420,8 +420,8 @@ TEST_F(MarkedExport, AFullDiskIsTheReasonAndTheOlderFilesStay) {
         ui.expectAnyMessage();
         click(button ? w.cb_5 : w.cb_3);
         ASSERT_TRUE(ui.lastMessage());
-        expectFullDisk(ui.lastMessage()->text, button ? "数据导出失败！\n" : "上报文件导出失败！\n", disk.path(),
-                       older);
+        expectFullDisk(ui.lastMessage()->text, button ? "数据导出失败！\n" : "上报文件导出失败！\n",
+                       disk.path(), older);
         EXPECT_EQ(readFile(disk.path() + older), "older");
         rt::ui::closeAll();
     }

@@ -356,6 +356,26 @@ TEST_F(InitWindowTest, PasswordChangeChecksInOrderForBothDialogs) {
     }
 }
 
+TEST_F(InitWindowTest, APasswordThatCannotBeStoredIsSaidAndTheOldOneStays) {
+    ASSERT_EQ(storePassword(sqlca(), "alt"), 0);
+    exec("CREATE TRIGGER pwd_refused BEFORE UPDATE ON vorn_pwd BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    openIni();
+    ui_.expectModal("w_changpw", [&](Window& d) {
+        d.control<SingleLineEdit>("sle_2").userType("n");
+        d.control<SingleLineEdit>("sle_3").userType("n");
+        ui_.expectAnyMessage();
+        d.control("cb_1").userClick();
+        ASSERT_TRUE(ui_.lastMessage());
+        EXPECT_EQ(ui_.lastMessage()->text.rfind("口令更改失败，原口令不变！\n", 0), 0u)
+            << ui_.lastMessage()->text;
+        EXPECT_NE(ui_.lastMessage()->text.find("refused"), std::string::npos) << ui_.lastMessage()->text;
+        EXPECT_TRUE(rt::ui::isValid(&d));
+        d.control("cb_2").userClick();
+    });
+    rt::ui::openWithParm("w_changpw", rt::Value("alt"));
+    EXPECT_TRUE(checkPassword(sqlca(), "alt"));
+}
+
 TEST_F(InitWindowTest, APasswordTableThatCannotBeReadAdmitsNoChange) {
     exec("DROP TABLE vorn_pwd");
     openIni();

@@ -89,6 +89,30 @@ TEST_F(DdeTransfer, TheWordProgramIsFoundInItsPlacesOrTakenFromWinpathTxt) {
     }
 }
 
+// A winpath.txt that is no text (a NUL inside, bytes of no encoding) is said and not taken.
+TEST_F(DdeTransfer, AWinpathTxtThatIsNoTextIsSaidAndNotTaken) {
+    const struct {
+        const char* bytes;
+        std::size_t size;
+        const char* why;
+    } cases[] = {
+        {"/opt/w\0/winword.exe", 19, "含有空字符（NUL）"},
+        {"/opt/\x81\x20/winword.exe", 19, "不是 GBK 文本"},
+    };
+    for (const auto& c : cases) {
+        folder.reset();
+        SetUp();
+        put("winpath.txt", std::string(c.bytes, c.size));
+        ui.expectAnyMessage();
+        inDialog([&](w_dde_excel_filename1& w) { EXPECT_EQ(w.sle_path.text(), "") << c.why; });
+        bool said = false;
+        for (const auto& m : ui.messages())
+            said = said || (m.title == "错误" && m.text.find("winpath.txt 不能使用：") != std::string::npos &&
+                            m.text.find(c.why) != std::string::npos);
+        EXPECT_TRUE(said) << c.why << ": " << (ui.messages().empty() ? "" : ui.messages().back().text);
+    }
+}
+
 TEST_F(DdeTransfer, OkNeedsAnExistingFileAndCancelAnswersOneBlank) {
     put("winpath.txt", "opt/winword.exe\n");
     put("opt/winword.exe", "x");

@@ -90,6 +90,21 @@ TEST_F(Summary, TheCriteriaKeepTheRecordsTheyName) {
     }
 }
 
+TEST_F(Summary, AReadThatFailsIsSaidInsteadOfTheSummary) {
+    for (const char* table : {"cdxx_xkfl", "cgwcr"}) {
+        SCOPED_TRACE(table);
+        exec(std::string("ALTER TABLE ") + table + " RENAME TO kept");
+        auto& w = window();
+        ui.expectAnyMessage();
+        w.cb_1.userClick();
+        ASSERT_TRUE(ui.lastMessage());
+        EXPECT_EQ(ui.lastMessage()->title, "错误");
+        EXPECT_EQ(ui.lastMessage()->text.rfind("项目汇总表没有生成！\n", 0), 0u) << ui.lastMessage()->text;
+        EXPECT_FALSE(w.cb_2.enabled());
+        exec(std::string("ALTER TABLE kept RENAME TO ") + table);
+    }
+}
+
 TEST_F(Summary, NamesStandInForCodesAndTheSaveWritesOneCaptionRow) {
     auto& w = window();
     EXPECT_FALSE(w.cb_2.enabled());

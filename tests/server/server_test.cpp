@@ -2,11 +2,13 @@
 // the first start's schema, the types read back, a unit of work, a lost connection. Skipped when
 // the cluster is not running.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "maintenance/dbfile.h"
 #include "maintenance/schema.h"
@@ -79,6 +81,29 @@ protected:
         std::vector<Value> row;
         while (c && c->fetch(row) == rt::db::kOk) r.push_back(row);
         return r;
+    }
+    // The first column of every row, as text.
+    static std::vector<std::string> firsts(rt::db::Backend& db, const std::string& sql) {
+        std::vector<std::string> r;
+        for (const auto& row : rows(db, sql)) r.push_back(row[0].toString());
+        return r;
+    }
+    // The server takes no connection to the test database and ends those it has, or takes them again.
+    void serverTakesConnections(bool takes) {
+        ASSERT_EQ(
+            admin_
+                ->execute("ALTER DATABASE " + name_ + " ALLOW_CONNECTIONS " + (takes ? "true" : "false"),
+                          rt::db::Params{})
+                .code,
+            0);
+        if (!takes)
+            ASSERT_EQ(
+                admin_
+                    ->execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                  name_ + "'",
+                              rt::db::Params{})
+                    .code,
+                0);
     }
     vorn::test::TempDir temp;
     std::string folder;
@@ -245,16 +270,13 @@ TEST_F(OnServer, ASaveFailingOnItsThirdRowLeavesNoneOfItsRows) {
     EXPECT_EQ(rows(*db, "SELECT unitcode FROM unit").size(), 4u);
 }
 
-TEST_F(OnServer, ALostConnectionIsSaidAtTheNextCommandWithNothingHalfWritten) {
+// While the server is away every command says the connection is lost and writes nothing; the
+// first command once it is back connects again, says so, and works.
+TEST_F(OnServer, ALostConnectionIsSaidAtEveryCommandAndMadeAgainOnceTheServerIsBack) {
     ScriptUi ui;
     ASSERT_TRUE(start());
-    // The server ends the session, as a server that stops does.
-    ASSERT_EQ(admin_
-                  ->execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                                name_ + "'",
-                            rt::db::Params{})
-                  .code,
-              0);
+    // The server ends the session and takes no new one, as a server that stops does.
+    serverTakesConnections(false);
     const std::string lost = "与数据库服务器的连接已断开";
     EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U1')"), rt::db::kError);
     EXPECT_EQ(sqlca().SQLErrText.rfind(lost, 0), 0u) << sqlca().SQLErrText;
@@ -268,8 +290,74 @@ TEST_F(OnServer, ALostConnectionIsSaidAtTheNextCommandWithNothingHalfWritten) {
     EXPECT_EQ(ds.update(), -1);
     EXPECT_EQ(sqlca().SQLErrText.rfind(lost, 0), 0u) << sqlca().SQLErrText;
     EXPECT_FALSE(sqlca().inTransaction());
+    rt::dw::DataStore list("d_unit");
+    list.setTransObject(sqlca());
+    list.dbError = ds.dbError;
+    EXPECT_EQ(list.retrieve(), -1);
+    EXPECT_EQ(sqlca().SQLErrText.rfind(lost, 0), 0u) << sqlca().SQLErrText;
+    // Back: the next command connects again and says so.
+    serverTakesConnections(true);
+    ui.expectMessage("系统提示信息", "与数据库服务器的连接已恢复。");
+    EXPECT_EQ(ds.update(), 1) << sqlca().SQLErrText;
+    EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U3')"), 0) << sqlca().SQLErrText;
     auto db = own();
-    EXPECT_TRUE(rows(*db, "SELECT unitcode FROM unit").empty());
+    EXPECT_EQ(firsts(*db, "SELECT unitcode FROM unit ORDER BY unitcode"),
+              (std::vector<std::string>{"U2", "U3"}));
+}
+
+// A server that stops answering (its process stopped) fails the statement within the bound as a
+// lost connection, with nothing of the unit of work kept.
+TEST_F(OnServer, AServerThatDoesNotAnswerFailsTheCommandWithinTheBound) {
+    struct Bound {
+        Bound() { rt::db::setServerAnswerSeconds(3); }
+        ~Bound() { rt::db::setServerAnswerSeconds(20); }
+    } bound;
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    Value pid;
+    ASSERT_EQ(sqlca().selectInto("SELECT pg_backend_pid()", {&pid}), 0);
+    ASSERT_EQ(sqlca().begin(), 0);
+    ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U1')"), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid.toInteger()), SIGSTOP), 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U2')"), rt::db::kError);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ::kill(static_cast<pid_t>(pid.toInteger()), SIGCONT);
+    EXPECT_GE(waited, 2.5);
+    EXPECT_LT(waited, 8.0);
+    EXPECT_EQ(sqlca().SQLErrText,
+              "与数据库服务器的连接已断开，数据没有写入；请检查数据库服务器，待它恢复后再执行本操作\n"
+              "数据库服务器在 3 秒内没有应答");
+    EXPECT_NE(sqlca().commit(), 0);
+    EXPECT_FALSE(sqlca().inTransaction());
+    // The stopped session ends once it runs again; then the next command connects again.
+    for (int i = 0; i < 100 && !rows(*admin_, "SELECT 1 FROM pg_stat_activity WHERE pid = " +
+                                                  std::to_string(pid.toInteger()))
+                                    .empty();
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ui.expectMessage("系统提示信息", "与数据库服务器的连接已恢复。");
+    EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U3')"), 0) << sqlca().SQLErrText;
+    auto db = own();
+    EXPECT_EQ(firsts(*db, "SELECT unitcode FROM unit"), (std::vector<std::string>{"U3"}));
+}
+
+// One program holds the database by a session lock of the server: another is told whose it is
+// until the first one's connection ends.
+TEST_F(OnServer, OneConnectionHoldsTheDatabaseUntilItEnds) {
+    auto first = own(), second = own();
+    EXPECT_EQ(first->hold("desk1:/home/kjt/应用/").code, 0);
+    const rt::db::Outcome refused = second->hold("desk2:/home/kjt/other/");
+    EXPECT_EQ(refused.code, rt::db::kNotFound);
+    EXPECT_EQ(refused.errorText, "计算机 desk1 上应用目录 /home/kjt/应用/ 中已经运行的本系统");
+    // A long folder is named whole.
+    const std::string deep = "/home/kjt/" + std::string(100, 'd') + "/科技成果/";
+    first.reset();
+    EXPECT_EQ(second->hold("desk2:" + deep).code, 0);
+    auto third = own();
+    const rt::db::Outcome again = third->hold("desk3:/x/");
+    EXPECT_EQ(again.code, rt::db::kNotFound);
+    EXPECT_EQ(again.errorText, "计算机 desk2 上应用目录 " + deep + " 中已经运行的本系统");
 }
 
 TEST_F(OnServer, AWrongPasswordIsSaidAsSuchWithTheServersWords) {

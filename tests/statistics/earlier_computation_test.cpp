@@ -1,6 +1,7 @@
 // The computation of the earlier indicator set reconciled cell by cell, in all seven number
 // columns, with an independent aggregate in SQL over the same records; the derived rows with
 // their formulas; the edge cases of single records; empty years and failed reads.
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -311,6 +312,23 @@ TEST_F(EarlierComputation, AYearWithoutRecordsGivesTheDefinitionsWithZeroDerived
     EXPECT_EQ(shown(w, w.codeRow("CRY021"), "kyzzqy"), "0.00") << "the remainder rows are written";
     const std::string text = resultText();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 158);
+}
+
+// A result file that cannot be written is said instead of the completion; the computed rows stay.
+TEST_F(EarlierComputation, AResultFileNotWrittenIsSaidInsteadOfTheCompletion) {
+    makeRecords(5, "2024", 3);
+    std::filesystem::create_directories(folder.file("VORNTJ.TXT"));
+    rt::ini::setProfileString(folder.file("vorn9.ini"), "TjReport", "Year", "2024");
+    auto& w = openTjbbC();
+    ui.expectAnyMessage();
+    click(w.cb_tj);
+    ASSERT_TRUE(ui.lastMessage());
+    EXPECT_EQ(ui.lastMessage()->title, "错误");
+    EXPECT_EQ(ui.lastMessage()->text.rfind("统计结果文件没有写成！\n" + folder.file("VORNTJ.TXT") + ": ", 0),
+              0u)
+        << ui.lastMessage()->text;
+    EXPECT_EQ(w.dw_1.rowCount(), 158);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("VORNTJ.TXT")));
 }
 
 TEST_F(EarlierComputation, AFailedReadReportsAndPutsTheTableAndFileBack) {

@@ -66,7 +66,8 @@ TEST_F(Upload, WritesTheYearsTableAsDbase) {
     auto& r = report();
     auto& w = open<statistics::w_tjbb_sb>("w_tjbb_sb", Value("w_tjbb"));
     typeFolder(w.sle_dir, "  " + folder.file("out"));
-    ui.expectMessage("提示", "生成上报数据库完成!", 1, rt::ui::Icon::Information);
+    ui.expectMessage("提示", "生成上报数据库完成!\n文件：" + folder.file("out/TJBBA01.DBF"), 1,
+                     rt::ui::Icon::Information);
     click(w.cb_ok);
     EXPECT_EQ(w.sle_dir.text(), folder.file("out") + "/");
     EXPECT_FALSE(rt::ui::find("w_save_prompt"));
@@ -83,7 +84,8 @@ TEST_F(Upload, WritesTheYearsTableAsDbase) {
 
     // A second press replaces the file with what the year holds now.
     exec("DELETE FROM vorn_report_result WHERE xh > 1");
-    ui.expectMessage("提示", "生成上报数据库完成!", 1, rt::ui::Icon::Information);
+    ui.expectMessage("提示", "生成上报数据库完成!\n文件：" + folder.file("out/TJBBA01.DBF"), 1,
+                     rt::ui::Icon::Information);
     click(w.cb_ok);
     const std::string again = python(kRead, {file});
     EXPECT_EQ(again.substr(0, again.find('\n')), "1");
@@ -145,7 +147,7 @@ TEST_F(EarlierUpload, FiveFilesPackedIntoTheArchive) {
     folder.write("科技/sother.dbf", "x");
     folder.write("科技/keep.txt", "x");
     typeFolder(w.sle_dir, out);
-    ui.expectMessage("提示", "打包完成!", 1, rt::ui::Icon::Information);
+    ui.expectMessage("提示", "打包完成!\n文件：" + out + "/TJBBA01.ARJ", 1, rt::ui::Icon::Information);
     click(w.cb_ok);
     const std::string archive = out + "/TJBBA01.ARJ";
     ASSERT_TRUE(fs::exists(archive));
@@ -189,7 +191,7 @@ TEST_F(EarlierUpload, OnlyThePersonsOwnTablesOfTheFolderArePacked) {
     ASSERT_EQ(::symlink(folder.file("kept.dbf").c_str(), (out + "/slink.dbf").c_str()), 0);
     ASSERT_EQ(::mkfifo((out + "/spipe.dbf").c_str(), 0600), 0);
     typeFolder(w.sle_dir, out);
-    ui.expectMessage("提示", "打包完成!", 1, rt::ui::Icon::Information);
+    ui.expectMessage("提示", "打包完成!\n文件：" + out + "/TJBBA01.ARJ", 1, rt::ui::Icon::Information);
     click(w.cb_ok);
     std::vector<std::string> names;
     for (const auto& m : rt::formats::listMembers(out + "/TJBBA01.ARJ"))
@@ -212,7 +214,8 @@ TEST_F(EarlierUpload, ARelativeFolderIsBelowTheApplicationFolder) {
     auto& w = open<statistics::w_tjbb_sb1>("w_tjbb_sb1");
     fs::create_directories(rt::app().appFolder + "上报");
     typeFolder(w.sle_dir, "上报");
-    ui.expectMessage("提示", "打包完成!", 1, rt::ui::Icon::Information);
+    ui.expectMessage("提示", "打包完成!\n文件：" + rt::app().appFolder + "上报/TJBBA01.ARJ", 1,
+                     rt::ui::Icon::Information);
     click(w.cb_ok);
     EXPECT_TRUE(fs::exists(rt::app().appFolder + "上报/TJBBA01.ARJ"));
     typeFolder(w.sle_dir, "没有的目录");

@@ -97,3 +97,10 @@ for folder, column, value in (('misfit_whole', 'item_141', '12345678.90'), ('mis
     members = agency()
     members[0] = ('vornB02.TXT', member('vorn', spoiled))
     write(folder + '/cgsbB02.zip', members)
+
+# A name with a NUL inside: no database can hold it.
+spoiled = [dict(r) for r in records]
+spoiled[1]['item_3'] = '稻瘟病菌\0致病机理研究'
+members = agency()
+members[0] = ('vornB02.TXT', member('vorn', spoiled))
+write('nul/cgsbB02.zip', members)

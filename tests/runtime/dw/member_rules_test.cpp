@@ -85,6 +85,12 @@ TEST_F(MemberRules, MembersThatAreRefusedImportNothing) {
          "文件 m.txt 第 1 行“金额”的值“1.239”不符合要求：最多 2 位小数"},
         {"an impossible date", "2022X\t1\ta\t\t2024-02-30\t\t\t\r\n", -4,
          "文件 m.txt 第 1 行“日期”的值“2024-02-30”不符合要求：应为日期"},
+        {"a NUL inside a GBK text",
+         rt::gbk::toGbk("2022X\t1\t甲\t\t\t\t\t\r\n2022X\t2\t稻") + std::string(1, '\0') +
+             rt::gbk::toGbk("瘟" + kTail + "\r\n"),
+         -4, "文件 m.txt 第 2 行“名称”的值含有空字符（NUL），不能存入数据库"},
+        {"a NUL inside a UTF-8 text", "2022X\t1\t导入" + std::string(1, '\0') + kTail + "\n", -4,
+         "文件 m.txt 第 1 行“名称”的值含有空字符（NUL）"},
         {"a line that is not GBK", "2022X\t1\t\x81\x20" + kTail, -7, "文件 m.txt 不是 GBK 文本"},
         {"a line longer than any row of the columns",
          "2022X\t1\ta" + kTail + "\r\n\r\n2022X\t2\t" + std::string(1 << 20, 'x') + kTail + "\r\n", -4,

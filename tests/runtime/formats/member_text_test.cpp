@@ -50,7 +50,10 @@ TEST(MemberText, EveryControlByteComesBackThroughSaveAsAndImport) {
     rt::dw::DataStore out, in;
     ASSERT_EQ(out.create(kTwoColumns), 1);
     ASSERT_EQ(in.create(kTwoColumns), 1);
-    const auto values = controlValues();
+    // A NUL, which no database keeps, refuses the file instead (the member rules).
+    std::vector<std::string> values;
+    for (const std::string& v : controlValues())
+        if (v.find('\0') == std::string::npos) values.push_back(v);
     for (const std::string& v : values) {
         const long r = out.insertRow(0);
         out.setItem(r, "id", rt::Value(std::to_string(r)));

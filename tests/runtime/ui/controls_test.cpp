@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/dw/dataobject.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/registry.h"
 #include "tests/support/testui.h"
@@ -106,6 +108,42 @@ TEST_F(Controls, SingleLineEditRaisesModifiedOnlyAfterAUserChange) {
         f.log.clear();
         c.act(f);
         EXPECT_EQ(f.log, c.expected);
+        closeAll();
+    }
+}
+
+TEST_F(Controls, AnEditHeldToAColumnRefusesWhatDoesNotFitWhereItIsTyped) {
+    rt::dw::DataWindow columns;
+    columns.setDefinition(
+        rt::dw::DataObject::fromYaml("style: freeform\ncolumns:\n"
+                                     "  - {name: name, type: char(8), caption: 名称}\n"
+                                     "  - {name: amount, type: \"numeric(5,2)\", caption: 金额}\n",
+                                     "test"));
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* refusal;  // "" when it fits
+    } cases[] = {
+        {"name", "四个汉字", ""},
+        {"name", "abcdefgh", ""},
+        {"name", "五个汉字啊",
+         "“名称”的值“五个汉字啊”不符合要求：最多 8 个字节（一个汉字算 2 个字节），这里有 10 个字节。"},
+        {"amount", "123.45", ""},
+        {"amount", "1234.5", "“金额”的值“1234.5”不符合要求：整数部分最多 3 位，小数最多 2 位。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w_form& f = form();
+        f.sle_1.limitBy(columns, c.column);
+        f.sle_1.setFocus();
+        f.log.clear();
+        f.sle_1.userType(c.typed);
+        const bool fits = std::string(c.refusal).empty();
+        if (!fits) ui.expectMessage("数据窗口错误", c.refusal);
+        f.sle_2.setFocus();
+        EXPECT_EQ(f.sle_1.misfit().empty(), fits);
+        EXPECT_EQ(f.focused(), fits ? static_cast<Control*>(&f.sle_2) : &f.sle_1);
+        EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "modified:sle_1"), fits ? 1 : 0);
         closeAll();
     }
 }
