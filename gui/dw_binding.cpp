@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "gui/binding.h"
 #include "gui/plain_text.h"
@@ -760,6 +761,8 @@ public:
         if (cur.isValid() && (model_->flags(cur) & Qt::ItemIsEditable) && !t->editing()) t->edit(cur);
     }
     // A press or a double-click of the left button on the grid, at `at` in the viewport.
+    // Rows that the press may drag.
+    bool rowsDrag() const { return c_ && (dw().dragAuto || static_cast<bool>(dw().mousedown)); }
     bool gridMouse(QEvent* e, QPoint at, bool onHeading) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() != Qt::LeftButton) return false;
@@ -815,6 +818,31 @@ public:
         if (table_ && o == table_->viewport()) {
             if (e->type() == QEvent::Resize) fitPage();
             if (press || dbl) return gridMouse(e, static_cast<QMouseEvent*>(e)->position().toPoint(), false);
+        }
+        if (table_ && rowsDrag() && o != table_ && (press || e->type() == QEvent::MouseButtonRelease) &&
+            table_->viewport()->isAncestorOf(qobject_cast<QWidget*>(o))) {
+            // In a list whose rows drag, a press on a cell's open editor is a press on its row (it
+            // may begin a drag); the button coming up where it went down is the editor's click.
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() != Qt::LeftButton) return false;
+            const QPoint g = me->globalPosition().toPoint();
+            if (press) {
+                // The item's clicked and the drag's start, as on the cell; the editor keeps the
+                // keyboard and stays open under the button.
+                editorPressAt_ = g;
+                const QModelIndex idx = table_->indexAt(table_->viewport()->mapFromGlobal(g));
+                const long row = idx.isValid() ? idx.row() + 1 : 0;
+                const int col = idx.isValid() ? model_->columnNumber(idx.column()) : 0;
+                act([&] { dw().userClickItem(row, col); });
+                if (c_ && dw().dragAuto && row > 0) act([&] { dw().userDragStart(row); });
+                return true;
+            }
+            const bool click =
+                editorPressAt_ && (g - *editorPressAt_).manhattanLength() < QApplication::startDragDistance();
+            editorPressAt_.reset();
+            if (auto* cb = qobject_cast<QComboBox*>(o); cb && click && !cb->view()->isVisible())
+                cb->showPopup();
+            return false;
         }
         if (table_ && o == table_->verticalHeader()->viewport() && (press || dbl)) {
             // The row's heading: the row, no column.
@@ -1170,6 +1198,7 @@ private:
     QTimer flushTimer_;
     QElapsedTimer sinceFlush_;
     bool valuesDirty_ = false, currentDirty_ = false;
+    std::optional<QPoint> editorPressAt_;  // where the button went down on a cell's editor
 };
 
 const bool registered = [] {

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QValidator>
@@ -58,7 +59,7 @@ public:
         }
         if (ev->type() == QEvent::ContextMenu) {
             QMenu* menu = e->createStandardContextMenu();
-            if (QAction* a = menu->findChild<QAction*>("edit-paste")) {
+            if (QAction* a = pasteAction(menu)) {
                 disconnect(a, &QAction::triggered, nullptr, nullptr);
                 connect(a, &QAction::triggered, e, [e] { paste(e); });
             }
@@ -67,6 +68,14 @@ public:
             return true;
         }
         return false;
+    }
+    // The menu's 粘贴: by its name where Qt gives it one, else by the shortcut it shows.
+    static QAction* pasteAction(QMenu* menu) {
+        if (QAction* a = menu->findChild<QAction*>("edit-paste")) return a;
+        const QString key = '\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* a : menu->actions())
+            if (a->text().endsWith(key)) return a;
+        return nullptr;
     }
     static void paste(QLineEdit* e) {
         if (const QClipboard* c = QGuiApplication::clipboard()) e->insert(firstLine(c->text()));

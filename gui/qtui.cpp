@@ -1,9 +1,13 @@
 #include "gui/qtui.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -13,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 
 #include "gui/dialogs.h"
 #include "gui/document_opener.h"
@@ -28,7 +33,62 @@ namespace gui {
 
 namespace {
 QtUi* current = nullptr;
-}
+
+// A click on a window that a minimised modal window blocks brings the modal window back: the
+// window system hands the press to the window clicked, which takes no input while the modal one
+// runs, so it is seen before the program drops it.
+class BlockedClicks : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isMinimized()) return false;
+        const xcb_window_t pressed = pressedWindow(static_cast<const xcb_generic_event_t*>(message));
+        QWidget* at = pressed ? QWidget::find(pressed) : nullptr;
+        if (!at || at->window() == modal) return false;
+        QMetaObject::invokeMethod(
+            modal,
+            [m = QPointer<QWidget>(modal)] {
+                if (!m || !m->isMinimized()) return;
+                m->showNormal();
+                m->raise();
+                m->activateWindow();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    // The window a button press went to (a core event, or the input extension's that Qt asks
+    // for); 0 for any other event.
+    static xcb_window_t pressedWindow(const xcb_generic_event_t* ev) {
+        const uint8_t kind = ev->response_type & 0x7f;
+        if (kind == XCB_BUTTON_PRESS) return reinterpret_cast<const xcb_button_press_event_t*>(ev)->event;
+        if (kind != XCB_GE_GENERIC) return 0;
+        const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(ev);
+        // XI_ButtonPress (4) of the input extension: its event window at byte 24
+        constexpr uint16_t kXiButtonPress = 4;
+        if (ge->extension != inputOpcode() || ge->event_type != kXiButtonPress) return 0;
+        xcb_window_t w = 0;
+        std::memcpy(&w, reinterpret_cast<const char*>(ev) + 24, sizeof w);
+        return w;
+    }
+    static uint8_t inputOpcode() {
+        static const uint8_t opcode = [] {
+            auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+            if (!c) return uint8_t{0};
+            const char name[] = "XInputExtension";
+            xcb_query_extension_reply_t* r =
+                xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+            const uint8_t op = r && r->present ? r->major_opcode : 0;
+            std::free(r);
+            return op;
+        }();
+        return opcode;
+    }
+};
+}  // namespace
 
 QtUi* qtUi() { return current; }
 
@@ -42,6 +102,8 @@ QtUi::QtUi() {
     useDefaultPrinter();
     trackStacking();
     qApp->installEventFilter(this);
+    static BlockedClicks blockedClicks;
+    qApp->installNativeEventFilter(&blockedClicks);
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
         if (Binding* b = Binding::of(now)) b->focusArrived();
     });

@@ -186,11 +186,20 @@ QRect WindowView::available() const {
     return scr ? scr->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
-QSize WindowView::room() const {
+QSize WindowView::decoration() const {
+    // Those of the frame once the window manager framed it; before, generous ones.
+    if (QMainWindow* f = ui_.frame(); f && f->isVisible() && f != top_.data()) {
+        const QSize d = f->frameGeometry().size() - f->size();
+        if (d.width() > 0 && d.height() > 0) return d;
+    }
     using D = rt::ui::Desktop;
+    return QSize(D::frameWidth(0), D::frameHeight(0));
+}
+
+QSize WindowView::room() const {
     const QRect avail = available();
-    return QSize(std::max(120, avail.width() - D::frameWidth(0)),
-                 std::max(60, avail.height() - D::frameHeight(0)));
+    const QSize d = decoration();
+    return QSize(std::max(120, avail.width() - d.width()), std::max(60, avail.height() - d.height()));
 }
 
 void WindowView::fitSize() {
@@ -230,7 +239,7 @@ void WindowView::screenChanged() {
     // The frame, title bar and borders included, comes back inside the screen.
     using D = rt::ui::Desktop;
     const QRect avail = available();
-    const QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
+    const QSize sz = top_->size() + decoration();
     QPoint pos = top_->pos();
     pos.setX(
         std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.left() + avail.width() - sz.width())));
@@ -265,7 +274,7 @@ void WindowView::place() {
     if (auto* f = qobject_cast<QMainWindow*>(over); f && f->centralWidget())
         area = QRect(f->centralWidget()->mapToGlobal(QPoint(0, 0)), f->centralWidget()->size());
     // The frame, title bar and borders included, stays inside the screen's free area.
-    const QSize sz(D::frameWidth(top_->width()), D::frameHeight(top_->height()));
+    const QSize sz = top_->size() + decoration();
     QPoint pos = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
     const int lowest = std::max(avail.top(), avail.top() + avail.height() - sz.height());
     pos.setX(

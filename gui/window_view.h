@@ -68,6 +68,8 @@ private:
     // The screen's free area, and the room a window has there within its frame.
     QRect available() const;
     QSize room() const;
+    // The title bar and borders the window manager puts around a window.
+    QSize decoration() const;
     // Its least size and its size, cut to the screen.
     void fitSize();
     // The screen changed its size: the window fits again, inside it.

@@ -648,10 +648,10 @@ public:
     ColumnDef column(const YAML::Node& n, const std::string& entry0) const {
         std::string entry = entry0;
         if (n.IsMap() && n["name"] && n["name"].IsScalar()) entry += " (" + n["name"].as<std::string>() + ")";
-        keys(n, entry,
-             {"name",     "dbname",     "type",     "caption",   "tag",       "edit",   "visible", "protect",
-              "required", "database",   "initial",  "format",    "alignment", "x",      "y",       "width",
-              "height",   "background", "taborder", "font_size", "bold",      "border", "valign"});
+        keys(n, entry, {"name",      "dbname",    "type",     "caption",  "tag",     "edit",
+                        "visible",   "protect",   "required", "database", "initial", "format",
+                        "alignment", "x",         "y",        "width",    "height",  "background",
+                        "taborder",  "font_size", "bold",     "border",   "valign",  "printed"});
         ColumnDef c;
         if (!n["name"]) fail(entry, "缺少 name");
         c.name = str(n["name"], entry + ".name");
@@ -668,6 +668,7 @@ public:
         if (n["protect"]) c.protect = boolean(n["protect"], entry + ".protect");
         if (n["required"]) c.required = boolean(n["required"], entry + ".required");
         if (n["database"]) c.database = boolean(n["database"], entry + ".database");
+        if (n["printed"]) c.printed = boolean(n["printed"], entry + ".printed");
         if (n["initial"]) c.initial = str(n["initial"], entry + ".initial");
         if (n["format"]) c.format = str(n["format"], entry + ".format");
         if (n["alignment"]) c.alignment = alignment(n["alignment"], entry + ".alignment");
@@ -982,6 +983,7 @@ std::string DataObject::toYaml() const {
         if (c.protect) out << YAML::Key << "protect" << YAML::Value << true;
         if (c.required) out << YAML::Key << "required" << YAML::Value << true;
         if (!c.database) out << YAML::Key << "database" << YAML::Value << false;
+        if (!c.printed) out << YAML::Key << "printed" << YAML::Value << false;
         if (c.initial) out << YAML::Key << "initial" << YAML::Value << *c.initial;
         if (!c.format.empty()) out << YAML::Key << "format" << YAML::Value << c.format;
         switch (c.edit.kind) {

@@ -135,6 +135,7 @@ struct ColumnDef {
     bool protect = false;
     bool required = false;
     bool database = true;                // false: a display-only column, not part of the SELECT result
+    bool printed = true;                 // false: on the screen only (a button), never printed
     std::optional<std::string> initial;  // initial value of a new row
     std::string format;                  // display format
     Alignment alignment = Alignment::Left;
@@ -190,7 +191,7 @@ struct PrintDef {
     std::string documentName;
     int paperSize = 0;
     int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-    // The footer "第 n 页 共 m 页" on every page, or (false) only when there is more than one.
+    // The footer "第n页 共m页" on every page, or (false) only when there is more than one.
     bool pageNumbersAlways = true;
     // The page of a paged form this DataWindow prints (0: none) and the form's page count: its
     // sheets are numbered "第p页 共n页", then "第p页（续1） 共n页" and so on, always.

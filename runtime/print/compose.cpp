@@ -28,6 +28,11 @@ constexpr double kLeastSqueeze = 0.7;
 // A table's headings print at one size, their own or a little smaller, down to this part of it,
 // where all their columns allow.
 constexpr double kSmallerHeading = 0.85;
+// The smallest part of its designed size a form prints at: a design that would print smaller
+// prints its fields one below the other instead.
+constexpr double kLeastScale = 0.8;
+// The part of its size a form page prints at so that its grown texts stay on one sheet.
+constexpr double kShrinkToSheet = 0.9;
 
 struct Field {
     std::string caption;
@@ -51,7 +56,7 @@ std::vector<Field> visibleFields(const dw::DataObject& def) {
     const bool grid = def.style != dw::Style::Freeform;
     std::vector<size_t> order;
     for (size_t i = 0; i < def.columns.size(); ++i)
-        if (def.columns[i].visible) order.push_back(i);
+        if (def.columns[i].visible && def.columns[i].printed) order.push_back(i);
     if (grid)
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             return def.columns[a].geometry.x < def.columns[b].geometry.x;
@@ -651,22 +656,36 @@ void composeFreeform(const dw::DataWindow& dw, const std::vector<Field>& fields,
         }
         pg.beginRow(row);
         for (const Field& f : fields) {
-            auto caption = wrapText(f.caption + "：", capWidth - kPad, size, true);
             const std::string text = cellText(dw, row, f, pg.displays());
-            const double valueSize = unbrokenSize(text, valueWidth, size);
-            auto value = wrapText(text, valueWidth, valueSize);
-            size_t lines = std::max(caption.size(), value.size());
-            // A field that would fit on a page of its own does not start at a page's foot.
-            if (static_cast<int>(lines) > pg.linesLeft() && !pg.fresh() &&
-                static_cast<int>(lines) <= pg.pageLines())
+            // A check box prints where it is ticked.
+            if (f.edit && f.edit->kind == dw::EditStyle::CheckBox && text.empty()) continue;
+            auto caption = wrapText(f.caption + "：", capWidth - kPad, size, true);
+            double at = valueX, width = valueWidth;
+            double valueSize = unbrokenSize(text, width, size);
+            auto value = wrapText(text, width, valueSize);
+            // A long text goes below its label, across the page.
+            size_t below = 0;
+            if (value.size() > 3) {
+                at = pg.left();
+                width = pg.bodyWidth();
+                valueSize = unbrokenSize(text, width, size);
+                value = wrapText(text, width, valueSize);
+                below = caption.size();
+            }
+            size_t lines = std::max(caption.size(), below + value.size());
+            // A field that would fit on a page of its own does not start at a page's foot, nor
+            // a long text's label without two lines of its text.
+            if (!pg.fresh() &&
+                ((static_cast<int>(lines) > pg.linesLeft() && static_cast<int>(lines) <= pg.pageLines()) ||
+                 (below > 0 && pg.linesLeft() < static_cast<int>(below) + 2)))
                 pg.newPage();
             for (size_t k = 0; k < lines; ++k) {
                 if (pg.linesLeft() < 1) pg.newPage();
                 if (k < caption.size())
                     pg.add(Text{pg.left(), pg.y(), capWidth - kPad, lh, caption[k], size, true, Align::Left});
-                if (k < value.size())
+                if (k >= below && k - below < value.size())
                     pg.add(
-                        Text{valueX, pg.y(), valueWidth, lh, value[k], valueSize, false, align(f.alignment)});
+                        Text{at, pg.y(), width, lh, value[k - below], valueSize, false, align(f.alignment)});
                 pg.advance(lh);
             }
         }
@@ -700,7 +719,7 @@ std::vector<Placed> placedObjects(const dw::DataObject& def) {
     auto sized = [](const dw::Geometry& g) { return g.width > 0 && g.height > 0; };
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const auto& c = def.columns[i];
-        if (c.visible && sized(c.geometry))
+        if (c.visible && c.printed && sized(c.geometry))
             out.push_back({c.geometry, "detail", &c.look, align(c.alignment), "", static_cast<int>(i + 1), -1,
                            &c.edit});
     }
@@ -814,13 +833,18 @@ public:
         page_ = pg.fresh() ? pg.bottom() - pg.y() : pg.bottom() - pg.top();
         if ((headH_ + detailH_ + footH_) * k_ > page_) k_ = page_ / (headH_ + detailH_ + footH_);
         fontScale_ = k_ / kMmPerUnit;
+        // A design much wider or taller than the paper would print too small to read: its
+        // fields flow instead.
+        legible_ = fontScale_ >= kLeastScale - 1e-9;
         baseSize_ = def.layout.fontSize > 0 ? def.layout.fontSize : s.fontSize;
+        if (legible_) shrinkToSheet();
     }
 
-    // False when an object of a row, its long text grown, would not fit on a sheet: the caller
-    // then lets the rows flow instead. A row taller than a sheet goes on over the next sheets,
-    // cut between its objects. Nothing is placed.
+    // False when the design would print too small, or an object of a row, its long text grown,
+    // would not fit on a sheet: the caller then lets the fields flow instead. A row taller than
+    // a sheet goes on over the next sheets, cut between its objects. Nothing is placed.
     bool fits() const {
+        if (!legible_) return false;
         const double room = sheetRoom();
         for (long row = 1; row <= dw_.rowCount(); ++row)
             for (const Piece& pc : layoutRow("detail", row).pieces)
@@ -938,24 +962,105 @@ private:
     // The body of a fresh sheet below the header band and above the footer band.
     double sheetRoom() const { return pg_.bottom() - pg_.top() - (headH_ + footH_) * k_; }
 
+    void setScale(double k) {
+        k_ = k;
+        fontScale_ = k_ / kMmPerUnit;
+    }
+
+    // The tallest row, its texts grown.
+    double tallestRow() const {
+        double h = 0;
+        for (long row = 1; row <= dw_.rowCount(); ++row) h = std::max(h, layoutRow("detail", row).height);
+        return h;
+    }
+
+    // A row whose grown texts take a little more than a sheet prints a little smaller (by a
+    // tenth at most, and no smaller than legible), so that it stays on one sheet.
+    void shrinkToSheet() {
+        double need = tallestRow();
+        if (need <= sheetRoom() + 1e-6) return;
+        const double designed = k_, least = std::max(kLeastScale * kMmPerUnit, k_ * kShrinkToSheet);
+        double k = k_;
+        for (int tries = 0; tries < 12; ++tries) {
+            k *= std::min(0.995, sheetRoom() / need);
+            if (k < least - 1e-9) break;
+            setScale(k);
+            need = tallestRow();
+            if (need <= sheetRoom() + 1e-6) return;
+        }
+        setScale(designed);
+    }
+
+    // A band's objects by the line they start on, top to bottom: where each row starts and
+    // ends, the places of its objects across, and whether it holds a value or only texts.
+    struct Row {
+        double top = 0, bottom = 0;
+        std::vector<int> xs;
+        bool values = false;
+    };
+    static std::vector<Row> rowsOf(const Band& b) {
+        std::vector<Row> rows;
+        for (const Piece& pc : b.pieces) {
+            auto it = std::find_if(rows.begin(), rows.end(),
+                                   [&](const Row& r) { return std::abs(r.top - pc.y) < 1e-6; });
+            if (it == rows.end()) it = rows.insert(rows.end(), Row{pc.y, pc.y, {}, false});
+            it->bottom = std::max(it->bottom, pc.y + pc.fit.height);
+            it->xs.push_back(pc.obj->g.x);
+            it->values = it->values || pc.obj->column > 0 || pc.obj->computed >= 0;
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& c) { return a.top < c.top; });
+        for (Row& r : rows) std::sort(r.xs.begin(), r.xs.end());
+        return rows;
+    }
+    // Whether the row just above a cut holds only texts: labels, a table's headings, a title,
+    // which stay with the values below them.
+    static bool textsAbove(const std::vector<Row>& rows, double cut) {
+        const Row* above = nullptr;
+        for (const Row& r : rows)
+            if (r.top < cut - 1e-6) above = &r;
+        return above && !above->values;
+    }
+    // The headings of the table that a cut goes through: the row of texts above the rows of
+    // values, laid out as they are, that reach from it down to the row starting at the cut.
+    static const Row* headingAt(const std::vector<Row>& rows, double cut) {
+        size_t at = 0;
+        while (at < rows.size() && rows[at].top < cut - 1e-6) ++at;
+        if (at == rows.size() || !rows[at].values) return nullptr;
+        const std::vector<int>& xs = rows[at].xs;
+        for (size_t i = at; i-- > 0;) {
+            if (rows[i].xs != xs) return nullptr;
+            if (!rows[i].values) return &rows[i];
+        }
+        return nullptr;
+    }
+
     // A band placed from here on: what does not fit the sheet goes on over the next ones, each
-    // cut where no object stands across it.
+    // cut where no object stands across it and below a row of values where it can, and a
+    // table cut through heads its rows on the next sheet with its headings again.
     void placeAcross(const Band& b, double footer) {
         auto across = [&](double cut) {
             for (const Piece& pc : b.pieces)
                 if (pc.y < cut - 1e-6 && pc.y + pc.fit.height > cut + 1e-6) return true;
             return false;
         };
+        const std::vector<Row> rows = rowsOf(b);
         double from = 0;
         while (b.height - from > pg_.room() - footer + 1e-6) {
-            double cut = -1;
+            double cut = -1, weak = -1;
             for (const Piece& pc : b.pieces)
-                if (pc.y > from + 1e-6 && pc.y - from <= pg_.room() - footer + 1e-6 && !across(pc.y))
-                    cut = std::max(cut, pc.y);
+                if (pc.y > from + 1e-6 && pc.y - from <= pg_.room() - footer + 1e-6 && !across(pc.y)) {
+                    double& best = textsAbove(rows, pc.y) ? weak : cut;
+                    best = std::max(best, pc.y);
+                }
+            if (cut < 0) cut = weak;
             if (cut < 0) break;
             place(b, pg_.y() - from, from, cut);
             pg_.advance(cut - from);
             pg_.newPage();
+            if (const Row* head = headingAt(rows, cut)) {
+                place(b, pg_.y() - head->top, head->top, head->top + 1e-3);
+                pg_.advance(head->bottom - head->top);
+            }
             from = cut;
         }
         place(b, pg_.y() - from, from, b.height + 1);
@@ -989,6 +1094,7 @@ private:
     std::vector<Placed> objs_;
     int headH_ = 0, detailH_ = 1, footH_ = 0, sumH_ = 0;
     double k_ = kMmPerUnit, page_ = 0, fontScale_ = 1, baseSize_ = 10.5;
+    bool legible_ = true;
 };
 
 }  // namespace
@@ -1102,11 +1208,11 @@ bool numbered(const PrintSettings& s, int total) {
     return s.formPage > 0 || s.pageNumbersAlways || total > 1;
 }
 
-// The footer "第 n 页 共 m 页"; on a paged form "第p页 共n页", the form's page of its count, the
+// The footer "第n页 共m页", as on a paged form, where it counts the form's pages, the
 // later sheets of the page marked "第p页（续k） 共n页".
 void addFooter(const Document& doc, Page& p, int total, const PrintSettings& s) {
     const double fh = kFooterSize * kMmPerPoint * 1.5;
-    std::string text = "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(total) + " 页";
+    std::string text = "第" + std::to_string(p.number) + "页 共" + std::to_string(total) + "页";
     if (s.formPage > 0)
         text = "第" + std::to_string(s.formPage) + "页" +
                (p.number > 1 ? "（续" + std::to_string(p.number - 1) + "）" : std::string()) + " 共" +

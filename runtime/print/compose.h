@@ -37,7 +37,7 @@ struct PrintSettings {
 
 // Lays the rows of the primary buffer out on A4 pages: a freeform DataWindow as caption and
 // value pairs per row, a grid or tabular one as a table whose heading row starts every page.
-// Long texts wrap; each page has the footer "第 n 页 共 m 页" (the page of a paged form: "第p页
+// Long texts wrap; each page has the footer "第n页 共m页" (the page of a paged form: "第p页
 // 共n页" on its first sheet, "第p页（续k） 共n页" on the k-th after it). The page range picks pages
 // after composition, so the footers keep their numbers.
 Document composeDataWindow(const dw::DataWindow& dw, const PrintSettings& settings);

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -754,9 +755,12 @@ void FrontEnd::click(Window& w) {
     settle();
 }
 
-std::string FrontEnd::screenPoint(Window& w, Control* c) {
+std::string FrontEnd::screenPoint(Window& w, Control* c, long row, int col) {
     QPoint g;
-    if (c) {
+    if (auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(c); dw && row > 0) {
+        QTableView* t = nullptr;
+        g = d_->cellPoint(*dw, row, col > 0 ? col : dw->getColumn(), t);
+    } else if (c) {
         QWidget* wd = d_->widget(*c);
         if (!wd->isVisible()) fail(c->name() + " is not shown");
         g = wd->mapToGlobal(wd->rect().center());
@@ -770,15 +774,28 @@ std::string FrontEnd::screenPoint(Window& w, Control* c) {
            std::to_string(static_cast<int>(g.y() * dpr));
 }
 
-void FrontEnd::shell(const std::string& command, int waitMs) {
+void FrontEnd::shell(const std::string& command, int waitMs, const std::optional<std::string>& clipboard) {
     settle();
+    if (clipboard) QApplication::clipboard()->setText(q(*clipboard));
     if (QGuiApplication::platformName().startsWith("offscreen"))
         fail("a command of the display needs a display");
-    const int rc = std::system(command.c_str());
-    if (rc != 0) fail("the command \"" + command + "\" ended with " + std::to_string(rc));
-    // What the command did reaches the program as the window system tells it.
+    // The program goes on taking events while the command runs, as it does while a person acts.
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start("/bin/sh", {"-c", q(command)});
+    if (!p.waitForStarted(5000)) fail("the command \"" + command + "\" did not start");
     QElapsedTimer t;
     t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 30000) QTest::qWait(10);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(1000);
+        fail("the command \"" + command + "\" did not end within 30 s");
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fail("the command \"" + command + "\" ended with " + std::to_string(p.exitCode()));
+    // What the command did reaches the program as the window system tells it.
+    t.restart();
     while (t.elapsed() < waitMs) QTest::qWait(20);
     settle();
 }

@@ -76,10 +76,11 @@ public:
     void minimize(rt::ui::Window& w);
     // The middle of a control (of a free part of the window without one) on the screen, as "X Y"
     // in the display's own pixels.
-    std::string screenPoint(rt::ui::Window& w, rt::ui::Control* c);
+    std::string screenPoint(rt::ui::Window& w, rt::ui::Control* c, long row = 0, int col = 0);
     // Runs a command of the display (its tools acting as the person's hands), then lets the
-    // program take what it did for `waitMs`.
-    void shell(const std::string& command, int waitMs);
+    // program take what it did for `waitMs`; `clipboard`: the text
+    // put on the clipboard first, as copied elsewhere.
+    void shell(const std::string& command, int waitMs, const std::optional<std::string>& clipboard);
 
     // What the widgets show.
     std::string text(rt::ui::Control& c);

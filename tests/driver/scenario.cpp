@@ -922,9 +922,13 @@ void Session::shell(const YAML::Node& v) {
         const std::size_t dot = path.find('.');
         Window& w = window(path.substr(0, dot));
         Control* c = dot == std::string::npos ? nullptr : &control(path);
-        command.replace(at, 4, front_->screenPoint(w, c));
+        auto* dw = dynamic_cast<rt::ui::DataWindowControl*>(c);
+        const long row = dw && v["row"] ? static_cast<long>(number(v["row"], "row")) : 0;
+        command.replace(at, 4, front_->screenPoint(w, c, row, dw && v["column"] ? column(*dw, v) : 0));
     }
-    front_->shell(command, waitMs);
+    std::optional<std::string> clipboard;
+    if (v.IsMap() && v["clipboard"]) clipboard = expand(needText(v, "clipboard"), app_, work_);
+    front_->shell(command, waitMs, clipboard);
 }
 
 // A window's title bar dragged (the window model keeps no place on a screen).
@@ -1661,7 +1665,7 @@ void Session::checkPdf(const YAML::Node& v) {
             fail(path + " has " + std::to_string(pages) + " pages where " + std::to_string(want) +
                  " were expected");
     }
-    if (!v["contains"] && !v["size"]) return;
+    if (!v["contains"] && !v["lacks"] && !v["size"]) return;
     std::vector<std::string> args{"pdftotext", "-enc", "UTF-8"};
     std::string where = path;
     if (v["page"]) {
@@ -1680,13 +1684,18 @@ void Session::checkPdf(const YAML::Node& v) {
         return out;
     };
     if (v["size"]) checkPdfSizes(v["size"], args, path, where, parts);
-    if (!v["contains"]) return;
+    if (!v["contains"] && !v["lacks"]) return;
     args.insert(args.end(), {path, "-"});
     const detail::ProcessResult t = detail::runProgram("pdftotext", args);
     if (t.exitStatus != 0) fail("pdftotext cannot read " + path + ": " + t.output);
-    for (const std::string& want : parts(v["contains"], "contains"))
-        if (t.output.find(want) == std::string::npos)
-            fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+    if (v["contains"])
+        for (const std::string& want : parts(v["contains"], "contains"))
+            if (t.output.find(want) == std::string::npos)
+                fail(where + " does not contain \"" + want + "\"; it holds:\n" + t.output);
+    if (v["lacks"])
+        for (const std::string& unwanted : parts(v["lacks"], "lacks"))
+            if (t.output.find(unwanted) != std::string::npos)
+                fail(where + " contains \"" + unwanted + "\"; it holds:\n" + t.output);
 }
 
 // The words of a PDF that print at a size: each word that is one of `texts` spans the width the

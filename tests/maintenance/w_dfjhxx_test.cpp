@@ -224,6 +224,41 @@ TEST_F(DfjhxxTest, ATypedNameIsAskedAboutBeforeItIsDropped) {
     }
 }
 
+// A save answered Yes on leaving that the database refuses keeps the window, the source and
+// the typed name, still unsaved.
+TEST_F(DfjhxxTest, AFailedSaveOnLeavingKeepsWhatWasTyped) {
+    struct Case {
+        const char* what;
+        std::function<void(w_dfjhxx&)> leave;
+    } cases[] = {
+        {"退出", [](w_dfjhxx& w) { w.cb_exit.userClick(); }},
+        {"another source", [this](w_dfjhxx& w) { chooseSource(w, "05"); }},
+        {"the title bar", [](w_dfjhxx& w) { w.userClose(); }},
+    };
+    store("03", {"A", "B"});
+    store("05", {"X"});
+    exec("CREATE TRIGGER refuse BEFORE UPDATE ON dfjhxx BEGIN SELECT RAISE(ABORT, '拒绝写入'); END");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& w = openWindow();
+        chooseSource(w, "03");
+        type(w, 2, "改名");
+        ui.expectMessage("系统信息", kAsk, 1, Icon::Question, Buttons::YesNo);
+        ui.expectMessage("系统信息", "数据存盘失败!\n拒绝写入", 1, Icon::Exclamation);
+        c.leave(w);
+        rt::ui::processPosted();
+        ASSERT_TRUE(rt::ui::isValid("w_dfjhxx"));
+        EXPECT_TRUE(w.unsaved());
+        EXPECT_EQ(w.chosenCode(), "03");
+        EXPECT_EQ(w.ddlb_1.selectedIndex(), itemOf(w, "03"));
+        EXPECT_EQ(w.dw_1.getItemString(2, "xxmc").toString(), "改名");
+        EXPECT_EQ(stored("03"), (std::vector<std::string>{"031\tA", "032\tB"}));
+        ui.expectMessage("系统信息", kAsk, 2, Icon::Question, Buttons::YesNo);
+        w.cb_exit.userClick();
+        EXPECT_FALSE(rt::ui::isValid("w_dfjhxx"));
+    }
+}
+
 TEST_F(DfjhxxTest, ChangingTheSourceWithUnsavedRows) {
     store("03", {"A"});
     store("05", {"X", "Y"});

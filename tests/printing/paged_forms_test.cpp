@@ -363,7 +363,7 @@ TEST_F(PagedForms, EveryPagePrintsItsCaptionsAndTheRecordsValues) {
         EXPECT_EQ(doc.pages.size(), 1u);
         const std::string text = doc.plainText();
         for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
-        EXPECT_EQ(text.find("第 1 页"), std::string::npos);
+        EXPECT_EQ(text.find("共1页"), std::string::npos);  // numbered as a page of the form
         rt::ui::closeAll();
     }
 }

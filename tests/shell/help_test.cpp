@@ -69,7 +69,7 @@ TEST_F(Help, PrintingPrintsTheTextAsOpened) {
     EXPECT_EQ(ui.prints()[0].target, rt::ui::PrintTarget::Printer);
     const auto& doc = std::any_cast<const rt::print::Document&>(ui.prints()[0].document);
     ASSERT_EQ(doc.pages.size(), 1u);
-    EXPECT_EQ(doc.plainText(), "帮助信息：\n主菜单的用法：\n先注册，再录入成果。\n第 1 页 共 1 页\n");
+    EXPECT_EQ(doc.plainText(), "帮助信息：\n主菜单的用法：\n先注册，再录入成果。\n第1页 共1页\n");
 }
 
 TEST(Wait, StandsUntilItsOpenerClosesIt) {

@@ -205,6 +205,7 @@ TEST_F(Driver, APdfIsCheckedPageByPage) {
     EXPECT_TRUE(run(copy + R"(
 - check_pdf: {path: "app:two.pdf", pages: 2, contains: [page one, page two]}
 - check_pdf: {path: "app:two.pdf", page: 2, contains: page two}
+- check_pdf: {path: "app:two.pdf", page: 1, lacks: [page two, page three]}
 )",
                     out))
         << out;
@@ -213,6 +214,7 @@ TEST_F(Driver, APdfIsCheckedPageByPage) {
         {"- check_pdf: {path: \"app:two.pdf\", page: 1, contains: page two}",
          "does not contain \"page two\""},
         {"- check_pdf: {path: \"app:two.pdf\", page: 5, contains: x}", "two.pdf has no page 5 (2 pages)"},
+        {"- check_pdf: {path: \"app:two.pdf\", lacks: page two}", "two.pdf contains \"page two\""},
     };
     for (const auto& [step, report] : failing) {
         EXPECT_FALSE(run(copy + step + "\n", out)) << step;

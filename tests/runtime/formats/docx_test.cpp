@@ -471,6 +471,60 @@ TEST_F(DocxTest, TheFormsHeadingsKeepWithTheirTables) {
     }
 }
 
+// The box of a long text (the abstract, the bulletin text, the transformation note) may break
+// over pages, so that a long abstract starts below its heading; every other row stays whole.
+// The first unit's table and the amounts' tables keep their rows together with their heading;
+// the cover's stamp line keeps with its date.
+TEST_F(DocxTest, ALongTextsBoxBreaksOverPagesAndShortTablesStayWhole) {
+    auto rowOf = [](const std::string& xml, const std::string& mark) {
+        const size_t at = xml.find("w:name=\"" + mark + "\"");
+        if (at == std::string::npos) return std::string();
+        const size_t start = xml.rfind("<w:tr>", at), end = xml.find("</w:tr>", at);
+        return xml.substr(start, end - start);
+    };
+    // The rows of the table right after a heading, each whole.
+    auto tableAfter = [](const std::string& xml, const std::string& heading) {
+        std::vector<std::string> rows;
+        const size_t at = xml.find(heading);
+        if (at == std::string::npos) return rows;
+        const size_t end = xml.find("</w:tbl>", at);
+        for (size_t r = xml.find("<w:tr>", at); r < end; r = xml.find("<w:tr>", r + 1))
+            rows.push_back(xml.substr(r, xml.find("</w:tr>", r) - r));
+        return rows;
+    };
+    auto everyParagraphKeeps = [](const std::string& row) {
+        int paragraphs = 0;
+        for (size_t p = row.find("<w:p>"); p != std::string::npos; p = row.find("<w:p>", p + 1), ++paragraphs)
+            if (row.compare(p, 23, "<w:p><w:pPr><w:keepNext") != 0) return false;
+        return paragraphs > 0;
+    };
+    for (const char* name : {"djbmby.docx", "djbmbrj.docx"}) {
+        SCOPED_TRACE(name);
+        const bool applied = std::string(name) == "djbmby.docx";
+        const std::string xml = run("unzip -p '" + shipped(name) + "' word/document.xml");
+        for (const char* mark : {"item_13", "item_13gb"})
+            EXPECT_EQ(rowOf(xml, mark).find("<w:cantSplit/>"), std::string::npos) << mark;
+        if (applied) EXPECT_EQ(rowOf(xml, "cgzhsm").find("<w:cantSplit/>"), std::string::npos);
+        for (const char* mark : {"item_3c", "item_9c", "item_141", "patent_no_1"})
+            EXPECT_NE(rowOf(xml, mark).find("<w:cantSplit/>"), std::string::npos) << mark;
+        std::vector<std::string> headings = {"三、第一完成单位情况", "经费投入（万元）"};
+        if (applied) headings.push_back("转化应用效益（万元）");
+        for (const std::string& heading : headings) {
+            const std::vector<std::string> rows = tableAfter(xml, heading);
+            ASSERT_GT(rows.size(), 3u) << heading;
+            for (size_t i = 0; i + 1 < rows.size(); ++i)
+                EXPECT_TRUE(everyParagraphKeeps(rows[i])) << heading << " " << i;
+        }
+        // A list keeps only its heading with it: its rows go on over pages.
+        const std::vector<std::string> persons = tableAfter(xml, "四、成果完成人员名单");
+        ASSERT_GT(persons.size(), 2u);
+        EXPECT_FALSE(everyParagraphKeeps(persons[1]));
+        const size_t stamp = xml.find("登记机构（盖章）");
+        ASSERT_NE(stamp, std::string::npos);
+        EXPECT_NE(xml.substr(xml.rfind("<w:p>", stamp), 30).find("<w:keepNext/>"), std::string::npos);
+    }
+}
+
 // The application folder's own template wins over the program's (letter case ignored).
 TEST_F(DocxTest, TemplatesAreLookedUpInTheApplicationFolderFirst) {
     std::string app = tmp.path.string() + "/";

@@ -178,8 +178,8 @@ TEST(ComposeGrid, HeadingOnEveryPageAndRowsInOrder) {
             EXPECT_EQ(body[i + 2], next % 2 ? "应用" : "软件");  // the display value of the code
             ++next;
         }
-        EXPECT_TRUE(hasText(
-            p, "第 " + std::to_string(p.number) + " 页 共 " + std::to_string(d.pages.size()) + " 页"));
+        EXPECT_TRUE(
+            hasText(p, "第" + std::to_string(p.number) + "页 共" + std::to_string(d.pages.size()) + "页"));
         // Nothing below the body's end but the footer.
         for (const Item& it : p.items)
             if (auto* r = std::get_if<Rect>(&it))
@@ -243,7 +243,7 @@ TEST(ComposeGrid, PageRangeKeepsTheFooterNumbers) {
     int numbers[] = {1, 2, 3, 5};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(d.pages[i].number, numbers[i]);
-        EXPECT_TRUE(hasText(d.pages[i], "第 " + std::to_string(numbers[i]) + " 页 共 6 页"));
+        EXPECT_TRUE(hasText(d.pages[i], "第" + std::to_string(numbers[i]) + "页 共6页"));
     }
     EXPECT_EQ(bodyTexts(d, d.pages[3])[3], "20241009");
 
@@ -566,7 +566,7 @@ TEST(ComposeGrid, EmptyDataWindowStillGivesAPage) {
     Document d = composeDataWindow(dw, PrintSettings{});
     ASSERT_EQ(d.pages.size(), 1u);
     EXPECT_TRUE(hasText(d.pages[0], "登记号"));
-    EXPECT_TRUE(hasText(d.pages[0], "第 1 页 共 1 页"));
+    EXPECT_TRUE(hasText(d.pages[0], "第1页 共1页"));
 }
 
 const char* kForm = R"(
@@ -706,8 +706,8 @@ TEST(PrintJob, LinesThenTheDataWindowInOneDocument) {
     EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 4),
               (std::vector<std::string>{"查询结果列表", rule, "查询检索式: ", "登记号"}));
     EXPECT_TRUE(hasText(doc.pages[1], "登记号"));  // the grid's heading on its next page
-    EXPECT_TRUE(hasText(doc.pages.back(), "第 " + std::to_string(doc.pages.size()) + " 页 共 " +
-                                              std::to_string(doc.pages.size()) + " 页"));
+    EXPECT_TRUE(hasText(doc.pages.back(), "第" + std::to_string(doc.pages.size()) + "页 共" +
+                                              std::to_string(doc.pages.size()) + "页"));
     const std::string& text = ui.prints()[0].text;
     EXPECT_EQ(text, doc.plainText());
     EXPECT_LT(text.find(rule), text.find("成果1\n"));

@@ -182,7 +182,7 @@ texts:
         size_t lines = 0;
         for (const Item& it : doc.pages[0].items)
             if (auto* t = std::get_if<Text>(&it);
-                t && t->text != "2023" && t->text != "授奖单位" && t->text.rfind("第 ", 0) != 0) {
+                t && t->text != "2023" && t->text != "授奖单位" && t->text.rfind("第1页", 0) != 0) {
                 all += t->text;
                 ++lines;
                 EXPECT_LE(textWidth(t->text, t->size) * 0.7, t->width + 1e-6) << t->text;
@@ -370,22 +370,172 @@ TEST(Positioned, MarginsAndOrientationComeFromThePrintProperties) {
     }
 }
 
-TEST(Positioned, ADesignWiderThanThePaperIsScaledToFit) {
-    rt::dw::DataWindow dw;
-    load(dw, R"(
+// A design a little wider than the paper prints smaller; one much wider would print too small
+// to read, so its fields flow one below the other at their own size, each after its caption: a
+// long text below its caption across the page, a check box where it is ticked, and no object
+// of the screen's alone (a button).
+TEST(Positioned, ADesignMuchWiderThanThePaperFlowsItsFieldsWithTheirCaptions) {
+    for (const int wide : {700, 1200}) {
+        SCOPED_TRACE(wide);
+        const std::string w = std::to_string(wide - 200);
+        rt::dw::DataWindow dw;
+        load(dw, R"(
 style: freeform
 columns:
-  - {name: a, type: char(10), x: 0, y: 0, width: 1000, height: 24}
-  - {name: b, type: char(10), x: 1000, y: 0, width: 200, height: 24}
+  - {name: a, type: char(10), caption: 课题编号, x: 0, y: 0, width: )" +
+                     w + R"(, height: 24}
+  - {name: b, type: char(10), caption: 课题名称, x: )" +
+                     w + R"(, y: 0, width: 150, height: 24}
+  - {name: pick, type: char(4), caption: 选择课题, x: )" +
+                     std::to_string(wide - 50) + R"(, y: 0, width: 50, height: 24, printed: false}
+  - {name: on, type: char(1), caption: 地方计划, x: 0, y: 30, width: 100, height: 24, edit: {checkbox: {on: '1', off: '0', text: 地方计划}}}
+  - {name: off, type: char(1), caption: 国际合作, x: 100, y: 30, width: 100, height: 24, edit: {checkbox: {on: '1', off: '0', text: 国际合作}}}
+  - {name: text, type: long varchar, caption: 推广应用前景与措施, x: 0, y: 60, width: )" +
+                     std::to_string(wide) + R"(, height: 100}
+texts:
+  - {name: a_t, text: 编号：, band: detail, x: 0, y: 200, width: 60, height: 24}
 )");
+        long r = dw.insertRow(0);
+        dw.setItem(r, "a", Value("2019YFD0701005"));
+        dw.setItem(r, "b", Value("右端"));
+        dw.setItem(r, "pick", Value("选择"));
+        dw.setItem(r, "on", Value("1"));
+        dw.setItem(r, "off", Value("0"));
+        std::string text;
+        for (int i = 0; i < 12; ++i) text += "在全省十二个县市推广应用，";
+        dw.setItem(r, "text", Value(text));
+        Document doc = composeDataWindow(dw, PrintSettings{});
+        ASSERT_EQ(doc.pages.size(), 1u);
+        const Page& p = doc.pages[0];
+        const Text* b = find(p, "右端");
+        ASSERT_TRUE(b);
+        EXPECT_LE(b->x + b->width, doc.width - doc.margins.right + 1e-6);
+        EXPECT_EQ(find(p, "选择"), nullptr);
+        if (wide == 700) {
+            EXPECT_LT(b->size, 10.5);
+            EXPECT_GE(b->size, 10.5 * 0.8);
+            EXPECT_NE(find(p, "编号："), nullptr);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(b->size, 10.5);
+        for (const char* caption : {"课题编号：", "课题名称：", "地方计划：", "推广应用前景与措施："})
+            EXPECT_NE(find(p, caption), nullptr) << caption;
+        EXPECT_EQ(find(p, "国际合作："), nullptr);
+        EXPECT_EQ(find(p, "选择课题："), nullptr);
+        EXPECT_EQ(find(p, "编号："), nullptr);
+        // The long text starts at the left margin on the line below its caption.
+        const Text* caption = find(p, "推广应用前景与措施：");
+        const Text* first = nullptr;
+        for (const Item& it : p.items)
+            if (auto* t = std::get_if<Text>(&it); t && t->text.rfind("在全省", 0) == 0 && !first) first = t;
+        ASSERT_TRUE(caption && first);
+        EXPECT_NEAR(first->x, doc.margins.left, 1e-6);
+        EXPECT_GT(first->y, caption->y + 1e-6);
+        EXPECT_NEAR(first->width, doc.width - doc.margins.left - doc.margins.right, 1e-6);
+    }
+}
+
+// A row of labels above a row of values. A text that grows the form a little past its sheet
+// makes the page print a little smaller, on one sheet; one that grows it well past goes on over
+// a second sheet, where the labels stand with their values rather than alone at the foot.
+TEST(Positioned, ARowOfLabelsStaysWithItsValues) {
+    const char* form = R"(
+style: freeform
+layout: {detail_height: 700}
+columns:
+  - {name: name, type: char(100), x: 100, y: 40, width: 540, height: 30, border: box}
+  - {name: income, type: char(2000), x: 0, y: 630, width: 320, height: 30, border: box}
+  - {name: shares, type: char(20), x: 320, y: 630, width: 320, height: 30, border: box}
+texts:
+  - {name: title, text: 五、成果转化情况, band: detail, x: 0, y: 0, width: 640, height: 36}
+  - {name: name_t, text: 成果名称, band: detail, x: 0, y: 40, width: 100, height: 30, border: box}
+  - {name: income_t, text: 技术转让收入, band: detail, x: 0, y: 600, width: 320, height: 30, border: box}
+  - {name: shares_t, text: 技术入股折价, band: detail, x: 320, y: 600, width: 320, height: 30, border: box}
+)";
+    struct Case {
+        int lines;  // of the long value, at the form's size
+        size_t sheets;
+        bool smaller;
+    } cases[] = {{1, 1, false}, {26, 1, true}, {60, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        rt::dw::DataWindow dw;
+        load(dw, form);
+        long r = dw.insertRow(0);
+        dw.setItem(r, "name", Value("水稻低温烘干技术"));
+        std::string income;
+        for (int i = 0; i < c.lines; ++i)
+            income += (i ? "\n" : "") + std::string("第") + std::to_string(i + 1) + "笔";
+        dw.setItem(r, "income", Value(income));
+        dw.setItem(r, "shares", Value("40.00"));
+        Document doc = composeDataWindow(dw, PrintSettings{});
+        ASSERT_EQ(doc.pages.size(), c.sheets);
+        const Page& last = doc.pages.back();
+        const Text* label = find(last, "技术转让收入");
+        const Text* value = find(last, "40.00");
+        ASSERT_TRUE(label && value);
+        EXPECT_EQ(find(last, "技术入股折价") != nullptr, true);
+        EXPECT_EQ(value->size < 10.5 - 1e-9, c.smaller);
+        EXPECT_GE(value->size, 10.5 * 0.9 - 1e-9);
+        if (c.sheets > 1) {
+            EXPECT_EQ(find(doc.pages[0], "技术转让收入"), nullptr);
+            EXPECT_NEAR(label->y, doc.margins.top, 1e-6);
+        }
+    }
+}
+
+// A table cut at a sheet's edge heads its rows on the next sheet with its column headings; the
+// title above it and the other objects print once.
+TEST(Positioned, ATableCutThroughRepeatsItsHeadings) {
+    std::string form = R"(
+style: freeform
+layout: {detail_height: 440}
+columns:
+  - {name: note, type: long varchar, x: 0, y: 40, width: 640, height: 30, border: box}
+)";
+    std::string texts = R"(texts:
+  - {name: title, text: 其他完成单位, band: detail, x: 0, y: 0, width: 640, height: 30}
+  - {name: no_t, text: 序号, band: detail, x: 0, y: 100, width: 40, height: 26, border: box}
+  - {name: dwmc_t, text: 单位名称, band: detail, x: 40, y: 100, width: 300, height: 26, border: box}
+  - {name: dzyx_t, text: 电子信箱, band: detail, x: 340, y: 100, width: 300, height: 26, border: box}
+)";
+    for (int i = 1; i <= 10; ++i) {
+        const std::string n = std::to_string(i), y = std::to_string(126 + 30 * (i - 1));
+        form += "  - {name: dwmc_" + n + ", type: char(80), x: 40, y: " + y +
+                ", width: 300, height: 30, border: box}\n";
+        form += "  - {name: dzyx_" + n + ", type: char(80), x: 340, y: " + y +
+                ", width: 300, height: 30, border: box}\n";
+        texts += "  - {name: t" + n + ", text: '" + n + "', band: detail, x: 0, y: " + y +
+                 ", width: 40, height: 30, border: box, alignment: center}\n";
+    }
+    rt::dw::DataWindow dw;
+    load(dw, form + texts);
     long r = dw.insertRow(0);
-    dw.setItem(r, "a", Value("左"));
-    dw.setItem(r, "b", Value("右端"));
+    std::string note;
+    for (int i = 0; i < 52; ++i)
+        note += (i ? "\n" : "") + std::string("说明第") + std::to_string(i + 1) + "行";
+    dw.setItem(r, "note", Value(note));
+    for (int i = 1; i <= 10; ++i) {
+        dw.setItem(r, "dwmc_" + std::to_string(i), Value("协作单位" + std::to_string(i)));
+        dw.setItem(r, "dzyx_" + std::to_string(i), Value("unit" + std::to_string(i) + "@example.cn"));
+    }
     Document doc = composeDataWindow(dw, PrintSettings{});
-    const Text* b = find(doc.pages[0], "右端");
-    ASSERT_TRUE(b);
-    EXPECT_LE(b->x + b->width, doc.width - doc.margins.right + 1e-6);
-    EXPECT_LT(b->size, 10.5);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    const Page &first = doc.pages[0], &second = doc.pages[1];
+    EXPECT_NE(find(first, "协作单位1"), nullptr);
+    EXPECT_EQ(find(second, "协作单位1"), nullptr);
+    EXPECT_NE(find(second, "协作单位10"), nullptr);
+    for (const Page* p : {&first, &second})
+        for (const char* head : {"序号", "单位名称", "电子信箱"}) EXPECT_EQ(count(*p, head), 1) << head;
+    EXPECT_EQ(count(second, "其他完成单位"), 0);
+    // The headings stand at the top of the second sheet, its first row right below them.
+    const Text* head = find(second, "单位名称");
+    ASSERT_TRUE(head);
+    EXPECT_NEAR(head->y, doc.margins.top, 1e-6);
+    double firstRow = 1e9;
+    for (int i = 1; i <= 10; ++i)
+        if (const Text* t = find(second, "协作单位" + std::to_string(i))) firstRow = std::min(firstRow, t->y);
+    EXPECT_NEAR(firstRow, doc.margins.top + 26 * 25.4 / 96, 1e-6);
 }
 
 TEST(GridHeadings, HeadingTextObjectsAndTheTitlePrint) {
@@ -494,12 +644,12 @@ columns:
     EXPECT_LT(top->y + top->height, doc.margins.top + 300 * k / 4);
     EXPECT_NEAR(centred->y, doc.margins.top + 310 * k, 1e-6);  // a box's own height, centred by the renderer
     EXPECT_NEAR(centred->height, 80 * k, 1e-6);
-    EXPECT_EQ(doc.plainText().find("第 1 页"), std::string::npos);
+    EXPECT_EQ(doc.plainText().find("第1页"), std::string::npos);
     // Longer than a page: the pages are numbered.
     dw.setItem(r, "abstract", Value(std::string(20000, 'x')));
     doc = composeDataWindow(dw, PrintSettings::from(dw.printSettings()));
     ASSERT_GT(doc.pages.size(), 1u);
-    EXPECT_NE(doc.plainText().find("第 1 页 共 "), std::string::npos);
+    EXPECT_NE(doc.plainText().find("第1页 共"), std::string::npos);
 
     rt::dw::DataWindow grid;
     load(grid, R"(
