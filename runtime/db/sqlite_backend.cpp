@@ -498,17 +498,14 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
         return nullptr;
     }
     std::error_code ec;
-    bool exists = std::filesystem::exists(path, ec);
+    bool exists = std::filesystem::exists(files::heldPath(path), ec);
     // A folder, a FIFO or a device is said for what it is, and never opened.
     if (exists || !create) error = noDatabaseFile(path);
     // A journal SQLite would play into the file must be the person's.
     if (const std::string foreign = error.empty() ? foreignJournalFile(path) : ""; !foreign.empty())
         error = "无法打开数据库 " + path + ": " + foreign;
     if (!error.empty()) return nullptr;
-    // The library keeps no count of its memory (a lock and a sum on every allocation); this
-    // takes effect when it comes before the library's first use in the process.
-    static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)noMemoryCount;
+    const char* vfs = heldFolderVfs();
     // A new database is readable by the user alone (the records carry secrecy levels): made so
     // before the library opens it, never by its name afterwards.
     if (!exists && create) {
@@ -518,7 +515,7 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
     auto h = std::make_shared<Handle>();
     // A connection is only ever used by the thread that opened it: no locking per call.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &h->db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &h->db, flags, vfs);
     if (rc != SQLITE_OK) {
         error = "无法打开数据库 " + path + ": " + message(h->db);
         return nullptr;

@@ -37,7 +37,7 @@ bool openDb(Db& d, const std::string& path, int flags, std::string& error) {
         error = "无法打开数据库 " + path + ": " + foreign;
         return false;
     }
-    if (sqlite3_open_v2(path.c_str(), &d.db, flags, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &d.db, flags, heldFolderVfs()) == SQLITE_OK) {
         sqlite3_extended_result_codes(d.db, 0);
         return true;
     }
@@ -126,8 +126,9 @@ std::string foreignJournalFile(const std::string& dbFile) {
 
 std::string noDatabaseFile(const std::string& path) {
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) return {};
-    const std::string what = files::notRegularFile(path);
+    const std::string reached = files::heldPath(path);
+    if (fs::is_regular_file(reached, ec)) return {};
+    const std::string what = files::notRegularFile(reached);
     return what.empty() ? "数据库文件不存在: " + path : "数据库文件 " + path + " " + what;
 }
 

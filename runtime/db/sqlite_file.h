@@ -24,6 +24,11 @@ std::string sqliteJournal(const std::string& dbFile);
 // none is. Every open of a database file here is refused on it.
 std::string foreignJournalFile(const std::string& dbFile);
 
+// The name of the file layer every connection is opened with: a database in a folder the program
+// holds (see files::heldPath) and the files made beside it are reached through that folder
+// whatever is renamed above it; any other database as the library reaches it.
+const char* heldFolderVfs();
+
 // Why no database file is at `path`, naming it: missing, or what stands there instead (a folder,
 // a FIFO, a device); "" for a regular file.
 std::string noDatabaseFile(const std::string& path);

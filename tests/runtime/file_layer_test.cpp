@@ -119,7 +119,8 @@ const Allowed kAllowed[] = {
     {"runtime/placement.h", "", "the file layer's placement of staged files and held folders"},
     {"runtime/db/sqlite_file.cpp", "", "opens the database files it checks"},
     {"runtime/db/sqlite_backend.cpp", "sqlite open",
-     "SQLite takes no descriptor: it opens the file noDatabaseFile and foreignJournalFile checked"},
+     "SQLite takes no descriptor: it opens the file noDatabaseFile and foreignJournalFile checked, "
+     "through the held folder's descriptor when it lies in one (heldFolderVfs)"},
     {"gui/print.cpp", "Qt output file",
      "QPrinter takes no descriptor: it writes a staged file of the private folder that the placement "
      "puts in place"},

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "runtime/app.h"
+#include "runtime/placement.h"
 #include "tests/support/db_rows.h"
 #include "tests/support/files.h"
 
@@ -15,6 +17,73 @@ namespace {
 
 using vorn::test::readFile;
 using vorn::test::writeFile;
+
+// The database in the held application folder is reached through the folder held open: after
+// another account renames the person's folder aside and makes its own, open to all, under the
+// name, a write (its rollback journal included) on a connection opened before, and one opened
+// afterwards by the folder's name, reach the person's database; nothing is made in the other's.
+TEST(SqliteFile, ARenameAboveTheHeldFolderSendsNoJournalElsewhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    vorn::test::TempDir top;
+    const std::string above = top.path() + "P/", app = above + "app/", aside = above + "app.person/";
+    ASSERT_EQ(::chmod(top.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(above.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(app.c_str(), 0700), 0);
+    const std::string saved = rt::app().appFolder;
+    rt::app().appFolder = app;
+    {
+        rt::files::ApplicationFolderLock lock(app);
+        ASSERT_FALSE(lock.refused());
+        ASSERT_EQ(lock.unusable(), "");
+        std::string error;
+        std::unique_ptr<rt::db::Backend> before = rt::db::openSqlite(app + "vorn11.db", true, error);
+        ASSERT_TRUE(before) << error;
+        ASSERT_EQ(
+            before->execute("CREATE TABLE gljg (unit_code text, unit_name text)", rt::db::Params{}).code, 0);
+        ASSERT_EQ(::chmod(above.c_str(), 0777), 0);
+        ASSERT_EQ(vorn::test::inChild(
+                      [&]() -> std::string {
+                          if (::rename(app.c_str(), aside.c_str()) != 0) return "cannot rename";
+                          if (::mkdir(app.c_str(), 0777) != 0 || ::chmod(app.c_str(), 0777) != 0)
+                              return "cannot make";
+                          return "";
+                      },
+                      10000, vorn::test::kOtherUid),
+                  "");
+        struct Case {
+            const char* what;
+            std::function<std::unique_ptr<rt::db::Backend>()> open;
+            const char* code;
+        };
+        const Case cases[] = {
+            {"open before the rename", [&] { return std::move(before); }, "A01"},
+            {"opened after it", [&] { return rt::db::openSqlite(app + "vorn11.db", false, error); }, "A02"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::unique_ptr<rt::db::Backend> b = c.open();
+            ASSERT_TRUE(b) << error;
+            ASSERT_EQ(b->begin().code, 0);
+            const rt::db::Outcome o = b->execute(
+                "INSERT INTO gljg VALUES ('" + std::string(c.code) + "', '北京大学')", rt::db::Params{});
+            ASSERT_EQ(o.code, 0) << o.errorText;
+            EXPECT_TRUE(vorn::test::exists(aside + "vorn11.db-journal"));
+            EXPECT_EQ(vorn::test::filesIn(app), std::vector<std::string>{})
+                << "journal in the other's folder";
+            ASSERT_EQ(b->commit().code, 0);
+            EXPECT_EQ(vorn::test::filesIn(app), std::vector<std::string>{});
+        }
+    }
+    rt::app().appFolder = saved;
+    rt::db::Transaction tr;
+    tr.DBMS = "SQLite";
+    tr.Database = "vorn11.db";
+    tr.baseFolder = aside;
+    ASSERT_EQ(tr.connect(), 0) << tr.SQLErrText;
+    EXPECT_EQ(vorn::test::queryRows(tr, "SELECT unit_code FROM gljg ORDER BY 1"),
+              (std::vector<std::string>{"A01", "A02"}));
+    tr.disconnect();
+}
 
 // A file beside the database that SQLite would read before the database itself is taken only
 // when it is a regular file of the user's own: a journal another account put there, a link
