@@ -26,6 +26,7 @@
 #include "bench/duplicates_setup.h"
 #include "bench/installation.h"
 #include "bench/peak.h"
+#include "bench/server.h"
 #include "exchange/w_sjdr_copy.h"
 #include "records/counters.h"
 #include "runtime/app.h"
@@ -139,77 +140,99 @@ Figure timed(int passes, const std::function<void()>& prepare, const std::functi
 
 struct Results {
     Figure check, checkPlain, removal, removalPlain, rebuild, rebuildPlain;
+    bool onServer = false;
+    Figure serverCheck, serverRemoval, serverRebuild;
 };
 
-Results measure(long records, long stored, int passes) {
+// With a server named (bench/server.h), the three commands on it too, on a copy of the records.
+Results measure(long records, long stored, int passes, bool withServer) {
     const fs::path dir = bench::schemaInstallation("vorn11-duplicates-bench");
     const std::string db = (dir / "vorn11.db").string();
     rt::App& a = rt::app();
     a.sqlca.execute("INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
     const long units = fillDatabase(db, stored);
     Results r;
+    std::unique_ptr<bench::ServerDb> server;
+    if (withServer && !bench::ServerDb::baseConnect().empty()) {
+        server = std::make_unique<bench::ServerDb>("vorn_duplicates_bench");
+        rt::db::Transaction t;
+        server->connectFresh(t);
+        t.disconnect();
+        server->copyFrom(db, {"gljg", "vorn", "cgwcr", "cgwcdw"});
+        r.onServer = true;
+    }
+    for (bool onTheServer : {false, true}) {
+        if (onTheServer && !server) break;
+        bench::reconnect(a.sqlca, onTheServer ? server.get() : nullptr, db);
+        Figure& check = onTheServer ? r.serverCheck : r.check;
+        Figure& removal = onTheServer ? r.serverRemoval : r.removal;
+        Figure& rebuild = onTheServer ? r.serverRebuild : r.rebuild;
 
-    rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
-    auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
-    if (!w) fail("no window");
-    rt::ui::runScript([&] { w->rb_xd.userClick(); });  // 按名称和单位
+        rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
+        auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
+        if (!w) fail("no window");
+        rt::ui::runScript([&] { w->rb_xd.userClick(); });  // 按名称和单位
 
-    // 排重: every record looked up, none found.
-    const auto fresh = package(records, stored, false);
-    r.check = timed(
-        passes, [&] { fill(*w, fresh); },
-        [&] {
-            rt::ui::runScript([&] { w->cb_pc.clicked(); });
-            if (!w->cb_save.enabled() || rt::ui::isValid("w_vorn_pc1")) fail("the check stopped");
-            w->cb_save.setEnabled(false);
-        });
-    r.checkPlain = timed(
-        passes, [] {},
-        [&] {
-            if (plainPass(db, fresh, nullptr) != 0) fail("the plain check matched");
-        });
+        // 排重: every record looked up, none found.
+        const auto fresh = package(records, stored, false);
+        check = timed(
+            passes, [&] { fill(*w, fresh); },
+            [&] {
+                rt::ui::runScript([&] { w->cb_pc.clicked(); });
+                if (!w->cb_save.enabled() || rt::ui::isValid("w_vorn_pc1")) fail("the check stopped");
+                w->cb_save.setEnabled(false);
+            });
+        if (!onTheServer)
+            r.checkPlain = timed(
+                passes, [] {},
+                [&] {
+                    if (plainPass(db, fresh, nullptr) != 0) fail("the plain check matched");
+                });
 
-    // 排重删除: every record a duplicate, with its ten child rows.
-    const auto again = package(records, stored, true);
-    r.removal = timed(
-        passes, [&] { fill(*w, again); },
-        [&] {
-            rt::ui::runScript([&] { w->cb_pcsc.clicked(); });
-            for (auto* dw : {&w->dw_1, &w->dw_2, &w->dw_3, &w->dw_4, &w->dw_5, &w->dw_6})
-                if (dw->rowCount() != 0) fail("a duplicate stayed");
-        });
-    std::vector<std::vector<ChildRow>> lists;
-    r.removalPlain = timed(
-        passes, [&] { lists = childRows(again); },
-        [&] {
-            if (plainPass(db, again, &lists) != records) fail("the plain removal missed");
-            for (const auto& l : lists)
-                if (!l.empty()) fail("a plain child row stayed");
-        });
-    rt::ui::closeAll();
+        // 排重删除: every record a duplicate, with its ten child rows.
+        const auto again = package(records, stored, true);
+        removal = timed(
+            passes, [&] { fill(*w, again); },
+            [&] {
+                rt::ui::runScript([&] { w->cb_pcsc.clicked(); });
+                for (auto* dw : {&w->dw_1, &w->dw_2, &w->dw_3, &w->dw_4, &w->dw_5, &w->dw_6})
+                    if (dw->rowCount() != 0) fail("a duplicate stayed");
+            });
+        std::vector<std::vector<ChildRow>> lists;
+        if (!onTheServer)
+            r.removalPlain = timed(
+                passes, [&] { lists = childRows(again); },
+                [&] {
+                    if (plainPass(db, again, &lists) != records) fail("the plain removal missed");
+                    for (const auto& l : lists)
+                        if (!l.empty()) fail("a plain child row stayed");
+                });
+        rt::ui::closeAll();
 
-    // 建立单位库.
-    r.rebuild = timed(
-        passes, [] {},
-        [&] {
-            rt::ui::runScript([] { shell::m_9_clicked(); });
-            rt::Value n;
-            a.sqlca.selectInto("SELECT count(*) FROM unit WHERE item_37 IS NOT NULL", {&n});
-            if (n.toInteger() != units) fail("units made: " + n.toString());
-        });
-    r.rebuildPlain = timed(
-        passes, [] {},
-        [&] {
-            if (groupedPass(db) != units) fail("the grouped pass missed");
-        });
+        // 建立单位库.
+        rebuild = timed(
+            passes, [] {},
+            [&] {
+                rt::ui::runScript([] { shell::m_9_clicked(); });
+                rt::Value n;
+                a.sqlca.selectInto("SELECT count(*) FROM unit WHERE item_37 IS NOT NULL", {&n});
+                if (n.toInteger() != units) fail("units made: " + n.toString());
+            });
+        if (!onTheServer)
+            r.rebuildPlain = timed(
+                passes, [] {},
+                [&] {
+                    if (groupedPass(db) != units) fail("the grouped pass missed");
+                });
+    }
     a.sqlca.disconnect();
     fs::remove_all(dir);
     return r;
 }
 
-void print(const char* what, const Figure& ours, const Figure& plain) {
-    std::printf("%9.1f ms   plain %8.1f ms   ratio %5.2f   peak %6.1f MB (plain %5.1f MB)   %s\n", ours.ms,
-                plain.ms, ours.ms / plain.ms, ours.peakMb, plain.peakMb, what);
+void print(const char* what, const Figure& ours, const Figure& plain, const char* against = "plain") {
+    std::printf("%9.1f ms   %s %8.1f ms   ratio %5.2f   peak %6.1f MB (%s %5.1f MB)   %s\n", ours.ms, against,
+                plain.ms, ours.ms / plain.ms, ours.peakMb, against, plain.peakMb, what);
 }
 
 }  // namespace
@@ -228,14 +251,19 @@ int main(int argc, char** argv) {
     ui.allowMessage("系统提示信息", "生成单位库的同时，将删除所有学科带头人信息和所有成果归属信息，继续吗？",
                     1);
 
-    const Results full = measure(records, stored, passes);
+    const Results full = measure(records, stored, passes, true);
     // The shorter passes of the tenth are taken more often.
-    const Results tenth = measure(records / 10, stored / 10, passes * 3);
+    const Results tenth = measure(records / 10, stored / 10, passes * 3, false);
     auto report = [](const std::string& title, const Results& r) {
         std::printf("%s\n", title.c_str());
         print("排重 (cb_pc)", r.check, r.checkPlain);
         print("排重删除 (cb_pcsc)", r.removal, r.removalPlain);
         print("建立单位库", r.rebuild, r.rebuildPlain);
+        if (!r.onServer) return;
+        std::printf("on the PostgreSQL server through ODBC, ratio to the file:\n");
+        print("排重 (cb_pc) on the server", r.serverCheck, r.check, "file");
+        print("排重删除 (cb_pcsc) on the server", r.serverRemoval, r.removal, "file");
+        print("建立单位库 on the server", r.serverRebuild, r.rebuild, "file");
     };
     report(std::to_string(records) + " package records against " + std::to_string(stored) +
                " stored, shortest of " + std::to_string(passes) + " passes",

@@ -22,6 +22,7 @@
 #include "bench/common.h"
 #include "bench/duplicates_setup.h"
 #include "bench/installation.h"
+#include "bench/paint_log.h"
 #include "bench/peak.h"
 #include "gui/qtui.h"
 #include "gui/style.h"
@@ -39,28 +40,6 @@ namespace {
 
 constexpr int kRuns = 3;
 
-// The paints of the program's widgets: when, and for the counter the text it showed.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(QWidget* counter) : counter_(counter) {}
-    struct Paint {
-        Clock::time_point at;
-        bool counter;
-        QString text;
-    };
-    std::vector<Paint> paints;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            const bool c = o == counter_;
-            paints.push_back({Clock::now(), c, c ? static_cast<QLabel*>(counter_)->text() : QString()});
-        }
-        return false;
-    }
-
-private:
-    QWidget* counter_;
-};
-
 struct Screen {
     double ms = 0;
     double longestUnpaintedMs = 0;
@@ -69,7 +48,7 @@ struct Screen {
 };
 
 // One command of the real window: the click, then the box at its end answered as it shows.
-Screen clickAndWatch(QPushButton* button, PaintLog& log) {
+Screen clickAndWatch(QPushButton* button, bench::PaintLog& log) {
     Clock::time_point boxAt{};
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -92,7 +71,7 @@ Screen clickAndWatch(QPushButton* button, PaintLog& log) {
         if (p.at > boxAt) break;
         s.longestUnpaintedMs = std::max(s.longestUnpaintedMs, ms(prev, p.at));
         prev = p.at;
-        if (!p.counter) continue;
+        if (!p.watched) continue;
         values.insert(p.text);
         s.last = p.text.toStdString();
     }
@@ -156,7 +135,7 @@ int main(int argc, char** argv) {
         auto* pcsc = qobject_cast<QPushButton*>(ui.widgetFor(w->cb_pcsc));
         QWidget* counter = ui.widgetFor(w->st_3);
         if (!pc || !pcsc || !counter) fail("no buttons or counter");
-        PaintLog log(counter);
+        bench::PaintLog log(counter, [counter] { return static_cast<QLabel*>(counter)->text(); });
         app.installEventFilter(&log);
         rt::ui::runScript([&] { w->rb_xd.userClick(); });
         for (int run = 0; run < kRuns; ++run) {

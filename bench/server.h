@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/common.h"
 #include "maintenance/database.h"
@@ -47,6 +48,49 @@ public:
         if (!maintenance::populateDatabase(sqlca, &error)) fail(error);
     }
 
+    // The rows of `tables` of the database file `file` copied into the server's database (made
+    // by connectFresh), in statements of many rows and one unit of work, then analysed as the
+    // server's autovacuum would have done with data of years.
+    void copyFrom(const std::string& file, const std::vector<std::string>& tables) const {
+        std::string error;
+        auto source = rt::db::openSqlite(file, false, error);
+        if (!source) fail(error);
+        rt::db::Transaction server;
+        server.attach(rt::db::openOdbc(connectString(), error));
+        if (!server.connected()) fail(error);
+        server.AutoCommit = true;
+        if (server.begin() != 0) fail(server.SQLErrText);
+        for (const std::string& table : tables) {
+            rt::db::Outcome o;
+            auto cur = source->query("SELECT * FROM " + table, rt::db::Params{}, o);
+            if (!cur) fail(o.errorText);
+            std::string one = "(";
+            for (int c = 0; c < cur->columnCount(); ++c) one += c ? ", ?" : "?";
+            one += ")";
+            const int per = std::max(1, 4000 / std::max(1, cur->columnCount()));
+            std::vector<rt::Value> row;
+            rt::db::Params params;
+            std::string values;
+            int rows = 0;
+            auto flush = [&] {
+                if (rows == 0) return;
+                if (server.execute("INSERT INTO " + table + " VALUES " + values, params) == rt::db::kError)
+                    fail(table + ": " + server.SQLErrText);
+                params.clear();
+                values.clear();
+                rows = 0;
+            };
+            while (cur->fetch(row) == rt::db::kOk) {
+                values += rows ? ", " + one : one;
+                params.insert(params.end(), row.begin(), row.end());
+                if (++rows == per) flush();
+            }
+            flush();
+        }
+        if (server.commit() != 0) fail(server.SQLErrText);
+        if (server.execute("ANALYZE") == rt::db::kError) fail(server.SQLErrText);
+    }
+
     std::string connectString() const {
         std::string cs = base_;
         return cs.replace(cs.find("DATABASE=postgres;"), 18, "DATABASE=" + name_ + ";");
@@ -57,5 +101,15 @@ private:
     std::string base_, name_;
     std::unique_ptr<rt::db::Backend> admin_;
 };
+
+// The program's connection, on the server's database when `server` is given, else on the file.
+inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const std::string& file) {
+    std::string error;
+    sqlca.disconnect();
+    sqlca.attach(server ? rt::db::openOdbc(server->connectString(), error)
+                        : rt::db::openSqlite(file, false, error));
+    if (!sqlca.connected()) fail(error);
+    sqlca.AutoCommit = true;
+}
 
 }  // namespace bench

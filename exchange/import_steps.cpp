@@ -179,6 +179,38 @@ std::vector<StoredRecord> storedNamesakes(const Value& name, const Value& year) 
                          {Value(rt::str::trim(name.toString())), year});
 }
 
+StoredNames::StoredNames(const std::vector<std::string>& names) {
+    const std::set<std::string> wanted(names.begin(), names.end());
+    const std::vector<std::string> all(wanted.begin(), wanted.end());
+    constexpr size_t kSlice = 500;
+    for (size_t at = 0; at < all.size(); at += kSlice) {
+        const size_t end = std::min(all.size(), at + kSlice);
+        std::string marks;
+        rt::db::Params values;
+        for (size_t i = at; i < end; ++i) {
+            marks += i == at ? "?" : ", ?";
+            values.push_back(Value(all[i]));
+        }
+        auto cur = rt::app().sqlca.open(
+            "SELECT trim(item_3), trim(item_9) FROM vorn WHERE trim(item_3) IN (" + marks + ")", values);
+        if (!cur) {
+            failed_ = true;
+            return;
+        }
+        std::vector<Value> row;
+        int rc;
+        while ((rc = cur->fetch(row)) == rt::db::kOk) {
+            if (row[0].isNull()) continue;
+            names_.insert(row[0].toString());
+            if (!row[1].isNull()) pairs_.emplace(row[0].toString(), row[1].toString());
+        }
+        if (rc == rt::db::kError) {
+            failed_ = true;
+            return;
+        }
+    }
+}
+
 bool deleteStoredRecord(const StoredRecord& r, std::string& reason) {
     auto& sqlca = rt::app().sqlca;
     for (const std::string& table : maintenance::recordKeyTables()) {

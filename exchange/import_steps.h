@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -107,6 +108,24 @@ std::vector<StoredRecord> storedCopies(const rt::Value& name, const rt::Value& u
 // The stored records whose trimmed name equals the given one and whose number starts with the
 // data year, of any region and kind; none when either is null.
 std::vector<StoredRecord> storedNamesakes(const rt::Value& name, const rt::Value& year);
+// The trimmed names, each with its trimmed first completing unit, of the stored records that
+// bear one of `names` (trimmed), read a slice of names a statement: a name, or a name and unit,
+// that is not held has no stored record. When the read fails, every name counts as held.
+class StoredNames {
+public:
+    explicit StoredNames(const std::vector<std::string>& names);
+    bool held(const std::string& name) const { return failed_ || names_.count(name) > 0; }
+    bool held(const std::string& name, const std::string& unit) const {
+        return failed_ || pairs_.count({name, unit}) > 0;
+    }
+    // Whether `held` is the answer itself, not only a name to look up.
+    bool read() const { return !failed_; }
+
+private:
+    bool failed_ = false;
+    std::set<std::string> names_;
+    std::set<std::pair<std::string, std::string>> pairs_;
+};
 // Deletes a stored record with its child rows and export-log rows and steps its number counter
 // back, inside the caller's unit of work. False with the reason when a statement failed.
 bool deleteStoredRecord(const StoredRecord& r, std::string& reason);

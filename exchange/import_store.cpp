@@ -14,6 +14,7 @@
 #include "runtime/app.h"
 #include "runtime/functions.h"
 #include "runtime/strings.h"
+#include "runtime/ui/ui.h"
 
 namespace exchange {
 
@@ -49,6 +50,26 @@ bool written(DataWindow* dw, const char* table, StoreOutcome& out) {
     }
     return fail(out, std::string(table) + "：" + dw->lastError());
 }
+
+// The lists written in batches say how far they have come, and the window is drawn.
+struct WritingShown {
+    WritingShown(const std::vector<DataWindow*>& lists,
+                 const std::function<void(const std::string&)>& progress)
+        : lists_(lists) {
+        for (DataWindow* dw : lists_)
+            if (dw)
+                dw->updateRows = [progress](long done, long total) {
+                    if (progress)
+                        progress("正在写入数据库......" + std::to_string(done) + "/" + std::to_string(total));
+                    rt::ui::yield();
+                };
+    }
+    ~WritingShown() {
+        for (DataWindow* dw : lists_)
+            if (dw) dw->updateRows = nullptr;
+    }
+    std::vector<DataWindow*> lists_;
+};
 
 // Kinds and statuses of the patents of one record.
 struct PatentMarks {
@@ -315,6 +336,9 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
         if (settings.progress) settings.progress(t);
     };
     DataWindow& records = *lists.records;
+    const WritingShown shown({lists.unitTable, lists.experts, lists.records, lists.units, lists.persons,
+                              lists.committee, lists.patents, lists.awards},
+                             settings.progress);
     Run run;
     {
         Value own;

@@ -21,6 +21,14 @@ const char* kInfo = "提示信息";
 const char* kSystem = "系统提示信息";
 
 std::string trimmed(const Value& v) { return v.isNull() ? "" : rt::str::trim(v.toString()); }
+
+// The stored records that bear the names of the loaded ones: only those are looked up one by one.
+StoredNames storedNamesOf(const rt::dw::DataWindow& dw) {
+    std::vector<std::string> names;
+    for (long i = 1; i <= dw.rowCount(); ++i)
+        if (!dw.getItemString(i, "item_3").isNull()) names.push_back(trimmed(dw.getItemString(i, "item_3")));
+    return StoredNames(names);
+}
 }  // namespace
 
 ImportWindow::ImportWindow(const std::string& className)
@@ -227,6 +235,7 @@ void ImportWindow::checkDuplicates(bool byUnit) {
     dw_1.setSort("item_3 A");
     dw_1.sort();
     rt::ui::close("w_vorn_pc1");
+    const StoredNames stored = storedNamesOf(dw_1);
     for (long i = 1; i <= dw_1.rowCount(); ++i) {
         st_3.setText(std::to_string(i));
         rt::ui::yield();  // the count moves and the windows are drawn
@@ -235,7 +244,8 @@ void ImportWindow::checkDuplicates(bool byUnit) {
         if (!dw_1.getItemString(i, "item_3").isNull()) dw_1.setItem(i, "item_3", Value(name));
         if (dw_1.getItemString(i, "item_3").isNull() || (byUnit && dw_1.getItemString(i, "item_9").isNull()))
             continue;
-        if (dw_cgmpc.retrieve(name, byUnit ? Value(unit) : Value()) > 0) {
+        if ((byUnit ? stored.held(name, unit) : stored.held(name)) &&
+            dw_cgmpc.retrieve(name, byUnit ? Value(unit) : Value()) > 0) {
             // The namesakes open first (a bare name lists every stored record of the name); the
             // import then takes the keyboard back, in the loaded record's name.
             if (byUnit)
@@ -275,10 +285,13 @@ void ImportWindow::cb_pcsc_clicked() {
         const long n = dw_1.rowCount();
         std::vector<char> duplicate(static_cast<size_t>(n), 0);
         RecordKeys gone;
+        const StoredNames stored = storedNamesOf(dw_1);
         for (long i = 1; i <= n; ++i) {
             st_3.setText(std::to_string(i));
             rt::ui::yield();
-            if (!storedCopies(dw_1.getItemString(i, "item_3"), dw_1.getItemString(i, "item_9")).empty()) {
+            const Value name = dw_1.getItemString(i, "item_3"), unit = dw_1.getItemString(i, "item_9");
+            if (!name.isNull() && !unit.isNull() && stored.held(trimmed(name), trimmed(unit)) &&
+                (stored.read() || !storedCopies(name, unit).empty())) {
                 duplicate[static_cast<size_t>(i - 1)] = 1;
                 gone.add(dw_1.getItemString(i, "item_4"), dw_1.getItemString(i, "item_dqdm"));
             }

@@ -44,22 +44,17 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-}  // namespace
-
-bool extractMember(const std::string& archivePath, const std::string& member, const std::string& folder,
-                   std::string* error) {
+// The member of a package opened once: looked into and unpacked through its one descriptor.
+bool extractFrom(const rt::formats::Package& package, const std::string& member, const std::string& folder,
+                 std::string* error) {
     if (!rt::files::dirExists(folder)) return fail(error, "目录不存在：" + folder);
-    if (rt::formats::findMember(archivePath, member).empty()) {
-        std::string why;
-        rt::formats::listMembers(archivePath, &why);
+    if (std::string why; package.findMember(member, &why).empty())
         return fail(error, why.empty() ? "文件包中没有 " + member : why);
-    }
     // Only the member is taken, into the private folder, then put in place by one rename over the
     // old file; the same name in other letter case goes after.
     rt::files::StagingDir staging;
     if (!staging.ok()) return fail(error, staging.error());
-    if (auto r = rt::formats::unpackNamed(archivePath, staging.path(), {member}); !r)
-        return fail(error, r.error);
+    if (auto r = package.unpackNamed(staging.path(), {member}); !r) return fail(error, r.error);
     const std::string unpacked = rt::files::findFileNoCase(staging.path(), member);
     if (unpacked.empty()) return fail(error, "文件包中没有 " + member);
     const std::string target = rt::files::joinPath(folder, member);
@@ -67,6 +62,13 @@ bool extractMember(const std::string& archivePath, const std::string& member, co
     for (const auto& name : rt::files::listFiles(folder, member))
         if (name != member) rt::files::fileDelete(rt::files::joinPath(folder, name));
     return true;
+}
+
+}  // namespace
+
+bool extractMember(const std::string& archivePath, const std::string& member, const std::string& folder,
+                   std::string* error) {
+    return extractFrom(rt::formats::Package(archivePath), member, folder, error);
 }
 
 StagedMembers::StagedMembers() : dir_(std::make_unique<rt::files::StagingDir>()), folder_(dir_->path()) {}
@@ -84,8 +86,9 @@ std::unique_ptr<StagedMembers> stageMembers(const std::string& archivePath,
         error = "无法建立临时目录：" + staged->error();
         return nullptr;
     }
+    const rt::formats::Package package(archivePath);
     for (const auto& m : members)
-        if (!extractMember(archivePath, m, staged->folder(), &error)) return nullptr;
+        if (!extractFrom(package, m, staged->folder(), &error)) return nullptr;
     return staged;
 }
 

@@ -133,12 +133,31 @@ bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
         }
         cols.push_back(c);
     }
-    std::string sql = "INSERT INTO " + t->name + " (";
-    for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i]->name;
-    sql += ") VALUES (";
-    for (size_t i = 0; i < cols.size(); ++i) sql += i ? ", ?" : "?";
-    sql += ")";
-    int lineNo = 1;
+    std::string head = "INSERT INTO " + t->name + " (";
+    for (size_t i = 0; i < cols.size(); ++i) head += (i ? ", " : "") + cols[i]->name;
+    head += ") VALUES ";
+    std::string marks = "(";
+    for (size_t i = 0; i < cols.size(); ++i) marks += i ? ", ?" : "?";
+    marks += ")";
+    // Where each statement goes to a server and back, many rows go in one.
+    const int batch = std::max(1, db.batchRows());
+    std::string sql;
+    rt::db::Params params;
+    int rows = 0, firstLine = 0, lineNo = 1;
+    auto flush = [&] {
+        if (rows == 0) return true;
+        rt::db::Outcome o = db.execute(head + sql, params);
+        if (o.code == rt::db::kError) {
+            const std::string lines = rows == 1 ? std::to_string(firstLine)
+                                                : std::to_string(firstLine) + "–" + std::to_string(lineNo);
+            error = fname + " 第 " + lines + " 行: " + o.errorText;
+            return false;
+        }
+        sql.clear();
+        params.clear();
+        rows = 0;
+        return true;
+    };
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -149,7 +168,6 @@ bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
                     " 个值，实有 " + std::to_string(cells.size()) + " 个";
             return false;
         }
-        rt::db::Params params;
         for (size_t i = 0; i < cells.size(); ++i) {
             auto v = cellValue(*cols[i], cells[i]);
             if (!v) {
@@ -159,13 +177,11 @@ bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
             }
             params.push_back(*v);
         }
-        rt::db::Outcome o = db.execute(sql, params);
-        if (o.code == rt::db::kError) {
-            error = fname + " 第 " + std::to_string(lineNo) + " 行: " + o.errorText;
-            return false;
-        }
+        if (rows++ == 0) firstLine = lineNo;
+        sql += rows == 1 ? marks : ", " + marks;
+        if (rows == batch && !flush()) return false;
     }
-    return true;
+    return flush();
 }
 
 void removeDatabaseFiles(const std::string& path) {

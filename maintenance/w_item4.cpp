@@ -70,6 +70,7 @@ void w_item4::cb_1_clicked() {
     dw_1.setTransObject(sqlca);
     const long n = dw_1.retrieve(year, region);
     if (n <= 0) return;
+    rt::ui::yield();  // the list stands on the screen before the checks
     if (serial + n - 1 > 999999) {
         rt::ui::messageBox(kTitle, "重新编号后的序号将超过999999，未作任何改动。", Icon::Exclamation);
         return;
@@ -79,19 +80,30 @@ void w_item4::cb_1_clicked() {
         olds.push_back(dw_1.getItemString(i, 1).toString());
         news.push_back(year + serial6(serial + n - i));
     }
+    // The new numbers run from the typed maximum up: the numbers of that range held in any
+    // table, one query a table.
     const std::set<std::string> listed(olds.begin(), olds.end());
-    for (const std::string& number : news) {
-        if (listed.count(number)) continue;
-        for (const std::string& table : recordKeyTables()) {
-            rt::Value found(0LL);
-            sqlca.selectInto("SELECT count(*) FROM " + table + " WHERE item_4 = ? AND item_dqdm = ?",
-                             {number, region}, {&found});
-            if (found.toInteger() != 0) {
-                rt::ui::messageBox(kTitle, "登记号 " + number + " 已被库中其他记录使用，未作任何改动。",
-                                   Icon::Exclamation);
-                return;
-            }
+    std::set<std::string> held;
+    for (const std::string& table : recordKeyTables()) {
+        auto cur =
+            sqlca.open("SELECT item_4 FROM " + table + " WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ?",
+                       {region, news.back(), news.front()});
+        std::vector<rt::Value> row;
+        while (cur && cur->fetch(row) == rt::db::kOk)
+            if (!row[0].isNull()) held.insert(row[0].toString());
+        if (!cur || !cur->errorText().empty()) {
+            rt::ui::messageBox(kTitle,
+                               "重新编号失败，数据库未作任何改动。\n" + table + ": " +
+                                   (cur ? cur->errorText() : sqlca.SQLErrText),
+                               Icon::StopSign);
+            return;
         }
+    }
+    for (const std::string& number : news) {
+        if (listed.count(number) || !held.count(number)) continue;
+        rt::ui::messageBox(kTitle, "登记号 " + number + " 已被库中其他记录使用，未作任何改动。",
+                           Icon::Exclamation);
+        return;
     }
 
     rt::ui::HourGlass hourglass;
@@ -110,30 +122,71 @@ void w_item4::cb_1_clicked() {
 }
 
 // Through a temporary number first, so that a new number still held by a later record of the
-// list never collides on the way.
+// list never collides on the way. The numbers, old, parked and new, go into a table of the
+// connection's own; each table is then rewritten from it a slice of records a statement.
 bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
                        const std::string& region, std::string& error) {
     auto& sqlca = rt::app().sqlca;
-    auto rewrite = [&](const std::string& from, const std::string& to) {
+    constexpr size_t kSlice = 500;
+    auto run = [&](const std::string& what, const std::string& sql, const rt::db::Params& params) {
+        if (sqlca.execute(sql, params) != rt::db::kError) return true;
+        error = what + ": " + sqlca.SQLErrText;
+        return false;
+    };
+    // The numbers' columns take the type of the record key's.
+    if (!run("renumbering", "DROP TABLE IF EXISTS renumbering", {}) ||
+        !run("renumbering",
+             "CREATE TEMPORARY TABLE renumbering AS SELECT item_4 AS old, item_4 AS parked, item_4 AS new, 0 "
+             "AS seq "
+             "FROM vorn WHERE 0 = 1",
+             {}) ||
+        !run("renumbering", "CREATE INDEX renumbering_old ON renumbering (old)", {}) ||
+        !run("renumbering", "CREATE INDEX renumbering_parked ON renumbering (parked)", {}))
+        return false;
+    const size_t rows = std::max<size_t>(1, static_cast<size_t>(sqlca.batchRows()));
+    for (size_t from = 0; from < olds.size(); from += rows) {
+        const size_t to = std::min(olds.size(), from + rows);
+        std::string sql = "INSERT INTO renumbering (old, parked, new, seq) VALUES ";
+        rt::db::Params params;
+        for (size_t i = from; i < to; ++i) {
+            sql += i == from ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+            for (const std::string& v : {olds[i], "#" + olds[i].substr(1), news[i]})
+                params.push_back(rt::Value(v));
+            params.push_back(rt::Value(static_cast<long long>(i)));
+        }
+        if (!run("renumbering", sql, params)) return false;
+    }
+    // The planner knows how few they are beside the records.
+    if (!run("renumbering", "ANALYZE renumbering", {})) return false;
+    // Rows [from, to) of the list: parked, or given their new numbers.
+    auto rewrite = [&](size_t from, size_t to, bool park) {
+        const rt::db::Params params{rt::Value(region), rt::Value(static_cast<long long>(from)),
+                                    rt::Value(static_cast<long long>(to))};
         for (const std::string& table : recordKeyTables()) {
-            if (sqlca.execute("UPDATE " + table + " SET item_4 = ? WHERE item_4 = ? AND item_dqdm = ?",
-                              {to, from, region}) == rt::db::kError) {
-                error = table + ": " + sqlca.SQLErrText;
-                return false;
-            }
+            const std::string sql =
+                park ? "UPDATE " + table +
+                           " SET item_4 = '#' || substr(item_4, 2) WHERE item_dqdm = ? AND item_4 IN "
+                           "(SELECT old FROM renumbering WHERE seq >= ? AND seq < ?)"
+                     : "UPDATE " + table +
+                           " SET item_4 = (SELECT new FROM renumbering WHERE parked = " + table +
+                           ".item_4) WHERE item_dqdm = ? AND item_4 IN "
+                           "(SELECT parked FROM renumbering WHERE seq >= ? AND seq < ?)";
+            if (!run(table, sql, params)) return false;
         }
         return true;
     };
-    auto parked = [](const std::string& number) { return "#" + number.substr(1); };
-    for (const std::string& old : olds)
-        if (!rewrite(old, parked(old))) return false;
-    for (size_t i = 0; i < olds.size(); ++i) {
-        st_1.setText(news[i]);
-        st_2.setText(olds[i] + "/" + region);
+    for (size_t from = 0; from < olds.size(); from += kSlice) {
+        if (!rewrite(from, std::min(olds.size(), from + kSlice), true)) return false;
         rt::ui::yield();
-        if (!rewrite(parked(olds[i]), news[i])) return false;
     }
-    return true;
+    for (size_t from = 0; from < olds.size(); from += kSlice) {
+        const size_t to = std::min(olds.size(), from + kSlice);
+        st_1.setText(news[to - 1]);
+        st_2.setText(olds[to - 1] + "/" + region);
+        rt::ui::yield();
+        if (!rewrite(from, to, false)) return false;
+    }
+    return run("renumbering", "DROP TABLE renumbering", {});
 }
 
 void w_item4::cb_3_clicked() {

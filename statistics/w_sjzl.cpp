@@ -22,8 +22,10 @@ const char* kRecords =
     "SELECT item_4, item_dqdm, item_cglb, item_120, item_3, item_9, "
     "COALESCE(TRIM(item_1), ''), COALESCE(TRIM(item_37), ''), COALESCE(TRIM(item_21), ''), "
     "COALESCE(TRIM(item_32), '') FROM vorn WHERE item_4 LIKE ? ORDER BY item_4, item_dqdm";
+// The completing persons of the same records in the same order, each record's first one first.
 const char* kPersons =
-    "SELECT COALESCE(TRIM(item_180), '') FROM cgwcr WHERE item_4 = ? AND item_dqdm = ? ORDER BY item_187";
+    "SELECT item_4, item_dqdm, COALESCE(TRIM(item_180), '') FROM cgwcr WHERE item_4 LIKE ? "
+    "ORDER BY item_4, item_dqdm, item_187";
 }  // namespace
 
 std::vector<std::string> checkFindings(const CheckedRecord& r) {
@@ -92,10 +94,19 @@ void w_sjzl::cb_check_clicked() {
     std::string report;
     auto records = sqlca.open(kRecords, {Value(pattern)});
     if (!records) return fail(sqlca.SQLErrText);
+    auto persons = sqlca.open(kPersons, {Value(pattern)});
+    if (!persons) return fail(sqlca.SQLErrText);
+    std::vector<Value> person;
+    int prc = persons->fetch(person);
+    // Orders keys as both queries sort them, byte by byte.
+    auto before = [](const std::vector<Value>& a, const std::vector<Value>& b) {
+        const std::string a4 = text(a[0]), b4 = text(b[0]);
+        return a4 != b4 ? a4 < b4 : text(a[1]) < text(b[1]);
+    };
 
     bool found = false;
     long counter = 1;
-    std::vector<Value> row, person;
+    std::vector<Value> row;
     int rc;
     while ((rc = records->fetch(row)) == 0) {
         CheckedRecord r;
@@ -107,11 +118,9 @@ void w_sjzl::cb_check_clicked() {
         r.firstUnitSection = text(row[7]);
         r.project = text(row[8]);
         r.ip = text(row[9]);
-        auto persons = sqlca.open(kPersons, {row[0], row[1]});
-        if (!persons) return fail(sqlca.SQLErrText);
-        const int prc = persons->fetch(person);
+        while (prc == 0 && before(person, row)) prc = persons->fetch(person);
         if (prc < 0) return fail(persons->errorText());
-        r.hasPersons = prc == 0 && !text(person[0]).empty();
+        r.hasPersons = prc == 0 && !before(row, person) && !text(person[2]).empty();
         st_1.setText("正在检测......" + std::to_string(counter++));
         rt::ui::yield();
         for (const std::string& line : checkBlock(r)) {
@@ -121,6 +130,7 @@ void w_sjzl::cb_check_clicked() {
     }
     if (rc < 0) return fail(records->errorText());
     records.reset();
+    persons.reset();
     std::string error;
     if (!rt::files::writeText(path, report, rt::files::Encoding::Gbk, &error))
         return fail(path + ": " + error);

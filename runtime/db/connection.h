@@ -79,6 +79,9 @@ public:
     virtual Dialect dialect() const { return Dialect::SQLite; }
     // True when the database can be read but not written (a read-only file or folder).
     virtual bool readOnly() const { return false; }
+    // Rows worth sending in one statement: 1 where a statement costs no round trip (the file),
+    // more where each one goes to a server and back.
+    virtual int batchRows() const { return 1; }
     // One program per server database: takes the server's session lock for this program,
     // `holder` being "machine:folder", ended with the connection. kNotFound with the holder
     // ("计算机 … 上应用目录 … 中已经运行的本系统") in errorText when another program holds it. Nothing on a
@@ -147,6 +150,7 @@ public:
     int rollback();
     bool inTransaction() const;
     Dialect dialect() const { return backend_ ? backend_->dialect() : Dialect::SQLite; }
+    int batchRows() const { return backend_ ? backend_->batchRows() : 1; }
 
     Backend* backend() const { return backend_.get(); }
     // For tests and tools: a connection to an explicit backend.

@@ -140,6 +140,7 @@ struct Conn {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
     bool lost = false;                    // the server went away: every later statement fails at once
+    bool aborted = false;                 // a statement of the open unit of work failed
     std::vector<int> sockets;             // the connection's own, shut when the server does not answer
     std::atomic<bool> unanswered{false};  // the server did not answer in time
     void note(std::string& error) {
@@ -490,6 +491,7 @@ public:
         if (!SQL_SUCCEEDED(rc)) {
             err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
             c_->note(err_);
+            c_->aborted = true;
             finish();
             return kError;
         }
@@ -498,6 +500,7 @@ public:
             row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
             if (!err_.empty()) {
                 c_->note(err_);
+                c_->aborted = true;
                 finish();
                 return kError;
             }
@@ -554,6 +557,7 @@ public:
         return "ODBC" + (name_.empty() ? std::string() : " (" + name_ + ")");
     }
     Dialect dialect() const override { return dialect_; }
+    int batchRows() const override { return 200; }
 
     Outcome begin() override {
         if (inTx_) return {};
@@ -563,9 +567,18 @@ public:
                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
         if (!SQL_SUCCEEDED(rc)) return {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
         inTx_ = true;
+        c_->aborted = false;
         return {};
     }
-    Outcome commit() override { return endTran(SQL_COMMIT); }
+    Outcome commit() override {
+        // A statement of the unit failed and none of it may stand: the server would answer the
+        // COMMIT of an aborted transaction by rolling it back, and say nothing.
+        if (inTx_ && c_->aborted) {
+            endTran(SQL_ROLLBACK);
+            return {kError, reasonAfterFailure(), 0};
+        }
+        return endTran(SQL_COMMIT);
+    }
     Outcome rollback() override { return endTran(SQL_ROLLBACK); }
 
 private:
@@ -589,8 +602,17 @@ private:
         SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
         inTx_ = false;
+        c_->aborted = false;
         return o;
     }
+
+    static std::string reasonAfterFailure() {
+        bool only = false;
+        return std::string(reasonFor("25P02", only)) + "，数据没有写入";
+    }
+    // A failed statement leaves the unit of work aborted until it is rolled back, whole or to
+    // a savepoint.
+    void noteFailure() { c_->aborted = true; }
 
     // Prepares, binds and executes; the statement is returned for a cursor to take over.
     std::unique_ptr<Statement> run(const std::string& sql, const Params* pos, const NamedParams* named,
@@ -638,6 +660,7 @@ private:
                                       static_cast<SQLINTEGER>(text.size())))) {
             o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
             c_->note(o.errorText);
+            noteFailure();
             return nullptr;
         }
         if (!bindAll(st->h, bufs, o.errorText)) {
@@ -652,9 +675,11 @@ private:
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
             o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
             c_->note(o.errorText);
+            noteFailure();
             return nullptr;
         }
         std::string kind = sqltext::leadingKeyword(text);
+        if (kind == "ROLLBACK") c_->aborted = false;  // to a savepoint: the unit goes on from there
         if (kind == "INSERT" || kind == "UPDATE" || kind == "DELETE") {
             SQLLEN n = 0;
             if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) o.rowCount = n;
@@ -842,10 +867,16 @@ std::shared_ptr<Conn> connectServer(const std::string& connectString, std::strin
         std::string(reinterpret_cast<char*>(name)).find("PostgreSQL") != std::string::npos) {
         if (!sqltext::namesKey(connectString, "CommLog")) keepDriverLogOff(c->env, asked);
         // PostgreSQL's driver, preparing on the server, loses the savepoints of a unit of work: it
-        // is asked to bind on its side instead, unless the connect string says otherwise.
-        if (str::upper(connectString).find("USESERVERSIDEPREPARE") == std::string::npos) {
+        // is asked to bind on its side instead, unless the connect string says otherwise. Nor
+        // does it wrap each statement in a savepoint of its own (three round trips a statement):
+        // a failure aborts the unit of work, which the program rolls back whole.
+        std::string more;
+        if (str::upper(connectString).find("USESERVERSIDEPREPARE") == std::string::npos)
+            more += "UseServerSidePrepare=0;";
+        if (!sqltext::namesKey(asked, "Protocol")) more += "Protocol=7.4-0;";
+        if (!more.empty()) {
             SQLDisconnect(c->dbc);
-            if (!SQL_SUCCEEDED(connect(asked + "UseServerSidePrepare=0;"))) {
+            if (!SQL_SUCCEEDED(connect(asked + more))) {
                 error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
                 return nullptr;
             }

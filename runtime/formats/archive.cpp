@@ -754,16 +754,15 @@ std::vector<Member> listPackage(int fd, const std::string& archivePath, std::str
     return out;
 }
 
-// The chosen members (every one for an empty choice) through a staging folder into the target.
-Result unpackChosen(const std::string& archivePath, const std::string& targetFolder, const Choice& choice) {
+// The chosen members (every one for an empty choice) of the package open on `fd` through a
+// staging folder into the target.
+Result unpackChosen(int fd, const std::string& archivePath, const std::string& targetFolder,
+                    const Choice& choice) {
     std::error_code ec;
-    std::string why;
-    const files::FileHandle package = openPackage(archivePath, why);
-    if (!package.valid()) return Result::failure(why);
-    const bool arj = isArjPackage(package.get());
+    const bool arj = isArjPackage(fd);
     if (!choice.names.empty() && !arj) {
         std::string error;
-        auto members = listPackage(package.get(), archivePath, &error);
+        auto members = listPackage(fd, archivePath, &error);
         if (!error.empty()) return Result::failure(error);
         if (auto r = checkChoice(members, choice, false); !r) return r;
     }
@@ -773,39 +772,55 @@ Result unpackChosen(const std::string& archivePath, const std::string& targetFol
     TempDir staging(target);
     if (!staging.ok())
         return Result::failure("无法写入解压文件夹：" + targetFolder + "（" + staging.error() + "）");
-    if (arj) return unpackArj(package.get(), archivePath, target, staging.path(), choice);
-    return unpackZip(package.get(), archivePath, target, staging.path(), choice);
+    if (arj) return unpackArj(fd, archivePath, target, staging.path(), choice);
+    return unpackZip(fd, archivePath, target, staging.path(), choice);
 }
 
 }  // namespace
 
+Package::Package(std::string path) : path_(std::move(path)), fd_(openPackage(path_, error_)) {}
+
+std::vector<Member> Package::members(std::string* error) const {
+    if (!fd_.valid()) {
+        if (error) *error = error_;
+        return {};
+    }
+    return listPackage(fd_.get(), path_, error);
+}
+
+std::string Package::findMember(const std::string& name, std::string* error) const {
+    const std::string want = lower(name);
+    for (const auto& m : members(error))
+        if (!m.directory && lower(bareName(m.name)) == want) return m.name;
+    return {};
+}
+
+Result Package::unpackNamed(const std::string& targetFolder, const std::vector<std::string>& names,
+                            const UnpackOptions& options) const {
+    if (!fd_.valid()) return Result::failure(error_);
+    Choice choice;
+    for (const auto& n : names) choice.names.push_back(lower(n));
+    choice.options = &options;
+    return unpackChosen(fd_.get(), path_, targetFolder, choice);
+}
+
 Result unpack(const std::string& archivePath, const std::string& targetFolder) {
-    return unpackChosen(archivePath, targetFolder, Choice{});
+    const Package package(archivePath);
+    if (!package.ok()) return Result::failure(package.error());
+    return unpackChosen(package.fd(), archivePath, targetFolder, Choice{});
 }
 
 Result unpackNamed(const std::string& archivePath, const std::string& targetFolder,
                    const std::vector<std::string>& names, const UnpackOptions& options) {
-    Choice choice;
-    for (const auto& n : names) choice.names.push_back(lower(n));
-    choice.options = &options;
-    return unpackChosen(archivePath, targetFolder, choice);
+    return Package(archivePath).unpackNamed(targetFolder, names, options);
 }
 
 std::vector<Member> listMembers(const std::string& archivePath, std::string* error) {
-    std::string why;
-    const files::FileHandle package = openPackage(archivePath, why);
-    if (!package.valid()) {
-        if (error) *error = why;
-        return {};
-    }
-    return listPackage(package.get(), archivePath, error);
+    return Package(archivePath).members(error);
 }
 
 std::string findMember(const std::string& archivePath, const std::string& name) {
-    std::string want = lower(name);
-    for (const auto& m : listMembers(archivePath))
-        if (!m.directory && lower(bareName(m.name)) == want) return m.name;
-    return {};
+    return Package(archivePath).findMember(name);
 }
 
 bool packAndPlace(const rt::files::StagingDir& staging,

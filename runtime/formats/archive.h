@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/files.h"
 #include "runtime/formats/result.h"
 
 namespace rt::files {
@@ -58,6 +59,26 @@ struct Member {
     std::string name;  // as stored, UTF-8, with its folder part
     long long size = 0;
     bool directory = false;
+};
+
+// A package opened once by the file layer (no link followed, no waiting on a pipe, a regular
+// file); its members are listed and taken from that one descriptor, never by its name again.
+class Package {
+public:
+    explicit Package(std::string path);
+    bool ok() const { return fd_.valid(); }
+    // Why it cannot be read as a package (missing, no regular file), naming it.
+    const std::string& error() const { return error_; }
+    int fd() const { return fd_.get(); }
+    // As listMembers, findMember and unpackNamed below.
+    std::vector<Member> members(std::string* error = nullptr) const;
+    std::string findMember(const std::string& name, std::string* error = nullptr) const;
+    Result unpackNamed(const std::string& targetFolder, const std::vector<std::string>& names,
+                       const UnpackOptions& options = {}) const;
+
+private:
+    std::string path_, error_;
+    files::FileHandle fd_;
 };
 
 // The members of an archive in stored order; empty with *error set on failure.

@@ -126,7 +126,7 @@ protected:
 TEST_F(CrashTest, RenumberingKilledInsideItsUnitLeavesTheOldNumbers) {
     for (const char* n : {"2024000001", "2024000002", "2024000003"}) addRecord(n, "310");
     const std::vector<std::string> before = numbers();
-    for (int yieldAt : {1, 3}) {
+    for (int yieldAt : {2, 3}) {
         SCOPED_TRACE(yieldAt);
         sqlca().disconnect();
         EXPECT_TRUE(killedDuring([&] {

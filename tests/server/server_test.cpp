@@ -270,6 +270,67 @@ TEST_F(OnServer, ASaveFailingOnItsThirdRowLeavesNoneOfItsRows) {
     EXPECT_EQ(rows(*db, "SELECT unitcode FROM unit").size(), 4u);
 }
 
+// More rows than one statement carries, some of them with columns left null, come back as
+// saved; a clash in a later statement leaves none of them.
+TEST_F(OnServer, ASaveOfManyRowsGoesWholeOrNotAtAll) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto fill = [](rt::dw::DataStore& ds, int n) {
+        for (int i = 1; i <= n; ++i) {
+            const long r = ds.insertRow(0);
+            ds.setItem(r, "unitcode", Value("M" + std::to_string(1000 + i)));
+            if (i % 3) ds.setItem(r, "item_9", Value("单位" + std::to_string(i)));
+            if (i % 5 == 0) ds.setItem(r, "unitlevel", Value("2"));
+        }
+    };
+    ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES ('M1450', '已有')"), 0);
+    rt::dw::DataStore clash("d_unit");
+    clash.setTransObject(sqlca());
+    clash.dbError = [](int, const std::string&, const std::string&, rt::dw::Buffer, long) { return 1; };
+    fill(clash, 500);
+    EXPECT_EQ(clash.update(), -1);
+    EXPECT_EQ(sqlca().SQLErrText, "与已有的记录重复");
+    auto db = own();
+    EXPECT_EQ(rows(*db, "SELECT unitcode FROM unit").size(), 1u);
+    ASSERT_EQ(sqlca().execute("DELETE FROM unit"), 0);
+    rt::dw::DataStore ds("d_unit");
+    ds.setTransObject(sqlca());
+    fill(ds, 500);
+    ASSERT_EQ(ds.update(), 1) << sqlca().SQLErrText;
+    EXPECT_EQ(sqlca().SQLNRows, 500);
+    const auto saved = rows(*db, "SELECT unitcode, item_9, unitlevel FROM unit ORDER BY unitcode");
+    ASSERT_EQ(saved.size(), 500u);
+    for (int i = 1; i <= 500; i += 71) {
+        SCOPED_TRACE(i);
+        const auto& r = saved[static_cast<size_t>(i - 1)];
+        EXPECT_EQ(r[0].toString(), "M" + std::to_string(1000 + i));
+        EXPECT_EQ(r[1].isNull(), i % 3 == 0);
+        EXPECT_EQ(r[2].isNull(), i % 5 != 0);
+    }
+}
+
+// A statement that fails inside a unit of work fails the unit: its COMMIT writes nothing of it,
+// the statements before and after the failure included.
+TEST_F(OnServer, AFailedStatementFailsTheCommitOfItsUnitOfWork) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES ('U1', '已有')"), 0);
+    ASSERT_EQ(sqlca().begin(), 0);
+    EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES ('U2', '前')"), 0);
+    EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES ('U1', '重复')"), -1);
+    sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES ('U3', '后')");
+    EXPECT_EQ(sqlca().commit(), -1);
+    EXPECT_NE(sqlca().SQLErrText.find("数据没有写入"), std::string::npos) << sqlca().SQLErrText;
+    EXPECT_FALSE(sqlca().inTransaction());
+    auto db = own();
+    EXPECT_EQ(rows(*db, "SELECT unitcode FROM unit").size(), 1u);
+    // The next unit of work starts clean.
+    ASSERT_EQ(sqlca().begin(), 0);
+    EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode, item_9) VALUES ('U4', '新')"), 0);
+    EXPECT_EQ(sqlca().commit(), 0) << sqlca().SQLErrText;
+    EXPECT_EQ(rows(*db, "SELECT unitcode FROM unit").size(), 2u);
+}
+
 // While the server is away every command says the connection is lost and writes nothing; the
 // first command once it is back connects again, says so, and works.
 TEST_F(OnServer, ALostConnectionIsSaidAtEveryCommandAndMadeAgainOnceTheServerIsBack) {

@@ -1,0 +1,285 @@
+// The renumbering of one data year and region code and the data check of one data year, on the
+// embedded file and on a PostgreSQL server through ODBC in turn, beside the same work done the
+// plain way on the file (bare sqlite3: one UPDATE a record and table in one transaction; one
+// query joining the records to their first persons). Ten data years of records, three region
+// codes, each record with five completing persons, three completing units and two patents.
+// The server is the one bench/server.h names; without one the file's figures alone.
+//
+//   bench_renumber_check_bench [records]
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/common.h"
+#include "bench/installation.h"
+#include "bench/peak.h"
+#include "bench/server.h"
+#include "maintenance/record_keys.h"
+#include "maintenance/w_item4.h"
+#include "maintenance/w_pwinput.h"
+#include "runtime/app.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/scripted_ui.h"
+#include "statistics/w_sjzl.h"
+
+using bench::Clock;
+using bench::fail;
+using bench::ms;
+using rt::Value;
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kYears = 10;
+
+// The records and their child rows, one transaction of prepared statements.
+void fill(sqlite3* db, long n) {
+    bench::exec(db, "INSERT INTO gljg (unit_code, unit_level, unit_name) VALUES ('A01', '1', '省科技厅')");
+    bench::exec(db, "BEGIN");
+    auto prepare = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+        return st;
+    };
+    sqlite3_stmt* vorn = prepare(
+        "INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_120, item_3, item_9, item_1, item_37, item_21, "
+        "item_32) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt* person =
+        prepare("INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt* unit =
+        prepare("INSERT INTO cgwcdw (item_4, item_dqdm, item_176, item_170) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt* patent =
+        prepare("INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no) VALUES (?, ?, ?, ?)");
+    auto step = [db](sqlite3_stmt* st) {
+        if (sqlite3_step(st) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+        sqlite3_reset(st);
+    };
+    auto text = [](sqlite3_stmt* st, int i, const std::string& v) {
+        if (v.empty())
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, v.c_str(), -1, SQLITE_TRANSIENT);
+    };
+    const long perYear = n / kYears;
+    for (long i = 0; i < n; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04ld%06ld", 2001 + i / perYear, i % perYear / 3 + 1);
+        const std::string region = std::to_string(310 + i % perYear % 3);
+        const std::string kind = std::to_string(i % 3 + 1);
+        text(vorn, 1, number);
+        text(vorn, 2, region);
+        text(vorn, 3, kind);
+        text(vorn, 4, "L" + std::string(number));
+        text(vorn, 5, "成果名称" + std::to_string(i));
+        text(vorn, 6, "第一完成单位" + std::to_string(i % 50));
+        // Every fifth record lacks a section, every seventh its persons.
+        text(vorn, 7, i % 5 == 0 ? "" : "1");
+        text(vorn, 8, "地址");
+        text(vorn, 9, i % 5 == 1 ? "" : "2");
+        text(vorn, 10, i % 5 == 2 ? "" : "1");
+        step(vorn);
+        for (int j = 1; j <= 5; ++j) {
+            text(person, 1, number);
+            text(person, 2, region);
+            sqlite3_bind_int(person, 3, j);
+            text(person, 4, i % 7 == 0 ? "" : "完成人" + std::to_string(j));
+            step(person);
+        }
+        for (int j = 1; j <= 3; ++j) {
+            text(unit, 1, number);
+            text(unit, 2, region);
+            sqlite3_bind_int(unit, 3, j);
+            text(unit, 4, "完成单位" + std::to_string(j));
+            step(unit);
+        }
+        for (int j = 1; j <= 2; ++j) {
+            text(patent, 1, number);
+            text(patent, 2, region);
+            sqlite3_bind_int(patent, 3, j);
+            text(patent, 4, "ZL" + std::string(number) + std::to_string(j));
+            step(patent);
+        }
+    }
+    for (sqlite3_stmt* st : {vorn, person, unit, patent}) sqlite3_finalize(st);
+    bench::exec(db, "COMMIT");
+}
+
+struct Figure {
+    std::vector<double> runs;
+    long peak = 0;
+};
+
+// Times `work` as the program's connection runs it, with the peak memory above the resident size.
+template <typename Work>
+void timed(Figure& f, Work work) {
+    bench::resetPeak();
+    const long before = bench::memoryKb("VmRSS:");
+    auto t0 = Clock::now();
+    work();
+    f.runs.push_back(ms(t0, Clock::now()));
+    f.peak = std::max(f.peak, bench::memoryKb("VmHWM:") - before);
+}
+
+void renumber(const char* max, long expected) {
+    maintenance::grantOpening("w_item4");
+    rt::ui::runScript([] { rt::ui::open("w_item4"); });
+    auto* w = rt::ui::find<maintenance::w_item4>("w_item4");
+    if (!w) fail("no renumbering window");
+    rt::ui::runScript([&] {
+        w->sle_2.userType(max);
+        w->sle_3.userType("310");
+        w->cb_1.userClick();
+    });
+    if (w->dw_1.rowCount() != expected) fail("the renumbering listed " + std::to_string(w->dw_1.rowCount()));
+    rt::ui::closeAll();
+}
+
+void check(const char* year) {
+    rt::ui::runScript([] { rt::ui::open("w_sjzl"); });
+    auto* w = rt::ui::find<statistics::w_sjzl>("w_sjzl");
+    if (!w) fail("no data check window");
+    rt::ui::runScript([&] { w->dw_yy.userEdit(1, "yyear", year); });
+    rt::ui::runScript([&] { w->cb_check.userClick(); });
+    if (!rt::ui::find<rt::ui::Window>("w_show_shjg")) fail("the data check found nothing");
+    rt::ui::closeAll();
+}
+
+// The plain renumbering: every record of the year and region parked, then numbered, one UPDATE
+// a record and table.
+void plainRenumber(sqlite3* db, const std::string& year, long serial) {
+    std::vector<std::string> olds;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT item_4 FROM vorn WHERE substr(item_4, 1, 4) = ? AND item_dqdm = '310' ORDER BY item_4",
+        -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, year.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        olds.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    bench::exec(db, "BEGIN");
+    std::vector<sqlite3_stmt*> updates;
+    for (const std::string& t : maintenance::recordKeyTables()) {
+        sqlite3_prepare_v2(db,
+                           ("UPDATE " + t + " SET item_4 = ? WHERE item_4 = ? AND item_dqdm = '310'").c_str(),
+                           -1, &st, nullptr);
+        updates.push_back(st);
+    }
+    auto rewrite = [&](const std::string& from, const std::string& to) {
+        for (sqlite3_stmt* u : updates) {
+            sqlite3_bind_text(u, 1, to.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(u, 2, from.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(u) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+            sqlite3_reset(u);
+        }
+    };
+    for (const std::string& o : olds) rewrite(o, "#" + o.substr(1));
+    const long n = static_cast<long>(olds.size());
+    for (long i = 0; i < n; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%s%06ld", year.c_str(), serial + n - 1 - i);
+        rewrite("#" + olds[static_cast<size_t>(i)].substr(1), number);
+    }
+    for (sqlite3_stmt* u : updates) sqlite3_finalize(u);
+    bench::exec(db, "COMMIT");
+}
+
+// The plain check: the year's records with their first person's name, one query.
+long plainCheck(sqlite3* db, const std::string& year) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT v.item_4, v.item_3, COALESCE(TRIM(v.item_1), ''), COALESCE(TRIM(v.item_21), ''), "
+        "(SELECT COALESCE(TRIM(p.item_180), '') FROM cgwcr p WHERE p.item_4 = v.item_4 AND "
+        "p.item_dqdm = v.item_dqdm ORDER BY p.item_187 LIMIT 1) FROM vorn v WHERE v.item_4 LIKE ? "
+        "ORDER BY v.item_4, v.item_dqdm",
+        -1, &st, nullptr);
+    const std::string pattern = year + "%";
+    sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+    long lacking = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* p = sqlite3_column_text(st, 4);
+        if (!p || !*p || !*sqlite3_column_text(st, 2) || !*sqlite3_column_text(st, 3)) ++lacking;
+    }
+    sqlite3_finalize(st);
+    return lacking;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 100000;
+    const auto dir = bench::schemaInstallation("vorn11-renumber-check-bench");
+    const std::string file = (dir / "vorn11.db").string();
+    rt::App& a = rt::app();
+    a.registeredLevel = Value("1");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        fill(db, n);
+        sqlite3_close(db);
+    }
+    a.sqlca.disconnect();
+    const std::string plainFile = (dir / "plain.db").string();
+    std::filesystem::copy_file(file, plainFile);
+
+    std::unique_ptr<bench::ServerDb> server;
+    if (!bench::ServerDb::baseConnect().empty()) {
+        server = std::make_unique<bench::ServerDb>("vorn_renumber_check_bench");
+        rt::db::Transaction onServer;
+        server->connectFresh(onServer);
+        onServer.disconnect();
+        // The server's starter data made as the first start makes it; the file's database holds
+        // the schema alone, which is all the two commands read.
+        server->copyFrom(file, {"gljg", "vorn", "cgwcr", "cgwcdw", "zlqk"});
+    }
+
+    rt::ui::ScriptedUi ui;
+    ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
+    rt::ui::setUi(&ui);
+    auto connect = [&](bool onTheServer) {
+        bench::reconnect(a.sqlca, onTheServer ? server.get() : nullptr, file);
+    };
+    sqlite3* plain = nullptr;
+    sqlite3_open(plainFile.c_str(), &plain);
+    const long perRegion = n / kYears / 3 + (n / kYears % 3 ? 1 : 0);
+    Figure fileRenumber, serverRenumber, plainRenumbering, fileCheck, serverCheck, plainChecking;
+    // Each run gives the year's records of region 310 other numbers, up from 000101 and back.
+    const char* maxima[] = {"2005000101", "2005000001"};
+    for (int run = 0; run < kRuns; ++run) {
+        const char* max = maxima[run % 2];
+        timed(plainRenumbering, [&] { plainRenumber(plain, "2005", std::atol(max + 4)); });
+        timed(plainChecking, [&] {
+            if (plainCheck(plain, "2006") == 0) fail("the plain check found nothing");
+        });
+        connect(false);
+        timed(fileRenumber, [&] { renumber(max, perRegion); });
+        timed(fileCheck, [&] { check("2006"); });
+        if (server) {
+            connect(true);
+            timed(serverRenumber, [&] { renumber(max, perRegion); });
+            timed(serverCheck, [&] { check("2006"); });
+        }
+    }
+    a.sqlca.disconnect();
+    sqlite3_close(plain);
+
+    std::printf("records %ld (%d data years, %ld renumbered), median of %d runs, the sides in turn\n", n,
+                kYears, perRegion, kRuns);
+    auto line = [](const char* what, const Figure& f, const Figure& base, const char* against) {
+        std::printf("%-34s %9.1f ms  peak %6.1f MB  %6.2f x %s\n", what, bench::median(f.runs),
+                    f.peak / 1024.0, bench::median(f.runs) / bench::median(base.runs), against);
+    };
+    line("renumbering, plain sqlite3", plainRenumbering, plainRenumbering, "plain");
+    line("renumbering on the file", fileRenumber, plainRenumbering, "plain");
+    if (server) line("renumbering on PostgreSQL (ODBC)", serverRenumber, fileRenumber, "the file");
+    line("data check, plain sqlite3", plainChecking, plainChecking, "plain");
+    line("data check on the file", fileCheck, plainChecking, "plain");
+    if (server) line("data check on PostgreSQL (ODBC)", serverCheck, fileCheck, "the file");
+    if (!server) std::printf("no server named (VORN_BENCH_SERVER, or the test cluster in build/pg)\n");
+    std::filesystem::remove_all(dir);
+    return 0;
+}
