@@ -1,7 +1,9 @@
-// The renumbering of one data year and region code and the data check of one data year, on the
+// The renumbering of one data year and region code, the data check of one data year, and in the
+// workspace the year change and the deletion of many records one after another, on the
 // embedded file and on a PostgreSQL server through ODBC in turn, beside the same work done the
 // plain way on the file (bare sqlite3: one UPDATE a record and table in one transaction; one
-// query joining the records to their first persons). Ten data years of records, three region
+// query joining the records to their first persons; a transaction a record rewriting or deleting
+// its rows in every table). Ten data years of records, three region
 // codes, each record with five completing persons, three completing units and two patents.
 // The server is the one bench/server.h names; without one the file's figures alone.
 //
@@ -18,9 +20,11 @@
 #include "bench/installation.h"
 #include "bench/peak.h"
 #include "bench/server.h"
+#include "common/w_lr_year.h"
 #include "maintenance/record_keys.h"
 #include "maintenance/w_item4.h"
 #include "maintenance/w_pwinput.h"
+#include "records/w_sjcl.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/scripted_ui.h"
@@ -35,6 +39,7 @@ namespace {
 
 constexpr int kRuns = 3;
 constexpr int kYears = 10;
+constexpr long kMoved = 100;  // records moved to another year, and deleted, a run
 
 // The records and their child rows, one transaction of prepared statements.
 void fill(sqlite3* db, long n) {
@@ -148,6 +153,86 @@ void check(const char* year) {
     rt::ui::closeAll();
 }
 
+// Opens the workspace on `year`'s records of the first kind.
+records::w_sjcl& workspace(const std::string& year) {
+    rt::ui::runScript([] { rt::ui::open("w_sjcl"); });
+    auto* w = rt::ui::find<records::w_sjcl>("w_sjcl");
+    if (!w) fail("no workspace");
+    rt::ui::runScript([&] {
+        w->sle_year.setText(year);
+        w->sle_year.triggerEvent("modified");
+    });
+    if (w->dw_sjcl.rowCount() < kMoved) fail("the workspace listed " + std::to_string(w->dw_sjcl.rowCount()));
+    return *w;
+}
+
+// The current record of the workspace moved to `to`, `kMoved` times.
+void moveYear(rt::ui::ScriptedUi& ui, const std::string& from, const std::string& to) {
+    auto& w = workspace(from);
+    const long before = w.dw_sjcl.rowCount();
+    for (long i = 0; i < kMoved; ++i) {
+        ui.expectModal("w_lr_year", [to](rt::ui::Window& d) {
+            auto& y = dynamic_cast<common::w_lr_year&>(d);
+            y.sle_year.setText(to);
+            y.cb_1.userClick();
+        });
+        rt::ui::runScript([&] { w.cb_upyear.userClick(); });
+    }
+    if (w.dw_sjcl.rowCount() != before - kMoved)
+        fail("the year change left " + std::to_string(w.dw_sjcl.rowCount()));
+    rt::ui::closeAll();
+}
+
+// The current record of the workspace deleted, `kMoved` times.
+void deleteMany(rt::ui::ScriptedUi& ui, const std::string& year) {
+    auto& w = workspace(year);
+    const long before = w.dw_sjcl.rowCount();
+    for (long i = 0; i < kMoved; ++i) {
+        ui.expectMessage(
+            "系统信息",
+            "删除本记录将同时删除与该记录有关的所有子数据并存贮该数据窗中所有修改的数据，确认吗？", 1);
+        rt::ui::runScript([&] { w.cb_del.userClick(); });
+    }
+    if (w.dw_sjcl.rowCount() != before - kMoved)
+        fail("the deletion left " + std::to_string(w.dw_sjcl.rowCount()));
+    rt::ui::closeAll();
+}
+
+// The plain year change or deletion: `kMoved` records of `from`, first kind, a transaction each.
+void plainMoveOrDelete(sqlite3* db, const std::string& from, const std::string& to) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT item_4, item_dqdm FROM vorn WHERE item_4 LIKE ? AND item_cglb = '1' "
+                       "ORDER BY item_4 LIMIT ?",
+                       -1, &st, nullptr);
+    const std::string pattern = from + "%";
+    sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, kMoved);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    long serial = 900000;
+    for (const auto& [number, dqdm] : keys) {
+        bench::exec(db, "BEGIN");
+        const std::string moved = to + std::to_string(serial++);
+        for (const std::string& t : maintenance::recordKeyTables()) {
+            const std::string sql =
+                to.empty() ? "DELETE FROM " + t + " WHERE item_4 = ? AND item_dqdm = ?"
+                           : "UPDATE " + t + " SET item_4 = ? WHERE item_4 = ? AND item_dqdm = ?";
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+            int i = 1;
+            if (!to.empty()) sqlite3_bind_text(st, i++, moved.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, i++, number.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, i, dqdm.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+        }
+        bench::exec(db, "COMMIT");
+    }
+}
+
 // The plain renumbering: every record of the year and region parked, then numbered, one UPDATE
 // a record and table.
 void plainRenumber(sqlite3* db, const std::string& year, long serial) {
@@ -247,6 +332,7 @@ int main(int argc, char** argv) {
     sqlite3_open(plainFile.c_str(), &plain);
     const long perRegion = n / kYears / 3 + (n / kYears % 3 ? 1 : 0);
     Figure fileRenumber, serverRenumber, plainRenumbering, fileCheck, serverCheck, plainChecking;
+    Figure fileMove, serverMove, plainMove, fileDelete, serverDelete, plainDelete;
     // Each run gives the year's records of region 310 other numbers, up from 000101 and back.
     const char* maxima[] = {"2005000101", "2005000001"};
     for (int run = 0; run < kRuns; ++run) {
@@ -262,6 +348,18 @@ int main(int argc, char** argv) {
             connect(true);
             timed(serverRenumber, [&] { renumber(max, perRegion); });
             timed(serverCheck, [&] { check("2006"); });
+        }
+        // Each run moves records of its own year to 2010 and deletes records of another.
+        const std::string from = std::to_string(2001 + run), gone = std::to_string(2007 + run);
+        timed(plainMove, [&] { plainMoveOrDelete(plain, from, "2010"); });
+        timed(plainDelete, [&] { plainMoveOrDelete(plain, gone, ""); });
+        connect(false);
+        timed(fileMove, [&] { moveYear(ui, from, "2010"); });
+        timed(fileDelete, [&] { deleteMany(ui, gone); });
+        if (server) {
+            connect(true);
+            timed(serverMove, [&] { moveYear(ui, from, "2010"); });
+            timed(serverDelete, [&] { deleteMany(ui, gone); });
         }
     }
     a.sqlca.disconnect();
@@ -279,6 +377,13 @@ int main(int argc, char** argv) {
     line("data check, plain sqlite3", plainChecking, plainChecking, "plain");
     line("data check on the file", fileCheck, plainChecking, "plain");
     if (server) line("data check on PostgreSQL (ODBC)", serverCheck, fileCheck, "the file");
+    std::printf("year change and deletion: %ld records a run, one after another\n", kMoved);
+    line("year change, plain sqlite3", plainMove, plainMove, "plain");
+    line("year change on the file", fileMove, plainMove, "plain");
+    if (server) line("year change on PostgreSQL (ODBC)", serverMove, fileMove, "the file");
+    line("deletion, plain sqlite3", plainDelete, plainDelete, "plain");
+    line("deletion on the file", fileDelete, plainDelete, "plain");
+    if (server) line("deletion on PostgreSQL (ODBC)", serverDelete, fileDelete, "the file");
     if (!server) std::printf("no server named (VORN_BENCH_SERVER, or the test cluster in build/pg)\n");
     std::filesystem::remove_all(dir);
     return 0;
