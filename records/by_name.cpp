@@ -27,8 +27,10 @@ const FunctionRegistrar kNote("note_registration_number",
                               std::function<CounterFn>(&records::note_registration_number));
 const FunctionRegistrar kRelease("release_registration_number",
                                  std::function<CounterFn>(&records::release_registration_number));
-const FunctionRegistrar kNext(
-    "next_registration_number",
-    std::function<std::string(const std::string&, const std::string&)>(&records::next_registration_number));
+const FunctionRegistrar kNext("next_registration_number",
+                              std::function<std::string(const std::string&, const std::string&)>(
+                                  [](const std::string& year, const std::string& dqdm) {
+                                      return records::next_registration_number(year, dqdm);
+                                  }));
 
 }  // namespace

@@ -71,11 +71,13 @@ std::string stepBack(const std::string& number) {
     return rt::str::left(number, 4) + serialText(rt::str::integer(rt::str::right(number, 6)) - 1);
 }
 
-std::string next_registration_number(const std::string& year, const std::string& dqdm) {
+std::string next_registration_number(const std::string& year, const std::string& dqdm, bool* unread) {
     rt::Value top;
-    db().selectInto(
+    const int rc = db().selectInto(
         "SELECT max(substr(item_4, 5, 6)) FROM vorn WHERE substr(item_4, 1, 4) = ? AND item_dqdm = ?",
         {rt::Value(year), rt::Value(dqdm)}, {&top});
+    if (unread) *unread = rc == rt::db::kError;
+    if (rc == rt::db::kError) return "";  // the failed read is said by the connection
     const long long serial = top.isNull() ? 0 : rt::str::integer(rt::str::trim(top.toString()));
     if (serial >= kLastSerial) return "";
     return year + serialText(serial + 1);

@@ -28,6 +28,7 @@ inline constexpr long long kLastSerial = 999999;
 // The next registration number of a data year and region code: the year followed by one more
 // than the highest serial in use for them over all kinds ("000001" when there is none); "" when
 // the highest is kLastSerial, so the year has no number left for the region code.
-std::string next_registration_number(const std::string& year, const std::string& dqdm);
+std::string next_registration_number(const std::string& year, const std::string& dqdm,
+                                     bool* unread = nullptr);
 
 }  // namespace records

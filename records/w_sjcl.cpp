@@ -85,6 +85,12 @@ void noNumberLeft(const std::string& year, const std::string& refused) {
     rt::ui::messageBox("系统提示", year + "年度的登记号已用完，" + refused, rt::ui::Icon::Exclamation);
 }
 
+// The registration number could not be read (the server gone): said, nothing numbered.
+void numberUnread(const std::string& refused) {
+    rt::ui::messageBox("系统提示信息", "读取数据失败。\n" + sqlca().SQLErrText + "\n" + refused,
+                       rt::ui::Icon::Exclamation);
+}
+
 bool validYear(const std::string& year) {
     if (year.size() != 4) return false;
     for (char c : year)
@@ -569,9 +575,10 @@ int w_sjcl::dw_sjcl_itemchanged(long row, const std::string& column, const std::
     // number back when the code is the one it was loaded with.
     const std::string code = data;
     const bool renumbered = column == "item_dqdm" && code != loaded_item_dqdm;
-    const std::string number = renumbered ? next_registration_number(sle_year.text(), code) : "";
+    bool unread = false;
+    const std::string number = renumbered ? next_registration_number(sle_year.text(), code, &unread) : "";
     if (renumbered && number.empty()) {
-        noNumberLeft(sle_year.text(), "不能改为该单位代码！");
+        unread ? numberUnread("不能改为该单位代码！") : noNumberLeft(sle_year.text(), "不能改为该单位代码！");
         return 2;
     }
     if (edit_state != 2) edit_state = 1;
@@ -744,7 +751,9 @@ void w_sjcl::cb_add_clicked() {
     const std::string year = r.substr(p + 1);
     if (kind < 1 || kind > 3 || !validYear(year)) return;
     // The number first: a year without a free serial changes nothing.
-    const std::string number = next_registration_number(year, region_code);
+    bool unread = false;
+    const std::string number = next_registration_number(year, region_code, &unread);
+    if (unread) return numberUnread("不能增加成果！");
     if (number.empty()) return noNumberLeft(year, "不能增加成果！");
 
     bool switched = false;
@@ -953,7 +962,9 @@ void w_sjcl::cb_upyear_clicked() {
     const std::string oldNumber = text(dw_sjcl.getItemString(row, "item_4"));
     const std::string dqdm = text(dw_sjcl.getItemString(row, "item_dqdm"));
     const bool reported = text(dw_sjcl.getItemString(row, "item_sjdc")) == "1";
-    const std::string newNumber = next_registration_number(newYear, dqdm);
+    bool unread = false;
+    const std::string newNumber = next_registration_number(newYear, dqdm, &unread);
+    if (unread) return numberUnread("不能将成果移入该年度！");
     if (newNumber.empty()) return noNumberLeft(newYear, "不能将成果移入该年度！");
     std::string reason;
     const bool moved = inOneUnit(
