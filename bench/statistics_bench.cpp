@@ -1,8 +1,12 @@
 // The statistics computations of the current and the earlier indicator set over 10,000 and
 // 100,000 records, each beside the SQL aggregate that its reconciliation test checks it against,
-// and the peak memory of the computation.
+// and the peak memory of the computation; then the save of the current set's result on the file
+// and, where bench/server.h names a server, on the server beside it.
 //
 //   bench_statistics_bench
+#include <memory>
+
+#include "bench/server.h"
 #include "bench/statistics_setup.h"
 #include "runtime/ui/registry.h"
 #include "statistics/w_tjbb.h"
@@ -46,10 +50,68 @@ void measure(long n, const char* cls, const char* ini, const char* facts) {
     rt::ui::setUi(nullptr);
 }
 
+// The current set computed, then its save timed; the time and the peak memory above the start.
+struct Saved {
+    double ms = 0;
+    long peak = 0;
+};
+Saved saveOnce() {
+    rt::ini::setProfileString(rt::app().appFolder + "vorn11.ini", "TjReport", "Year", "2024");
+    QuietUi ui;
+    ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
+    rt::ui::setUi(&ui);
+    ui.allowMessage("提示", "统计完成！");
+    rt::ui::runScript([&] { rt::ui::open("w_tjbb"); });
+    auto* w = dynamic_cast<statistics::tjbb_window*>(rt::ui::find("w_tjbb"));
+    if (!w) fail("no window");
+    rt::ui::runScript([&] { w->cb_tj.userClick(); });
+    w->cb_save.setEnabled(true);  // as the passed audit leaves it
+    resetPeak();
+    const long before = peakKb();
+    auto t0 = Clock::now();
+    rt::ui::runScript([&] { w->cb_save.userClick(); });
+    Saved s{ms(t0, Clock::now()), peakKb() - before};
+    if (w->cb_save.enabled()) fail("the save failed");
+    rt::ui::closeAll();
+    rt::ui::setUi(nullptr);
+    return s;
+}
+
+// The median of three saves, with the highest peak.
+Saved save() {
+    std::vector<double> runs;
+    long peak = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Saved s = saveOnce();
+        runs.push_back(s.ms);
+        peak = std::max(peak, s.peak);
+    }
+    return {bench::median(runs), peak};
+}
+
 void run(long n) {
     const auto dir = installation("vorn11-statistics-bench", n);
     measure(n, "w_tjbb", "vorn11.ini", statstest::kFacts);
     measure(n, "w_tjbb_c", "vorn9.ini", statstest::kEarlierFacts);
+    const Saved onFile = save();
+    std::printf("save    %7ld records: on the file %8.1f ms (median of 3), peak memory %ld kB\n", n,
+                onFile.ms, onFile.peak);
+    if (!bench::ServerDb::baseConnect().empty()) {
+        rt::App& a = rt::app();
+        const std::string file = (dir / "vorn11.db").string();
+        bench::ServerDb server("vorn_statistics_bench");
+        rt::db::Transaction fresh;
+        server.connectFresh(fresh);
+        fresh.disconnect();
+        a.sqlca.disconnect();
+        server.copyFrom(file, {"gljg", "vorn", "cgwcr", "zlqk"});
+        bench::reconnect(a.sqlca, &server, file);
+        const Saved onServer = save();
+        std::printf(
+            "save    %7ld records: on PostgreSQL (ODBC) %8.1f ms, %.2f x the file, peak memory %ld kB\n", n,
+            onServer.ms, onServer.ms / onFile.ms, onServer.peak);
+        bench::reconnect(a.sqlca, nullptr, file);
+    }
     std::filesystem::remove_all(dir);
 }
 
