@@ -349,4 +349,12 @@ std::string likeAsFile(const std::string& sql) {
     return out;
 }
 
+std::string startsWith(const std::string& column) { return column + " >= ? AND " + column + " < ?"; }
+
+std::vector<Value> startsWithBounds(const std::string& prefix) {
+    // Text compares byte-wise on both (COLLATE "C" on the server): every text that begins with
+    // the prefix lies below the prefix followed by the last code point, U+10FFFF.
+    return {Value(prefix), Value(prefix + "\xF4\x8F\xBF\xBF")};
+}
+
 }  // namespace rt::db::sqltext
