@@ -736,7 +736,10 @@ struct FrontEnd::Impl {
         QApplication::sendEvent(to, &e);
     }
 
+    // What has the keyboard, once something has it again (the window system's late news of a
+    // window gone can take it away a moment, and the program gives it back).
     QWidget* focus() {
+        waitUntil([] { return QApplication::focusWidget() != nullptr; });
         QWidget* f = QApplication::focusWidget();
         if (!f) fail("nothing has the keyboard focus; lately:" + trail.text());
         return f;
