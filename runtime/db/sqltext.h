@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/value.h"
+
 namespace rt::db::sqltext {
 
 // The first keyword of a statement, upper-cased ("UPDATE", "SELECT"...), skipping blanks,
@@ -37,5 +39,9 @@ std::string nullsOrderedAsFile(const std::string& sql);
 // letters, as the server's ILIKE does on text compared byte-wise (COLLATE "C"). A pattern that
 // names no escape gets ESCAPE '': on the file no character of a pattern escapes another.
 std::string likeAsFile(const std::string& sql);
+
+// PostgreSQL's text of an array of `count` values, values[at], values[at + step], …: every element
+// quoted, NULL for a null, each in the form the server reads back as the same value.
+std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, size_t count);
 
 }  // namespace rt::db::sqltext
