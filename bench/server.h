@@ -48,9 +48,9 @@ public:
         if (!maintenance::populateDatabase(sqlca, &error)) fail(error);
     }
 
-    // The rows of `tables` of the database file `file` copied into the server's database (made
-    // by connectFresh), in statements of many rows and one unit of work, then analysed as the
-    // server's autovacuum would have done with data of years.
+    // The rows of `tables` of the database file `file` in place of the server's (its database
+    // made by connectFresh), in statements of many rows and one unit of work, then analysed as
+    // the server's autovacuum would have done with data of years.
     void copyFrom(const std::string& file, const std::vector<std::string>& tables) const {
         std::string error;
         auto source = rt::db::openSqlite(file, false, error);
@@ -61,6 +61,8 @@ public:
         server.AutoCommit = true;
         if (server.begin() != 0) fail(server.SQLErrText);
         for (const std::string& table : tables) {
+            if (server.execute("DELETE FROM " + table) == rt::db::kError)
+                fail(table + ": " + server.SQLErrText);
             rt::db::Outcome o;
             auto cur = source->query("SELECT * FROM " + table, rt::db::Params{}, o);
             if (!cur) fail(o.errorText);

@@ -7,6 +7,7 @@
 #include "maintenance/record_keys.h"
 #include "maintenance/w_pwinput.h"
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -68,7 +69,9 @@ void w_item4::cb_1_clicked() {
     const long serial = std::stol(max.substr(4));
     auto& sqlca = rt::app().sqlca;
     dw_1.setTransObject(sqlca);
-    const long n = dw_1.retrieve(year, region);
+    rt::db::Params args = rt::db::sqltext::startsWithBounds(year);
+    args.emplace_back(region);
+    const long n = dw_1.retrieveWith(args);
     if (n <= 0) return;
     rt::ui::yield();  // the list stands on the screen before the checks
     if (serial + n - 1 > 999999) {

@@ -350,6 +350,14 @@ std::string likeAsFile(const std::string& sql) {
     return out;
 }
 
+std::string startsWith(const std::string& column) { return column + " >= ? AND " + column + " < ?"; }
+
+std::vector<Value> startsWithBounds(const std::string& prefix) {
+    // Text compares byte-wise on both (COLLATE "C" on the server): every text that begins with
+    // the prefix lies below the prefix followed by the last code point, U+10FFFF.
+    return {Value(prefix), Value(prefix + "\xF4\x8F\xBF\xBF")};
+}
+
 std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, size_t count) {
     std::string out = "{";
     for (size_t k = 0; k < count; ++k, at += step) {

@@ -44,4 +44,12 @@ std::string likeAsFile(const std::string& sql);
 // quoted, NULL for a null, each in the form the server reads back as the same value.
 std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, size_t count);
 
+// The rows whose text `column` begins with a prefix (the records of a data year: item_4 begins
+// with the year), as a range of the column: "column >= ? AND column < ?", which the column's
+// index serves on the file and on the server, where no index serves a function of the column
+// (substr) or a pattern (LIKE, case-blind on the file). Its two values are
+// startsWithBounds(prefix); "" gives every row.
+std::string startsWith(const std::string& column);
+std::vector<Value> startsWithBounds(const std::string& prefix);
+
 }  // namespace rt::db::sqltext
