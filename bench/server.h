@@ -66,26 +66,18 @@ public:
             rt::db::Outcome o;
             auto cur = source->query("SELECT * FROM " + table, rt::db::Params{}, o);
             if (!cur) fail(o.errorText);
-            std::string one = "(";
-            for (int c = 0; c < cur->columnCount(); ++c) one += c ? ", ?" : "?";
-            one += ")";
-            const int per = std::max(1, 4000 / std::max(1, cur->columnCount()));
+            std::vector<std::string> columns;
+            for (int c = 0; c < cur->columnCount(); ++c) columns.push_back(cur->columnName(c));
             std::vector<rt::Value> row;
-            rt::db::Params params;
-            std::string values;
-            int rows = 0;
+            rt::db::Params values;
             auto flush = [&] {
-                if (rows == 0) return;
-                if (server.execute("INSERT INTO " + table + " VALUES " + values, params) == rt::db::kError)
+                if (!values.empty() && server.insertRows(table, columns, values) == rt::db::kError)
                     fail(table + ": " + server.SQLErrText);
-                params.clear();
                 values.clear();
-                rows = 0;
             };
             while (cur->fetch(row) == rt::db::kOk) {
-                values += rows ? ", " + one : one;
-                params.insert(params.end(), row.begin(), row.end());
-                if (++rows == per) flush();
+                values.insert(values.end(), row.begin(), row.end());
+                if (values.size() >= 100000) flush();
             }
             flush();
         }

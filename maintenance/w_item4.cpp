@@ -146,18 +146,15 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         !run("renumbering", "CREATE INDEX renumbering_old ON renumbering (old)", {}) ||
         !run("renumbering", "CREATE INDEX renumbering_parked ON renumbering (parked)", {}))
         return false;
-    const size_t rows = std::max<size_t>(1, static_cast<size_t>(sqlca.batchRows()));
-    for (size_t from = 0; from < olds.size(); from += rows) {
-        const size_t to = std::min(olds.size(), from + rows);
-        std::string sql = "INSERT INTO renumbering (old, parked, new, seq) VALUES ";
-        rt::db::Params params;
-        for (size_t i = from; i < to; ++i) {
-            sql += i == from ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
-            for (const std::string& v : {olds[i], "#" + olds[i].substr(1), news[i]})
-                params.push_back(rt::Value(v));
-            params.push_back(rt::Value(static_cast<long long>(i)));
-        }
-        if (!run("renumbering", sql, params)) return false;
+    rt::db::Params numbers;
+    for (size_t i = 0; i < olds.size(); ++i) {
+        for (const std::string& v : {olds[i], "#" + olds[i].substr(1), news[i]})
+            numbers.push_back(rt::Value(v));
+        numbers.push_back(rt::Value(static_cast<long long>(i)));
+    }
+    if (sqlca.insertRows("renumbering", {"old", "parked", "new", "seq"}, numbers) == rt::db::kError) {
+        error = "renumbering: " + sqlca.SQLErrText;
+        return false;
     }
     // The planner knows how few they are beside the records.
     if (!run("renumbering", "ANALYZE renumbering", {})) return false;

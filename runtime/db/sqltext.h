@@ -40,6 +40,10 @@ std::string nullsOrderedAsFile(const std::string& sql);
 // names no escape gets ESCAPE '': on the file no character of a pattern escapes another.
 std::string likeAsFile(const std::string& sql);
 
+// PostgreSQL's text of an array of `count` values, values[at], values[at + step], …: every element
+// quoted, NULL for a null, each in the form the server reads back as the same value.
+std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, size_t count);
+
 // The rows whose text `column` begins with a prefix (the records of a data year: item_4 begins
 // with the year), as a range of the column: "column >= ? AND column < ?", which the column's
 // index serves on the file and on the server, where no index serves a function of the column
