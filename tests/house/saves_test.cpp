@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/source_scan.h"
 #include "tests/support/test_data.h"
 
@@ -44,14 +44,11 @@ TEST(Saves, NoDataWindowOfTheSystemMarksItsRowsSavedBeforeItsUnitCommits) {
     ASSERT_TRUE(fs::is_directory(root / "runtime"));
     std::string listing;
     for (const char* folder : kFolders)
-        for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
-            const auto ext = e.path().extension();
-            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            std::ifstream f(e.path(), std::ios::binary);
-            std::stringstream text;
-            text << f.rdbuf();
-            for (const auto& h : scan(fs::relative(e.path(), root).string(), text.str())) listing += h + "\n";
-        }
+        vorn::test::forEachSource((root / folder).string(),
+                                  [&](const std::string& path, const std::string& text) {
+                                      for (const auto& h : scan(std::string(folder) + "/" + path, text))
+                                          listing += h + "\n";
+                                  });
     EXPECT_EQ(listing, "");
 }
 
