@@ -2,7 +2,8 @@
 // units and one patent each) through the import window: unpacked, loaded, checked for
 // duplicates and stored; beside it the same rows inserted with bare sqlite3 in one transaction.
 // The peak memory of the load and of the store is measured from the resident size before them.
-// With a PostgreSQL server named (bench/server.h), the load and store on it, beside the file's.
+// With a PostgreSQL server named (bench/server.h), the load and store on it, beside the file's
+// (synced as the program syncs it, or not with VORN_BENCH_FILE_SYNC=OFF).
 // Last, one member of a million lines (completing persons) is read into its DataWindow alone.
 //
 //   bench_import_bench [records] [member lines]
@@ -117,6 +118,8 @@ void makeDatabase(const std::string& path) {
 double plainInsert(const std::string& path, const Package& p) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
+    if (const char* e = std::getenv("VORN_BENCH_FILE_SYNC"); e && std::string(e) == "OFF")
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     auto t0 = Clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     auto insert = [db](const std::string& table, const std::vector<Fields>& rows) {
@@ -244,6 +247,7 @@ int main(int argc, char** argv) {
         std::string error;
         a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
         a.sqlca.AutoCommit = true;
+        bench::fileSyncAsAsked(a.sqlca);
         const Times t = importOnce(loadPeak, storePeak);
         loadRuns.push_back(t.load);
         checkRuns.push_back(t.check);

@@ -96,6 +96,14 @@ private:
     std::unique_ptr<rt::db::Backend> admin_;
 };
 
+// The file written as the program writes it, synced at every commit; with VORN_BENCH_FILE_SYNC=OFF
+// unsynced, beside a server that does not sync either (the test cluster's fsync=off).
+inline void fileSyncAsAsked(rt::db::Transaction& sqlca) {
+    const char* e = std::getenv("VORN_BENCH_FILE_SYNC");
+    if (e && std::string(e) == "OFF" && sqlca.execute("PRAGMA synchronous=OFF") == rt::db::kError)
+        fail(sqlca.SQLErrText);
+}
+
 // The program's connection, on the server's database when `server` is given, else on the file.
 inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const std::string& file) {
     std::string error;
@@ -104,6 +112,7 @@ inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const 
                         : rt::db::openSqlite(file, false, error));
     if (!sqlca.connected()) fail(error);
     sqlca.AutoCommit = true;
+    if (!server) fileSyncAsAsked(sqlca);
 }
 
 }  // namespace bench
