@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
         server = std::make_unique<bench::ServerDb>("vorn_import_bench");
     std::vector<double> loadRuns, checkRuns, storeRuns, totalRuns, plainRuns, serverLoadRuns, serverStoreRuns;
     long loadPeak = 0, storePeak = 0, serverLoadPeak = 0, serverStorePeak = 0;
+    std::string fileSync, serverSync;
     for (int run = 0; run < kRuns; ++run) {
         const std::string plainDb = (dir / "plain.db").string();
         fs::remove(plainDb);
@@ -248,6 +249,7 @@ int main(int argc, char** argv) {
         a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
         a.sqlca.AutoCommit = true;
         bench::fileSyncAsAsked(a.sqlca);
+        fileSync = bench::syncing(a.sqlca);
         const Times t = importOnce(loadPeak, storePeak);
         loadRuns.push_back(t.load);
         checkRuns.push_back(t.check);
@@ -255,6 +257,7 @@ int main(int argc, char** argv) {
         totalRuns.push_back(t.load + t.store);
         if (server) {
             server->connectFresh(a.sqlca);
+            serverSync = bench::syncing(a.sqlca);
             const Times st = importOnce(serverLoadPeak, serverStorePeak);
             serverLoadRuns.push_back(st.load);
             serverStoreRuns.push_back(st.store);
@@ -265,6 +268,7 @@ int main(int argc, char** argv) {
 
     const double total = bench::median(totalRuns), plain = bench::median(plainRuns);
     std::printf("records %ld, median of %d runs, the two sides in turn\n", n, kRuns);
+    std::printf("%s%s%s\n", fileSync.c_str(), server ? "; " : "", serverSync.c_str());
     std::printf("unpack and load        %8.1f ms\n", bench::median(loadRuns));
     std::printf("duplicate check        %8.1f ms (not counted)\n", bench::median(checkRuns));
     std::printf("store                  %8.1f ms\n", bench::median(storeRuns));

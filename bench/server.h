@@ -3,6 +3,7 @@
 // cluster's state folder (tests/server/pg-cluster start build/pg).
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -102,6 +103,19 @@ inline void fileSyncAsAsked(rt::db::Transaction& sqlca) {
     const char* e = std::getenv("VORN_BENCH_FILE_SYNC");
     if (e && std::string(e) == "OFF" && sqlca.execute("PRAGMA synchronous=OFF") == rt::db::kError)
         fail(sqlca.SQLErrText);
+}
+
+// How the connection's writes reach the disk, said beside the times: the server's fsync and
+// synchronous_commit, or the file's synchronous.
+inline std::string syncing(rt::db::Transaction& sqlca) {
+    rt::Value a, b;
+    if (sqlca.dialect() == rt::db::Dialect::PostgreSQL) {
+        sqlca.selectInto("SELECT current_setting('fsync'), current_setting('synchronous_commit')", {&a, &b});
+        return "server fsync " + a.toString() + ", synchronous_commit " + b.toString();
+    }
+    sqlca.selectInto("PRAGMA synchronous", {&a});
+    static const char* const modes[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+    return std::string("file synchronous ") + modes[std::clamp<long long>(a.toInteger(), 0, 3)];
 }
 
 // The program's connection, on the server's database when `server` is given, else on the file.
