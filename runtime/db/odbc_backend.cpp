@@ -167,12 +167,15 @@ public:
         static Watchdog* w = new Watchdog;  // never destroyed: its thread outlives static destruction
         return *w;
     }
+    // Armed for each call (every row's fetch among them): the thread is woken only when it waits
+    // for no deadline or a later one; one that waits for an earlier one finds the new deadline
+    // when it wakes.
     void arm(Conn* c) {
         start();
         std::lock_guard<std::mutex> l(*m_);
         armed_ = c;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds.load());
-        cv_->notify_one();
+        if (idle_ || deadline_ < waitingFor_) cv_->notify_one();
     }
     void disarm(Conn* c) {
         std::lock_guard<std::mutex> l(*m_);
@@ -186,15 +189,19 @@ private:
         m_ = new std::mutex;  // a parent's may be held in a child: the old ones are left
         cv_ = new std::condition_variable;
         armed_ = nullptr;
+        idle_ = false;
         std::thread([this, m = m_, cv = cv_] { watch(*m, *cv); }).detach();
     }
     void watch(std::mutex& m, std::condition_variable& cv) {
         std::unique_lock<std::mutex> l(m);
         for (;;) {
             if (!armed_) {
+                idle_ = true;
                 cv.wait(l);
+                idle_ = false;
             } else if (std::chrono::steady_clock::now() < deadline_) {
-                cv.wait_until(l, deadline_);
+                waitingFor_ = deadline_;
+                cv.wait_until(l, waitingFor_);
             } else {
                 armed_->unanswered = true;
                 for (int fd : armed_->sockets) ::shutdown(fd, SHUT_RDWR);
@@ -206,7 +213,8 @@ private:
     std::mutex* m_ = nullptr;
     std::condition_variable* cv_ = nullptr;
     Conn* armed_ = nullptr;
-    std::chrono::steady_clock::time_point deadline_;
+    bool idle_ = false;  // the thread waits for no deadline
+    std::chrono::steady_clock::time_point deadline_, waitingFor_;
 };
 
 // A call to the server, bounded by the watchdog.

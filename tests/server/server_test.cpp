@@ -3,6 +3,7 @@
 // the cluster is not running.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -453,6 +454,24 @@ TEST_F(OnServer, AServerThatDoesNotAnswerFailsTheCommandWithinTheBound) {
     EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U3')"), 0) << sqlca().SQLErrText;
     auto db = own();
     EXPECT_EQ(firsts(*db, "SELECT unitcode FROM unit"), (std::vector<std::string>{"U3"}));
+}
+
+// The bound of every call costs the read of a row nothing more: the watchdog's thread is not woken
+// for each row's fetch (hundreds of the process's switches for these rows, each a wake-up).
+TEST_F(OnServer, ReadingManyRowsWakesTheBoundsWatchdogRarely) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    rows(*db, "SELECT 1");  // the watchdog's thread runs
+    auto switches = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_nvcsw;
+    };
+    const long before = switches();
+    const auto read = rows(*db, "SELECT g FROM generate_series(1, 20000) g");
+    const long woken = switches() - before;
+    ASSERT_EQ(read.size(), 20000u);
+    EXPECT_LT(woken, 100) << "voluntary switches while 20000 rows were read";
 }
 
 // One program holds the database by a session lock of the server: another is told whose it is
