@@ -471,6 +471,7 @@ void WindowView::activated() {
 
 void WindowView::resized() {
     if (!w_ || !w_->isOpen()) return;
+    if (ui_.waitingOnServer()) return QtUi::afterServerWait(this, [this] { resized(); });
     int wu = units(top_->width()), hu = units(top_->height());
     if (wu == w_->width() && hu == w_->height()) return;
     rt::ui::Window* w = w_;
