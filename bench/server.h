@@ -48,9 +48,9 @@ public:
         if (!maintenance::populateDatabase(sqlca, &error)) fail(error);
     }
 
-    // The rows of `tables` of the database file `file` copied into the server's database (made
-    // by connectFresh), in statements of many rows and one unit of work, then analysed as the
-    // server's autovacuum would have done with data of years.
+    // The rows of `tables` of the database file `file` in place of the server's (its database
+    // made by connectFresh), in statements of many rows and one unit of work, then analysed as
+    // the server's autovacuum would have done with data of years.
     void copyFrom(const std::string& file, const std::vector<std::string>& tables) const {
         std::string error;
         auto source = rt::db::openSqlite(file, false, error);
@@ -61,29 +61,23 @@ public:
         server.AutoCommit = true;
         if (server.begin() != 0) fail(server.SQLErrText);
         for (const std::string& table : tables) {
+            if (server.execute("DELETE FROM " + table) == rt::db::kError)
+                fail(table + ": " + server.SQLErrText);
             rt::db::Outcome o;
             auto cur = source->query("SELECT * FROM " + table, rt::db::Params{}, o);
             if (!cur) fail(o.errorText);
-            std::string one = "(";
-            for (int c = 0; c < cur->columnCount(); ++c) one += c ? ", ?" : "?";
-            one += ")";
-            const int per = std::max(1, 4000 / std::max(1, cur->columnCount()));
+            std::vector<std::string> columns;
+            for (int c = 0; c < cur->columnCount(); ++c) columns.push_back(cur->columnName(c));
             std::vector<rt::Value> row;
-            rt::db::Params params;
-            std::string values;
-            int rows = 0;
+            rt::db::Params values;
             auto flush = [&] {
-                if (rows == 0) return;
-                if (server.execute("INSERT INTO " + table + " VALUES " + values, params) == rt::db::kError)
+                if (!values.empty() && server.insertRows(table, columns, values) == rt::db::kError)
                     fail(table + ": " + server.SQLErrText);
-                params.clear();
                 values.clear();
-                rows = 0;
             };
             while (cur->fetch(row) == rt::db::kOk) {
-                values += rows ? ", " + one : one;
-                params.insert(params.end(), row.begin(), row.end());
-                if (++rows == per) flush();
+                values.insert(values.end(), row.begin(), row.end());
+                if (values.size() >= 100000) flush();
             }
             flush();
         }

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -540,10 +541,10 @@ public:
     std::string errorText() const override { return err_; }
 
 private:
-    // The next rows, read on the connection's thread a block at a time.
+    // The next rows, read on the connection's thread a block at a time (one hand-over a block).
     void readAhead() {
         c_->call([this] {
-            for (int n = 0; n < 256 && !done_; ++n) {
+            for (int n = 0; n < 2048 && !done_; ++n) {
                 SQLRETURN rc = SQLFetch(st_->h);
                 if (rc == SQL_NO_DATA) return finish();
                 if (!SQL_SUCCEEDED(rc)) {
@@ -611,7 +612,29 @@ public:
         return "ODBC" + (name_.empty() ? std::string() : " (" + name_ + ")");
     }
     Dialect dialect() const override { return dialect_; }
-    int batchRows() const override { return 200; }
+    int batchRows() const override { return dialect_ == Dialect::PostgreSQL ? 2000 : 200; }
+    // On PostgreSQL the rows go as one array of each column's values, unnested into the table:
+    // the server parses one value a column, not one a cell (a third of the time of VALUES rows).
+    Outcome insertRows(const std::string& table, const std::vector<std::string>& columns,
+                       const Params& values) override {
+        const size_t width = columns.size();
+        if (dialect_ != Dialect::PostgreSQL || width == 0 || values.size() % width != 0)
+            return Backend::insertRows(table, columns, values);
+        Outcome o;
+        const auto* types = columnTypes(table, o);
+        if (!types) return o.code == kError ? o : Backend::insertRows(table, columns, values);
+        std::string sql = "INSERT INTO " + table + " (", arrays;
+        for (size_t c = 0; c < width; ++c) {
+            auto t = types->find(str::lower(columns[c]));
+            if (t == types->end()) return Backend::insertRows(table, columns, values);  // the server says why
+            sql += (c ? ", " : "") + columns[c];
+            arrays += (c ? ", ?::" : "?::") + t->second + "[]";
+        }
+        Params params;
+        for (size_t c = 0; c < width; ++c)
+            params.emplace_back(sqltext::pgArray(values, c, width, values.size() / width));
+        return execute(sql + ") SELECT * FROM unnest(" + arrays + ")", params);
+    }
 
     Outcome begin() override {
         if (inTx_) return {};
@@ -698,6 +721,7 @@ private:
         }
         std::string kind = sqltext::leadingKeyword(text);
         if (kind == "ROLLBACK") c_->aborted = false;  // to a savepoint: the unit goes on from there
+        if (kind == "CREATE" || kind == "DROP" || kind == "ALTER") types_.clear();
         if (kind == "INSERT" || kind == "UPDATE" || kind == "DELETE") {
             SQLLEN n = 0;
             if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) o.rowCount = n;
@@ -786,6 +810,7 @@ private:
             return false;
         }
         std::swap(c_, c);
+        types_.clear();
         if (!holder_.empty()) {
             reviving_ = true;
             o = takeHold();
@@ -864,7 +889,31 @@ private:
         return {kNotFound, by, 0};
     }
 
+    // The server's type of each column of `table`, asked once a connection; nullptr when the
+    // table is not found, `o` failed when the server could not be asked.
+    const std::map<std::string, std::string>* columnTypes(const std::string& table, Outcome& o) {
+        auto it = types_.find(table);
+        if (it == types_.end()) {
+            auto cur = query(
+                "SELECT attname, format_type(atttypid, NULL) FROM pg_attribute WHERE attrelid = "
+                "to_regclass(?) AND attnum > 0 AND NOT attisdropped",
+                Params{Value(table)}, o);
+            if (!cur) return nullptr;
+            std::map<std::string, std::string> types;
+            std::vector<Value> row;
+            int rc;
+            while ((rc = cur->fetch(row)) == kOk) types.emplace(row[0].toString(), row[1].toString());
+            if (rc == kError) {
+                o = {kError, cur->errorText(), 0};
+                return nullptr;
+            }
+            it = types_.emplace(table, std::move(types)).first;
+        }
+        return it->second.empty() ? nullptr : &it->second;
+    }
+
     std::shared_ptr<Conn> c_;
+    std::map<std::string, std::map<std::string, std::string>> types_;  // by columnTypes
     std::string connectString_;
     std::string holder_;  // "machine:folder" of this program, once it holds the database
     bool reviving_ = false, reconnected_ = false;
