@@ -464,6 +464,10 @@ void WindowView::personCloses() {
 
 void WindowView::activated() {
     if (!w_ || !w_->isOpen() || ui_.activatingByProgram()) return;
+    if (ui_.waitingOnServer())  // the model hears of it once the answer is in, if it still holds
+        return QtUi::afterServerWait(this, [this] {
+            if (top_->isActiveWindow()) activated();
+        });
     if (rt::ui::activeWindow() == w_) return;
     rt::ui::Window* w = w_;
     guarded([&] { rt::ui::runScript([&] { w->userActivate(); }); });
