@@ -93,6 +93,8 @@ private:
     // of the window gone the window system still brings (see keepActiveTick).
     void keepActive(QWidget* top);
     void keepActiveTick();
+    void activeWindowGone();
+    static bool hasInputFocus(QWidget* top);
     QWidget* dialogParent() const;
     // The turn of a call that waits on the server (rt::db::setWaitHook).
     void serverWait(int waitedMs, bool ended);
