@@ -3,6 +3,7 @@
 // cluster's state folder (tests/server/pg-cluster start build/pg).
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -96,6 +97,27 @@ private:
     std::unique_ptr<rt::db::Backend> admin_;
 };
 
+// The file written as the program writes it, synced at every commit; with VORN_BENCH_FILE_SYNC=OFF
+// unsynced, beside a server that does not sync either (the test cluster's fsync=off).
+inline void fileSyncAsAsked(rt::db::Transaction& sqlca) {
+    const char* e = std::getenv("VORN_BENCH_FILE_SYNC");
+    if (e && std::string(e) == "OFF" && sqlca.execute("PRAGMA synchronous=OFF") == rt::db::kError)
+        fail(sqlca.SQLErrText);
+}
+
+// How the connection's writes reach the disk, said beside the times: the server's fsync and
+// synchronous_commit, or the file's synchronous.
+inline std::string syncing(rt::db::Transaction& sqlca) {
+    rt::Value a, b;
+    if (sqlca.dialect() == rt::db::Dialect::PostgreSQL) {
+        sqlca.selectInto("SELECT current_setting('fsync'), current_setting('synchronous_commit')", {&a, &b});
+        return "server fsync " + a.toString() + ", synchronous_commit " + b.toString();
+    }
+    sqlca.selectInto("PRAGMA synchronous", {&a});
+    static const char* const modes[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+    return std::string("file synchronous ") + modes[std::clamp<long long>(a.toInteger(), 0, 3)];
+}
+
 // The program's connection, on the server's database when `server` is given, else on the file.
 inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const std::string& file) {
     std::string error;
@@ -104,6 +126,7 @@ inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const 
                         : rt::db::openSqlite(file, false, error));
     if (!sqlca.connected()) fail(error);
     sqlca.AutoCommit = true;
+    if (!server) fileSyncAsAsked(sqlca);
 }
 
 }  // namespace bench
