@@ -160,7 +160,8 @@ std::vector<StoredRecord> storedRecords(const std::string& where, const rt::db::
     auto cur = rt::app().sqlca.open(
         "SELECT item_4, item_dqdm, item_cglb FROM vorn WHERE " + where + " ORDER BY item_4, item_dqdm",
         values);
-    if (!cur) return out;
+    // A failure is said (a fetch's when the rows go).
+    if (!cur.orSay()) return out;
     std::vector<Value> row;
     while (cur->fetch(row) == rt::db::kOk) out.push_back({row[0], row[1], row[2]});
     return out;

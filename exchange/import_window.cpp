@@ -446,11 +446,17 @@ void ImportWindow::cb_3_clicked() {
     std::set<std::string> hits;
     const auto* vorn = maintenance::findTable("vorn");
     if (vorn && vorn->column(column)) {
-        if (auto cur = rt::app().sqlca.open(
-                "SELECT item_4, item_dqdm FROM vorn WHERE " + vorn->column(column)->name + " LIKE ?",
-                {Value("%" + rt::str::trim(sle_ss.text()) + "%")})) {
-            std::vector<Value> row;
-            while (cur->fetch(row) == rt::db::kOk) hits.insert(trimmed(row[0]) + '\x1f' + trimmed(row[1]));
+        auto cur = rt::app().sqlca.open(
+            "SELECT item_4, item_dqdm FROM vorn WHERE " + vorn->column(column)->name + " LIKE ?",
+            {Value("%" + rt::str::trim(sle_ss.text()) + "%")});
+        std::vector<Value> row;
+        int rc = cur ? rt::db::kOk : rt::db::kError;
+        while (rc == rt::db::kOk && (rc = cur->fetch(row)) == rt::db::kOk)
+            hits.insert(trimmed(row[0]) + '\x1f' + trimmed(row[1]));
+        // A search that could not be read finds nothing it can show.
+        if (rc == rt::db::kError) {
+            st_ss.hide();
+            return rt::ui::readFailed(cur.errorText());
         }
     }
     st_ss.hide();
