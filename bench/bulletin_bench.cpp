@@ -1,6 +1,7 @@
 // The achievement bulletin of 10,000 queried records (kind, persons, unit, code list, date,
 // number, patents, region, long text) through the bulletin window, beside the same columns read
-// with plain SQL and written as GBK lines, in one run.
+// with plain SQL and written as GBK lines, in one run; where bench/server.h names a server, the
+// same bulletin on the server beside the file, compared with the file's byte for byte.
 //
 //   bench_bulletin_bench [records]
 #include <sqlite3.h>
@@ -10,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/common.h"
 #include "bench/peak.h"
+#include "bench/server.h"
 #include "maintenance/database.h"
 #include "printing/w_gen_gbtxtnew.h"
 #include "runtime/app.h"
@@ -123,13 +126,23 @@ int main(int argc, char** argv) {
     ui.setFailureHandler([](const std::string& what) { fail("unexpected: " + what); });
     rt::ui::setUi(&ui);
     rt::ui::registerWindow("w_query", [] { return std::make_unique<printingtest::query_standin>(); });
-    rt::ui::runScript([] { rt::ui::open("w_query"); });
 
-    // The two ways run in turn, kPasses times each; the best time of each counts, as the machine
-    // may be busy.
-    double w = 1e9, p = 1e9, bulletinPeak = 0, plainPeak = 0;
+    // The server's copy of the same rows, where one is named.
+    std::unique_ptr<bench::ServerDb> server;
+    if (!bench::ServerDb::baseConnect().empty()) {
+        server = std::make_unique<bench::ServerDb>("vorn_bulletin_bench");
+        rt::db::Transaction fresh;
+        server->connectFresh(fresh);
+        fresh.disconnect();
+        server->copyFrom(path, {"gljg", "vorn_gbxm", "vorn", "cgwcr", "zlqk"});
+    }
     const std::string file = (dir / "cggb.txt").string();
-    for (int run = 0; run < bench::kPasses; ++run) {
+    // One bulletin on the file or the server, the query's list read first: the time, the peak,
+    // and the text.
+    auto once = [&](const bench::ServerDb* on, double& best, double& peak) {
+        rt::ui::closeAll();
+        bench::reconnect(a.sqlca, on, path);
+        rt::ui::runScript([] { rt::ui::open("w_query"); });
         fs::remove(file);
         rt::ui::runScript([] { rt::ui::open("w_gen_gbtxtnew"); });
         auto* b = rt::ui::find<printing::w_gen_gbtxtnew>("w_gen_gbtxtnew");
@@ -138,24 +151,41 @@ int main(int argc, char** argv) {
         bench::resetPeak();
         auto t0 = Clock::now();
         rt::ui::runScript([&] { b->cb_1.userClick(); });
-        auto t1 = Clock::now();
-        bulletinPeak = std::max(bulletinPeak, bench::peakMb());
-        if (!fs::exists(file)) fail("no bulletin written");
-        w = std::min(w, ms(t0, t1));
+        best = std::min(best, ms(t0, Clock::now()));
+        peak = std::max(peak, bench::peakMb());
+        auto text = rt::files::readBytes(file);
+        if (!text) fail("no bulletin written");
+        return *text;
+    };
+
+    // The ways run in turn, kPasses times each; the best time of each counts, as the machine may
+    // be busy.
+    double w = 1e9, p = 1e9, onServer = 1e9, bulletinPeak = 0, plainPeak = 0, serverPeak = 0;
+    bool same = true;
+    std::string fromFile;
+    for (int run = 0; run < bench::kPasses; ++run) {
+        fromFile = once(nullptr, w, bulletinPeak);
         bench::resetPeak();
         auto p0 = Clock::now();
         plain(db, (dir / "plain.txt").string());
         auto p1 = Clock::now();
         p = std::min(p, ms(p0, p1));
         plainPeak = std::max(plainPeak, bench::peakMb());
+        if (server) same = once(server.get(), onServer, serverPeak) == fromFile && same;
     }
+    rt::ui::closeAll();
     std::printf("bulletin of %ld records, 9 fields (persons, patents, code list, long text), best of %d\n", n,
                 bench::kPasses);
     std::printf("  w_gen_gbtxtnew cb_1   %9.1f ms (%lld bytes)  peak %6.1f MB\n", w,
-                (long long)fs::file_size(file), bulletinPeak);
+                (long long)fromFile.size(), bulletinPeak);
     std::printf("  plain SQL + GBK write %9.1f ms (%lld bytes)  peak %6.1f MB\n", p,
                 (long long)fs::file_size(dir / "plain.txt"), plainPeak);
     std::printf("  ratio                 %9.2f\n", w / p);
+    if (server)
+        std::printf("  on PostgreSQL (ODBC)  %9.1f ms  peak %6.1f MB  %6.2f x the file; the text %s\n",
+                    onServer, serverPeak, onServer / w, same ? "the same, byte for byte" : "DIFFERS");
+    else
+        std::printf("no server named (VORN_BENCH_SERVER, or the test cluster in build/pg)\n");
     sqlite3_close(db);
     return 0;
 }

@@ -1,5 +1,7 @@
 // The first export of 10,000 records with their child rows through the export window, beside
-// the same rows read with plain SQL, written as GBK text and zipped, in one run.
+// the same rows read with plain SQL, written as GBK text and zipped, in one run; where
+// bench/server.h names a server, the same export on the server beside the file, its package's
+// members compared byte for byte with the file's.
 //
 //   bench_export_bench [records]
 #include <sqlite3.h>
@@ -9,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/common.h"
 #include "bench/installation.h"
 #include "bench/peak.h"
+#include "bench/server.h"
 #include "exchange/export_package.h"
 #include "exchange/w_sjdc.h"
 #include "maintenance/database.h"
@@ -177,6 +181,60 @@ int main(int argc, char** argv) {
         whole = std::min(whole, ms(p0, p1) + ms(p2, p3));
         plainPeak = std::max(plainPeak, bench::peakMb());
     }
+    // The same export on the server, beside the file again.
+    double onFile = 1e9, onServer = 1e9, serverPeak = 0;
+    std::string differs;
+    if (!bench::ServerDb::baseConnect().empty()) {
+        bench::ServerDb server("vorn_export_bench");
+        rt::db::Transaction fresh;
+        server.connectFresh(fresh);
+        fresh.disconnect();
+        server.copyFrom(path,
+                        {"gljg", "unit", "expert", "vorn", "cgwcdw", "cgwcr", "jdwyhmd", "zlqk", "hjqk"});
+        // One export on the connection: the time, the peak, and the package unpacked in `into`.
+        auto exportOnce = [&](const bench::ServerDb* on, const fs::path& into, double& best, double& peak) {
+            rt::ui::closeAll();
+            bench::reconnect(a.sqlca, on, path);
+            if (a.sqlca.execute("UPDATE vorn SET item_sjdc = '0'") == rt::db::kError ||
+                a.sqlca.execute("DELETE FROM dcqkk") == rt::db::kError)
+                fail(a.sqlca.SQLErrText);
+            fs::remove(dir / "out" / "cgsbAB1.zip");
+            rt::ui::runScript([] { rt::ui::open("w_sjdc"); });
+            auto* x = rt::ui::find<exchange::w_sjdc>("w_sjdc");
+            if (!x) fail("w_sjdc did not open");
+            rt::ui::runScript([&] { x->rb_3.userClick(); });
+            x->sle_1.setText((dir / "out").string());
+            ui.expectAnyMessage();
+            bench::resetPeak();
+            auto t0 = Clock::now();
+            rt::ui::runScript([&] { x->cb_dc.userClick(); });
+            best = std::min(best, ms(t0, Clock::now()));
+            peak = std::max(peak, bench::peakMb());
+            if (!fs::exists(dir / "out" / "cgsbAB1.zip") || x->dw_1.rowCount() != 0)
+                fail("the export did not run: " +
+                     (ui.lastMessage() ? ui.lastMessage()->text : std::string()));
+            fs::remove_all(into);
+            fs::create_directories(into);
+            if (!rt::formats::unpack((dir / "out" / "cgsbAB1.zip").string(), into.string()).ok)
+                fail("unpack");
+        };
+        double filePeak = 0;
+        for (int run = 0; run < bench::kPasses; ++run) {
+            exportOnce(nullptr, dir / "file-members", onFile, filePeak);
+            exportOnce(&server, dir / "server-members", onServer, serverPeak);
+        }
+        rt::ui::closeAll();
+        bench::reconnect(a.sqlca, nullptr, path);
+        long members = 0;
+        for (const auto& m : fs::directory_iterator(dir / "file-members")) {
+            ++members;
+            const auto other = dir / "server-members" / m.path().filename();
+            if (!fs::exists(other) ||
+                rt::files::readBytes(m.path().string()) != rt::files::readBytes(other.string()))
+                differs += " " + m.path().filename().string();
+        }
+        if (members != 8) differs += " (" + std::to_string(members) + " members)";
+    }
     std::printf("export of %ld records with 10 child rows each (list, package, log, flags), best of %d\n", n,
                 bench::kPasses);
     std::printf("  listing (rb_3)  %9.1f ms\n", list);
@@ -185,6 +243,15 @@ int main(int argc, char** argv) {
     std::printf("  ratio           %9.2f\n", e / p);
     std::printf("  plain SQL + zip, log and flags %9.1f ms\n", whole);
     std::printf("  ratio to it                    %9.2f\n", e / whole);
+    if (onServer < 1e9) {
+        std::printf("  on the file, beside the server %9.1f ms\n", onFile);
+        std::printf("  on PostgreSQL (ODBC)           %9.1f ms  peak %6.1f MB  %6.2f x the file\n", onServer,
+                    serverPeak, onServer / onFile);
+        std::printf("  the package's members          %s\n",
+                    differs.empty() ? "the same, byte for byte" : ("differ:" + differs).c_str());
+    } else {
+        std::printf("no server named (VORN_BENCH_SERVER, or the test cluster in build/pg)\n");
+    }
     sqlite3_close(db);
     return 0;
 }

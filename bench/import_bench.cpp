@@ -2,7 +2,8 @@
 // units and one patent each) through the import window: unpacked, loaded, checked for
 // duplicates and stored; beside it the same rows inserted with bare sqlite3 in one transaction.
 // The peak memory of the load and of the store is measured from the resident size before them.
-// With a PostgreSQL server named (bench/server.h), the load and store on it, beside the file's.
+// With a PostgreSQL server named (bench/server.h), the load and store on it, beside the file's
+// (synced as the program syncs it, or not with VORN_BENCH_FILE_SYNC=OFF).
 // Last, one member of a million lines (completing persons) is read into its DataWindow alone.
 //
 //   bench_import_bench [records] [member lines]
@@ -117,6 +118,8 @@ void makeDatabase(const std::string& path) {
 double plainInsert(const std::string& path, const Package& p) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
+    if (const char* e = std::getenv("VORN_BENCH_FILE_SYNC"); e && std::string(e) == "OFF")
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     auto t0 = Clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     auto insert = [db](const std::string& table, const std::vector<Fields>& rows) {
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
         server = std::make_unique<bench::ServerDb>("vorn_import_bench");
     std::vector<double> loadRuns, checkRuns, storeRuns, totalRuns, plainRuns, serverLoadRuns, serverStoreRuns;
     long loadPeak = 0, storePeak = 0, serverLoadPeak = 0, serverStorePeak = 0;
+    std::string fileSync, serverSync;
     for (int run = 0; run < kRuns; ++run) {
         const std::string plainDb = (dir / "plain.db").string();
         fs::remove(plainDb);
@@ -244,6 +248,8 @@ int main(int argc, char** argv) {
         std::string error;
         a.sqlca.attach(rt::db::openSqlite((dir / "vorn11.db").string(), false, error));
         a.sqlca.AutoCommit = true;
+        bench::fileSyncAsAsked(a.sqlca);
+        fileSync = bench::syncing(a.sqlca);
         const Times t = importOnce(loadPeak, storePeak);
         loadRuns.push_back(t.load);
         checkRuns.push_back(t.check);
@@ -251,6 +257,7 @@ int main(int argc, char** argv) {
         totalRuns.push_back(t.load + t.store);
         if (server) {
             server->connectFresh(a.sqlca);
+            serverSync = bench::syncing(a.sqlca);
             const Times st = importOnce(serverLoadPeak, serverStorePeak);
             serverLoadRuns.push_back(st.load);
             serverStoreRuns.push_back(st.store);
@@ -261,6 +268,7 @@ int main(int argc, char** argv) {
 
     const double total = bench::median(totalRuns), plain = bench::median(plainRuns);
     std::printf("records %ld, median of %d runs, the two sides in turn\n", n, kRuns);
+    std::printf("%s%s%s\n", fileSync.c_str(), server ? "; " : "", serverSync.c_str());
     std::printf("unpack and load        %8.1f ms\n", bench::median(loadRuns));
     std::printf("duplicate check        %8.1f ms (not counted)\n", bench::median(checkRuns));
     std::printf("store                  %8.1f ms\n", bench::median(storeRuns));

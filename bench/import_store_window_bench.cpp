@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Screen> onFile, onServer;
+    std::string fileSync, serverSync;
     long peak = 0;
     {
         gui::QtUi ui;
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
             for (bool onTheServer : {false, true}) {
                 if (onTheServer && !server) continue;
                 connect(onTheServer);
+                (onTheServer ? serverSync : fileSync) = bench::syncing(a.sqlca);
                 rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
                 auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
                 if (!w) fail("no window");
@@ -194,6 +196,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("package of %ld records (ten child rows each), median of %d runs\n", n, kRuns);
+    std::printf("%s%s%s\n", fileSync.c_str(), server ? "; " : "", serverSync.c_str());
     const double m = bench::median(model);
     std::printf("store in the window model on the file   %8.1f ms\n", m);
     auto report = [m](const char* what, const std::vector<Screen>& s, double base, const char* against) {

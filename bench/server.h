@@ -3,6 +3,7 @@
 // cluster's state folder (tests/server/pg-cluster start build/pg).
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,9 +49,9 @@ public:
         if (!maintenance::populateDatabase(sqlca, &error)) fail(error);
     }
 
-    // The rows of `tables` of the database file `file` copied into the server's database (made
-    // by connectFresh), in statements of many rows and one unit of work, then analysed as the
-    // server's autovacuum would have done with data of years.
+    // The rows of `tables` of the database file `file` in place of the server's (its database
+    // made by connectFresh), in statements of many rows and one unit of work, then analysed as
+    // the server's autovacuum would have done with data of years.
     void copyFrom(const std::string& file, const std::vector<std::string>& tables) const {
         std::string error;
         auto source = rt::db::openSqlite(file, false, error);
@@ -61,29 +62,23 @@ public:
         server.AutoCommit = true;
         if (server.begin() != 0) fail(server.SQLErrText);
         for (const std::string& table : tables) {
+            if (server.execute("DELETE FROM " + table) == rt::db::kError)
+                fail(table + ": " + server.SQLErrText);
             rt::db::Outcome o;
             auto cur = source->query("SELECT * FROM " + table, rt::db::Params{}, o);
             if (!cur) fail(o.errorText);
-            std::string one = "(";
-            for (int c = 0; c < cur->columnCount(); ++c) one += c ? ", ?" : "?";
-            one += ")";
-            const int per = std::max(1, 4000 / std::max(1, cur->columnCount()));
+            std::vector<std::string> columns;
+            for (int c = 0; c < cur->columnCount(); ++c) columns.push_back(cur->columnName(c));
             std::vector<rt::Value> row;
-            rt::db::Params params;
-            std::string values;
-            int rows = 0;
+            rt::db::Params values;
             auto flush = [&] {
-                if (rows == 0) return;
-                if (server.execute("INSERT INTO " + table + " VALUES " + values, params) == rt::db::kError)
+                if (!values.empty() && server.insertRows(table, columns, values) == rt::db::kError)
                     fail(table + ": " + server.SQLErrText);
-                params.clear();
                 values.clear();
-                rows = 0;
             };
             while (cur->fetch(row) == rt::db::kOk) {
-                values += rows ? ", " + one : one;
-                params.insert(params.end(), row.begin(), row.end());
-                if (++rows == per) flush();
+                values.insert(values.end(), row.begin(), row.end());
+                if (values.size() >= 100000) flush();
             }
             flush();
         }
@@ -102,6 +97,27 @@ private:
     std::unique_ptr<rt::db::Backend> admin_;
 };
 
+// The file written as the program writes it, synced at every commit; with VORN_BENCH_FILE_SYNC=OFF
+// unsynced, beside a server that does not sync either (the test cluster's fsync=off).
+inline void fileSyncAsAsked(rt::db::Transaction& sqlca) {
+    const char* e = std::getenv("VORN_BENCH_FILE_SYNC");
+    if (e && std::string(e) == "OFF" && sqlca.execute("PRAGMA synchronous=OFF") == rt::db::kError)
+        fail(sqlca.SQLErrText);
+}
+
+// How the connection's writes reach the disk, said beside the times: the server's fsync and
+// synchronous_commit, or the file's synchronous.
+inline std::string syncing(rt::db::Transaction& sqlca) {
+    rt::Value a, b;
+    if (sqlca.dialect() == rt::db::Dialect::PostgreSQL) {
+        sqlca.selectInto("SELECT current_setting('fsync'), current_setting('synchronous_commit')", {&a, &b});
+        return "server fsync " + a.toString() + ", synchronous_commit " + b.toString();
+    }
+    sqlca.selectInto("PRAGMA synchronous", {&a});
+    static const char* const modes[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+    return std::string("file synchronous ") + modes[std::clamp<long long>(a.toInteger(), 0, 3)];
+}
+
 // The program's connection, on the server's database when `server` is given, else on the file.
 inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const std::string& file) {
     std::string error;
@@ -110,6 +126,7 @@ inline void reconnect(rt::db::Transaction& sqlca, const ServerDb* server, const 
                         : rt::db::openSqlite(file, false, error));
     if (!sqlca.connected()) fail(error);
     sqlca.AutoCommit = true;
+    if (!server) fileSyncAsAsked(sqlca);
 }
 
 }  // namespace bench

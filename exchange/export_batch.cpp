@@ -78,31 +78,27 @@ const ExportLog& awardsLog() {
 int insertLogEntries(rt::db::Transaction& trans, const ExportLog& log, const std::string& batch,
                      const std::string& year, const std::vector<LogEntry>& entries, std::string* failed) {
     const rt::Value today(rt::Date::today());
-    std::string columns = "dcpc, nf, sj, item_4, item_3, item_dqdm", marks = "?, ?, ?, ?, ?, ?";
-    for (const auto& c : log.more) {
-        columns += ", " + c.name;
-        marks += ", ?";
-    }
-    const std::string head = "INSERT INTO " + log.table + " (" + columns + ", sfdc) VALUES ";
-    const std::string row = "(" + marks + ", '0')";
+    std::vector<std::string> columns = {"dcpc", "nf", "sj", "item_4", "item_3", "item_dqdm"};
+    for (const auto& c : log.more) columns.push_back(c.name);
+    columns.push_back("sfdc");
     int rc = rt::db::kOk;
     for (std::size_t at = 0, n = 0; at < entries.size(); at += n) {
         // A statement refused with several rows is tried row by row to name the row.
-        n = std::min(rc == rt::db::kError ? std::size_t(1) : std::size_t(100), entries.size() - at);
-        std::string sql = head;
+        n = std::min(rc == rt::db::kError ? std::size_t(1) : std::size_t(std::max(100, trans.batchRows())),
+                     entries.size() - at);
         rt::db::Params p;
         for (std::size_t i = 0; i < n; ++i) {
             const LogEntry& e = entries[at + i];
-            sql += i ? ", " + row : row;
             p.insert(p.end(), {rt::Value(batch), rt::Value(year), today, rt::Value(e.item4),
                                rt::Value(e.item3), rt::Value(e.dqdm)});
             for (std::size_t c = 0; c < log.more.size(); ++c) {
                 const std::string v = c < e.more.size() ? e.more[c] : "";
                 p.emplace_back(log.more[c].bytes > 0 ? rt::gbk::leftBytes(v, log.more[c].bytes) : v);
             }
+            p.emplace_back("0");
         }
         const bool single = rc == rt::db::kError;
-        rc = trans.execute(sql, p);
+        rc = trans.insertRows(log.table, columns, p);
         if (rc == rt::db::kError && (single || n == 1)) {
             if (failed) *failed = entries[at].item4;
             return rc;

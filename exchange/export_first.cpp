@@ -1,6 +1,7 @@
 #include "exchange/export_first.h"
 
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/ui/ui.h"
 
 namespace exchange {
@@ -70,7 +71,7 @@ void FirstPage::listYear() {
     c_.sle_5.setText("");
     c_.dw_1.setDataObject(n_.byYear);
     c_.dw_1.setTransObject(rt::app().sqlca);
-    c_.dw_1.retrieve(c_.ddlb_year.text());
+    c_.dw_1.retrieveWith(rt::db::sqltext::startsWithBounds(c_.ddlb_year.text()));
     setCount("工作区未导出成果数：", c_.dw_1.rowCount());
     markAll();
 }
@@ -83,7 +84,7 @@ void FirstPage::clearMarks() {
 
 void FirstPage::refresh() {
     if (c_.dw_1.dataObject() == n_.byYear)
-        c_.dw_1.retrieve(c_.ddlb_year.text());
+        c_.dw_1.retrieveWith(rt::db::sqltext::startsWithBounds(c_.ddlb_year.text()));
     else
         c_.dw_1.retrieve();
 }

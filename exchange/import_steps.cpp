@@ -4,6 +4,7 @@
 
 #include "maintenance/record_keys.h"
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/functions.h"
@@ -180,8 +181,9 @@ StoredRecords storedCopies(const Value& name, const Value& unit) {
 
 StoredRecords storedNamesakes(const Value& name, const Value& year) {
     if (name.isNull() || year.isNull()) return std::vector<StoredRecord>();
-    return storedRecords("trim(item_3) = ? AND substr(item_4, 1, 4) = ?",
-                         {Value(rt::str::trim(name.toString())), year});
+    rt::db::Params values = rt::db::sqltext::startsWithBounds(year.toString());
+    values.insert(values.begin(), Value(rt::str::trim(name.toString())));
+    return storedRecords("trim(item_3) = ? AND " + rt::db::sqltext::startsWith("item_4"), values);
 }
 
 StoredNames::StoredNames(const std::vector<std::string>& names) {

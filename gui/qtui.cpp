@@ -220,6 +220,9 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
             // Once the window system has it: the window's own show sets its transient-for anew.
             QTimer::singleShot(0, w, [w] { belongToProgram(w); });
     if (e->type() == QEvent::WindowStateChange && o == frame()) frameStateChanged();
+    if (e->type() == QEvent::WindowActivate)
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !w->isVisible())
+            QTimer::singleShot(0, this, [this] { activeWindowGone(); });
     if (e->type() == QEvent::Show && keep_) {
         // A window shown takes the keyboard by right.
         auto* w = qobject_cast<QWidget*>(o);
@@ -350,6 +353,39 @@ void QtUi::giveBack(QWidget* parent) {
     ++activating_;
     top->activateWindow();
     --activating_;
+}
+
+// The window system's late news made a window the program has already hidden the active one
+// (one shown and closed again by one script, a wait window, the saving notice, whose activation
+// was still on its way): the keyboard would reach nothing. The window under it takes it, as
+// when the window closed; when the window system has already given it the focus, only the
+// program did not hear of it, and is told.
+void QtUi::activeWindowGone() {
+    QWidget* a = QApplication::activeWindow();
+    if (!a || a->isVisible()) return;
+    QWidget* next = keep_ && keep_->isVisible() ? keep_.data() : nullptr;
+    if (QWidget* m = QApplication::activeModalWidget(); !next && m && m->isVisible()) next = m;
+    const auto order = rt::ui::activationOrder();
+    for (auto it = order.rbegin(); it != order.rend() && !next; ++it)
+        if (QWidget* t = widgetOf(**it); t && t->isVisible() && !t->isMinimized()) next = t;
+    if (!next) return;
+    ++activating_;
+    if (hasInputFocus(next))
+        QApplication::setActiveWindow(next);
+    else
+        next->activateWindow();
+    --activating_;
+}
+
+// The window system's keyboard focus is in the top-level `top` (on another platform: taken as so).
+bool QtUi::hasInputFocus(QWidget* top) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool in = r && r->focus == static_cast<xcb_window_t>(top->winId());
+    free(r);
+    return in;
 }
 
 // On a display the window system tells of focus changes late: a window shown and closed again

@@ -88,6 +88,8 @@ private:
     // of the window gone the window system still brings (see keepActiveTick).
     void keepActive(QWidget* top);
     void keepActiveTick();
+    void activeWindowGone();
+    static bool hasInputFocus(QWidget* top);
     QWidget* dialogParent() const;
     // Waits until the windows just shown are on the screen, and paints them.
     void paintShownWindows();

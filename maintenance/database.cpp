@@ -133,27 +133,21 @@ bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
         }
         cols.push_back(c);
     }
-    std::string head = "INSERT INTO " + t->name + " (";
-    for (size_t i = 0; i < cols.size(); ++i) head += (i ? ", " : "") + cols[i]->name;
-    head += ") VALUES ";
-    std::string marks = "(";
-    for (size_t i = 0; i < cols.size(); ++i) marks += i ? ", ?" : "?";
-    marks += ")";
+    std::vector<std::string> names;
+    for (const ColumnDef* c : cols) names.push_back(c->name);
     // Where each statement goes to a server and back, many rows go in one.
     const int batch = std::max(1, db.batchRows());
-    std::string sql;
     rt::db::Params params;
     int rows = 0, firstLine = 0, lineNo = 1;
     auto flush = [&] {
         if (rows == 0) return true;
-        rt::db::Outcome o = db.execute(head + sql, params);
+        rt::db::Outcome o = db.insertRows(t->name, names, params);
         if (o.code == rt::db::kError) {
             const std::string lines = rows == 1 ? std::to_string(firstLine)
                                                 : std::to_string(firstLine) + "–" + std::to_string(lineNo);
             error = fname + " 第 " + lines + " 行: " + o.errorText;
             return false;
         }
-        sql.clear();
         params.clear();
         rows = 0;
         return true;
@@ -178,7 +172,6 @@ bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
             params.push_back(*v);
         }
         if (rows++ == 0) firstLine = lineNo;
-        sql += rows == 1 ? marks : ", " + marks;
         if (rows == batch && !flush()) return false;
     }
     return flush();

@@ -298,16 +298,21 @@ std::vector<TableDef> buildTables() {
     std::vector<TableDef> v;
     const std::vector<std::string> recordKey = {"item_4", "item_dqdm"};
 
-    // Record tables, in creation order; vorn carries five single-column indexes and one on the
-    // name and first completing unit without their blanks at either end, as the duplicate
-    // checks compare them.
+    // Record tables, in creation order; vorn carries five single-column indexes, one on the name
+    // and first completing unit without their blanks at either end, as the duplicate checks
+    // compare them, and two that lead from the kind and the region code to the number: the
+    // records of a data year of one kind or region (a range of numbers) are found through them,
+    // where the file's planner, knowing nothing of the data, would else read a third of the
+    // table through the kind's or the region's own index.
     v.push_back(makeTable("vorn", TableGroup::Record, vornColumns(), recordKey,
                           {{"vorn_dqdm", {"item_dqdm"}, false},
                            {"vorn_cglb", {"item_cglb"}, false},
                            {"vorn_item_3", {"item_3"}, false},
                            {"vorn_item_4", {"item_4"}, false},
                            {"vorn_sjdc", {"item_sjdc"}, false},
-                           {"vorn_trim_3_9", {"trim(item_3)", "trim(item_9)"}, false}}));
+                           {"vorn_trim_3_9", {"trim(item_3)", "trim(item_9)"}, false},
+                           {"vorn_cglb_4", {"item_cglb", "item_4"}, false},
+                           {"vorn_dqdm_4", {"item_dqdm", "item_4"}, false}}));
     v.push_back(makeTable("cgwcr", TableGroup::Record, cgwcrColumns(), {"item_4", "item_dqdm", "item_187"}));
     v.push_back(
         makeTable("jdwyhmd", TableGroup::Record, jdwyhmdColumns(), {"item_4", "item_dqdm", "item_190"}));

@@ -7,6 +7,7 @@
 #include "maintenance/record_keys.h"
 #include "maintenance/w_pwinput.h"
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -68,7 +69,9 @@ void w_item4::cb_1_clicked() {
     const long serial = std::stol(max.substr(4));
     auto& sqlca = rt::app().sqlca;
     dw_1.setTransObject(sqlca);
-    const long n = dw_1.retrieve(year, region);
+    rt::db::Params args = rt::db::sqltext::startsWithBounds(year);
+    args.emplace_back(region);
+    const long n = dw_1.retrieveWith(args);
     if (n <= 0) return;
     rt::ui::yield();  // the list stands on the screen before the checks
     if (serial + n - 1 > 999999) {
@@ -143,18 +146,15 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         !run("renumbering", "CREATE INDEX renumbering_old ON renumbering (old)", {}) ||
         !run("renumbering", "CREATE INDEX renumbering_parked ON renumbering (parked)", {}))
         return false;
-    const size_t rows = std::max<size_t>(1, static_cast<size_t>(sqlca.batchRows()));
-    for (size_t from = 0; from < olds.size(); from += rows) {
-        const size_t to = std::min(olds.size(), from + rows);
-        std::string sql = "INSERT INTO renumbering (old, parked, new, seq) VALUES ";
-        rt::db::Params params;
-        for (size_t i = from; i < to; ++i) {
-            sql += i == from ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
-            for (const std::string& v : {olds[i], "#" + olds[i].substr(1), news[i]})
-                params.push_back(rt::Value(v));
-            params.push_back(rt::Value(static_cast<long long>(i)));
-        }
-        if (!run("renumbering", sql, params)) return false;
+    rt::db::Params numbers;
+    for (size_t i = 0; i < olds.size(); ++i) {
+        for (const std::string& v : {olds[i], "#" + olds[i].substr(1), news[i]})
+            numbers.push_back(rt::Value(v));
+        numbers.push_back(rt::Value(static_cast<long long>(i)));
+    }
+    if (sqlca.insertRows("renumbering", {"old", "parked", "new", "seq"}, numbers) == rt::db::kError) {
+        error = "renumbering: " + sqlca.SQLErrText;
+        return false;
     }
     // The planner knows how few they are beside the records.
     if (!run("renumbering", "ANALYZE renumbering", {})) return false;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/strings.h"
 
 namespace records {
@@ -11,6 +12,13 @@ namespace records {
 namespace {
 
 rt::db::Transaction& db() { return rt::app().sqlca; }
+
+// The bounds of the data year's numbers, then `more`.
+rt::db::Params inYear(const rt::Value& year, rt::db::Params more) {
+    rt::db::Params p = rt::db::sqltext::startsWithBounds(year.isNull() ? "" : year.toString());
+    p.insert(p.end(), more.begin(), more.end());
+    return p;
+}
 
 std::string serialText(long long serial) {
     if (serial < 0) serial = 0;
@@ -59,9 +67,9 @@ bool release_registration_number(const rt::Value& year, const rt::Value& kind, c
         found = rt::Value(stepBack(found.toString()));
     rt::Value remaining(0);
     // The remaining count is read from the records themselves; xh keeps it as well.
-    if (db().selectInto(
-            "SELECT count(*) FROM vorn WHERE substr(item_4, 1, 4) = ? AND item_cglb = ? AND item_dqdm = ?",
-            {year, kind, dqdm}, {&remaining}) < 0)
+    if (db().selectInto("SELECT count(*) FROM vorn WHERE " + rt::db::sqltext::startsWith("item_4") +
+                            " AND item_cglb = ? AND item_dqdm = ?",
+                        inYear(year, {kind, dqdm}), {&remaining}) < 0)
         return false;
     if (db().execute("UPDATE vorn_dmtj SET item_4 = ?, xh = ? WHERE year = ? AND cglb = ? AND dqdm = ?",
                      {found, remaining, year, kind, dqdm}) < 0)
@@ -78,9 +86,9 @@ std::string stepBack(const std::string& number) {
 
 std::string next_registration_number(const std::string& year, const std::string& dqdm, bool* unread) {
     rt::Value top;
-    const int rc = db().selectInto(
-        "SELECT max(substr(item_4, 5, 6)) FROM vorn WHERE substr(item_4, 1, 4) = ? AND item_dqdm = ?",
-        {rt::Value(year), rt::Value(dqdm)}, {&top});
+    const int rc = db().selectInto("SELECT max(substr(item_4, 5, 6)) FROM vorn WHERE " +
+                                       rt::db::sqltext::startsWith("item_4") + " AND item_dqdm = ?",
+                                   inYear(rt::Value(year), {rt::Value(dqdm)}), {&top});
     if (unread) *unread = rc == rt::db::kError;
     if (rc == rt::db::kError) return "";  // the failed read is said by the connection
     const long long serial = top.isNull() ? 0 : rt::str::integer(rt::str::trim(top.toString()));

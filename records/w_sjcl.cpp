@@ -11,6 +11,7 @@
 #include "records/counters.h"
 #include "records/unit_of_work.h"
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/dataobject.h"
 #include "runtime/functions.h"
 #include "runtime/ini.h"
@@ -389,7 +390,9 @@ void w_sjcl::loadRow(long row) {
 }
 
 void w_sjcl::reloadList() {
-    dw_sjcl.retrieve(sle_year.text() + "%", kind_code);
+    rt::db::Params args = rt::db::sqltext::startsWithBounds(sle_year.text());
+    args.emplace_back(kind_code);
+    dw_sjcl.retrieveWith(args);
     owning_unit_changed = false;
     dw_sjcl.setRowFocusIndicator(RowFocusIndicator::Hand);
     triggerEvent("user_locrec");

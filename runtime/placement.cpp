@@ -177,9 +177,11 @@ int openThrough(const std::string& folder, bool make, bool checkLast, std::strin
     int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string at = "/";
     auto fail = [&](const std::string& place, const std::string& reason) {
+        const int err = errno;
         if (fd >= 0) ::close(fd);
         fault = place;
         why = reason;
+        errno = err;
         return -1;
     };
     if (fd < 0) return fail(at, "无法打开（" + systemReason(errno) + "）");
@@ -1029,18 +1031,34 @@ bool Placement::place(std::string* error) {
     const std::string folder = privateFolder();
     // New files the program stages for itself are renamed there, with nothing to recover.
     inPrivate_ = !folder.empty();
+    // Each folder of the set is opened once and held until the set is kept or withdrawn: every
+    // name of the placing is in that folder, whatever is renamed meanwhile.
+    std::vector<std::pair<std::string, std::shared_ptr<FolderHandle>>> opened;
     for (auto& e : entries_) {
         if (e.target.find_first_of("\t\n") != std::string::npos)
             return fail("无法写入文件：" + e.target + "\n文件名中含有制表符或换行符");
-        // A folder the person chose elsewhere is taken only where no other account can rename
-        // a folder above it; it is opened once: every name of the placing is in that folder.
+        const std::string dir = folderOf(e.target);
+        const auto seen =
+            std::find_if(opened.begin(), opened.end(), [&](const auto& o) { return o.first == dir; });
         int heldFd = -1;
-        if (std::string rest; !inHeld(e.target, heldFd, rest))
-            if (std::string above = unsafeFolderAbove(folderOf(e.target)); !above.empty())
-                return fail("无法写入文件：" + e.target + "\n所在的目录 " + above +
+        std::string rest;
+        if (seen != opened.end()) {
+            e.folder = seen->second;
+        } else if (inHeld(e.target, heldFd, rest)) {
+            e.folder = openFolder(dir);
+        } else {
+            // A folder the person chose elsewhere is taken only where no other account can
+            // rename a folder above it: the walk that checks them is the one that opens it.
+            std::string fault, why;
+            bool distrusted = false;
+            const int fd = openThrough(dir, false, false, fault, why, &distrusted);
+            if (fd < 0 && distrusted)
+                return fail("无法写入文件：" + e.target + "\n所在的目录 " + fault + " " + why +
                             "，别的用户可以把它换成别的文件夹");
-        e.folder = openFolder(folderOf(e.target));
+            e.folder = std::make_shared<FolderHandle>(fd, true);
+        }
         if (e.folder->fd() < 0) return fail("无法写入文件：" + e.target + "\n" + systemReason(errno));
+        if (seen == opened.end()) opened.emplace_back(dir, e.folder);
         // What stands under the name is looked at, never followed nor opened.
         struct stat st {};
         e.hadOld = statAt(Spot{e.folder, nameOf(e.target)}, st);

@@ -4,6 +4,7 @@
 
 #include "printing/w_prompt.h"
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/dataobject.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
@@ -95,7 +96,7 @@ bool compute(tjbb_window& w, const IndicatorSet& set) {
 std::string recordSql(std::span<const char* const> columns) {
     std::string s = "SELECT ";
     for (const char* c : columns) s += std::string(s.size() > 7 ? ", " : "") + c;
-    return s + " FROM vorn WHERE substr(item_4, 1, 4) = ? ORDER BY item_4, item_dqdm";
+    return s + " FROM vorn WHERE " + rt::db::sqltext::startsWith("item_4") + " ORDER BY item_4, item_dqdm";
 }
 
 void exactAmount(Value& v) {
@@ -104,17 +105,16 @@ void exactAmount(Value& v) {
 }
 
 namespace {
-const char* const kPersonsSql =
-    "SELECT item_4, item_dqdm, item_184, item_182, item_183 FROM cgwcr "
-    "WHERE substr(item_4, 1, 4) = ? ORDER BY item_4, item_dqdm";
-const char* const kPatentsSql =
-    "SELECT item_4, item_dqdm, patent_ty FROM zlqk WHERE substr(item_4, 1, 4) = ? ORDER BY item_4, item_dqdm";
+const std::string kPersonsSql = "SELECT item_4, item_dqdm, item_184, item_182, item_183 FROM cgwcr WHERE " +
+                                rt::db::sqltext::startsWith("item_4") + " ORDER BY item_4, item_dqdm";
+const std::string kPatentsSql = "SELECT item_4, item_dqdm, patent_ty FROM zlqk WHERE " +
+                                rt::db::sqltext::startsWith("item_4") + " ORDER BY item_4, item_dqdm";
 }  // namespace
 
 // ---- child rows
 
 ChildRows::ChildRows(rt::db::Transaction& t, const std::string& sql, const std::string& year)
-    : cursor_(t.open(sql, {Value(year)})) {
+    : cursor_(t.open(sql, rt::db::sqltext::startsWithBounds(year))) {
     if (!cursor_) error = t.SQLErrText;
 }
 
@@ -231,7 +231,7 @@ void RunFrame::showCount(long n) {
 bool RunFrame::walk(const std::string& recordSql, const std::function<void(std::vector<Value>&)>& perRecord,
                     std::string& error) {
     rt::db::Transaction& t = rt::app().sqlca;
-    auto cursor = t.open(recordSql, {Value(year_)});
+    auto cursor = t.open(recordSql, rt::db::sqltext::startsWithBounds(year_));
     if (!cursor) {
         error = t.SQLErrText;
         return false;

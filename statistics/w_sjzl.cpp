@@ -1,6 +1,7 @@
 #include "statistics/w_sjzl.h"
 
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/files.h"
 #include "runtime/functions.h"
 #include "runtime/ini.h"
@@ -18,14 +19,14 @@ std::string text(const Value& v) { return v.isNull() ? std::string() : v.toStrin
 
 // The records of a data year with the markers of their sections: "" where a section was never
 // entered (its first required field is empty).
-const char* kRecords =
+const std::string kRecords =
     "SELECT item_4, item_dqdm, item_cglb, item_120, item_3, item_9, "
     "COALESCE(TRIM(item_1), ''), COALESCE(TRIM(item_37), ''), COALESCE(TRIM(item_21), ''), "
-    "COALESCE(TRIM(item_32), '') FROM vorn WHERE item_4 LIKE ? ORDER BY item_4, item_dqdm";
+    "COALESCE(TRIM(item_32), '') FROM vorn WHERE " +
+    rt::db::sqltext::startsWith("item_4") + " ORDER BY item_4, item_dqdm";
 // The completing persons of the same records in the same order, each record's first one first.
-const char* kPersons =
-    "SELECT item_4, item_dqdm, COALESCE(TRIM(item_180), '') FROM cgwcr WHERE item_4 LIKE ? "
-    "ORDER BY item_4, item_dqdm, item_187";
+const std::string kPersons = "SELECT item_4, item_dqdm, COALESCE(TRIM(item_180), '') FROM cgwcr WHERE " +
+                             rt::db::sqltext::startsWith("item_4") + " ORDER BY item_4, item_dqdm, item_187";
 }  // namespace
 
 std::vector<std::string> checkFindings(const CheckedRecord& r) {
@@ -89,12 +90,12 @@ void w_sjzl::cb_check_clicked() {
         rt::ui::messageBox("系统提示信息", "数据检测失败！\n" + reason, Icon::StopSign);
     };
     st_1.setText("正在检测......");
-    const std::string pattern = dw_yy.getText() + "%";
+    const rt::db::Params year = rt::db::sqltext::startsWithBounds(dw_yy.getText());
 
     std::string report;
-    auto records = sqlca.open(kRecords, {Value(pattern)});
+    auto records = sqlca.open(kRecords, year);
     if (!records) return fail(sqlca.SQLErrText);
-    auto persons = sqlca.open(kPersons, {Value(pattern)});
+    auto persons = sqlca.open(kPersons, year);
     if (!persons) return fail(sqlca.SQLErrText);
     std::vector<Value> person;
     int prc = persons->fetch(person);

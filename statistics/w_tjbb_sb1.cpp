@@ -5,6 +5,7 @@
 
 #include "common/w_save_prompt.h"
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
 #include "runtime/gbk.h"
@@ -97,7 +98,8 @@ void w_tjbb_sb1::cb_ok_clicked() {
     show("正在生成上报数据库", "");
     const std::string folder = completedFolder();
     const rt::Value yearValue = report->dw_yy.getItemString(1, 1);
-    const std::string pattern = (yearValue.isNull() ? std::string() : yearValue.toString()) + "%";
+    const rt::db::Params year =
+        rt::db::sqltext::startsWithBounds(yearValue.isNull() ? "" : yearValue.toString());
     rt::files::StagingDir staging;
     if (!staging.ok()) return fail(staging.error());
     auto failed = [&](const std::string& path, const std::string& why) {
@@ -123,7 +125,7 @@ void w_tjbb_sb1::cb_ok_clicked() {
         show("", path);
         dw_1.setDataObject(e.dataobject);
         dw_1.setTransObject(rt::app().sqlca);
-        if (dw_1.retrieve(pattern) < 0) return fail(dw_1.lastError());
+        if (dw_1.retrieveWith(year) < 0) return fail(dw_1.lastError());
         if (dw_1.saveAs(staging.file(e.label.text()), rt::dw::SaveAsType::DBase3, true) != 1)
             return failed(path, dw_1.lastError());
     }

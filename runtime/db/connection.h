@@ -82,6 +82,12 @@ public:
     // Rows worth sending in one statement: 1 where a statement costs no round trip (the file),
     // more where each one goes to a server and back.
     virtual int batchRows() const { return 1; }
+    // Rows of the same columns with bound values, `values` holding them row after row: the one
+    // way many rows are written. The file steps one prepared statement a row; the default sends
+    // multi-row INSERT … VALUES of at most 4,000 values; a server that would parse each of those
+    // values takes the rows column by column. rowCount is the rows written.
+    virtual Outcome insertRows(const std::string& table, const std::vector<std::string>& columns,
+                               const Params& values);
     // One program per server database: takes the server's session lock for this program,
     // `holder` being "machine:folder", ended with the connection. kNotFound with the holder
     // ("计算机 … 上应用目录 … 中已经运行的本系统") in errorText when another program holds it. Nothing on a
@@ -211,6 +217,8 @@ public:
     Read selectInto(const std::string& sql, std::vector<Value*> targets) {
         return selectInto(sql, {}, std::move(targets));
     }
+    // Many rows of the same columns, `values` row after row (Backend::insertRows).
+    int insertRows(const std::string& table, const std::vector<std::string>& columns, const Params& values);
     // A cursor; empty on failure (SQLCode -1).
     Rows open(const std::string& sql, const Params& params = {});
     Rows open(const std::string& sql, const NamedParams& params);

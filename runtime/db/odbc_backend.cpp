@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -166,12 +167,15 @@ public:
         static Watchdog* w = new Watchdog;  // never destroyed: its thread outlives static destruction
         return *w;
     }
+    // Armed for each call (every row's fetch among them): the thread is woken only when it waits
+    // for no deadline or a later one; one that waits for an earlier one finds the new deadline
+    // when it wakes.
     void arm(Conn* c) {
         start();
         std::lock_guard<std::mutex> l(*m_);
         armed_ = c;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds.load());
-        cv_->notify_one();
+        if (idle_ || deadline_ < waitingFor_) cv_->notify_one();
     }
     void disarm(Conn* c) {
         std::lock_guard<std::mutex> l(*m_);
@@ -185,15 +189,19 @@ private:
         m_ = new std::mutex;  // a parent's may be held in a child: the old ones are left
         cv_ = new std::condition_variable;
         armed_ = nullptr;
+        idle_ = false;
         std::thread([this, m = m_, cv = cv_] { watch(*m, *cv); }).detach();
     }
     void watch(std::mutex& m, std::condition_variable& cv) {
         std::unique_lock<std::mutex> l(m);
         for (;;) {
             if (!armed_) {
+                idle_ = true;
                 cv.wait(l);
+                idle_ = false;
             } else if (std::chrono::steady_clock::now() < deadline_) {
-                cv.wait_until(l, deadline_);
+                waitingFor_ = deadline_;
+                cv.wait_until(l, waitingFor_);
             } else {
                 armed_->unanswered = true;
                 for (int fd : armed_->sockets) ::shutdown(fd, SHUT_RDWR);
@@ -205,7 +213,8 @@ private:
     std::mutex* m_ = nullptr;
     std::condition_variable* cv_ = nullptr;
     Conn* armed_ = nullptr;
-    std::chrono::steady_clock::time_point deadline_;
+    bool idle_ = false;  // the thread waits for no deadline
+    std::chrono::steady_clock::time_point deadline_, waitingFor_;
 };
 
 // A call to the server, bounded by the watchdog.
@@ -557,7 +566,29 @@ public:
         return "ODBC" + (name_.empty() ? std::string() : " (" + name_ + ")");
     }
     Dialect dialect() const override { return dialect_; }
-    int batchRows() const override { return 200; }
+    int batchRows() const override { return dialect_ == Dialect::PostgreSQL ? 2000 : 200; }
+    // On PostgreSQL the rows go as one array of each column's values, unnested into the table:
+    // the server parses one value a column, not one a cell (a third of the time of VALUES rows).
+    Outcome insertRows(const std::string& table, const std::vector<std::string>& columns,
+                       const Params& values) override {
+        const size_t width = columns.size();
+        if (dialect_ != Dialect::PostgreSQL || width == 0 || values.size() % width != 0)
+            return Backend::insertRows(table, columns, values);
+        Outcome o;
+        const auto* types = columnTypes(table, o);
+        if (!types) return o.code == kError ? o : Backend::insertRows(table, columns, values);
+        std::string sql = "INSERT INTO " + table + " (", arrays;
+        for (size_t c = 0; c < width; ++c) {
+            auto t = types->find(str::lower(columns[c]));
+            if (t == types->end()) return Backend::insertRows(table, columns, values);  // the server says why
+            sql += (c ? ", " : "") + columns[c];
+            arrays += (c ? ", ?::" : "?::") + t->second + "[]";
+        }
+        Params params;
+        for (size_t c = 0; c < width; ++c)
+            params.emplace_back(sqltext::pgArray(values, c, width, values.size() / width));
+        return execute(sql + ") SELECT * FROM unnest(" + arrays + ")", params);
+    }
 
     Outcome begin() override {
         if (inTx_) return {};
@@ -680,6 +711,7 @@ private:
         }
         std::string kind = sqltext::leadingKeyword(text);
         if (kind == "ROLLBACK") c_->aborted = false;  // to a savepoint: the unit goes on from there
+        if (kind == "CREATE" || kind == "DROP" || kind == "ALTER") types_.clear();
         if (kind == "INSERT" || kind == "UPDATE" || kind == "DELETE") {
             SQLLEN n = 0;
             if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) o.rowCount = n;
@@ -713,6 +745,7 @@ private:
             return false;
         }
         std::swap(c_, c);
+        types_.clear();
         if (!holder_.empty()) {
             reviving_ = true;
             o = takeHold();
@@ -791,7 +824,31 @@ private:
         return {kNotFound, by, 0};
     }
 
+    // The server's type of each column of `table`, asked once a connection; nullptr when the
+    // table is not found, `o` failed when the server could not be asked.
+    const std::map<std::string, std::string>* columnTypes(const std::string& table, Outcome& o) {
+        auto it = types_.find(table);
+        if (it == types_.end()) {
+            auto cur = query(
+                "SELECT attname, format_type(atttypid, NULL) FROM pg_attribute WHERE attrelid = "
+                "to_regclass(?) AND attnum > 0 AND NOT attisdropped",
+                Params{Value(table)}, o);
+            if (!cur) return nullptr;
+            std::map<std::string, std::string> types;
+            std::vector<Value> row;
+            int rc;
+            while ((rc = cur->fetch(row)) == kOk) types.emplace(row[0].toString(), row[1].toString());
+            if (rc == kError) {
+                o = {kError, cur->errorText(), 0};
+                return nullptr;
+            }
+            it = types_.emplace(table, std::move(types)).first;
+        }
+        return it->second.empty() ? nullptr : &it->second;
+    }
+
     std::shared_ptr<Conn> c_;
+    std::map<std::string, std::map<std::string, std::string>> types_;  // by columnTypes
     std::string connectString_;
     std::string holder_;  // "machine:folder" of this program, once it holds the database
     bool reviving_ = false, reconnected_ = false;

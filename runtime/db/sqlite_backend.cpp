@@ -312,6 +312,44 @@ public:
         return run(sql,
                    [&](sqlite3_stmt* st, std::string& err) { return bindNamed(h_->db, st, params, err); });
     }
+    // One statement, prepared once, stepped for each row; all the rows or none, as one statement
+    // of many rows.
+    Outcome insertRows(const std::string& table, const std::vector<std::string>& columns,
+                       const Params& values) override {
+        const size_t width = columns.size();
+        if (width == 0 || values.size() % width != 0) return Backend::insertRows(table, columns, values);
+        std::string sql = "INSERT INTO " + table + " (", marks;
+        for (size_t c = 0; c < width; ++c) {
+            sql += (c ? ", " : "") + columns[c];
+            marks += c ? ", ?" : "?";
+        }
+        sql += ") VALUES (" + marks + ")";
+        const bool several = values.size() > width, inUnit = inTransaction();
+        if (several) {
+            Outcome o = inUnit ? execute("SAVEPOINT insert_rows", Params{}) : begin();
+            if (o.code == kError) return o;
+        }
+        Outcome all;
+        for (size_t at = 0; at < values.size() && all.code != kError; at += width) {
+            size_t next = at;
+            Outcome o = run(sql, [&](sqlite3_stmt* st, std::string& err) {
+                return bindPositional(h_->db, st, values, next, err);
+            });
+            if (o.code == kError) all = o;
+            all.rowCount += o.rowCount;
+        }
+        if (!several) return all;
+        if (all.code == kError) {
+            if (inUnit)
+                execute("ROLLBACK TO insert_rows", Params{}), execute("RELEASE insert_rows", Params{});
+            else
+                rollback();
+            all.rowCount = 0;
+            return all;
+        }
+        Outcome o = inUnit ? execute("RELEASE insert_rows", Params{}) : commit();
+        return o.code == kError ? o : all;
+    }
 
     std::unique_ptr<Cursor> query(const std::string& sql, const Params& params, Outcome& out) override {
         sqlite3_stmt* st = prepareQuery(sql, out);

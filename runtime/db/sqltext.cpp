@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <tuple>
 #include <vector>
 
@@ -347,6 +348,49 @@ std::string likeAsFile(const std::string& sql) {
     }
     out.append(sql, from, std::string::npos);
     return out;
+}
+
+std::string startsWith(const std::string& column) { return column + " >= ? AND " + column + " < ?"; }
+
+std::vector<Value> startsWithBounds(const std::string& prefix) {
+    // Text compares byte-wise on both (COLLATE "C" on the server): every text that begins with
+    // the prefix lies below the prefix followed by the last code point, U+10FFFF.
+    return {Value(prefix), Value(prefix + "\xF4\x8F\xBF\xBF")};
+}
+
+std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, size_t count) {
+    std::string out = "{";
+    for (size_t k = 0; k < count; ++k, at += step) {
+        if (k) out += ',';
+        const Value& v = values[at];
+        if (v.isNull()) {
+            out += "NULL";
+            continue;
+        }
+        std::string text;
+        switch (v.type()) {
+            case Type::Number: {
+                char buf[32];
+                auto r = std::to_chars(buf, buf + sizeof buf, v.toNumber());
+                text.assign(buf, r.ptr);
+                break;
+            }
+            case Type::Boolean:
+                text = v.toBool() ? "1" : "0";
+                break;
+            case Type::String:
+                break;
+            default:
+                text = v.toString();
+        }
+        out += '"';
+        for (char c : v.type() == Type::String ? v.textRef() : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
 }
 
 }  // namespace rt::db::sqltext

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/value.h"
+
 namespace rt::db::sqltext {
 
 // The first keyword of a statement, upper-cased ("UPDATE", "SELECT"...), skipping blanks,
@@ -37,5 +39,17 @@ std::string nullsOrderedAsFile(const std::string& sql);
 // letters, as the server's ILIKE does on text compared byte-wise (COLLATE "C"). A pattern that
 // names no escape gets ESCAPE '': on the file no character of a pattern escapes another.
 std::string likeAsFile(const std::string& sql);
+
+// PostgreSQL's text of an array of `count` values, values[at], values[at + step], …: every element
+// quoted, NULL for a null, each in the form the server reads back as the same value.
+std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, size_t count);
+
+// The rows whose text `column` begins with a prefix (the records of a data year: item_4 begins
+// with the year), as a range of the column: "column >= ? AND column < ?", which the column's
+// index serves on the file and on the server, where no index serves a function of the column
+// (substr) or a pattern (LIKE, case-blind on the file). Its two values are
+// startsWithBounds(prefix); "" gives every row.
+std::string startsWith(const std::string& column);
+std::vector<Value> startsWithBounds(const std::string& prefix);
 
 }  // namespace rt::db::sqltext

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "runtime/db/connection.h"
@@ -17,6 +18,32 @@ Outcome Backend::commit() {
 Outcome Backend::rollback() {
     if (!inTransaction()) return {};
     return execute("ROLLBACK", Params{});
+}
+
+Outcome Backend::insertRows(const std::string& table, const std::vector<std::string>& columns,
+                            const Params& values) {
+    constexpr size_t kValues = 4000;
+    const size_t width = columns.size();
+    if (width == 0 || values.size() % width != 0) return {kError, "插入的值与列数不符", 0};
+    std::string head = "INSERT INTO " + table + " (", row = "(";
+    for (size_t c = 0; c < width; ++c) {
+        head += (c ? ", " : "") + columns[c];
+        row += c ? ", ?" : "?";
+    }
+    head += ") VALUES ";
+    row += ")";
+    const size_t per = std::max<size_t>(1, kValues / width);
+    Outcome all;
+    for (size_t at = 0; at < values.size(); at += per * width) {
+        const size_t end = std::min(values.size(), at + per * width);
+        std::string sql = head;
+        for (size_t r = at; r < end; r += width) sql += r == at ? row : ", " + row;
+        Outcome o = execute(sql, Params(values.begin() + static_cast<std::ptrdiff_t>(at),
+                                        values.begin() + static_cast<std::ptrdiff_t>(end)));
+        if (o.code == kError) return o;
+        all.rowCount += o.rowCount;
+    }
+    return all;
 }
 
 namespace {
@@ -251,6 +278,13 @@ Read Transaction::selectInto(const std::string& sql, const Params& params, std::
         record({kOk, "", 1});
     }
     return {SQLCode, SQLErrText};
+}
+
+int Transaction::insertRows(const std::string& table, const std::vector<std::string>& columns,
+                            const Params& values) {
+    if (!ensureUnit()) return SQLCode;
+    record(backend_->insertRows(table, columns, values));
+    return SQLCode;
 }
 
 Rows Transaction::open(const std::string& sql, const Params& params) {

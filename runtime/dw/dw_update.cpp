@@ -498,37 +498,32 @@ int DataWindow::update(bool accept, bool resetFlags) {
 
     // 3. inserts; the statement names the columns that are not null, made again only when
     // those differ from the row before. Where each statement goes to a server and back, rows
-    // go in batches, one statement of many rows naming every column one of them fills.
+    // go in batches naming every column one of them fills.
     const size_t batch = static_cast<size_t>(std::max(1, trans_->batchRows()));
-    constexpr size_t kBatchValues = 4000;
     size_t at = 0;
     while (batch > 1 && at < inserts.size()) {
-        const size_t rows =
-            std::clamp<size_t>(kBatchValues / std::max<size_t>(w.written.size(), 1), 1, batch);
-        const size_t end = std::min(inserts.size(), at + rows);
-        std::vector<char> any(w.written.size(), 0);
+        const size_t end = std::min(inserts.size(), at + batch);
+        std::vector<int> filledCols;
+        for (int c : w.written)
+            for (size_t r = at; r < end; ++r)
+                if (!inserts[r].row->values[static_cast<size_t>(c)].isNull()) {
+                    filledCols.push_back(c);
+                    break;
+                }
+        if (filledCols.empty()) break;  // rows of nothing: one by one below
+        std::vector<std::string> cols;
+        std::string named;
+        for (int c : filledCols) {
+            cols.push_back(names[static_cast<size_t>(c)]);
+            named += (named.empty() ? "" : ", ") + cols.back();
+        }
+        db::Params values;
+        values.reserve((end - at) * cols.size());
         for (size_t r = at; r < end; ++r)
-            for (size_t k = 0; k < w.written.size(); ++k)
-                if (!inserts[r].row->values[static_cast<size_t>(w.written[k])].isNull()) any[k] = 1;
-        if (std::find(any.begin(), any.end(), 1) == any.end()) break;  // rows of nothing: one by one below
-        std::string cols, marks;
-        for (size_t k = 0; k < w.written.size(); ++k) {
-            if (!any[k]) continue;
-            if (!cols.empty()) cols += ", ", marks += ", ";
-            cols += names[static_cast<size_t>(w.written[k])];
-            marks += "?";
-        }
-        std::string sql = "INSERT INTO " + table + " (" + cols + ") VALUES ";
-        db::Params params;
-        params.reserve((end - at) * w.written.size());
-        for (size_t r = at; r < end; ++r) {
-            sql += r == at ? "(" + marks + ")" : ", (" + marks + ")";
-            for (size_t k = 0; k < w.written.size(); ++k)
-                if (any[k])
-                    params.push_back(inserts[r].row->values[static_cast<size_t>(w.written[k])].value());
-        }
-        int rc = run(sql, params);
-        if (rc == db::kError) return fail(trans_->SQLErrText, sql, inserts[at].b, inserts[at].rowNo);
+            for (int c : filledCols) values.push_back(inserts[r].row->values[static_cast<size_t>(c)].value());
+        lastStatements_.push_back("INSERT INTO " + table + " (" + named + ") …");
+        if (trans_->insertRows(table, cols, values) == db::kError)
+            return fail(trans_->SQLErrText, lastStatements_.back(), inserts[at].b, inserts[at].rowNo);
         nInserted += static_cast<long>(end - at);
         at = end;
         if (updateRows && at < inserts.size()) updateRows(nInserted, static_cast<long>(inserts.size()));

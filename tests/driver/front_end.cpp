@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -402,7 +404,7 @@ private:
             since_.start();
             return;
         }
-        if (since_.elapsed() < kUnansweredMs) return;
+        if (since_.elapsed() < kUnansweredMs) return;  // own time: a box left unanswered
         std::string what = std::string(m->metaObject()->className()) + " " + s(m->objectName()) + " \"" +
                            s(m->windowTitle()) + "\"";
         if (auto* box = qobject_cast<QMessageBox*>(m)) what += ": \"" + s(shownText(box->text())) + "\"";
@@ -428,9 +430,154 @@ private:
 
 }  // namespace
 
+namespace {
+
+// What the window system told of the top-level windows lately (shown, hidden, on the screen,
+// activated), for a failure to say how the screen came to be as it is.
+class ScreenTrail : public QObject {
+public:
+    ScreenTrail() {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
+    ~ScreenTrail() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+    void note(const std::string& what) {
+        ++count_;
+        if (lines_.size() == 40) lines_.erase(lines_.begin());
+        lines_.push_back(std::to_string(clock_.elapsed()) + " ms " + what);  // own time
+    }
+    // How many things were told so far.
+    long count() const { return count_; }
+    std::string text() const {
+        std::string out;
+        for (const std::string& l : lines_) out += "\n      " + l;
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && w->windowType() != Qt::ToolTip) {
+            if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::WindowActivate ||
+                t == QEvent::WindowDeactivate)
+                note(std::string(t == QEvent::Show             ? "shown "
+                                 : t == QEvent::Hide           ? "hidden "
+                                 : t == QEvent::WindowActivate ? "activated "
+                                                               : "deactivated ") +
+                     name(w));
+        } else if (auto* win = qobject_cast<QWindow*>(o); win && t == QEvent::Expose && win->isTopLevel()) {
+            const bool exposed = win->isExposed();
+            if (exposed != exposed_.value(win, false)) {
+                exposed_[win] = exposed;
+                QWidget* w = QWidget::find(win->winId());
+                note(std::string(exposed ? "on the screen " : "off the screen ") +
+                     (w ? name(w) : s(win->title())));
+            }
+        }
+        return false;
+    }
+
+private:
+    static std::string name(QWidget* w) {
+        QString n = w->objectName();
+        if (n.endsWith("_canvas")) n.chop(7);
+        if (rt::ui::isRegistered(s(n))) return s(n);
+        return std::string(w->metaObject()->className()) + " \"" + s(w->windowTitle()) + "\"";
+    }
+    QElapsedTimer clock_;  // own time: when things were told
+    long count_ = 0;
+    std::vector<std::string> lines_;
+    QHash<QWindow*, bool> exposed_;
+};
+
+// A round trip through the window manager: a request it answers (the frame extents of a window
+// of the driver's own that is never shown) goes after everything the program asked of the
+// window system, and once its answer is there, the window manager has done all that came
+// before, and what it did is on its way to the program. Without a window manager that answers
+// such requests, a round trip to the X server.
+class WindowManagerTrip {
+public:
+    WindowManagerTrip() {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        c_ = x11 ? x11->connection() : nullptr;
+        if (!c_) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        root_ = screen->root;
+        request_ = atom("_NET_REQUEST_FRAME_EXTENTS");
+        extents_ = atom("_NET_FRAME_EXTENTS");
+        const xcb_atom_t supported = atom("_NET_SUPPORTED");
+        auto* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root_, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        if (r) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            const int n = xcb_get_property_value_length(r) / 4;
+            for (int i = 0; i < n && !answers_; ++i) answers_ = atoms[i] == request_;
+            free(r);
+        }
+        if (!answers_) return;
+        probe_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, probe_, root_, -100, -100, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    }
+    ~WindowManagerTrip() {
+        if (probe_) xcb_destroy_window(c_, probe_);
+        if (c_) xcb_flush(c_);
+    }
+
+    // Asks, then takes events while the answer is awaited, `within` milliseconds at most (the
+    // window manager may be stopped); false when it did not come.
+    bool go(const std::function<bool()>& within) {
+        if (!c_) return true;
+        if (!answers_) {
+            free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+            return true;
+        }
+        xcb_delete_property(c_, probe_, extents_);
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = probe_;
+        ev.type = request_;
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(c_);
+        while (within()) {
+            auto* r = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, probe_, extents_, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            const bool answered = r && xcb_get_property_value_length(r) > 0;
+            free(r);
+            if (answered) return true;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);  // own time: a turn of the one wait
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(strlen(name)), name),
+                                        nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    }
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0, probe_ = 0;
+    xcb_atom_t request_ = XCB_ATOM_NONE, extents_ = XCB_ATOM_NONE;
+    bool answers_ = false;
+};
+
+bool onDisplay() { return !QGuiApplication::platformName().startsWith("offscreen"); }
+
+}  // namespace
+
 struct FrontEnd::Impl {
     explicit Impl(DriverUi& scenario) : ui(scenario) { gui::trackStacking(); }
     GuiUi ui;
+    ScreenTrail trail;
+    WindowManagerTrip windowManager;
     QPointer<QWidget> pressed;  // where the button went down
     int raisedAtPress = 0;      // ui.raised() then
 
@@ -445,18 +592,60 @@ struct FrontEnd::Impl {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
 
+    // The one wait of the driver: until `done`, the events taken meanwhile (on a display each
+    // turn a round trip through the window manager), for kShowLimitMs at most; what a person
+    // waits for is what the screen shows, never a fixed time.
+    bool waitUntil(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        auto within = [&t] { return t.elapsed() < kShowLimitMs; };
+        for (;;) {
+            if (done()) return true;
+            if (!within()) return false;
+            if (onDisplay())
+                windowManager.go(within);
+            else
+                QTest::qWait(5);
+            pause();
+        }
+    }
+
+    // The screen as a person waits for it before acting: the window system has done all it was
+    // asked (a round trip through the window manager brings nothing new, twice in a row), every
+    // window shown is on the screen, and the active window is one that is shown.
+    void steady() {
+        if (!onDisplay()) return pause();
+        long told = -1;
+        int calm = 0;
+        waitUntil([&] {
+            const long now = trail.count();
+            QWidget* a = QApplication::activeWindow();
+            const bool still = now == told && everyWindowOnScreen() && (!a || a->isVisible());
+            told = now;
+            calm = still ? calm + 1 : 0;
+            return calm >= 2;
+        });
+    }
+    static bool everyWindowOnScreen() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip &&
+                w->windowType() != Qt::Popup && !(w->windowHandle() && w->windowHandle()->isExposed()))
+                return false;
+        return true;
+    }
+
     // The window of `w` as the one a person works in: it is brought to the front as a click on
     // it would.
     void activate(QWidget* w) {
         QWidget* top = w->window();
         if (QApplication::activeWindow() == top || QApplication::activePopupWidget()) return;
+        trail.note("the driver activates " + describe(top));
         top->activateWindow();
-        QElapsedTimer t;
-        t.start();
-        while (QApplication::activeWindow() != top && t.elapsed() < 300) {
-            QApplication::processEvents();
-            QTest::qWait(1);
-        }
+        // (a modal window elsewhere keeps it from being active)
+        waitUntil([top] {
+            QWidget* m = QApplication::activeModalWidget();
+            return QApplication::activeWindow() == top || (m && m != top);
+        });
     }
 
     // Before the first event on a window a person sees it: on the screen, active, showing what
@@ -464,30 +653,19 @@ struct FrontEnd::Impl {
     void firstLook(QWidget* w) {
         QWidget* top = w->window();
         if (top->property("vorn_seen").toBool() || top->windowType() == Qt::Popup) return;
-        QElapsedTimer t;
-        t.start();
-        while (!(top->windowHandle() && top->windowHandle()->isExposed()) && t.elapsed() < kShowLimitMs)
-            QTest::qWait(5);
-        // A window shown is made active by the window system; one behind another stays as it is.
-        auto mayBeActive = [top] {
-            QWidget* m = QApplication::activeModalWidget();
-            return !m || m == top;
-        };
-        while (QApplication::activeWindow() != top && mayBeActive() && t.elapsed() < 1000) QTest::qWait(5);
-        pause();
+        waitUntil([top] { return top->windowHandle() && top->windowHandle()->isExposed(); });
+        steady();
         top->setProperty("vorn_seen", true);
     }
     // Before a key a person waits until a box is answered and the window `top` has the keyboard
     // again.
     void keyboardBack(QWidget* top) {
-        auto back = [top] {
+        steady();
+        waitUntil([top] {
             QWidget* m = QApplication::activeModalWidget();
             return (!m || m == top) && QApplication::focusWidget() &&
                    (QApplication::activeWindow() == top || QApplication::activePopupWidget());
-        };
-        QElapsedTimer t;
-        t.start();
-        while (!back() && t.elapsed() < kShowLimitMs) QTest::qWait(5);
+        });
     }
 
     // The point `local` of `w` where a person reaches it; fails when a person could not.
@@ -502,19 +680,17 @@ struct FrontEnd::Impl {
             if (!inside) fail(what + " lies behind the modal window \"" + s(m->windowTitle()) + "\"");
         }
         firstLook(w);
+        steady();
         QPoint g = w->mapToGlobal(local);
         QWidget* at = gui::widgetAt(g);
         // On a display with a window manager, a window just shown is mapped and placed a little
         // later.
-        if (!QGuiApplication::platformName().startsWith("offscreen")) {
-            QElapsedTimer t;
-            t.start();
-            while ((!at || (at != w && !w->isAncestorOf(at))) && t.elapsed() < 2000) {
-                QTest::qWait(20);
+        if (onDisplay())
+            waitUntil([&] {
                 g = w->mapToGlobal(local);
                 at = gui::widgetAt(g);
-            }
-        }
+                return at && (at == w || w->isAncestorOf(at));
+            });
         if (!at) fail(what + " lies off the screen");
         if (at != w && !w->isAncestorOf(at)) fail(what + " is covered by the " + describe(at));
         return g;
@@ -523,12 +699,7 @@ struct FrontEnd::Impl {
     void press(QPoint g, Qt::KeyboardModifiers mods = {}) {
         QWidget* at = gui::widgetAt(g);
         // On a display a box just gone leaves the point to the window behind it a little later.
-        QElapsedTimer t;
-        t.start();
-        while (!at && !QGuiApplication::platformName().startsWith("offscreen") && t.elapsed() < 2000) {
-            QTest::qWait(20);
-            at = gui::widgetAt(g);
-        }
+        if (!at && onDisplay()) waitUntil([&] { return (at = gui::widgetAt(g)) != nullptr; });
         if (!at) fail("nothing is on the screen there");
         activate(at);
         pressed = at;
@@ -565,9 +736,12 @@ struct FrontEnd::Impl {
         QApplication::sendEvent(to, &e);
     }
 
+    // What has the keyboard, once something has it again (the window system's late news of a
+    // window gone can take it away a moment, and the program gives it back).
     QWidget* focus() {
+        waitUntil([] { return QApplication::focusWidget() != nullptr; });
         QWidget* f = QApplication::focusWidget();
-        if (!f) fail("nothing has the keyboard focus");
+        if (!f) fail("nothing has the keyboard focus; lately:" + trail.text());
         return f;
     }
     void keyTo(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focus(), k, mods); }
@@ -635,7 +809,7 @@ struct FrontEnd::Impl {
                 view->viewport()->mapToGlobal(QPoint(r.left() + std::min(12, r.width() / 2), r.center().y()));
             // The pointer moves onto the item and rests there a moment, then clicks it.
             move(at);
-            QTest::qWait(QApplication::doubleClickInterval() + 10);
+            QTest::qWait(QApplication::doubleClickInterval() + 10);  // own time: the pointer rests
             if (!open()) fail("the list of " + what + " closed before its item was clicked");
             if (gui::widgetAt(at) == view->viewport() &&
                 view->indexAt(view->viewport()->mapFromGlobal(at)) == idx)
@@ -701,16 +875,8 @@ void FrontEnd::settle() {
 void FrontEnd::look() {
     // A window shown is mapped a little later on a display, and its activation comes with that:
     // a window brought forward before then would go under it.
-    auto onScreen = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip &&
-                w->windowType() != Qt::Popup && !(w->windowHandle() && w->windowHandle()->isExposed()))
-                return false;
-        return true;
-    };
-    QElapsedTimer t;
-    t.start();
-    while (!onScreen() && t.elapsed() < kShowLimitMs) QTest::qWait(5);
+    d_->waitUntil(Impl::everyWindowOnScreen);
+    d_->steady();
     settle();
 }
 
@@ -786,6 +952,7 @@ void FrontEnd::shell(const std::string& command, int waitMs, const std::optional
     if (!p.waitForStarted(5000)) fail("the command \"" + command + "\" did not start");
     QElapsedTimer t;
     t.start();
+    // own time: the command's run, 30 s at most
     while (p.state() != QProcess::NotRunning && t.elapsed() < 30000) QTest::qWait(10);
     if (p.state() != QProcess::NotRunning) {
         p.kill();
@@ -796,7 +963,7 @@ void FrontEnd::shell(const std::string& command, int waitMs, const std::optional
         fail("the command \"" + command + "\" ended with " + std::to_string(p.exitCode()));
     // What the command did reaches the program as the window system tells it.
     t.restart();
-    while (t.elapsed() < waitMs) QTest::qWait(20);
+    while (t.elapsed() < waitMs) QTest::qWait(20);  // own time: the scenario's wait
     settle();
 }
 
@@ -1100,9 +1267,7 @@ void FrontEnd::menu(Window& frame, const std::vector<std::string>& captions) {
         if (!a->menu()) fail("the menu item " + at + " has no items");
         d_->press(g);
         if (qobject_cast<QMenuBar*>(in)) d_->release(g);
-        QElapsedTimer t;
-        t.start();
-        while (!a->menu()->isVisible() && t.elapsed() < 1000) QTest::qWait(5);
+        d_->waitUntil([a] { return a->menu()->isVisible(); });
         if (qobject_cast<QMenu*>(in)) d_->release(g);
         if (!a->menu()->isVisible()) fail("the menu " + at + " did not open");
         in = a->menu();
@@ -1129,11 +1294,9 @@ void FrontEnd::toolbar(Window& frame, const std::vector<std::string>& captions) 
     if (!button) fail("the toolbar button " + captions[0] + " is not on the screen");
     d_->clickAt(d_->reach(button, button->rect().center(), "the toolbar button " + captions[0]));
     if (captions.size() > 1) {
-        QElapsedTimer t;
-        t.start();
         QMenu* drop = nullptr;
-        while (!(drop = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && t.elapsed() < 1000)
-            QTest::qWait(5);
+        d_->waitUntil(
+            [&] { return (drop = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
         if (!drop) fail("the toolbar button " + captions[0] + " dropped no menu down");
         QAction* item = nullptr;
         for (QAction* x : drop->actions())
@@ -1178,21 +1341,6 @@ void FrontEnd::wheel(Control& c, int col, int notches) {
     settle();
 }
 
-namespace {
-// Waits (on a display, where the window manager does it a little later) until `done`.
-void waitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 1500) {
-        if (QGuiApplication::platformName().startsWith("offscreen")) {
-            QApplication::processEvents();
-            if (t.elapsed() > 100) break;
-        }
-        QTest::qWait(10);
-    }
-}
-}  // namespace
-
 void FrontEnd::move(Window& w, int dx, int dy) {
     QWidget* top = d_->ui.widgetOf(w);
     if (!top || !top->isVisible() || top->isMinimized())
@@ -1200,7 +1348,7 @@ void FrontEnd::move(Window& w, int dx, int dy) {
     d_->firstLook(top);
     const QPoint want = top->pos() + QPoint(dx, dy);
     top->move(want);
-    waitFor([&] { return top->pos() == want; });
+    d_->waitUntil([&] { return top->pos() == want; });
     settle();
 }
 
@@ -1210,8 +1358,8 @@ void FrontEnd::minimize(Window& w) {
         fail("the window " + w.className() + " is not on the screen");
     d_->firstLook(top);
     top->showMinimized();
-    waitFor([&] { return top->isMinimized(); });
-    QTest::qWait(QGuiApplication::platformName().startsWith("offscreen") ? 0 : 300);
+    d_->waitUntil([&] { return top->isMinimized(); });
+    d_->steady();
     settle();
 }
 
@@ -1392,7 +1540,7 @@ bool FrontEnd::onScreen(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     if (!top || !top->isVisible()) return false;
     // A window manager's minimising is told a little later.
-    QTest::qWait(QGuiApplication::platformName().startsWith("offscreen") ? 0 : 100);
+    d_->steady();
     return !top->isMinimized() && (!top->windowHandle() || top->windowHandle()->isExposed());
 }
 
@@ -1436,21 +1584,18 @@ std::optional<bool> FrontEnd::over(Window& upper, Window& lower) {
     d_->firstLook(a);
     const QRect both = a->geometry().intersected(b->geometry()).adjusted(2, 2, -2, -2);
     if (both.isEmpty()) return std::nullopt;
-    // A window manager restacks a little later.
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        bool seen = true;
-        for (int i = 0; i <= 4 && seen; ++i)
-            for (int j = 0; j <= 4 && seen; ++j) {
+    auto seen = [&] {
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
                 QWidget* at = gui::widgetAt(
                     QPoint(both.left() + both.width() * i / 4, both.top() + both.height() * j / 4));
-                seen = !at || at->window() != b;
+                if (at && at->window() == b) return false;
             }
-        if (seen || t.elapsed() > 1000 || QGuiApplication::platformName().startsWith("offscreen"))
-            return seen;
-        QTest::qWait(20);
-    }
+        return true;
+    };
+    // A window manager restacks a little later.
+    d_->steady();
+    return onDisplay() ? d_->waitUntil(seen) : seen();
 }
 
 bool FrontEnd::focused(Control& c) {
@@ -1461,11 +1606,8 @@ bool FrontEnd::focused(Control& c) {
     if (!w || !b) return false;
     // In the control's own widgets, not in a control inside it (a button on a tab page).
     auto inside = [b] { return gui::Binding::of(QApplication::focusWidget()) == b; };
-    QElapsedTimer t;
-    t.start();
-    while (!inside() && t.elapsed() < 1500 && !QGuiApplication::platformName().startsWith("offscreen"))
-        QTest::qWait(20);
-    return inside();
+    d_->steady();
+    return onDisplay() ? d_->waitUntil(inside) : inside();
 }
 
 bool FrontEnd::active(Window& w) {
@@ -1473,12 +1615,9 @@ bool FrontEnd::active(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);
     if (!top || !top->isVisible()) return false;
     // A window manager hands the focus over a little later.
-    QElapsedTimer t;
-    t.start();
-    while (QApplication::activeWindow() != top && t.elapsed() < 1500 &&
-           !QGuiApplication::platformName().startsWith("offscreen"))
-        QTest::qWait(20);
-    return QApplication::activeWindow() == top;
+    auto isActive = [top] { return QApplication::activeWindow() == top; };
+    d_->steady();
+    return onDisplay() ? d_->waitUntil(isActive) : isActive();
 }
 
 std::string FrontEnd::activeWindow() {
@@ -1489,6 +1628,8 @@ std::string FrontEnd::activeWindow() {
     if (rt::ui::isRegistered(s(name))) return s(name);
     return std::string(a->metaObject()->className()) + " \"" + s(a->windowTitle()) + "\"";
 }
+
+std::string FrontEnd::trail() { return d_->trail.text(); }
 
 std::string FrontEnd::title(Window& w) {
     QWidget* top = d_->ui.widgetOf(w);

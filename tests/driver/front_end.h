@@ -120,6 +120,8 @@ public:
     // empty when none is.
     std::string activeWindow();
     std::string title(rt::ui::Window& w);
+    // What the window system told of the windows lately, a line each, for a failure's text.
+    std::string trail();
 
 private:
     // A point of a free part of the window on the screen (fails when none is in sight).

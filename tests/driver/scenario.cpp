@@ -215,6 +215,7 @@ void pauseForEyes() {
     if (ms <= 0) return;
     QElapsedTimer t;
     t.start();
+    // own time: the look
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
@@ -1319,7 +1320,8 @@ void Session::check(const YAML::Node& v) {
                 fail("the window " + cls + (isActive ? " is active" : " is not active") +
                      (isActive        ? ""
                       : other.empty() ? " (no window is active)"
-                                      : " (the active window is " + other + ")"));
+                                      : " (the active window is " + other + ")") +
+                     (front_ ? "; lately:" + front_->trail() : ""));
             }
         }
         if (v["over"]) {

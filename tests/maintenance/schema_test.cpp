@@ -98,7 +98,7 @@ TEST_F(NewDatabase, VornColumnsMatchTheDefinitionAtTheEdges) {
     EXPECT_EQ(dcqkk[6][2], "char(20)");
 }
 
-TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexesAndTheTrimmedNameAndUnit) {
+TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexesTheTrimmedNameAndUnitAndKindAndRegionToNumber) {
     auto list = rows(
         "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'vorn' AND sql IS NOT NULL "
         "ORDER BY name");
@@ -108,7 +108,7 @@ TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexesAndTheTrimmedNameAndUnit) {
         {"vorn_cglb", "item_cglb"}, {"vorn_dqdm", "item_dqdm"}, {"vorn_item_3", "item_3"},
         {"vorn_item_4", "item_4"},  {"vorn_sjdc", "item_sjdc"},
     };
-    ASSERT_EQ(got.size(), want.size() + 1);
+    ASSERT_EQ(got.size(), want.size() + 3);
     // The duplicate checks compare the name and the first completing unit without their blanks.
     EXPECT_EQ(got["vorn_trim_3_9"], "CREATE INDEX vorn_trim_3_9 ON vorn (trim(item_3) , trim(item_9) )");
     EXPECT_EQ(
@@ -127,7 +127,11 @@ TEST_F(NewDatabase, VornHasItsFiveSingleColumnIndexesAndTheTrimmedNameAndUnit) {
             if (r[1] == name) EXPECT_EQ(r[2], "0") << "not unique";
     }
     const TableDef* vorn = findTable("vorn");
-    ASSERT_EQ(vorn->indexes.size(), 6u);
+    ASSERT_EQ(vorn->indexes.size(), 8u);
+    // The records of a data year of one kind or region code, a range of numbers, are found
+    // through these, whatever the planner knows of the data.
+    EXPECT_EQ(got["vorn_cglb_4"], "CREATE INDEX vorn_cglb_4 ON vorn (item_cglb , item_4 )");
+    EXPECT_EQ(got["vorn_dqdm_4"], "CREATE INDEX vorn_dqdm_4 ON vorn (item_dqdm , item_4 )");
     EXPECT_EQ(createIndexSql(*vorn, vorn->indexes[0]), "CREATE  INDEX vorn_dqdm ON vorn (item_dqdm )");
     const TableDef* rr = findTable("vorn_report_result");
     EXPECT_EQ(createIndexSql(*rr, rr->indexes[0]),

@@ -192,7 +192,7 @@ TEST_F(InitWindowTest, OkEmptiesRecordsAndDerivedTablesAndKeepsTheRest) {
     sqlca().selectInto(
         "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'vorn' AND sql IS NOT NULL",
         {&n});
-    EXPECT_EQ(n.toInteger(), 6);
+    EXPECT_EQ(n.toInteger(), 8);
     exec("INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')");
     EXPECT_EQ(sqlca().execute("INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')"),
               rt::db::kError);
@@ -242,7 +242,7 @@ TEST_F(InitWindowTest, AFailureOnTheWayLeavesEveryTableAsItWas) {
         rt::Value idx;
         sqlca().selectInto("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'vorn'",
                            {&idx});
-        EXPECT_EQ(idx.toInteger(), 7) << "six indexes and the key";
+        EXPECT_EQ(idx.toInteger(), 9) << "eight indexes and the key";
         rt::ui::closeAll();
     }
 }

@@ -180,7 +180,7 @@ TEST_F(Bulletin, EachRecordIsABlockOfTheChosenFieldsInTheirOrder) {
     EXPECT_EQ(w.dw_2.rowCount(), 10);
     ui.expectMessage("完成", "成果公报文件已经生成!");
     w.cb_1.userClick();
-    EXPECT_FALSE(w.isOpen());
+    EXPECT_FALSE(rt::ui::isValid("w_gen_gbtxtnew"));  // closed and gone
     const std::vector<std::string> want = {
         std::string(29, ' ') + "多级热泵微波联合干燥技术",
         " ",
@@ -244,7 +244,7 @@ TEST_F(Bulletin, CharactersOutsideGbkAreAskedAboutFirst) {
     ui.expectMessage("系统提示信息", question, 1, rt::ui::Icon::Question, rt::ui::Buttons::OkCancel);
     ui.expectMessage("完成", "成果公报文件已经生成!");
     w.cb_1.userClick();
-    EXPECT_FALSE(w.isOpen());
+    EXPECT_FALSE(rt::ui::isValid("w_gen_gbtxtnew"));  // closed and gone
     EXPECT_NE(folder->read("cggb.txt").find(rt::gbk::tryToGb18030("主要人员：  赵红、王😀").value()),
               std::string::npos);
     // every record's block once, in the list's order

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,21 +158,10 @@ std::vector<std::string> scan(const std::string& path, const std::string& source
 
 std::vector<std::string> scanTree(const fs::path& root) {
     std::vector<std::string> hits;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = it->path().filename().string();
-        if (it->is_directory() && (name.starts_with(".") || name.starts_with("build"))) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string ext = it->path().extension().string();
-        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc"))
-            continue;
-        std::ifstream f(it->path(), std::ios::binary);
-        std::stringstream text;
-        text << f.rdbuf();
-        const auto found = scan(fs::relative(it->path(), root).string(), text.str());
+    vorn::test::forEachSource(root.string(), [&](const std::string& path, const std::string& text) {
+        const auto found = scan(path, text);
         hits.insert(hits.end(), found.begin(), found.end());
-    }
+    });
     return hits;
 }
 

@@ -2,6 +2,7 @@
 // start leaves the old set or the new set, with nothing staged or readable by others behind.
 #include "runtime/placement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,13 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "runtime/app.h"
 #include "runtime/files.h"
@@ -680,6 +684,51 @@ TEST(PlacementElsewhere, AFolderBelowOneAnotherAccountMayRenameIsRefused) {
             EXPECT_EQ(vorn::test::filesIn(out), std::vector<std::string>{});
         }
     }
+}
+
+// A folder chosen elsewhere is opened once for the whole set: while the folder is swapped with
+// another under its name, every set lands whole in one of the two.
+TEST(PlacementElsewhere, ASetGoesWholeIntoOneFolderWhileItsFolderIsSwapped) {
+    vorn::test::TempDir app, top;
+    const std::string out = top.path() + "out", other = top.path() + "other";
+    for (const std::string& f : {out, other}) ASSERT_EQ(::mkdir(f.c_str(), 0755), 0);
+    const std::string saved = rt::app().appFolder;
+    rt::app().appFolder = app.path();
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) ::renameat2(AT_FDCWD, out.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+    });
+    const char* members[] = {"jlxx", "zdxx", "dfjl"};
+    constexpr int kRounds = 100;
+    std::string failures;
+    for (int round = 0; round < kRounds; ++round) {
+        rt::files::StagingDir staging;
+        rt::files::Placement p;
+        for (const char* m : members) {
+            const std::string name = m + std::to_string(round) + ".TXT";
+            ASSERT_TRUE(rt::files::writePrivateFile(staging.file(name), "records"));
+            p.add(staging.file(name), out + "/" + name);
+        }
+        std::string why;
+        if (!p.place(&why)) failures += why + "\n";
+        p.keep();
+    }
+    stop = true;
+    swapper.join();
+    rt::app().appFolder = saved;
+    EXPECT_EQ(failures, "");
+    int split = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int inOut = 0, inOther = 0;
+        for (const char* m : members) {
+            const std::string name = "/" + std::string(m) + std::to_string(round) + ".TXT";
+            inOut += vorn::test::exists(out + name);
+            inOther += vorn::test::exists(other + name);
+        }
+        EXPECT_EQ(inOut + inOther, 3) << "round " << round;
+        if (inOut != 0 && inOther != 0) ++split;
+    }
+    EXPECT_EQ(split, 0) << "sets split between the two folders";
 }
 
 // A journal in the program's own private folder names a person's files where its placement

@@ -3,6 +3,7 @@
 // the cluster is not running.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "maintenance/database.h"
 #include "maintenance/dbfile.h"
 #include "maintenance/schema.h"
 #include "runtime/db/connection.h"
@@ -309,6 +311,57 @@ TEST_F(OnServer, ASaveOfManyRowsGoesWholeOrNotAtAll) {
     }
 }
 
+// Rows written at once, the server's array of each column's values, read back as the same rows
+// written on the file: every kind of value, text that an array would quote, a clash leaving none.
+TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    const std::string file = folder + "same.db";
+    std::string error;
+    auto onFile = rt::db::openSqlite(file, true, error);
+    ASSERT_TRUE(onFile) << error;
+    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    const std::vector<std::string> columns = {"item_4",  "item_dqdm", "item_3", "item_13", "item_151",
+                                              "item_45", "item_121",  "item_8", "item_120"};
+    const std::vector<Value> texts = {
+        Value("引号\"反斜线\\"), Value("{a,b}"),    Value("NULL"),      Value(""),
+        Value("  前后  "),       Value("'单引号'"), Value("一\n二\t三")};
+    rt::db::Params values;
+    for (int i = 0; i < 3000; ++i) {
+        const Value& t = texts[static_cast<size_t>(i) % texts.size()];
+        values.insert(
+            values.end(),
+            {Value(std::to_string(2024000000 + i)), Value("B02"), t, i % 2 ? Value::null() : t,
+             Value(*rt::Decimal::parse(std::to_string(i) + ".05")),
+             i % 3 ? Value(static_cast<long long>(i)) : Value(std::to_string(-i)),
+             Value(rt::Date{2024, 1 + i % 12, 1 + i % 28}), Value(i % 5 ? "x" : "NULL"), Value::null()});
+    }
+    ASSERT_EQ(sqlca().insertRows("vorn", columns, values), 0) << sqlca().SQLErrText;
+    EXPECT_EQ(sqlca().SQLNRows, 3000);
+    ASSERT_EQ(onFile->insertRows("vorn", columns, values).code, 0);
+    std::string select = "SELECT ";
+    for (size_t c = 0; c < columns.size(); ++c) select += (c ? ", " : "") + columns[c];
+    select += " FROM vorn ORDER BY item_4";
+    auto server = own();
+    const auto back = rows(*server, select), same = rows(*onFile, select);
+    ASSERT_EQ(back.size(), 3000u);
+    ASSERT_EQ(same.size(), 3000u);
+    for (size_t r = 0; r < back.size(); ++r)
+        for (size_t c = 0; c < columns.size(); ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + columns[c]);
+            EXPECT_EQ(back[r][c].isNull(), same[r][c].isNull());
+            EXPECT_EQ(back[r][c].toString(), same[r][c].toString());
+        }
+    // A row clashing with a stored one, the 2,999th: none of the rows is written.
+    rt::db::Params again(values.begin(), values.begin() + 2998 * 9);
+    for (auto& v : again)
+        if (v.type() == rt::Type::String && v.textRef() == "B02") v = Value("B03");
+    again.insert(again.end(), values.begin(), values.begin() + 9);
+    EXPECT_EQ(sqlca().insertRows("vorn", columns, again), -1);
+    EXPECT_EQ(sqlca().SQLErrText, "与已有的记录重复");
+    EXPECT_EQ(rows(*server, "SELECT item_4 FROM vorn").size(), 3000u);
+}
+
 // A statement that fails inside a unit of work fails the unit: its COMMIT writes nothing of it,
 // the statements before and after the failure included.
 TEST_F(OnServer, AFailedStatementFailsTheCommitOfItsUnitOfWork) {
@@ -401,6 +454,24 @@ TEST_F(OnServer, AServerThatDoesNotAnswerFailsTheCommandWithinTheBound) {
     EXPECT_EQ(sqlca().execute("INSERT INTO unit (unitcode) VALUES ('U3')"), 0) << sqlca().SQLErrText;
     auto db = own();
     EXPECT_EQ(firsts(*db, "SELECT unitcode FROM unit"), (std::vector<std::string>{"U3"}));
+}
+
+// The bound of every call costs the read of a row nothing more: the watchdog's thread is not woken
+// for each row's fetch (hundreds of the process's switches for these rows, each a wake-up).
+TEST_F(OnServer, ReadingManyRowsWakesTheBoundsWatchdogRarely) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    rows(*db, "SELECT 1");  // the watchdog's thread runs
+    auto switches = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_nvcsw;
+    };
+    const long before = switches();
+    const auto read = rows(*db, "SELECT g FROM generate_series(1, 20000) g");
+    const long woken = switches() - before;
+    ASSERT_EQ(read.size(), 20000u);
+    EXPECT_LT(woken, 100) << "voluntary switches while 20000 rows were read";
 }
 
 // One program holds the database by a session lock of the server: another is told whose it is

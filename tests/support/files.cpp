@@ -246,4 +246,20 @@ std::string renameAsideAsOther(const std::string& folder, const std::string& asi
         10000, kOtherUid);
 }
 
+void forEachSource(const std::string& root,
+                   const std::function<void(const std::string& path, const std::string& text)>& each) {
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && (name.starts_with(".") || name.starts_with("build"))) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = it->path().extension().string();
+        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc"))
+            continue;
+        each(fs::relative(it->path(), root).string(), readFile(it->path().string()));
+    }
+}
+
 }  // namespace vorn::test

@@ -94,6 +94,11 @@ inline constexpr unsigned kOtherUid = 54321;
 // name (what another user may do below a folder open to all); "" when done, else what failed.
 std::string renameAsideAsOther(const std::string& folder, const std::string& aside);
 
+// Every C++ source and header under `root` (hidden and build folders left out) in turn: its path
+// from `root` and its text.
+void forEachSource(const std::string& root,
+                   const std::function<void(const std::string& path, const std::string& text)>& each);
+
 // The rows of a query on the shared connection as tab-joined lines, nulls as "<null>"; a failed
 // query fails the test.
 std::vector<std::string> queryRows(const std::string& sql);

@@ -659,7 +659,8 @@ columns:
   - {name: name, type: char(20), caption: 姓名, width: 100}
 )");
     grid.setItem(grid.insertRow(0), "name", Value("王建国"));
-    const Text* cell = find(composeDataWindow(grid, PrintSettings{}).pages[0], "王建国");
+    const auto gridDoc = composeDataWindow(grid, PrintSettings{});
+    const Text* cell = find(gridDoc.pages[0], "王建国");
     ASSERT_TRUE(cell);
     EXPECT_DOUBLE_EQ(cell->size, 9);
 }
