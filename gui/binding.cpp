@@ -24,6 +24,7 @@
 
 #include "gui/pictures.h"
 #include "gui/plain_text.h"
+#include "gui/qtui.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
 #include "runtime/syserror.h"
@@ -136,7 +137,9 @@ void Binding::setWidget(QWidget* w) {
 
 void Binding::later(std::function<void()> fn, int ms) {
     QTimer::singleShot(ms, this, [this, fn = std::move(fn)] {
-        if (attached()) fn();
+        QtUi::afterServerWait(this, [this, fn] {
+            if (attached()) fn();
+        });
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -26,6 +27,7 @@
 #include "gui/stacking.h"
 #include "gui/style.h"
 #include "gui/window_view.h"
+#include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/ui/registry.h"
 
@@ -110,9 +112,11 @@ QtUi::QtUi() {
     keepTimer_ = new QTimer(this);
     keepTimer_->setInterval(20);
     connect(keepTimer_, &QTimer::timeout, this, [this] { keepActiveTick(); });
+    rt::db::setWaitHook([this](int waitedMs, bool ended) { serverWait(waitedMs, ended); });
 }
 
 QtUi::~QtUi() {
+    rt::db::setWaitHook({});
     if (current == this) current = nullptr;
     qApp->removeEventFilter(this);
     for (auto& [w, v] : views_) delete v;
@@ -229,6 +233,11 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         if (w && w->isWindow() && w != keep_ && w->windowType() != Qt::Popup &&
             w->windowType() != Qt::ToolTip)
             keep_ = nullptr;
+    }
+    // While a call waits on the server, every window gets paint only.
+    if (serverWaiting_ > 0 && (isInput(e->type()) || e->type() == QEvent::Close)) {
+        e->ignore();
+        return true;
     }
     // While long work yields, the windows it holds get paint only: no input, no close.
     if (rt::ui::inputHeld() && (isInput(e->type()) || (e->type() == QEvent::Close && e->spontaneous()))) {
@@ -603,6 +612,48 @@ void QtUi::yield() {
     lastYield_ = std::chrono::steady_clock::now();
 }
 
+// The windows are painted while a call waits on the server (an expose, a resize, the progress
+// shown), with the wait pointer and a line in the frame's status bar once the wait is more than a
+// moment; nothing of the program runs meanwhile: no input, no close, no timer, no deferred work
+// of the program (afterServerWait), and the windows' activation is held.
+void QtUi::serverWait(int waitedMs, bool ended) {
+    static const QString kLine = QString::fromUtf8("正在等待数据库服务器应答……");
+    if (ended) {
+        if (!waitShown_) return;
+        waitShown_ = false;
+        QApplication::restoreOverrideCursor();
+        if (QMainWindow* f = frame(); f && f->statusBar()->currentMessage() == kLine)
+            f->statusBar()->clearMessage();
+        if (waitTitled_ && waitTitled_->windowTitle() == waitTitle_ + "（" + kLine + "）")
+            waitTitled_->setWindowTitle(waitTitle_);
+        waitTitled_ = nullptr;
+        return;
+    }
+    if (serverWaiting_ > 0) return;
+    if (!waitShown_ && waitedMs >= 300) {
+        // The pointer, the frame's status bar, and the title of the window the person works in.
+        waitShown_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (QMainWindow* f = frame()) f->statusBar()->showMessage(kLine);
+        waitTitled_ = QApplication::activeWindow() ? QApplication::activeWindow() : frame();
+        if (waitTitled_) {
+            waitTitle_ = waitTitled_->windowTitle();
+            waitTitled_->setWindowTitle(waitTitle_ + "（" + kLine + "）");
+        }
+    }
+    ++serverWaiting_;
+    rt::ui::InputHold hold;
+    QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    --serverWaiting_;
+}
+
+void QtUi::afterServerWait(QObject* context, std::function<void()> fn) {
+    if (!current || !current->waitingOnServer()) return fn();
+    // A timer: none runs while the call waits.
+    QTimer::singleShot(20, context,
+                       [context, fn = std::move(fn)]() mutable { afterServerWait(context, std::move(fn)); });
+}
+
 void QtUi::showProgress(const std::string& text, int done, int total) {
     if (!progress_) {
         progress_ = new QProgressDialog(dialogParent());
@@ -761,9 +812,13 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     if (v->top()->isMinimized()) v->top()->showNormal();
     // Another window just shown takes the front when the window system maps it: that comes first,
     // so that this one keeps the front it is given now.
+    const QPointer<WindowView> held(v);
     paintShownWindows();
-    v->top()->raise();
-    v->top()->activateWindow();
+    // (the events taken meanwhile may have closed it)
+    if (held && view(w) == held && held->top()) {
+        held->top()->raise();
+        held->top()->activateWindow();
+    }
     --activating_;
 }
 

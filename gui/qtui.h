@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     void yield() override;
     // Whether the program is inside a yield (long work letting the window take events).
     bool yielding() const { return yielding_ > 0; }
+    // Whether a call waits on the database server: the windows get paint only.
+    bool waitingOnServer() const { return serverWaiting_ > 0; }
+    // Runs `fn` now, or once no call waits on the server any more (while `context` lives).
+    static void afterServerWait(QObject* context, std::function<void()> fn);
     void showProgress(const std::string& text, int done, int total) override;
     void hideProgress() override;
     // Pages to the printer, the preview or a PDF file (gui/print.h).
@@ -91,6 +96,8 @@ private:
     void activeWindowGone();
     static bool hasInputFocus(QWidget* top);
     QWidget* dialogParent() const;
+    // The turn of a call that waits on the server (rt::db::setWaitHook).
+    void serverWait(int waitedMs, bool ended);
     // Waits until the windows just shown are on the screen, and paints them.
     void paintShownWindows();
     void autoScreenshot(rt::ui::Window& w);
@@ -108,6 +115,10 @@ private:
     QTimer* keepTimer_ = nullptr;
     std::chrono::steady_clock::time_point keepSince_{}, keepAsked_{};
     int yielding_ = 0;
+    int serverWaiting_ = 0;
+    bool waitShown_ = false;        // the wait pointer and line are shown
+    QPointer<QWidget> waitTitled_;  // the window whose title says so, and its own title
+    QString waitTitle_;
     int routingKey_ = 0;  // a key the person pressed is on its way to the model
     std::chrono::steady_clock::time_point lastYield_{};  // when a yield last looked at events
     bool quitWhenLastClosed_ = false;

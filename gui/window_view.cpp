@@ -464,6 +464,10 @@ void WindowView::personCloses() {
 
 void WindowView::activated() {
     if (!w_ || !w_->isOpen() || ui_.activatingByProgram()) return;
+    if (ui_.waitingOnServer())  // the model hears of it once the answer is in, if it still holds
+        return QtUi::afterServerWait(this, [this] {
+            if (top_->isActiveWindow()) activated();
+        });
     if (rt::ui::activeWindow() == w_) return;
     rt::ui::Window* w = w_;
     guarded([&] { rt::ui::runScript([&] { w->userActivate(); }); });
@@ -471,6 +475,7 @@ void WindowView::activated() {
 
 void WindowView::resized() {
     if (!w_ || !w_->isOpen()) return;
+    if (ui_.waitingOnServer()) return QtUi::afterServerWait(this, [this] { resized(); });
     int wu = units(top_->width()), hu = units(top_->height());
     if (wu == w_->width() && hu == w_->height()) return;
     rt::ui::Window* w = w_;

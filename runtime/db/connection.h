@@ -253,5 +253,12 @@ std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string&
 // (20 s unless set).
 void setServerAnswerSeconds(int seconds);
 int serverAnswerSeconds();
+// The calling thread's turn while a call waits on the server longer than a moment: called about
+// every 40 ms with the milliseconds waited, and once more with `ended` when the answer is in. A
+// front end keeps its windows painted there and shows that the program waits; nothing it runs may
+// use the database (a statement from inside the hook is refused). Installs `hook` (empty for
+// none) and returns the one before.
+using WaitHook = std::function<void(int waitedMs, bool ended)>;
+WaitHook setWaitHook(WaitHook hook);
 
 }  // namespace rt::db

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,8 @@ namespace {
 
 const char* const kLostConnection =
     "与数据库服务器的连接已断开，数据没有写入；请检查数据库服务器，待它恢复后再执行本操作";
+
+const char* const kBusy = "正在等待数据库服务器应答，不能同时进行另一项数据库操作";
 
 // How long a statement waits for the server's answer, and a login for the server.
 std::atomic<int> answerSeconds{20};
@@ -136,6 +140,15 @@ Diagnostic diagnose(SQLSMALLINT type, SQLHANDLE h, bool connecting = false) {
 
 std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) { return diagnose(type, h).text; }
 
+// The calling thread's turn while a call waits on the server (none until a front end installs one).
+std::mutex hookMutex;
+WaitHook waitHook;
+thread_local int inWaitHook = 0;  // the calling thread is inside the hook
+
+// How long a call runs before the hook is first given the turn, and how often after.
+constexpr auto kMoment = std::chrono::milliseconds(100);
+constexpr auto kSlice = std::chrono::milliseconds(40);
+
 struct Conn {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -144,6 +157,7 @@ struct Conn {
     bool aborted = false;                 // a statement of the open unit of work failed
     std::vector<int> sockets;             // the connection's own, shut when the server does not answer
     std::atomic<bool> unanswered{false};  // the server did not answer in time
+    std::string dbms;                     // the server's product name
     void note(std::string& error) {
         if (error.rfind(kLostConnection, 0) != 0) return;
         lost = true;
@@ -151,81 +165,101 @@ struct Conn {
             error = std::string(kLostConnection) + "\n数据库服务器在 " + std::to_string(answerSeconds) +
                     " 秒内没有应答";
     }
-    ~Conn() {
-        if (connected) SQLDisconnect(dbc);
-        if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-};
 
-// Ends the wait of a call the server does not answer in time: the connection's sockets are shut,
-// so that the driver's read returns as from a lost connection. One thread for the process, made
-// again in a child after a fork.
-class Watchdog {
-public:
-    static Watchdog& instance() {
-        static Watchdog* w = new Watchdog;  // never destroyed: its thread outlives static destruction
-        return *w;
+    // Every ODBC call that can wait on the server runs here: on the connection's own thread,
+    // while the calling thread waits in slices and gives the wait hook its turn, so that the
+    // windows stay painted. A wait past the bound (`bounded`) is ended by shutting the
+    // connection's sockets: the driver's read returns as from a lost connection.
+    void call(const std::function<void()>& job, bool bounded = true) {
+        // A child after a fork has no such thread; a call from inside the hook (which the entry
+        // points refuse) would find it busy.
+        if (::getpid() != t_->owner || inWaitHook > 0) return job();
+        std::unique_lock<std::mutex> l(t_->m);
+        t_->job = &job;
+        t_->done = false;
+        t_->cv.notify_one();
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::seconds(answerSeconds.load());
+        bool turned = false;
+        auto hook = [&](bool ended) {
+            WaitHook h;
+            {
+                std::lock_guard<std::mutex> g(hookMutex);
+                h = waitHook;
+            }
+            if (!h) return;
+            ++inWaitHook;
+            h(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count()),
+              ended);
+            --inWaitHook;
+        };
+        t_->doneCv.wait_until(l, start + kMoment, [&] { return t_->done; });
+        while (!t_->done) {
+            l.unlock();
+            if (inWaitHook == 0) {
+                turned = true;
+                hook(false);
+            }
+            if (bounded && !unanswered && !sockets.empty() && std::chrono::steady_clock::now() >= deadline) {
+                unanswered = true;
+                for (int fd : sockets) ::shutdown(fd, SHUT_RDWR);
+            }
+            l.lock();
+            t_->doneCv.wait_for(l, kSlice, [&] { return t_->done; });
+        }
+        l.unlock();
+        if (turned) hook(true);
+        if (t_->failed) std::rethrow_exception(std::exchange(t_->failed, nullptr));
     }
-    // Armed for each call (every row's fetch among them): the thread is woken only when it waits
-    // for no deadline or a later one; one that waits for an earlier one finds the new deadline
-    // when it wakes.
-    void arm(Conn* c) {
-        start();
-        std::lock_guard<std::mutex> l(*m_);
-        armed_ = c;
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds.load());
-        if (idle_ || deadline_ < waitingFor_) cv_->notify_one();
+
+    Conn() : t_(std::make_shared<Thread>()) {
+        t_->owner = ::getpid();
+        std::thread([t = t_] { t->serve(); }).detach();
     }
-    void disarm(Conn* c) {
-        std::lock_guard<std::mutex> l(*m_);
-        if (armed_ == c) armed_ = nullptr;
+    ~Conn() {
+        call(
+            [this] {
+                if (connected) SQLDisconnect(dbc);
+                if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+                if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
+            },
+            false);
+        if (::getpid() != t_->owner) return;  // a parent's lock may be held in a child: left alone
+        std::lock_guard<std::mutex> l(t_->m);
+        t_->quit = true;
+        t_->cv.notify_one();
     }
 
 private:
-    void start() {
-        if (owner_ == ::getpid()) return;
-        owner_ = ::getpid();
-        m_ = new std::mutex;  // a parent's may be held in a child: the old ones are left
-        cv_ = new std::condition_variable;
-        armed_ = nullptr;
-        idle_ = false;
-        std::thread([this, m = m_, cv = cv_] { watch(*m, *cv); }).detach();
-    }
-    void watch(std::mutex& m, std::condition_variable& cv) {
-        std::unique_lock<std::mutex> l(m);
-        for (;;) {
-            if (!armed_) {
-                idle_ = true;
-                cv.wait(l);
-                idle_ = false;
-            } else if (std::chrono::steady_clock::now() < deadline_) {
-                waitingFor_ = deadline_;
-                cv.wait_until(l, waitingFor_);
-            } else {
-                armed_->unanswered = true;
-                for (int fd : armed_->sockets) ::shutdown(fd, SHUT_RDWR);
-                armed_ = nullptr;
+    // The connection's thread, detached: it ends once told to, after the connection is gone.
+    struct Thread {
+        std::mutex m;
+        std::condition_variable cv, doneCv;
+        const std::function<void()>* job = nullptr;
+        bool done = false, quit = false;
+        std::exception_ptr failed;
+        pid_t owner = 0;
+        void serve() {
+            std::unique_lock<std::mutex> l(m);
+            for (;;) {
+                cv.wait(l, [&] { return job || quit; });
+                if (!job) return;
+                const auto* j = std::exchange(job, nullptr);
+                l.unlock();
+                try {
+                    (*j)();
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+                l.lock();
+                done = true;
+                doneCv.notify_one();
             }
         }
-    }
-    pid_t owner_ = 0;
-    std::mutex* m_ = nullptr;
-    std::condition_variable* cv_ = nullptr;
-    Conn* armed_ = nullptr;
-    bool idle_ = false;  // the thread waits for no deadline
-    std::chrono::steady_clock::time_point deadline_, waitingFor_;
-};
-
-// A call to the server, bounded by the watchdog.
-struct Bounded {
-    explicit Bounded(Conn& c) : c_(c) {
-        if (!c_.sockets.empty()) Watchdog::instance().arm(&c_);
-    }
-    ~Bounded() {
-        if (!c_.sockets.empty()) Watchdog::instance().disarm(&c_);
-    }
-    Conn& c_;
+    };
+    std::shared_ptr<Thread> t_;
 };
 
 // The sockets the process holds open.
@@ -478,7 +512,12 @@ public:
         }
     }
     ~OdbcCursor() override {
-        if (!done_) SQLCloseCursor(st_->h);
+        c_->call(
+            [this] {
+                if (!done_) SQLCloseCursor(st_->h);
+                st_.reset();
+            },
+            false);
     }
 
     int columnCount() const override { return static_cast<int>(cols_.size()); }
@@ -487,38 +526,48 @@ public:
     }
     using Cursor::fetch;
     int fetch(std::vector<Value>& row) override {
-        if (done_) return kNotFound;
-        SQLRETURN rc;
-        {
-            Bounded b(*c_);
-            rc = SQLFetch(st_->h);
-        }
-        if (rc == SQL_NO_DATA) {
-            finish();
-            return kNotFound;
-        }
-        if (!SQL_SUCCEEDED(rc)) {
-            err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
-            c_->note(err_);
-            c_->aborted = true;
-            finish();
+        if (inWaitHook > 0) {
+            err_ = kBusy;
             return kError;
         }
-        row.resize(cols_.size());
-        for (size_t i = 0; i < cols_.size(); ++i) {
-            row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
-            if (!err_.empty()) {
-                c_->note(err_);
-                c_->aborted = true;
-                finish();
-                return kError;
-            }
+        if (ahead_.empty() && !done_) readAhead();
+        if (!ahead_.empty()) {
+            row = std::move(ahead_.front());
+            ahead_.pop_front();
+            return kOk;
         }
-        return kOk;
+        return std::exchange(failed_, false) ? kError : kNotFound;
     }
     std::string errorText() const override { return err_; }
 
 private:
+    // The next rows, read on the connection's thread a block at a time (one hand-over a block).
+    void readAhead() {
+        c_->call([this] {
+            for (int n = 0; n < 2048 && !done_; ++n) {
+                SQLRETURN rc = SQLFetch(st_->h);
+                if (rc == SQL_NO_DATA) return finish();
+                if (!SQL_SUCCEEDED(rc)) {
+                    err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                    return fail();
+                }
+                std::vector<Value> row(cols_.size());
+                for (size_t i = 0; i < cols_.size(); ++i) {
+                    row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
+                    if (!err_.empty()) return fail();
+                }
+                ahead_.push_back(std::move(row));
+            }
+        });
+        if (failed_) {
+            c_->note(err_);
+            c_->aborted = true;
+        }
+    }
+    void fail() {
+        failed_ = true;
+        finish();
+    }
     void finish() {
         done_ = true;
         SQLCloseCursor(st_->h);
@@ -527,7 +576,8 @@ private:
     std::unique_ptr<Statement> st_;
     std::vector<ParamBuf> bufs_;
     std::vector<ColumnInfo> cols_;
-    bool done_ = false;
+    std::deque<std::vector<Value>> ahead_;
+    bool done_ = false, failed_ = false;
     std::string err_;
 };
 
@@ -536,11 +586,7 @@ std::shared_ptr<Conn> connectServer(const std::string& connectString, std::strin
 class OdbcBackend : public Backend {
 public:
     OdbcBackend(std::shared_ptr<Conn> c, std::string connectString)
-        : c_(std::move(c)), connectString_(std::move(connectString)) {
-        SQLCHAR name[256] = {0};
-        SQLSMALLINT len = 0;
-        if (SQL_SUCCEEDED(SQLGetInfo(c_->dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
-            name_ = reinterpret_cast<char*>(name);
+        : c_(std::move(c)), connectString_(std::move(connectString)), name_(c_->dbms) {
         if (name_.find("PostgreSQL") != std::string::npos) dialect_ = Dialect::PostgreSQL;
     }
 
@@ -584,19 +630,44 @@ public:
             sql += (c ? ", " : "") + columns[c];
             arrays += (c ? ", ?::" : "?::") + t->second + "[]";
         }
-        Params params;
-        for (size_t c = 0; c < width; ++c)
-            params.emplace_back(sqltext::pgArray(values, c, width, values.size() / width));
-        return execute(sql + ") SELECT * FROM unnest(" + arrays + ")", params);
+        sql += ") SELECT * FROM unnest(" + arrays + ")";
+        // Statements of a few megabytes each, however long the texts; all of them or none.
+        constexpr size_t kBytes = 4 << 20;
+        std::vector<size_t> ends;
+        for (size_t at = 0, bytes = 0; at < values.size(); at += width) {
+            for (size_t c = 0; c < width; ++c) bytes += values[at + c].textRef().size() + 8;
+            if (bytes >= kBytes || at + width == values.size()) ends.push_back(at + width), bytes = 0;
+        }
+        const bool own = ends.size() > 1 && !inTx_;
+        if (own && (o = begin()).code == kError) return o;
+        Outcome all;
+        for (size_t k = 0, at = 0; k < ends.size() && all.code != kError; at = ends[k++]) {
+            Params params;
+            for (size_t c = 0; c < width; ++c)
+                params.emplace_back(sqltext::pgArray(values, at + c, width, (ends[k] - at) / width));
+            o = execute(sql, params);
+            all = o.code == kError ? o : Outcome{kOk, "", all.rowCount + o.rowCount};
+        }
+        if (own) {
+            if (all.code == kError)
+                rollback();
+            else if ((o = commit()).code == kError)
+                return o;
+        }
+        return all;
     }
 
     Outcome begin() override {
         if (inTx_) return {};
-        if (Outcome o; !revive(o)) return o;
-        SQLRETURN rc =
-            SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
-                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
-        if (!SQL_SUCCEEDED(rc)) return {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+        if (Outcome o; !ready(o)) return o;
+        Outcome o;
+        c_->call([&] {
+            if (!SQL_SUCCEEDED(SQLSetConnectAttr(
+                    c_->dbc, SQL_ATTR_AUTOCOMMIT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0)))
+                o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+        });
+        if (o.code != kOk) return o;
         inTx_ = true;
         c_->aborted = false;
         return {};
@@ -616,22 +687,20 @@ private:
     Outcome endTran(SQLSMALLINT how) {
         if (!inTx_) return {};
         Outcome o;
+        if (refused(o)) return o;
         if (c_->lost) {
             // The server ended the transaction with the connection: nothing of it was kept.
             inTx_ = false;
             return how == SQL_COMMIT ? Outcome{kError, kLostConnection, 0} : Outcome{};
         }
-        SQLRETURN rc;
-        {
-            Bounded b(*c_);
-            rc = SQLEndTran(SQL_HANDLE_DBC, c_->dbc, how);
-        }
-        if (!SQL_SUCCEEDED(rc)) {
-            o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
-            c_->note(o.errorText);
-        }
-        SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+        c_->call([&] {
+            if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, c_->dbc, how))) {
+                o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+                c_->note(o.errorText);
+            }
+            SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+        });
         inTx_ = false;
         c_->aborted = false;
         return o;
@@ -645,11 +714,47 @@ private:
     // a savepoint.
     void noteFailure() { c_->aborted = true; }
 
+    // On the connection's thread: the statement's handle, its text and parameters, its execution
+    // and its count of rows.
+    void send(std::unique_ptr<Statement>& st, std::string& text, std::vector<ParamBuf>& bufs, Outcome& o) {
+        st = std::make_unique<Statement>();
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c_->dbc, &st->h))) {
+            o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
+            return;
+        }
+        if (!SQL_SUCCEEDED(SQLPrepare(st->h, reinterpret_cast<SQLCHAR*>(text.data()),
+                                      static_cast<SQLINTEGER>(text.size())))) {
+            o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+            c_->note(o.errorText);
+            noteFailure();
+            return;
+        }
+        if (!bindAll(st->h, bufs, o.errorText)) {
+            o.code = kError;
+            return;
+        }
+        SQLRETURN rc = SQLExecute(st->h);
+        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
+            o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+            c_->note(o.errorText);
+            noteFailure();
+            return;
+        }
+        std::string kind = sqltext::leadingKeyword(text);
+        if (kind == "ROLLBACK") c_->aborted = false;  // to a savepoint: the unit goes on from there
+        if (kind == "CREATE" || kind == "DROP" || kind == "ALTER") types_.clear();
+        if (kind == "INSERT" || kind == "UPDATE" || kind == "DELETE") {
+            SQLLEN n = 0;
+            if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) o.rowCount = n;
+            if (sqltext::reportsNotFound(text) && o.rowCount == 0) o.code = kNotFound;
+        }
+    }
+
     // Prepares, binds and executes; the statement is returned for a cursor to take over.
     std::unique_ptr<Statement> run(const std::string& sql, const Params* pos, const NamedParams* named,
                                    Outcome& o, std::vector<ParamBuf>* keep = nullptr) {
         o = {};
-        if (!revive(o)) return nullptr;
+        if (!ready(o)) return nullptr;
         std::vector<std::string> names;
         int positional = 0;
         std::string text = sqltext::namedToPositional(sql, names, positional);
@@ -682,41 +787,14 @@ private:
             }
             for (const auto& v : *pos) bufs.push_back(makeParam(v));
         }
-        auto st = std::make_unique<Statement>();
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c_->dbc, &st->h))) {
-            o = {kError, diagnostics(SQL_HANDLE_DBC, c_->dbc), 0};
-            return nullptr;
-        }
-        if (!SQL_SUCCEEDED(SQLPrepare(st->h, reinterpret_cast<SQLCHAR*>(text.data()),
-                                      static_cast<SQLINTEGER>(text.size())))) {
-            o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
-            c_->note(o.errorText);
-            noteFailure();
-            return nullptr;
-        }
-        if (!bindAll(st->h, bufs, o.errorText)) {
-            o.code = kError;
-            return nullptr;
-        }
-        SQLRETURN rc;
-        {
-            Bounded b(*c_);
-            rc = SQLExecute(st->h);
-        }
-        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
-            o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
-            c_->note(o.errorText);
-            noteFailure();
-            return nullptr;
-        }
-        std::string kind = sqltext::leadingKeyword(text);
-        if (kind == "ROLLBACK") c_->aborted = false;  // to a savepoint: the unit goes on from there
-        if (kind == "CREATE" || kind == "DROP" || kind == "ALTER") types_.clear();
-        if (kind == "INSERT" || kind == "UPDATE" || kind == "DELETE") {
-            SQLLEN n = 0;
-            if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) o.rowCount = n;
-            if (sqltext::reportsNotFound(text) && o.rowCount == 0) o.code = kNotFound;
-        }
+        // On the connection's thread, from the statement's handle to its result (and its end when
+        // no cursor takes it over).
+        std::unique_ptr<Statement> st;
+        c_->call([&] {
+            send(st, text, bufs, o);
+            if (o.code == kError || !keep) st.reset();
+        });
+        if (!st) return nullptr;
         if (keep) *keep = std::move(bufs);
         return st;
     }
@@ -729,6 +807,14 @@ private:
         return std::make_unique<OdbcCursor>(c_, std::move(st), std::move(bufs),
                                             dialect_ == Dialect::PostgreSQL);
     }
+
+    // Nothing enters the database from inside the wait hook, while a call waits on the server.
+    static bool refused(Outcome& o) {
+        if (inWaitHook == 0) return false;
+        o = {kError, kBusy, 0};
+        return true;
+    }
+    bool ready(Outcome& o) { return !refused(o) && revive(o); }
 
     // A lost connection outside a unit of work is made again, the hold of the database taken
     // again with it; false with the failure in `o` while the server cannot be had.
@@ -877,21 +963,16 @@ void keepDriverLogOff(SQLHENV env, const std::string& connectString) {
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
 }
 
-std::shared_ptr<Conn> connectServer(const std::string& connectString, std::string& error) {
-    error.clear();
-    if (sqltext::trim(connectString).empty()) {
-        error = "未指定 ODBC 连接串";
-        return nullptr;
-    }
-    auto c = std::make_shared<Conn>();
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)) ||
+// Logs in, on the connection's thread.
+bool login(Conn& c, const std::string& connectString, std::string& error) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c.env)) ||
         !SQL_SUCCEEDED(
-            SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
-        !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc))) {
+            SQLSetEnvAttr(c.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
+        !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c.env, &c.dbc))) {
         error = "无法初始化 ODBC 环境";
-        return nullptr;
+        return false;
     }
-    SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kConnectSeconds), 0);
+    SQLSetConnectAttr(c.dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kConnectSeconds), 0);
     // The driver's own log stays off unless the connect string asks for it; a login and a
     // connection the server stops answering wait a bounded time.
     std::string asked = sqltext::trim(connectString);
@@ -905,24 +986,25 @@ std::shared_ptr<Conn> connectServer(const std::string& connectString, std::strin
         SQLCHAR outStr[1024];
         SQLSMALLINT outLen = 0;
         const std::set<int> before = openSockets();
-        SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+        SQLRETURN rc = SQLDriverConnect(c.dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
                                         static_cast<SQLSMALLINT>(cs.size()), outStr, sizeof outStr, &outLen,
                                         SQL_DRIVER_NOPROMPT);
-        c->sockets.clear();
+        c.sockets.clear();
         if (SQL_SUCCEEDED(rc))
             for (int fd : openSockets())
-                if (!before.count(fd)) c->sockets.push_back(fd);
+                if (!before.count(fd)) c.sockets.push_back(fd);
         return rc;
     };
     if (!SQL_SUCCEEDED(connect(asked))) {
-        error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
-        return nullptr;
+        error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c.dbc, true).text;
+        return false;
     }
     SQLCHAR name[256] = {0};
     SQLSMALLINT len = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(c->dbc, SQL_DBMS_NAME, name, sizeof name, &len)) &&
-        std::string(reinterpret_cast<char*>(name)).find("PostgreSQL") != std::string::npos) {
-        if (!sqltext::namesKey(connectString, "CommLog")) keepDriverLogOff(c->env, asked);
+    if (SQL_SUCCEEDED(SQLGetInfo(c.dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
+        c.dbms = reinterpret_cast<char*>(name);
+    if (c.dbms.find("PostgreSQL") != std::string::npos) {
+        if (!sqltext::namesKey(connectString, "CommLog")) keepDriverLogOff(c.env, asked);
         // PostgreSQL's driver, preparing on the server, loses the savepoints of a unit of work: it
         // is asked to bind on its side instead, unless the connect string says otherwise. Nor
         // does it wrap each statement in a savepoint of its own (three round trips a statement):
@@ -932,13 +1014,26 @@ std::shared_ptr<Conn> connectServer(const std::string& connectString, std::strin
             more += "UseServerSidePrepare=0;";
         if (!sqltext::namesKey(asked, "Protocol")) more += "Protocol=7.4-0;";
         if (!more.empty()) {
-            SQLDisconnect(c->dbc);
+            SQLDisconnect(c.dbc);
             if (!SQL_SUCCEEDED(connect(asked + more))) {
-                error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c->dbc, true).text;
-                return nullptr;
+                error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c.dbc, true).text;
+                return false;
             }
         }
     }
+    return true;
+}
+
+std::shared_ptr<Conn> connectServer(const std::string& connectString, std::string& error) {
+    error.clear();
+    if (sqltext::trim(connectString).empty()) {
+        error = "未指定 ODBC 连接串";
+        return nullptr;
+    }
+    auto c = std::make_shared<Conn>();
+    bool in = false;
+    c->call([&] { in = login(*c, connectString, error); }, false);
+    if (!in) return nullptr;
     c->connected = true;
     return c;
 }
@@ -947,6 +1042,11 @@ std::shared_ptr<Conn> connectServer(const std::string& connectString, std::strin
 
 void setServerAnswerSeconds(int seconds) { answerSeconds = seconds; }
 int serverAnswerSeconds() { return answerSeconds; }
+
+WaitHook setWaitHook(WaitHook hook) {
+    std::lock_guard<std::mutex> l(hookMutex);
+    return std::exchange(waitHook, std::move(hook));
+}
 
 std::unique_ptr<Backend> openOdbc(const std::string& connectString, std::string& error) {
     auto c = connectServer(connectString, error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <map>
 
 #include "runtime/ui/controls.h"
@@ -163,6 +164,9 @@ struct HoldScope {
     ~HoldScope() { st().held.pop_back(); }
 };
 }  // namespace
+
+InputHold::InputHold() { st().held.push_back(std::numeric_limits<long>::max()); }
+InputHold::~InputHold() { st().held.pop_back(); }
 
 bool inputHeld() {
     const auto& h = st().held;

@@ -107,6 +107,16 @@ bool heldByWork(const Window* w);
 // True while a yield of long work runs (a modal run inside it lifts the hold for its time).
 bool inputHeld();
 
+// Holds every window's input for its scope, as a yield holds the windows of its work: the
+// program waits on the database server.
+class InputHold {
+public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+};
+
 // Used by a Ui implementation around a modal run: posted events and scripts inside the run
 // behave as at the top level (the opener's script is suspended meanwhile).
 class ModalLoopScope {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -43,6 +45,7 @@
 #include "gui/style.h"
 #include "gui/window_view.h"
 #include "runtime/app.h"
+#include "runtime/db/connection.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/windef.h"
 #include "tests/gui/person.h"
@@ -197,6 +200,63 @@ TEST_F(GuiTest, ClicksRunTheScriptsOnTheModel) {
     QTest::mouseClick(widget<QPushButton>(w.cb_ok), Qt::LeftButton);
     QTest::mouseClick(widget<QLabel>(w.p_logo), Qt::LeftButton);
     EXPECT_EQ(w.log, (std::vector<std::string>{"cbx on", "rb_gljg", "cb_ok", "p_logo"}));
+}
+
+// While a call waits on the database server, its turn paints the windows and says that the
+// program waits (the wait pointer, the window's title), and nothing else runs: a click and a close
+// that come meanwhile are dropped, a timer and the program's deferred work wait for the answer.
+TEST_F(GuiTest, AWaitOnTheServerPaintsTheWindowsAndRunsNothingElse) {
+    w_gui_sample& w = openSample();
+    QWidget* top = ui->widgetOf(w);
+    QWidget* ok = widget<QPushButton>(w.cb_ok);
+    top->activateWindow();
+    QApplication::processEvents();
+    const QString title = top->windowTitle();
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } paints;
+    top->installEventFilter(&paints);
+    const auto turn = rt::db::setWaitHook({});
+    rt::db::setWaitHook(turn);
+    ASSERT_TRUE(turn);
+    int timer = 0, deferred = 0;
+    QTimer::singleShot(0, top, [&] { gui::QtUi::afterServerWait(top, [&] { ++deferred; }); });
+    QTimer t;
+    QObject::connect(&t, &QTimer::timeout, [&] { ++timer; });
+    t.start(0);
+    const QPoint at = ok->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            ok, new QMouseEvent(type, at, ok->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+    QCoreApplication::postEvent(top, new QCloseEvent);
+    top->update();
+    turn(120, false);  // a moment: painted, not yet said
+    EXPECT_GE(paints.n, 1);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    turn(400, false);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    if (QApplication::activeWindow() == top)
+        EXPECT_EQ(top->windowTitle(), title + QString::fromUtf8("（正在等待数据库服务器应答……）"));
+    EXPECT_EQ(timer, 0);
+    EXPECT_EQ(deferred, 0);
+    EXPECT_TRUE(w.log.empty());
+    EXPECT_TRUE(top->isVisible());
+    turn(450, true);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_EQ(top->windowTitle(), title);
+    QTest::qWait(60);
+    EXPECT_GE(timer, 1);
+    EXPECT_EQ(deferred, 1);
+    EXPECT_TRUE(w.log.empty());  // the click during the wait was dropped
+    EXPECT_TRUE(top->isVisible());
+    top->removeEventFilter(&paints);
 }
 
 TEST_F(GuiTest, ListsTreesAndTabsReportTheChoice) {

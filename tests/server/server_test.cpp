@@ -17,6 +17,7 @@
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
 #include "shell/vorn11.h"
+#include "tests/server/odbc_calls.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace shelltest;
@@ -360,6 +361,23 @@ TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     EXPECT_EQ(sqlca().insertRows("vorn", columns, again), -1);
     EXPECT_EQ(sqlca().SQLErrText, "与已有的记录重复");
     EXPECT_EQ(rows(*server, "SELECT item_4 FROM vorn").size(), 3000u);
+    // Long texts go in several statements, all of them or none outside a unit of work too.
+    std::string essay;
+    while (essay.size() < 200000) essay += "成果简介，第" + std::to_string(essay.size()) + "字。\n";
+    rt::db::Params longRows;
+    for (int i = 0; i < 40; ++i)
+        longRows.insert(longRows.end(), {Value(std::to_string(2025000000 + i)), Value("B02"), Value("长"),
+                                         Value(essay), Value(), Value(), Value(), Value(), Value()});
+    for (bool clash : {true, false}) {
+        SCOPED_TRACE(clash ? "a clash in the last row" : "all new");
+        rt::db::Params those = longRows;
+        if (clash) std::copy(values.begin(), values.begin() + 2, those.end() - 9);
+        EXPECT_EQ(sqlca().insertRows("vorn", columns, those), clash ? -1 : 0) << sqlca().SQLErrText;
+        EXPECT_FALSE(sqlca().inTransaction());
+        EXPECT_EQ(rows(*server, "SELECT item_4 FROM vorn WHERE item_3 = '长'").size(), clash ? 0u : 40u);
+    }
+    EXPECT_EQ(firsts(*server, "SELECT count(*) FROM vorn WHERE item_13 = '" + essay + "'"),
+              std::vector<std::string>{"40"});
 }
 
 // A statement that fails inside a unit of work fails the unit: its COMMIT writes nothing of it,
@@ -456,9 +474,107 @@ TEST_F(OnServer, AServerThatDoesNotAnswerFailsTheCommandWithinTheBound) {
     EXPECT_EQ(firsts(*db, "SELECT unitcode FROM unit"), (std::vector<std::string>{"U3"}));
 }
 
-// The bound of every call costs the read of a row nothing more: the watchdog's thread is not woken
-// for each row's fetch (hundreds of the process's switches for these rows, each a wake-up).
-TEST_F(OnServer, ReadingManyRowsWakesTheBoundsWatchdogRarely) {
+// Every call that can wait on the server runs on the connection's own thread: the caller's
+// thread makes none of them, whatever it asks (the login, statements, rows, the unit of work,
+// the lock, a failure, a connection made again, the end).
+TEST_F(OnServer, NoCallThatCanWaitOnTheServerRunsOnTheCallersThread) {
+    odbccalls::Watch watch;
+    {
+        auto db = own();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->hold("desk1:/home/kjt/应用/").code, 0);
+        EXPECT_EQ(db->execute("CREATE TABLE t (a integer, b text)", rt::db::Params{}).code, 0);
+        EXPECT_EQ(db->begin().code, 0);
+        EXPECT_EQ(
+            db->execute("INSERT INTO t VALUES (?, ?), (2, 'y')", rt::db::Params{Value(1), Value("x")}).code,
+            0);
+        EXPECT_EQ(db->commit().code, 0);
+        EXPECT_EQ(db->begin().code, 0);
+        EXPECT_EQ(db->execute("DELETE FROM t", rt::db::Params{}).code, 0);
+        EXPECT_EQ(db->rollback().code, 0);
+        EXPECT_EQ(rows(*db, "SELECT a, b FROM t ORDER BY a").size(), 2u);
+        {
+            rt::db::Outcome o;
+            auto c = db->query("SELECT a FROM t", rt::db::Params{}, o);  // left before its end
+            std::vector<Value> row;
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->fetch(row), rt::db::kOk);
+        }
+        EXPECT_EQ(db->begin().code, 0);
+        EXPECT_EQ(db->execute("INSERT INTO nosuch VALUES (1)", rt::db::Params{}).code, rt::db::kError);
+        EXPECT_EQ(db->commit().code, rt::db::kError);
+        const auto p = rows(*db, "SELECT pg_backend_pid()")[0][0];
+        admin_->execute("SELECT pg_terminate_backend(" + p.toString() + ")", rt::db::Params{});
+        EXPECT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, rt::db::kError);  // lost
+        EXPECT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, rt::db::kOk);     // made again
+    }
+    EXPECT_EQ(watch.calls(), std::vector<std::string>{});
+    // They were seen pass, on the connection's thread.
+    for (const char* call : {"SQLDriverConnect", "SQLPrepare", "SQLExecute", "SQLFetch", "SQLEndTran",
+                             "SQLSetConnectAttr", "SQLCloseCursor", "SQLFreeHandle", "SQLDisconnect"})
+        EXPECT_TRUE(watch.anywhere().count(call)) << call;
+}
+
+// While a call waits on a server that does not answer, the calling thread gets its turn about
+// every 40 ms (the windows are painted there) until the bound ends the wait, and then once more;
+// a statement from inside the turn is refused. For a statement, a cursor's query and a commit.
+TEST_F(OnServer, AWaitOnTheServerGivesTheCallerItsTurnUntilTheBound) {
+    struct Bound {
+        Bound() { rt::db::setServerAnswerSeconds(2); }
+        ~Bound() { rt::db::setServerAnswerSeconds(20); }
+    } bound;
+    for (const char* kind : {"execute", "query", "commit"}) {
+        SCOPED_TRACE(kind);
+        auto db = own();
+        ASSERT_TRUE(db);
+        const auto pid = static_cast<pid_t>(rows(*db, "SELECT pg_backend_pid()")[0][0].toInteger());
+        ASSERT_EQ(db->begin().code, 0);
+        ASSERT_EQ(db->execute("CREATE TEMPORARY TABLE t (a integer)", rt::db::Params{}).code, 0);
+        std::vector<std::pair<int, bool>> turns;
+        std::vector<std::chrono::steady_clock::time_point> at;
+        rt::db::Outcome inside;
+        const auto caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        auto before = rt::db::setWaitHook([&](int waited, bool ended) {
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            if (turns.empty()) inside = db->execute("SELECT 1", rt::db::Params{});
+            turns.emplace_back(waited, ended);
+            at.push_back(std::chrono::steady_clock::now());
+        });
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        int code = 0;
+        if (std::string(kind) == "execute") {
+            code = db->execute("INSERT INTO t VALUES (1)", rt::db::Params{}).code;
+        } else if (std::string(kind) == "query") {
+            rt::db::Outcome o;
+            code = db->query("SELECT a FROM t", rt::db::Params{}, o) ? 0 : o.code;
+        } else {
+            code = db->commit().code;
+        }
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ::kill(pid, SIGCONT);
+        rt::db::setWaitHook(before);
+        EXPECT_EQ(code, rt::db::kError);
+        EXPECT_GE(waited, 1.8);
+        EXPECT_LT(waited, 6.0);
+        EXPECT_FALSE(elsewhere);
+        ASSERT_GE(turns.size(), 20u);
+        EXPECT_LE(turns.front().first, 300);
+        for (size_t i = 0; i + 1 < turns.size(); ++i) {
+            EXPECT_FALSE(turns[i].second) << i;
+            EXPECT_LT(std::chrono::duration<double>(at[i + 1] - at[i]).count(), 0.25) << i;
+        }
+        EXPECT_TRUE(turns.back().second);
+        EXPECT_EQ(inside.code, rt::db::kError);
+        EXPECT_EQ(inside.errorText, "正在等待数据库服务器应答，不能同时进行另一项数据库操作");
+    }
+}
+
+// The bound of every call costs the read of a row nothing more: the connection's own thread is
+// not woken for each row's fetch (hundreds of the process's switches for these rows, each a
+// wake-up), it reads the rows a block at a time.
+TEST_F(OnServer, ReadingManyRowsWakesTheConnectionsThreadRarely) {
     auto db = own();
     ASSERT_TRUE(db);
     rows(*db, "SELECT 1");  // the watchdog's thread runs
