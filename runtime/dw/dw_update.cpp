@@ -578,6 +578,13 @@ int DataWindow::update(bool accept, bool resetFlags) {
 }
 
 int DataWindow::resetUpdate() {
+    // Rows marked saved while a unit of work is open on their connection would look stored after
+    // its ROLLBACK, and the next save would pass them over: the reset follows the COMMIT.
+    if (trans_ && trans_->inTransaction()) {
+        lastError_ =
+            "数据窗口 " + def_->name + " 在尚未提交的事务中不能清除修改标志，修改标志只能在提交之后清除";
+        return -1;
+    }
     data_->deleted.clear();
     for (Buffer b : {Buffer::Primary, Buffer::Filter})
         for (auto& r : buf(b)) {

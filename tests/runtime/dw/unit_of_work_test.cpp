@@ -159,6 +159,11 @@ TEST_F(UnitOfWorkTest, AnUpdateMarksItsRowsSavedOnlyWhenItCommitsItself) {
     EXPECT_TRUE(tr.inTransaction());
     EXPECT_EQ(dw.update(true, false), 1) << dw.lastError();
     EXPECT_EQ(dw.deletedCount(), 1);
+    // Nor are the rows marked saved by hand before the COMMIT.
+    EXPECT_EQ(dw.resetUpdate(), -1);
+    EXPECT_FALSE(dw.lastError().empty());
+    EXPECT_EQ(dw.deletedCount(), 1);
+    EXPECT_EQ(dw.modifiedCount(), 1);
     ASSERT_EQ(tr.rollback(), 0);
     EXPECT_EQ(table(), before);
     EXPECT_EQ(dw.update(), 1) << dw.lastError();
