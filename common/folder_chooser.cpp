@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "runtime/files.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
 
@@ -19,23 +20,14 @@ bool systemFolder(const fs::path& p) {
     return s == "/proc" || s == "/sys" || s == "/dev";
 }
 
-bool offered(const fs::directory_entry& e) {
-    std::error_code ec;
-    const std::string name = e.path().filename().string();
-    if (name.empty() || name[0] == '.') return false;
-    if (e.is_symlink(ec)) return false;
-    if (!e.is_directory(ec)) return false;
-    return !systemFolder(e.path());
+bool offered(const std::string& folder, const rt::files::FolderEntry& e) {
+    if (e.name.empty() || e.name[0] == '.' || e.isLink() || !e.isFolder()) return false;
+    return !systemFolder(fs::path(rt::files::joinPath(folder, e.name)));
 }
 
 bool hasSubFolder(const std::string& folder) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return false;
-    for (auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
-        if (ec) return false;
-        if (offered(*it)) return true;
-    }
+    for (const auto& e : rt::files::folderEntries(folder))
+        if (offered(folder, e)) return true;
     return false;
 }
 
@@ -62,13 +54,8 @@ FolderChooser::FolderChooser(rt::ui::Window& host, Options options)
 
 std::vector<std::string> FolderChooser::subFolders(const std::string& folder) {
     std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return names;
-    for (auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
-        if (ec) break;
-        if (offered(*it)) names.push_back(it->path().filename().string());
-    }
+    for (const auto& e : rt::files::folderEntries(folder))
+        if (offered(folder, e)) names.push_back(e.name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -94,7 +81,8 @@ long FolderChooser::wf_list_folder(const std::string& folder, long parent) {
     sle_dir.setText(path);
     // The folder's own name; a drive root is labelled with the root itself.
     std::string label = path.substr(0, path.size() - 1);
-    if (auto slash = label.rfind('/'); parent != 0 && slash != std::string::npos) label = label.substr(slash + 1);
+    if (auto slash = label.rfind('/'); parent != 0 && slash != std::string::npos)
+        label = label.substr(slash + 1);
     if (label.empty()) label = path;
     const long handle = wf_add_folder_item(path, label, parent);
     rt::ui::TreeView::Item item;

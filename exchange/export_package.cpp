@@ -383,8 +383,7 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     counts_.assign(kMemberCount, 0);
     const std::vector<RecordKey> keys = uniqueKeys(chosen);
     const long n = static_cast<long>(keys.size());
-    std::error_code ec;
-    if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
+    if (folder_.empty() || !rt::files::isFolder(folder_)) return fail("目录不存在：" + folder_);
     std::vector<MemberText> members(kMemberCount);
     // Whether the chosen records are most of the records.
     bool wholeTable = false;

@@ -139,8 +139,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     error_.clear();
     written_.clear();
     cancelled_ = false;
-    std::error_code ec;
-    if (folder_.empty() || !fs::is_directory(folder_, ec)) return fail("目录不存在：" + folder_);
+    if (folder_.empty() || !rt::files::isFolder(folder_)) return fail("目录不存在：" + folder_);
     // A folder that takes no file is known before anything is staged.
     if (std::string why; !rt::files::folderTakesFiles(folder_, &why))
         return fail("无法在目录中写入文件：" + folder_ + "\n" + why);
@@ -299,11 +298,11 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     std::vector<std::string> order = {names.text};
     order.insert(order.end(), names.childs.begin(), names.childs.end());
     std::vector<std::string> rest;
-    for (const auto& e : fs::directory_iterator(staged.path(), ec)) {
-        const std::string f = e.path().filename().string();
-        if (std::find(order.begin(), order.end(), f) == order.end()) rest.push_back(f);
-    }
-    if (ec) return fail("无法写入文件：" + folder_ + "\n" + rt::systemReason(ec));
+    std::string unread;
+    const auto entries = rt::files::folderEntries(staged.path(), &unread);
+    for (const auto& e : entries)
+        if (std::find(order.begin(), order.end(), e.name) == order.end()) rest.push_back(e.name);
+    if (!unread.empty()) return fail("无法写入文件：" + folder_ + "\n" + unread);
     std::sort(rest.begin(), rest.end());
     order.insert(order.end(), rest.begin(), rest.end());
     // In place as one set: the old files or the new ones, never a mixture.

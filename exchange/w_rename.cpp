@@ -52,6 +52,8 @@ w_rename::w_rename()
     cb_1.clicked = [this] { cb_1_clicked(); };
 }
 
+w_rename::~w_rename() = default;
+
 void w_rename::open() { cb_1.setEnabled(false); }
 
 void w_rename::cb_6_clicked() {
@@ -59,6 +61,7 @@ void w_rename::cb_6_clicked() {
         rt::ui::ui().fileOpenDialog("请选择要改名的文件:", "ARJ", "files(*.ZIP),*.ZIP,files(*.ARJ),*.ARJ");
     if (!choice) return;
     cb_1.setEnabled(false);
+    package_.reset();
     path_ = rt::str::trim(choice->path);
     file_ = rt::str::trim(choice->fileName);
     sle_1.setText(path_);
@@ -70,12 +73,14 @@ void w_rename::cb_6_clicked() {
         sle_1.setText("");
         return;
     }
-    std::string error;
-    if (rt::formats::listMembers(path_, &error).empty()) {
+    auto package = std::make_unique<rt::formats::Package>(path_);
+    std::string error = package->error();
+    if (!package->ok() || package->members(&error).empty()) {
         tell("所选文件非成果上报文件\n" + (error.empty() ? "文件中没有任何数据文件。" : error));
         sle_1.setText("");
         return;
     }
+    package_ = std::move(package);
     cb_1.setEnabled(true);
 }
 
@@ -115,7 +120,8 @@ void w_rename::cb_1_clicked() {
     // The members are taken out into the private folder, renamed there and packed in place.
     rt::files::StagingDir staged;
     if (!staged.ok()) return failed(staged.error());
-    auto r = rt::formats::unpackNamed(path_, staged.path(), from.members);
+    if (!package_) return failed("请先选择要改名的文件。");
+    auto r = package_->unpackNamed(staged.path(), from.members);
     if (!r.ok) return failed(r.error);
     std::vector<std::string> members;
     for (int m = 0; m < kMemberCount; ++m) {
@@ -125,9 +131,8 @@ void w_rename::cb_1_clicked() {
             continue;
         }
         const std::string renamed = staged.path() + to.members[m];
-        std::error_code ec;
-        fs::rename(found, renamed, ec);
-        if (ec) return failed("无法写入文件：" + renamed + "\n" + rt::systemReason(ec));
+        if (std::string why; !rt::files::renameFile(found, renamed, &why))
+            return failed("无法写入文件：" + renamed + "\n" + why);
         members.push_back(renamed);
     }
     r = rt::formats::pack(existing.empty() ? folder + to.packageFile() : existing, members);

@@ -2,16 +2,22 @@
 // and are packed into "cgsb" + code + ".zip" beside the chosen package, which stays as it was.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/windef.h"
+
+namespace rt::formats {
+class Package;
+}
 
 namespace exchange {
 
 class w_rename : public rt::ui::DefinedWindow {
 public:
     w_rename();
+    ~w_rename() override;
     void open() override;
 
     rt::ui::CommandButton& cb_2;
@@ -27,6 +33,9 @@ public:
 
 private:
     std::string path_, file_;  // the chosen package: its full path and its file name
+    // The package opened once when it is chosen: listed, and later unpacked, through that one
+    // descriptor, whatever is put under its name meanwhile.
+    std::unique_ptr<rt::formats::Package> package_;
 };
 
 }  // namespace exchange

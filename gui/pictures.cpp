@@ -27,8 +27,7 @@ std::string picturePath(const std::string& name) {
     std::string n = name;
     for (char& c : n)
         if (c == '\\') c = '/';
-    std::error_code ec;
-    if (fs::path(n).is_absolute()) return fs::exists(n, ec) ? n : std::string();
+    if (fs::path(n).is_absolute()) return rt::files::entryExists(n) ? n : std::string();
     const std::string file = fs::path(n).filename().string();
     std::vector<fs::path> dirs;
     if (!rt::app().appFolder.empty()) dirs.push_back(rt::app().appFolder);

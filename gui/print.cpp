@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -35,6 +34,7 @@
 #include "gui/dialogs.h"
 #include "gui/style.h"
 #include "runtime/app.h"
+#include "runtime/files.h"
 #include "runtime/print/compose.h"
 #include "runtime/print/printer.h"
 #include "runtime/print/run.h"
@@ -136,8 +136,7 @@ public:
             why = "PDF文件写入失败";
             return false;
         }
-        QFileInfo fi(file_);
-        if (!fi.exists() || fi.size() == 0) {
+        if (rt::files::fileLength(file_.toStdString()) <= 0) {
             why = "PDF文件写入失败";
             return false;
         }

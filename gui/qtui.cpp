@@ -818,9 +818,13 @@ void QtUi::activateWindow(rt::ui::Window& w) {
     if (v->top()->isMinimized()) v->top()->showNormal();
     // Another window just shown takes the front when the window system maps it: that comes first,
     // so that this one keeps the front it is given now.
+    const QPointer<WindowView> held(v);
     paintShownWindows();
-    v->top()->raise();
-    v->top()->activateWindow();
+    // (the events taken meanwhile may have closed it)
+    if (held && view(w) == held && held->top()) {
+        held->top()->raise();
+        held->top()->activateWindow();
+    }
     --activating_;
 }
 

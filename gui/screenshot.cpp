@@ -3,15 +3,15 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
-#include <filesystem>
+
+#include "runtime/files.h"
 
 namespace gui {
 
 bool screenshot(QWidget* widget, const std::string& pngPath) {
     if (!widget) return false;
     QApplication::processEvents();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(pngPath).parent_path(), ec);
+    rt::files::createDirectory(rt::files::folderOf(pngPath));
     QPixmap pm = widget->grab();
     return !pm.isNull() && pm.save(QString::fromStdString(pngPath), "PNG");
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -17,6 +19,7 @@
 #include "maintenance/schema.h"
 #include "runtime/app.h"
 #include "runtime/files.h"
+#include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 #include "runtime/ui/ui.h"
@@ -178,9 +181,8 @@ bool loadFile(rt::db::Backend& db, const fs::path& file, std::string& error) {
 }
 
 void removeDatabaseFiles(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    fs::remove(path + "-journal", ec);
+    rt::files::removeFile(path);
+    rt::files::removeFile(path + "-journal");
 }
 
 // ".vorn11.db.new-": the name a database under construction has beside its final name.
@@ -188,12 +190,9 @@ std::string newPrefix(const std::string& path) { return "." + rt::files::nameOf(
 
 // What a creation killed on the way left beside `path`.
 void removeStaleTemporaries(const std::string& path) {
-    const std::string prefix = newPrefix(path);
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(rt::files::folderOf(path), ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) == 0) fs::remove(e.path(), ec);
-    }
+    const std::string prefix = newPrefix(path), folder = rt::files::folderOf(path);
+    for (const auto& e : rt::files::folderEntries(folder))
+        if (e.name.rfind(prefix, 0) == 0) rt::files::removeFile(rt::files::joinPath(folder, e.name));
 }
 
 // The new name reaches the disk with the folder.
@@ -237,14 +236,14 @@ bool createSchema(rt::db::Backend& db, std::string& error, const Progress& progr
 }
 
 bool loadStarterData(rt::db::Backend& db, const std::string& folder, std::string& error) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
+    if (!rt::files::isFolder(folder)) {
         error = "找不到初始数据目录 " + folder;
         return false;
     }
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file(ec) && e.path().extension() == ".tsv") files.push_back(e.path());
+    for (const auto& e : rt::files::folderEntries(folder))
+        if (e.isFile() && fs::path(e.name).extension() == ".tsv")
+            files.push_back(fs::path(rt::files::joinPath(folder, e.name)));
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
         if (!loadFile(db, f, error)) return false;
@@ -259,13 +258,21 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
         if (error) *error = e;
         return false;
     };
-    std::error_code ec;
-    if (fs::exists(path, ec)) return fail("数据库文件已存在: " + path);
+    if (rt::files::entryExists(path)) return fail("数据库文件已存在: " + path);
     removeStaleTemporaries(path);
-    std::string temp = rt::files::joinPath(rt::files::folderOf(path), newPrefix(path) + "XXXXXX");
-    int fd = ::mkstemp(temp.data());
+    // Made new beside its name, the user's alone (the records carry secrecy levels).
+    std::string temp;
+    int fd = -1;
+    static std::random_device device;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        std::string suffix;
+        for (std::uint32_t r = device(), i = 0; i < 6; ++i, r /= 36)
+            suffix += "0123456789abcdefghijklmnopqrstuvwxyz"[r % 36];
+        temp = rt::files::joinPath(rt::files::folderOf(path), newPrefix(path) + suffix);
+        fd = rt::files::createPrivateFile(temp);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return fail("无法建立数据库 " + path + ": " + rt::systemReason(errno));
-    ::fchmod(fd, 0600);  // the records carry secrecy levels: the user's alone
     ::close(fd);
     auto db = rt::db::openSqlite(temp, true, err);
     bool ok = db != nullptr;
@@ -288,8 +295,8 @@ bool createDatabase(const std::string& path, std::string* error, const std::stri
     if (!ok && db) db->rollback();
     db.reset();
     // Put in place without replacing a file that appeared meanwhile.
-    if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
-        err = errno == EEXIST ? "数据库文件已存在" : rt::systemReason(errno);
+    if (ok && !rt::files::linkFile(temp, path, &err)) {
+        if (errno == EEXIST) err = "数据库文件已存在";
         ok = false;
     }
     removeDatabaseFiles(temp);
@@ -436,8 +443,7 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
 
 bool ensureDatabase(const std::string& appFolder, std::string* error, const std::string& dataDir) {
     std::string path = appFolder + kDatabaseFile;
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
+    if (rt::files::entryExists(path)) {
         // A file that is no whole database is not taken for one.
         std::string why;
         if (!rt::db::isDatabaseFile(path, why)) {

@@ -20,10 +20,7 @@ namespace maintenance {
 
 namespace {
 
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
-}
+using rt::files::sameFile;
 
 // Closes the connection (open work is rolled back, never committed) and settles a journal left
 // beside the file by SQLite's own rule.
@@ -85,16 +82,15 @@ std::string keptName(const std::string& live) {
 }  // namespace
 
 void tidyDatabaseFolder(const std::string& live) {
-    std::error_code ec;
     const std::string kept = keptName(live);
-    if (fs::exists(kept, ec)) {
-        if (!fs::exists(live, ec))
-            std::rename(kept.c_str(), live.c_str());
+    if (rt::files::entryExists(kept)) {
+        if (!rt::files::entryExists(live))
+            rt::files::renameFile(kept, live);
         else
-            fs::remove(kept, ec);
+            rt::files::removeFile(kept);
     }
-    fs::remove(incomingName(live), ec);
-    fs::remove(rt::db::sqliteJournal(incomingName(live)), ec);
+    rt::files::removeFile(incomingName(live));
+    rt::files::removeFile(rt::db::sqliteJournal(incomingName(live)));
     rt::db::removeCopyLeftovers(rt::files::folderOf(live), rt::files::nameOf(live));
 }
 
@@ -114,12 +110,11 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
         return out;
     }
     const std::string incoming = staging.file(kDatabaseFile);
-    std::error_code ec;
     if (!rt::db::backupSqliteFile(source, incoming, systemTables(), out.error)) return out;
 
     struct stat sb {};
     const std::optional<mode_t> liveMode =
-        ::stat(live.c_str(), &sb) == 0 ? std::optional<mode_t>(sb.st_mode & 07777) : std::nullopt;
+        rt::files::lookAt(live, sb, true) ? std::optional<mode_t>(sb.st_mode & 07777) : std::nullopt;
     if (!closeForCopy(sqlca, live, out.error)) {
         reconnect(sqlca, out);
         return out;
@@ -145,7 +140,7 @@ FileOutcome restoreDatabase(rt::db::Transaction& sqlca, const std::string& sourc
     }
     placement.keep();
     const std::string log = rt::files::joinPath(folder, "vorn11.log");
-    if (fs::exists(log, ec)) rt::files::fileDelete(log);
+    if (rt::files::entryExists(log)) rt::files::fileDelete(log);
     out.done = true;
     return out;
 }

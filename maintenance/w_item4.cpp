@@ -8,6 +8,7 @@
 #include "maintenance/w_pwinput.h"
 #include "runtime/app.h"
 #include "runtime/db/sqltext.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -190,7 +191,9 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
 }
 
 void w_item4::cb_3_clicked() {
-    if (dw_1.update() != 1) rt::ui::messageBox(kTitle, "数据存盘失败!\n" + dw_1.lastError(), Icon::StopSign);
+    rt::dw::UnitOfWork unit(rt::app().sqlca);
+    unit.update(dw_1);
+    if (!unit.commit()) rt::ui::messageBox(kTitle, "数据存盘失败!\n" + unit.reason(), Icon::StopSign);
 }
 
 VORN_REGISTER_WINDOW(w_item4);

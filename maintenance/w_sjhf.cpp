@@ -6,6 +6,7 @@
 #include "maintenance/f_open_title.h"
 #include "maintenance/w_pwinput.h"
 #include "runtime/app.h"
+#include "runtime/files.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -75,8 +76,7 @@ void w_sjhf::cb_1_clicked() {
     }
     std::string error;
     const std::string live = databaseFile(rt::app().sqlca, error);
-    std::error_code ec;
-    if (!live.empty() && std::filesystem::equivalent(live, path, ec)) {
+    if (!live.empty() && rt::files::sameFile(live, path)) {
         rt::ui::messageBox("系统信息", "您选择的是正在使用的数据库，不能用它来恢复。", Icon::Information);
         return;
     }

@@ -1,6 +1,7 @@
 #include "maintenance/w_vorngmjj.h"
 
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -37,8 +38,9 @@ void w_vorngmjj::cb_1_clicked() {
 }
 
 void w_vorngmjj::cb_2_clicked() {
-    if (dw_1.update() != 1)
-        rt::ui::messageBox("系统提示信息", "数据存盘失败!\n" + dw_1.lastError(), Icon::StopSign);
+    rt::dw::UnitOfWork unit(rt::app().sqlca);
+    unit.update(dw_1);
+    if (!unit.commit()) rt::ui::messageBox("系统提示信息", "数据存盘失败!\n" + unit.reason(), Icon::StopSign);
 }
 
 VORN_REGISTER_WINDOW(w_vorngmjj);

@@ -13,6 +13,7 @@
 #include "records/section_codes.h"
 #include "records/section_print.h"
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/strings.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
@@ -712,34 +713,27 @@ void w_single_input::write(bool deletePatents) {
     const long row = dw_1.getRow();
     const Value applied = dw_1.getItemDecimal(row, "item_51_2");
     const Value granted = deletePatents ? dw_1.getItemDecimal(row, "item_51_3") : Value();
-    std::string reason;
-    bool ok = sqlca.begin() == rt::db::kOk;
-    if (!ok) reason = sqlca.SQLErrText;
-    if (ok && deletePatents) {
-        if (sqlca.execute("DELETE FROM zlqk WHERE item_4 = ? AND item_dqdm = ?",
-                          {Value(parm.registration_number), Value(parm.record_region_code)}) != 0)
-            ok = false, reason = sqlca.SQLErrText;
+    rt::dw::UnitOfWork unit(sqlca);
+    if (deletePatents) {
+        unit.check(unit.ok() &&
+                   sqlca.execute("DELETE FROM zlqk WHERE item_4 = ? AND item_dqdm = ?",
+                                 {Value(parm.registration_number), Value(parm.record_region_code)}) == 0);
         dw_1.setItem(row, "item_51_2", Value(Decimal()));
         dw_1.setItem(row, "item_51_3", Value(Decimal()));
     }
-    if (ok && dw_1.update(true, false) != 1) ok = false, reason = dw_1.lastError();
-    if (ok && projectSection() && dw_2.update(true, false) != 1) ok = false, reason = dw_2.lastError();
-    if (ok && sqlca.commit() != rt::db::kOk) ok = false, reason = sqlca.SQLErrText;
-    if (!ok) {
-        sqlca.rollback();
+    unit.update(dw_1);
+    if (projectSection()) unit.update(dw_2);
+    if (!unit.commit()) {
         if (deletePatents) {
             dw_1.setItem(row, "item_51_2", applied);
             dw_1.setItem(row, "item_51_3", granted);
         }
-        rt::ui::messageBox("系统信息", reason.empty() ? kNotSaved : std::string(kNotSaved) + "\n" + reason,
+        rt::ui::messageBox("系统信息",
+                           unit.reason().empty() ? kNotSaved : std::string(kNotSaved) + "\n" + unit.reason(),
                            Icon::Information);
         return;
     }
-    dw_1.resetUpdate();
-    if (projectSection()) {
-        dw_2.resetUpdate();
-        ib_awards_changed = false;
-    }
+    if (projectSection()) ib_awards_changed = false;
     ib_section_changed = false;
     common::strikeWorkspaceSection(parm.section_title);
     rt::ui::messageBox("系统信息", kSaved, Icon::Information);

@@ -8,6 +8,7 @@
 #include "common/f_validation.h"
 #include "common/sjcl_workspace.h"
 #include "records/section_print.h"
+#include "records/unit_of_work.h"
 #include "runtime/app.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
@@ -457,19 +458,11 @@ bool w_single_input_cgkg::checkKindLists(long row) {
 // Writes the section in one unit of work; the flags are reset and the section struck from the
 // workspace's list only after the commit.
 void w_single_input_cgkg::write() {
-    auto& sqlca = rt::app().sqlca;
     std::string reason;
-    bool ok = sqlca.begin() == rt::db::kOk;
-    if (!ok) reason = sqlca.SQLErrText;
-    if (ok && dw_1.update(true, false) != 1) ok = false, reason = dw_1.lastError();
-    if (ok && sqlca.commit() != rt::db::kOk) ok = false, reason = sqlca.SQLErrText;
-    if (!ok) {
-        sqlca.rollback();
-        rt::ui::messageBox("系统信息", reason.empty() ? kNotSaved : std::string(kNotSaved) + "\n" + reason,
-                           Icon::Information);
+    if (!records::writeInOneUnit(dw_1, nullptr, reason)) {
+        records::reportFailure(kNotSaved, reason);
         return;
     }
-    dw_1.resetUpdate();
     ii_unsaved = 0;
     if (common::sjcl_workspace* ws = common::workspaceState())
         strikeSection(ws->pending_sections, parm.section_title);

@@ -23,7 +23,7 @@ std::string foreignApplicationFolder(const std::string& appFolder, const std::st
                                      std::string* remedy) {
     if (remedy) remedy->clear();
     struct stat st {};
-    if (::stat(appFolder.c_str(), &st) == 0) {
+    if (files::lookAt(appFolder, st, true)) {
         if (std::string why = files::foreignOwnerReason(st.st_uid); !why.empty())
             return "应用目录 " + appFolder + " " + why;
         if (std::string who = files::othersWhoMayWrite(st.st_mode, st.st_gid); !who.empty()) {
@@ -56,12 +56,10 @@ std::string foreignApplicationFolder(const std::string& appFolder, const std::st
 
 std::string foreignDatabaseFile(const std::string& file) {
     struct stat st {};
-    // What is missing or no regular file is said by the connection.
-    const std::string at = files::heldPath(file);
-    if (::stat(at.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    // SQLite follows a link to the database: so does the look at its owner.
-    const files::FileHandle fd = files::openRegularFile(at, nullptr, false, true);
-    if (!fd.valid()) return {};  // the connection says why it cannot be read
+    // SQLite follows a link to the database: so does the look at its owner. What is missing, no
+    // regular file, or cannot be read is said by the connection.
+    const files::FileHandle fd = files::openRegularFile(file, nullptr, false, true);
+    if (!fd.valid()) return {};
     std::string why;
     if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
         why = files::foreignOwnerReason(st.st_uid);

@@ -212,16 +212,18 @@ bool fileDelete(const std::string& path) {
 
 bool fileCopy(const std::string& src, const std::string& dst, bool failIfExists) {
     if (!isAbsolute(src) || !isAbsolute(dst)) return false;
-    std::string s = resolveNoCase(src), d = resolveNoCase(dst);
-    std::error_code ec;
-    if (!fs::is_regular_file(s, ec)) return false;
-    if (fs::exists(d, ec)) {
-        if (failIfExists) return false;
-        if (fs::equivalent(s, d, ec)) return true;
-        if (!fs::is_regular_file(d, ec)) return false;
-    }
-    fs::copy_file(s, d, failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    // Each file is opened once, never through a link nor waiting on a pipe; the copy is made
+    // from and into those descriptors.
+    const FileHandle in = openRegularFile(resolveNoCase(src));
+    struct stat from {
+    }, to{};
+    if (!in.valid() || ::fstat(in.get(), &from) != 0) return false;
+    FileHandle out = openChecked(resolveNoCase(dst), O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : 0), false,
+                                 nullptr, from.st_mode & 0777);
+    if (!out.valid() || ::fstat(out.get(), &to) != 0) return false;
+    if (from.st_dev == to.st_dev && from.st_ino == to.st_ino) return true;
+    return ::ftruncate(out.get(), 0) == 0 && copyRange(in.get(), 0, -1, out.get()) &&
+           ::close(out.release()) == 0;
 }
 
 long long fileLength(const std::string& path) {

@@ -2,6 +2,8 @@
 // current directory is never used or changed. Text files on disk are GBK unless told otherwise.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -197,5 +199,47 @@ bool copyRange(int from, long long offset, long long length, int to, std::string
 bool writeAll(int fd, std::string_view bytes, std::string* why = nullptr);
 // The bytes of a regular file, opened as openRegularFile opens it; nullopt with the refusal.
 std::optional<std::string> readRegularFile(const std::string& path, OpenRefusal* refusal = nullptr);
+
+// ---- folders listed, and files looked at, removed and renamed, through one descriptor of their
+// folder (reached through the held folder they lie in); the last name is never followed unless
+// said.
+
+// An entry of a folder: its name, what stands there (`mode`, a link as a link) and what that is
+// with a link followed (`target`, 0 when it leads nowhere).
+struct FolderEntry {
+    std::string name;
+    unsigned mode = 0, target = 0, uid = 0;
+    long long size = 0;     // of what it is
+    bool writable = false;  // the person may write it
+    bool isFolder() const { return S_ISDIR(target); }
+    bool isFile() const { return S_ISREG(target); }
+    bool isLink() const { return S_ISLNK(mode); }
+};
+// The entries of a folder ("." and ".." left out), sorted by name; empty with the system's reason
+// in *why when it cannot be read.
+std::vector<FolderEntry> folderEntries(const std::string& folder, std::string* why = nullptr);
+// What stands at path, a link as a link unless followLink; false when nothing does (errno set).
+bool lookAt(const std::string& path, struct stat& st, bool followLink = false);
+bool entryExists(const std::string& path);  // anything under the name, a link too
+bool isFolder(const std::string& path);     // a folder, a link followed
+bool isFile(const std::string& path);       // a regular file, a link followed
+// Whether the two names lead to one file (links followed).
+bool sameFile(const std::string& a, const std::string& b);
+// Whether the person may write (or, with executable, run) what stands at path, links followed.
+bool mayWrite(const std::string& path);
+bool mayRead(const std::string& path);
+bool mayRun(const std::string& path);
+// Removes the file or link under the name (never a folder, never what a link leads to).
+bool removeFile(const std::string& path);
+// Removes a folder and what it holds, never following a link.
+bool removeFolder(const std::string& path);
+// A new folder (0700) in folder, named stem and six random characters; its path, or "" (errno
+// set).
+std::string makeFreshFolder(const std::string& folder, const std::string& stem);
+// Makes one folder (0700 unless said); true when it is made or a folder is there.
+bool makeFolder(const std::string& path, unsigned mode = 0700);
+// Renames (or, with link, gives a second name to) a file; false with the system's reason.
+bool renameFile(const std::string& from, const std::string& to, std::string* why = nullptr);
+bool linkFile(const std::string& from, const std::string& to, std::string* why = nullptr);
 
 }  // namespace rt::files

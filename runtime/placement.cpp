@@ -1196,6 +1196,132 @@ void Placement::withdraw() {
     forget();
 }
 
+// ---- folders and files through their folder's descriptor
+
+std::vector<FolderEntry> folderEntries(const std::string& folder, std::string* why) {
+    std::vector<FolderEntry> out;
+    const auto dir = openFolder(folder);
+    if (dir->fd() < 0) {
+        if (why) *why = systemReason(errno);
+        return out;
+    }
+    for (std::string& name : namesIn(*dir)) {
+        FolderEntry e;
+        struct stat st {};
+        if (::fstatat(dir->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        e.mode = st.st_mode;
+        e.uid = st.st_uid;
+        e.target = !S_ISLNK(st.st_mode)                              ? st.st_mode
+                   : ::fstatat(dir->fd(), name.c_str(), &st, 0) == 0 ? st.st_mode
+                                                                     : 0;
+        e.size = e.target != 0 ? static_cast<long long>(st.st_size) : 0;
+        e.writable = ::faccessat(dir->fd(), name.c_str(), W_OK, 0) == 0;
+        e.name = std::move(name);
+        out.push_back(std::move(e));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+bool lookAt(const std::string& path, struct stat& st, bool followLink) {
+    if (!isAbsolute(path)) {
+        errno = ENOENT;
+        return false;
+    }
+    const Spot s = spotOf(path);
+    if (s.fd() < 0) return false;
+    // The folder itself ("/", or a path ending in "/").
+    if (s.name.empty() || s.name == "/") return ::fstat(s.fd(), &st) == 0;
+    return ::fstatat(s.fd(), s.name.c_str(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool entryExists(const std::string& path) {
+    struct stat st {};
+    return lookAt(path, st);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return lookAt(path, st, true) && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return lookAt(path, st, true) && S_ISREG(st.st_mode);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat x {
+    }, y{};
+    return lookAt(a, x, true) && lookAt(b, y, true) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+namespace {
+bool mayAccess(const std::string& path, int how) {
+    if (!isAbsolute(path)) return false;
+    const Spot s = spotOf(path);
+    return s.fd() >= 0 && ::faccessat(s.fd(), s.name.empty() ? "." : s.name.c_str(), how, 0) == 0;
+}
+}  // namespace
+
+bool mayWrite(const std::string& path) { return mayAccess(path, W_OK); }
+bool mayRead(const std::string& path) { return mayAccess(path, R_OK); }
+bool mayRun(const std::string& path) { return mayAccess(path, X_OK); }
+
+bool removeFile(const std::string& path) {
+    if (!isAbsolute(path)) return false;
+    const Spot s = spotOf(path);
+    return !s.name.empty() && s.fd() >= 0 && ::unlinkat(s.fd(), s.name.c_str(), 0) == 0;
+}
+
+bool removeFolder(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (!isAbsolute(p) || p == "/") return false;
+    const Spot s = spotOf(p);
+    if (s.fd() < 0) return false;
+    removeTree(s.fd(), s.name);
+    struct stat st {};
+    return !statAt(s, st);
+}
+
+std::string makeFreshFolder(const std::string& folder, const std::string& stem) {
+    const std::string name = makeFresh(*openFolder(folder), stem);
+    return name.empty() ? "" : joinPath(folder, name);
+}
+
+bool makeFolder(const std::string& path, unsigned mode) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (!isAbsolute(p)) return false;
+    const Spot s = spotOf(p);
+    if (s.fd() < 0) return false;
+    if (::mkdirat(s.fd(), s.name.c_str(), mode) == 0) return true;
+    struct stat st {};
+    return errno == EEXIST && ::fstatat(s.fd(), s.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool renameFile(const std::string& from, const std::string& to, std::string* why) {
+    const Spot a = spotOf(from), b = spotOf(to);
+    if (isAbsolute(from) && isAbsolute(to) && renameQuietly(a, b)) return true;
+    const int err = errno;
+    if (why) *why = systemReason(err);
+    errno = err;
+    return false;
+}
+
+bool linkFile(const std::string& from, const std::string& to, std::string* why) {
+    const Spot a = spotOf(from), b = spotOf(to);
+    if (isAbsolute(from) && isAbsolute(to) && a.fd() >= 0 && b.fd() >= 0 &&
+        ::linkat(a.fd(), a.name.c_str(), b.fd(), b.name.c_str(), 0) == 0)
+        return true;
+    const int err = errno;
+    if (why) *why = systemReason(err);
+    errno = err;
+    return false;
+}
+
 unsigned personFileMode() { return 0666 & ~currentUmask(); }
 
 bool folderTakesFiles(const std::string& folder, std::string* error) {

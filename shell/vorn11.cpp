@@ -15,6 +15,7 @@
 #include "runtime/db/profile_secret.h"
 #include "runtime/db/sqlite_file.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/placement.h"
 #include "runtime/strings.h"
@@ -157,7 +158,7 @@ bool vorn11::open() {
     if (const std::string file = rt::db::sqliteFile(sqlca); !file.empty()) {
         // A path the system cannot look at (too long, a folder the person may not enter) ends here;
         // a missing one is said by the connection.
-        if (struct stat st{}; ::stat(file.c_str(), &st) != 0 && errno != ENOENT) {
+        if (struct stat st{}; !rt::files::lookAt(file, st, true) && errno != ENOENT) {
             folderLock_.reset();
             rt::ui::messageBox("Cannot Connect to Database",
                                "数据库文件 " + file + " 无法使用，系统不能启动，数据库没有打开。\n" +
@@ -171,7 +172,7 @@ bool vorn11::open() {
             refuseForeign(foreign);
             return false;
         }
-        if (std::error_code ec; std::filesystem::exists(file, ec)) rt::db::isDatabaseFile(file, notWhole);
+        if (struct stat st{}; rt::files::lookAt(file, st, true)) rt::db::isDatabaseFile(file, notWhole);
     }
     if (!notWhole.empty()) {
         rt::ui::messageBox("Cannot Connect to Database", notWhole, rt::ui::Icon::Information);
@@ -179,7 +180,7 @@ bool vorn11::open() {
     }
     if (sqlca.connect() != 0) {
         // The profile that gave no connection is named with its folder.
-        if (::access(ini.c_str(), R_OK) != 0)
+        if (!rt::files::mayRead(ini))
             sqlca.SQLErrText = (errno == ENOENT ? "找不到配置文件 " : "无法读取配置文件 ") + ini + "（目录 " +
                                folder + "）\n" + sqlca.SQLErrText;
         rt::ui::messageBox("Cannot Connect to Database", sqlca.SQLErrText, rt::ui::Icon::Information);

@@ -195,8 +195,8 @@ int tjbb_window::dw_yy_itemchanged(const std::string& data) {
 
 void tjbb_window::cb_save_clicked() {
     rt::db::Transaction& t = sqlca();
-    // The unique index is kept, never dropped: a failed re-create would leave the table without it.
-    t.execute("CREATE UNIQUE INDEX IF NOT EXISTS vorn_report_x ON vorn_report_result (xh, year)");
+    // The unique index is kept, never dropped (a failed re-create would leave the table without
+    // it): the schema holds it, and the start makes it where an older database lacks it.
     const std::string year = chosenYear();
     rt::dw::UnitOfWork unit(t);
     if (is_computed == "1") unit.execute("DELETE FROM vorn_report_result WHERE year = ?", {Value(year)});

@@ -32,11 +32,10 @@ std::string lastFolderName(const std::string& folder) {
 // of the person's own alone; links and what another account put there are passed over.
 std::vector<std::string> uploadFiles(const std::string& folder) {
     std::vector<std::string> found;
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(folder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (rt::files::matchesPattern(name, "s*.dbf") && rt::files::notOwnFile(e.path().string()).empty())
-            found.push_back(e.path().string());
+    for (const auto& e : rt::files::folderEntries(folder)) {
+        const std::string path = rt::files::joinPath(folder, e.name);
+        if (rt::files::matchesPattern(e.name, "s*.dbf") && rt::files::notOwnFile(path).empty())
+            found.push_back(path);
     }
     std::sort(found.begin(), found.end());
     return found;

@@ -630,10 +630,31 @@ public:
             sql += (c ? ", " : "") + columns[c];
             arrays += (c ? ", ?::" : "?::") + t->second + "[]";
         }
-        Params params;
-        for (size_t c = 0; c < width; ++c)
-            params.emplace_back(sqltext::pgArray(values, c, width, values.size() / width));
-        return execute(sql + ") SELECT * FROM unnest(" + arrays + ")", params);
+        sql += ") SELECT * FROM unnest(" + arrays + ")";
+        // Statements of a few megabytes each, however long the texts; all of them or none.
+        constexpr size_t kBytes = 4 << 20;
+        std::vector<size_t> ends;
+        for (size_t at = 0, bytes = 0; at < values.size(); at += width) {
+            for (size_t c = 0; c < width; ++c) bytes += values[at + c].textRef().size() + 8;
+            if (bytes >= kBytes || at + width == values.size()) ends.push_back(at + width), bytes = 0;
+        }
+        const bool own = ends.size() > 1 && !inTx_;
+        if (own && (o = begin()).code == kError) return o;
+        Outcome all;
+        for (size_t k = 0, at = 0; k < ends.size() && all.code != kError; at = ends[k++]) {
+            Params params;
+            for (size_t c = 0; c < width; ++c)
+                params.emplace_back(sqltext::pgArray(values, at + c, width, (ends[k] - at) / width));
+            o = execute(sql, params);
+            all = o.code == kError ? o : Outcome{kOk, "", all.rowCount + o.rowCount};
+        }
+        if (own) {
+            if (all.code == kError)
+                rollback();
+            else if ((o = commit()).code == kError)
+                return o;
+        }
+        return all;
     }
 
     Outcome begin() override {

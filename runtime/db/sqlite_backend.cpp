@@ -17,6 +17,7 @@
 #include "runtime/db/connection.h"
 #include "runtime/db/sqlite_file.h"
 #include "runtime/db/sqltext.h"
+#include "runtime/files.h"
 #include "runtime/placement.h"
 
 namespace rt::db {
@@ -381,7 +382,7 @@ public:
         const char* file = sqlite3_db_filename(h_->db, "main");
         if (!file || !*file) return false;
         const std::string folder = std::filesystem::path(file).parent_path().string();
-        return ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+        return !folder.empty() && !files::mayWrite(folder);
     }
     std::string dbmsName() const override { return "SQLite"; }
 
@@ -535,8 +536,9 @@ std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::s
         error = "未指定数据库文件";
         return nullptr;
     }
-    std::error_code ec;
-    bool exists = std::filesystem::exists(files::heldPath(path), ec);
+    // Through its folder's descriptor, as SQLite reaches it (links followed).
+    struct stat st {};
+    bool exists = files::lookAt(path, st, true);
     // A folder, a FIFO or a device is said for what it is, and never opened.
     if (exists || !create) error = noDatabaseFile(path);
     // A journal SQLite would play into the file must be the person's.

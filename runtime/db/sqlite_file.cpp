@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "runtime/db/sqltext.h"
@@ -16,8 +14,6 @@
 #include "runtime/placement.h"
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
-
-namespace fs = std::filesystem;
 
 namespace rt::db {
 
@@ -45,30 +41,30 @@ bool openDb(Db& d, const std::string& path, int flags, std::string& error) {
     return false;
 }
 
-bool hasSqliteHeader(const std::string& path) {
+// The file a database is read from, opened once by the file layer (SQLite follows a link to the
+// database: so does this open).
+files::FileHandle openDatabaseFile(const std::string& path) {
+    return files::openRegularFile(path, nullptr, false, true);
+}
+
+bool hasSqliteHeader(int fd) {
     static const char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
-    std::ifstream f(path, std::ios::binary);
     char head[16] = {};
-    if (!f.read(head, sizeof head)) return false;
-    return std::memcmp(head, kMagic, sizeof head) == 0;
+    return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           std::memcmp(head, kMagic, sizeof head) == 0;
 }
 
 void removeQuietly(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    fs::remove(sqliteJournal(path), ec);
+    files::removeFile(path);
+    files::removeFile(sqliteJournal(path));
 }
 
 std::string systemError() { return rt::systemReason(errno); }
 
-// Copies the bytes of `from` into the open descriptor, `step` after each part; flushes them to disk.
-bool copyBytes(const std::string& from, int fd, long long& written, std::string& error,
+// Copies the bytes of `from`, open at `in`, into the open descriptor, `step` after each part;
+// flushes them to disk.
+bool copyBytes(const std::string& from, int in, int fd, long long& written, std::string& error,
                const std::function<void()>& step) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = "无法读取 " + from + ": " + systemError();
-        return false;
-    }
     std::vector<char> buf(1 << 16);
     written = 0;
     bool ok = true;
@@ -95,7 +91,6 @@ bool copyBytes(const std::string& from, int fd, long long& written, std::string&
         if (!ok) break;
         if (step) step();
     }
-    ::close(in);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
         error = "写入备份文件失败: " + systemError();
         ok = false;
@@ -125,26 +120,19 @@ std::string foreignJournalFile(const std::string& dbFile) {
 }
 
 std::string noDatabaseFile(const std::string& path) {
-    std::error_code ec;
-    const std::string reached = files::heldPath(path);
-    if (fs::is_regular_file(reached, ec)) return {};
-    const std::string what = files::notRegularFile(reached);
+    if (struct stat st{}; files::lookAt(path, st, true) && S_ISREG(st.st_mode)) return {};
+    const std::string what = files::notRegularFile(files::heldPath(path));
     return what.empty() ? "数据库文件不存在: " + path : "数据库文件 " + path + " " + what;
 }
 
-bool isDatabaseFile(const std::string& path, std::string& error) {
-    if (error = noDatabaseFile(path); !error.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "无法读取数据库文件 " + path + ": " + systemError();
-        return false;
-    }
+namespace {
+// Whether the file open at fd, named path, can be a whole SQLite database.
+bool isDatabaseAt(int fd, const std::string& path, std::string& error) {
     struct stat sb {};
     char head[16] = {};
     const bool sized = ::fstat(fd, &sb) == 0;
-    const ssize_t got = sized && sb.st_size > 0 ? ::read(fd, head, sizeof head) : 0;
+    const ssize_t got = sized && sb.st_size > 0 ? ::pread(fd, head, sizeof head, 0) : 0;
     const int readErrno = errno;
-    ::close(fd);
     if (sized && sb.st_size == 0) {
         error = "数据库文件 " + path + " 是空文件（0 字节），不是完整的数据库";
         return false;
@@ -160,14 +148,34 @@ bool isDatabaseFile(const std::string& path, std::string& error) {
     }
     return true;
 }
+}  // namespace
+
+namespace {
+// The file at path opened once, when it can be a whole SQLite database; invalid with the reason.
+files::FileHandle openWholeDatabase(const std::string& path, std::string& error) {
+    if (error = noDatabaseFile(path); !error.empty()) return {};
+    files::OpenRefusal refused;
+    files::FileHandle fd = files::openRegularFile(path, &refused, false, true);
+    if (!fd.valid()) {
+        error = "无法读取数据库文件 " + path + ": " + refused.why;
+        return {};
+    }
+    if (!isDatabaseAt(fd.get(), path, error)) return {};
+    return fd;
+}
+}  // namespace
+
+bool isDatabaseFile(const std::string& path, std::string& error) {
+    return openWholeDatabase(path, error).valid();
+}
 
 bool checkSqliteFile(const std::string& path, const RequiredTables& required, std::string& error) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    const files::FileHandle fd = openDatabaseFile(path);
+    if (!fd.valid()) {
         error = "文件不存在: " + path;
         return false;
     }
-    if (!hasSqliteHeader(path)) {
+    if (!hasSqliteHeader(fd.get())) {
         error = path + " 不是数据库文件";
         return false;
     }
@@ -206,16 +214,16 @@ bool checkSqliteFile(const std::string& path, const RequiredTables& required, st
 
 void removeCopyLeftovers(const std::string& folder, const std::string& name) {
     const std::string prefix = "." + name + ".tmp-";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        const std::string n = e.path().filename().string();
-        if (n.rfind(prefix, 0) == 0 && n.size() == prefix.size() + 6) fs::remove(e.path(), ec);
-    }
+    for (const auto& e : files::folderEntries(folder))
+        if (e.name.rfind(prefix, 0) == 0 && e.name.size() == prefix.size() + 6)
+            files::removeFile(files::joinPath(folder, e.name));
 }
 
 bool copySqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
                     std::string& error, const std::function<void()>& step) {
-    if (!isDatabaseFile(from, error)) return false;
+    // The bytes copied are those of the file checked: it is opened once.
+    const files::FileHandle in = openWholeDatabase(from, error);
+    if (!in.valid()) return false;
     Db src;
     if (!openDb(src, from, SQLITE_OPEN_READWRITE, error)) {
         error.clear();
@@ -238,16 +246,16 @@ bool copySqliteFile(const std::string& from, const std::string& to, const Requir
         return false;
     }
     long long written = 0;
-    bool ok = copyBytes(from, fd, written, error, step);
+    bool ok = copyBytes(from, in.get(), fd, written, error, step);
+    struct stat source {
+    }, copy{};
+    const bool sized = ::fstat(in.get(), &source) == 0 && ::fstat(fd, &copy) == 0;
     if (::close(fd) != 0 && ok) {
         error = "写入备份文件失败: " + systemError();
         ok = false;
     }
-    std::error_code ec;
     if (ok) {
-        auto size = fs::file_size(from, ec);
-        auto copied = fs::file_size(temp, ec);
-        if (ec || static_cast<long long>(size) != written || copied != size) {
+        if (!sized || source.st_size != written || copy.st_size != source.st_size) {
             error = "备份文件的大小与数据库不符";
             ok = false;
         }
@@ -268,9 +276,8 @@ bool copySqliteFile(const std::string& from, const std::string& to, const Requir
 }
 
 bool settleSqliteJournal(const std::string& file, std::string& error) {
-    std::error_code ec;
     const std::string journal = sqliteJournal(file);
-    if (!fs::exists(journal, ec)) return true;
+    if (!files::entryExists(journal)) return true;
     Db d;
     if (!openDb(d, file, SQLITE_OPEN_READWRITE, error)) return false;
     sqlite3_busy_timeout(d.db, 5000);
@@ -280,24 +287,24 @@ bool settleSqliteJournal(const std::string& file, std::string& error) {
         return false;
     }
     // Under the write lock a journal still there is one SQLite does not apply.
-    bool ok = !fs::exists(journal, ec) || fs::remove(journal, ec);
-    if (!ok) error = "无法删除数据库的日志文件 " + journal + ": " + ec.message();
+    bool ok = !files::entryExists(journal) || files::removeFile(journal);
+    if (!ok) error = "无法删除数据库的日志文件 " + journal + ": " + systemError();
     sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
 }
 
 bool backupSqliteFile(const std::string& from, const std::string& to, const RequiredTables& required,
                       std::string& error) {
-    std::error_code ec;
-    if (fs::exists(to, ec)) {
+    if (files::entryExists(to)) {
         error = "文件已存在: " + to;
         return false;
     }
-    if (!fs::is_regular_file(from, ec)) {
+    const files::FileHandle in = openDatabaseFile(from);
+    if (!in.valid()) {
         error = "文件不存在: " + from;
         return false;
     }
-    if (!hasSqliteHeader(from)) {
+    if (!hasSqliteHeader(in.get())) {
         error = from + " 不是数据库文件";
         return false;
     }

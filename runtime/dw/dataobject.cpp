@@ -1168,15 +1168,16 @@ std::string syntaxFromSql(db::Transaction& trans, const std::string& select, con
 std::vector<std::string> DataObjectLibrary::loadFolder(const std::string& folder) {
     std::vector<std::string> errors;
     loaded_ = true;
-    std::error_code ec;
+    std::string unread;
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        if (std::error_code ignored; !e.is_regular_file(ignored)) continue;
-        std::string ext = lower(e.path().extension().string());
-        if (ext == ".yaml" || ext == ".yml") files.push_back(e.path());
+    for (const auto& e : rt::files::folderEntries(folder, &unread)) {
+        if (!e.isFile()) continue;
+        std::string ext = lower(std::filesystem::path(e.name).extension().string());
+        if (ext == ".yaml" || ext == ".yml")
+            files.push_back(std::filesystem::path(rt::files::joinPath(folder, e.name)));
     }
-    if (ec) {
-        errors.push_back("数据对象目录 " + folder + " 无法读取：" + rt::systemReason(ec));
+    if (!unread.empty()) {
+        errors.push_back("数据对象目录 " + folder + " 无法读取：" + unread);
         errors_ = errors;
         return errors;
     }
@@ -1248,9 +1249,8 @@ std::shared_ptr<const DataObject> findDataObject(std::string_view name) {
         const bool plain = !n.empty() && std::all_of(n.begin(), n.end(), [](char c) {
             return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
         });
-        std::error_code ec;
         const std::string file = dir + "dataobjects/" + n + ".yaml";
-        if (plain && std::filesystem::is_regular_file(file, ec)) {
+        if (plain && rt::files::isFile(file)) {
             try {
                 auto d = DataObject::fromFile(file);
                 if (lower(d->name) == n) {

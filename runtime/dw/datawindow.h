@@ -188,6 +188,8 @@ public:
     // work already open the flags can only be kept (`resetFlags` false: resetUpdate() after its
     // COMMIT, as UnitOfWork does); a resetting update there is refused.
     int update(bool accept = true, bool resetFlags = true);
+    // Marks every row saved: 1, or -1 (nothing changed) while a unit of work is open on its
+    // connection, whose COMMIT has not saved them yet.
     int resetUpdate();
     const std::string& lastError() const { return lastError_; }
     // The arguments of the last retrieval, one per argument of the definition; empty before

@@ -373,9 +373,9 @@ int DataWindow::update(bool accept, bool resetFlags) {
     for (const auto& c : u.columns) w.written.push_back(colIndex(c));
     const std::string table = u.table;
 
-    // One unit of work: a transaction of its own, begun explicitly, or a savepoint inside the
-    // one already open.
-    static const std::string kSave = "dw_update";
+    // One unit of work: a transaction of its own, begun explicitly, or part of the one already
+    // open, which a failure fails: it rolls back whole, so no savepoint of the update's own is
+    // set (on a server two more round trips a save).
     const bool own = trans_->AutoCommit && !trans_->inTransaction();
     // Inside a unit of work of the caller's the rows are saved only by its COMMIT: marked saved
     // now, a ROLLBACK would leave them looking stored and the next save would skip them.
@@ -383,18 +383,13 @@ int DataWindow::update(bool accept, bool resetFlags) {
         lastError_ = "数据窗口 " + def_->name + " 在尚未提交的事务中更新，修改标志只能在提交之后清除";
         return -1;
     }
-    if ((own ? trans_->begin() : trans_->execute("SAVEPOINT " + kSave)) == db::kError) {
-        reportDbError(trans_->SQLCode, trans_->SQLErrText, own ? "BEGIN" : "SAVEPOINT", Buffer::Primary, 0);
+    if (own && trans_->begin() == db::kError) {
+        reportDbError(trans_->SQLCode, trans_->SQLErrText, "BEGIN", Buffer::Primary, 0);
         return -1;
     }
     auto fail = [&](std::string text, const std::string& sql, Buffer b, long row) {
         int code = trans_->SQLCode == db::kOk ? db::kError : trans_->SQLCode;
-        if (own) {
-            trans_->rollback();
-        } else {
-            trans_->execute("ROLLBACK TO " + kSave);
-            trans_->execute("RELEASE " + kSave);
-        }
+        if (own) trans_->rollback();
         trans_->SQLCode = code == db::kNotFound ? db::kError : code;
         trans_->SQLErrText = text;
         reportDbError(trans_->SQLCode, text, sql, b, row);
@@ -570,9 +565,9 @@ int DataWindow::update(bool accept, bool resetFlags) {
         ++nInserted;
     }
 
-    if ((own ? trans_->commit() : trans_->execute("RELEASE " + kSave)) == db::kError) {
+    if (own && trans_->commit() == db::kError) {
         std::string text = trans_->SQLErrText;
-        return fail(text, own ? "COMMIT" : "RELEASE", Buffer::Primary, 0);
+        return fail(text, "COMMIT", Buffer::Primary, 0);
     }
     trans_->SQLCode = db::kOk;
     trans_->SQLErrText.clear();
@@ -583,6 +578,13 @@ int DataWindow::update(bool accept, bool resetFlags) {
 }
 
 int DataWindow::resetUpdate() {
+    // Rows marked saved while a unit of work is open on their connection would look stored after
+    // its ROLLBACK, and the next save would pass them over: the reset follows the COMMIT.
+    if (trans_ && trans_->inTransaction()) {
+        lastError_ =
+            "数据窗口 " + def_->name + " 在尚未提交的事务中不能清除修改标志，修改标志只能在提交之后清除";
+        return -1;
+    }
     data_->deleted.clear();
     for (Buffer b : {Buffer::Primary, Buffer::Filter})
         for (auto& r : buf(b)) {

@@ -318,12 +318,10 @@ Result checkNames(const std::vector<Member>& members) {
 Result moveStaged(const std::vector<std::string>& names, const fs::path& staging, const fs::path& target) {
     for (const auto& n : names) {
         fs::path dst = target / n;
-        std::error_code ec;
-        if (fs::is_directory(fs::symlink_status(dst, ec)))
+        if (struct stat st{}; files::lookAt(dst.string(), st) && S_ISDIR(st.st_mode))
             return Result::failure("无法写入解压文件：" + dst.string() + "（同名文件夹已存在）");
-        if (::rename((staging / n).c_str(), dst.c_str()) != 0)
-            return Result::failure("无法写入解压文件：" + dst.string() + "（" + rt::systemReason(errno) +
-                                   "）");
+        if (std::string why; !files::renameFile((staging / n).string(), dst.string(), &why))
+            return Result::failure("无法写入解压文件：" + dst.string() + "（" + why + "）");
     }
     return Result::success();
 }
@@ -402,7 +400,7 @@ Result unpackZip(int package, const std::string& path, const fs::path& target, c
         if (limit > 0 && declared > limit) return tooLarge(name, declared, limit);
         fs::path out = staging / bare;
         // A later member of the same name takes the place of the earlier.
-        ::unlink(out.c_str());
+        files::removeFile(out.string());
         int fd = files::createPrivateFile(out.string());
         if (fd < 0)
             return Result::failure("无法写入解压文件：" + bare + "（" + rt::systemReason(errno) + "）");
@@ -509,8 +507,7 @@ Result unpackArj(int package, const std::string& path, const fs::path& target, c
         }
     if (!choice.names.empty() && chosen.empty()) return Result::success();
     {
-        std::error_code ec;
-        fs::create_directory(out, ec);
+        files::makeFolder(out.string());
         if (auto r = writeArjSubset(package, mainEnd, chosen, source, choice.names.empty()); !r) return r;
     }
     // While arj writes, no member may grow past the limit; a large one shows its progress.
@@ -522,11 +519,10 @@ Result unpackArj(int package, const std::string& path, const fs::path& target, c
         return gbk::isAscii(raw) ? raw : gbk::tryFromGbk(raw).value_or(raw);
     };
     auto watch = [&] {
-        std::error_code ec;
-        for (const auto& de : fs::directory_iterator(out, ec)) {
-            if (!de.is_regular_file(ec)) continue;
-            const long long size = static_cast<long long>(de.file_size(ec));
-            const std::string name = nameOf(de.path().filename().string());
+        for (const auto& de : files::folderEntries(out.string())) {
+            if (!de.isFile()) continue;
+            const long long size = de.size;
+            const std::string name = nameOf(de.name);
             if (limit > 0 && size > limit) {
                 overLimit = name;
                 return false;
@@ -551,17 +547,16 @@ Result unpackArj(int package, const std::string& path, const fs::path& target, c
     }
     // arj writes the stored names' bytes; turn GBK names into UTF-8 file names.
     std::vector<std::string> staged;
-    std::error_code ec;
-    for (const auto& de : fs::directory_iterator(out, ec)) {
-        if (!de.is_regular_file(ec) || de.is_symlink(ec)) continue;
-        std::string raw = de.path().filename().string();
+    for (const auto& de : files::folderEntries(out.string())) {
+        if (!de.isFile() || de.isLink()) continue;
+        std::string raw = de.name;
         std::string name = raw;
         if (!choice.wants(nameOf(raw))) continue;
         if (!gbk::isAscii(raw)) {
             auto u = gbk::tryFromGbk(raw);
             if (u && *u != raw) {
-                if (::rename((out / raw).c_str(), (out / *u).c_str()) != 0)
-                    return Result::failure("无法写入解压文件：" + *u + "（" + rt::systemReason(errno) + "）");
+                if (std::string why; !files::renameFile((out / raw).string(), (out / *u).string(), &why))
+                    return Result::failure("无法写入解压文件：" + *u + "（" + why + "）");
                 name = *u;
             }
         }
@@ -578,7 +573,7 @@ bool copyFile(const std::string& from, const std::string& to, std::string& why) 
         why = refused.why;
         return false;
     }
-    ::unlink(to.c_str());
+    files::removeFile(to);
     const files::FileHandle out(files::createPrivateFile(to));
     if (!out.valid()) {
         why = rt::systemReason(errno);
@@ -588,8 +583,7 @@ bool copyFile(const std::string& from, const std::string& to, std::string& why) 
 }
 
 bool memberReadable(const std::string& f, std::string& error) {
-    std::error_code ec;
-    if (!fs::is_regular_file(f, ec)) {
+    if (!files::isFile(f)) {
         error = "找不到要压缩的文件：" + f;
         return false;
     }
@@ -701,12 +695,10 @@ Result packArj(const std::string& archivePath, const std::vector<std::string>& m
         }
         auto g = gbk::toGbkOrGb18030(name);
         if (!g) return Result::failure("文件名无法转换为 GBK：" + name);
-        std::error_code ec;
-        fs::create_directories(staging, ec);
+        files::createDirectory(staging.string());
         fs::path link = staging / *g;
-        fs::create_hard_link(src, link, ec);
         std::string why;
-        if (ec && !copyFile(src.string(), link.string(), why))
+        if (!files::linkFile(src.string(), link.string()) && !copyFile(src.string(), link.string(), why))
             return Result::failure("无法读取要压缩的文件：" + f + "（" + why + "）");
         args.push_back(link.string());
     }
@@ -767,8 +759,8 @@ Result unpackChosen(int fd, const std::string& archivePath, const std::string& t
         if (auto r = checkChoice(members, choice, false); !r) return r;
     }
     fs::path target(targetFolder);
-    fs::create_directories(target, ec);
-    if (!fs::is_directory(target, ec)) return Result::failure("无法创建解压文件夹：" + targetFolder);
+    files::createDirectory(target.string());
+    if (!files::isFolder(target.string())) return Result::failure("无法创建解压文件夹：" + targetFolder);
     TempDir staging(target);
     if (!staging.ok())
         return Result::failure("无法写入解压文件夹：" + targetFolder + "（" + staging.error() + "）");

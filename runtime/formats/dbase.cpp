@@ -63,7 +63,7 @@ SAFile hookOpen(const char* name, const char* access) {
     const std::string how(access);
     int fd = -1;
     if (how.find('w') != std::string::npos) {
-        ::unlink(name);
+        files::removeFile(name);
         fd = files::createPrivateFile(name);
     } else {
         fd = files::openRegularFile(name, nullptr, how.find('+') != std::string::npos).release();

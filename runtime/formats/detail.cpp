@@ -73,18 +73,17 @@ void forEachCell(const Table& t, bool withHeadings,
 }
 
 TempDir::TempDir(const fs::path& dir) {
-    std::string tmpl = (dir / ".vorn-tmp-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
+    const std::string made = files::makeFreshFolder(dir.string(), ".vorn-tmp-");
+    if (made.empty()) {
         error_ = rt::systemReason(errno);
         return;
     }
-    path_ = tmpl;
+    path_ = made;
 }
 
 TempDir::~TempDir() {
     if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    files::removeFolder(path_.string());
 }
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& argv,

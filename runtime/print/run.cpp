@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "runtime/files.h"
 #include "runtime/placement.h"
 #include "runtime/syserror.h"
 
@@ -47,8 +48,7 @@ std::string cannotWrite(const std::string& path, const std::string& why) {
 // Whether the file can be made (or replaced) where it is named.
 bool writable(const std::string& path) {
     const fs::path p(path);
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) {
+    if (files::isFolder(path)) {
         error() = cannotWrite(path, "同名的文件夹已存在");
         return false;
     }
@@ -62,7 +62,7 @@ bool writable(const std::string& path) {
         error() = cannotWrite(path, why);
         return false;
     }
-    if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0) {
+    if (files::entryExists(path) && !files::mayWrite(path)) {
         error() = cannotWrite(path, systemReason(errno));
         return false;
     }

@@ -551,22 +551,17 @@ std::vector<std::string> driveRoots() {
         roots.push_back(h);
     }
     auto addMounts = [&](const fs::path& base, bool userLevel) {
-        std::error_code ec;
         std::vector<std::string> found;
-        for (auto& e : fs::directory_iterator(base, ec)) {
-            std::error_code ec2;
-            if (!e.is_directory(ec2)) continue;
-            found.push_back(e.path().string());
-        }
+        for (const auto& e : files::folderEntries(base.string()))
+            if (e.isFolder()) found.push_back((base / e.name).string());
         std::sort(found.begin(), found.end());
         for (auto& f : found) {
             // Desktop mounts live one level down, under the user's name.
             const char* user = std::getenv("USER");
             if (userLevel && user && fs::path(f).filename() == user) {
-                std::error_code ec3;
                 std::vector<std::string> inner;
-                for (auto& e : fs::directory_iterator(f, ec3))
-                    if (std::error_code ec4; e.is_directory(ec4)) inner.push_back(e.path().string());
+                for (const auto& e : files::folderEntries(f))
+                    if (e.isFolder()) inner.push_back((fs::path(f) / e.name).string());
                 std::sort(inner.begin(), inner.end());
                 roots.insert(roots.end(), inner.begin(), inner.end());
             } else {
@@ -599,27 +594,26 @@ bool ListBox::dirList(const std::string& where, unsigned type, StaticText* pathT
         dir = fs::path(base) / folder;
     }
     dir = dir.lexically_normal();
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return false;
+    if (!files::isFolder(dir.string())) return false;
 
     std::vector<std::string> files, folders;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return false;
+    std::string unread;
+    const auto entries = files::folderEntries(dir.string(), &unread);
+    if (!unread.empty()) return false;
     bool wantReadWrite = !(type & kExclusive);
     bool wantReadOnly = (type & kReadOnly) != 0;
     bool wantHidden = (type & kHidden) != 0;
-    for (auto& e : it) {
-        std::string name = e.path().filename().string();
+    for (const auto& e : entries) {
+        const std::string& name = e.name;
         bool hidden = !name.empty() && name[0] == '.';
         if (hidden && !wantHidden) continue;
-        std::error_code ec2;
-        if (e.is_directory(ec2)) {
+        if (e.isFolder()) {
             if (type & kFolders) folders.push_back(name);
             continue;
         }
-        if (!e.is_regular_file(ec2)) continue;
+        if (!e.isFile()) continue;
         if (!files::matchesPattern(name, pattern)) continue;
-        bool readOnly = access(e.path().c_str(), W_OK) != 0;
+        bool readOnly = !e.writable;
         if (readOnly ? wantReadOnly : wantReadWrite) files.push_back(name);
     }
     std::sort(files.begin(), files.end(), listLess);

@@ -708,10 +708,11 @@ std::unique_ptr<Menu> loadMenu(const std::string& menuName) {
 std::vector<std::string> checkDefinitions(const std::string& dir) {
     std::vector<std::string> errors;
     std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (e.path().extension() == ".yaml") files.push_back(e.path());
-    if (ec) errors.push_back("窗口定义目录 " + dir + "：" + rt::systemReason(ec));
+    std::string unread;
+    for (const auto& e : rt::files::folderEntries(dir, &unread))
+        if (std::filesystem::path(e.name).extension() == ".yaml")
+            files.push_back(std::filesystem::path(rt::files::joinPath(dir, e.name)));
+    if (!unread.empty()) errors.push_back("窗口定义目录 " + dir + "：" + unread);
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
         const std::string origin = "windows/" + f.filename().string();

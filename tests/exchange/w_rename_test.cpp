@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "exchange/package_members.h"
@@ -72,6 +73,29 @@ TEST_F(Rename, MembersTakeTheNewCodeBesideTheOldPackage) {
         EXPECT_FALSE(w.cb_1.enabled());
         rt::ui::closeAll();
     }
+}
+
+// The package is opened once, when it is chosen: another file put under its name before the
+// renaming changes nothing of what is renamed.
+TEST_F(Rename, ThePackageChosenIsTheOneRenamedWhateverIsPutUnderItsName) {
+    Installation a;
+    const std::string dir = a.dir("pk");
+    writePackage(dir + "cgsbAB1.zip", "AB1");
+    auto& w = choose(dir + "cgsbAB1.zip");
+    ASSERT_TRUE(w.cb_1.enabled());
+    // Another package, of other rows, takes the name.
+    std::vector<std::pair<std::string, std::string>> other;
+    for (const auto& m : exchange::packageMembers())
+        other.push_back({exchange::memberFileName(m, "AB1"), "other rows\r\n"});
+    vorn::test::writeZip(dir + "swapped.zip", other);
+    ASSERT_EQ(std::rename((dir + "swapped.zip").c_str(), (dir + "cgsbAB1.zip").c_str()), 0);
+    ui.expectMessage("系统提示信息", "将要上报文件改为cgsbXYZ.zip吗?", 1);
+    ui.expectMessage("系统提示信息", "上报文件名修改成功!");
+    rename(w, "XYZ");
+    for (const auto& m : exchange::packageMembers())
+        EXPECT_EQ(unzipMember(dir + "cgsbXYZ.zip", exchange::memberFileName(m, "XYZ")),
+                  std::string("rows of ") + m.table + "\r\n");
+    rt::ui::closeAll();
 }
 
 // Each refused code or package, and the answer No, leave the folder as it was.

@@ -102,6 +102,20 @@ TEST(WindowLifetime, TheWindowUnderAWaitWindowOrABoxGetsTheKeyboardBack) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
         EXPECT_TRUE(keyboardBack());
     }
+    {
+        // The late news long after the close (a window system slow under load): a window shown
+        // and hidden again becomes the active one a few seconds later.
+        SCOPED_TRACE("late news");
+        QWidget notice;
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &notice; }, 2000));
+        notice.hide();
+        top->activateWindow();
+        ASSERT_TRUE(keyboardBack());
+        QTest::qWait(2500);
+        QApplication::setActiveWindow(&notice);  // as the window system's news of it sets it
+        EXPECT_TRUE(keyboardBack());
+    }
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
     QApplication::processEvents();

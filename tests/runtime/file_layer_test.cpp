@@ -11,78 +11,12 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/source_scan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The source without its comments and the contents of its literals, lines kept where they were.
-std::string codeOnly(const std::string& src) {
-    std::string out;
-    out.reserve(src.size());
-    enum { Code, Line, Block, Str, Chr, Raw } state = Code;
-    std::string rawEnd;
-    for (std::size_t i = 0; i < src.size(); ++i) {
-        const char c = src[i], next = i + 1 < src.size() ? src[i + 1] : '\0';
-        switch (state) {
-            case Code:
-                if (c == '/' && next == '/') {
-                    state = Line;
-                    ++i;
-                } else if (c == '/' && next == '*') {
-                    state = Block;
-                    ++i;
-                } else if (c == 'R' && next == '"' &&
-                           (i == 0 || !std::isalnum(static_cast<unsigned char>(src[i - 1])))) {
-                    const std::size_t open = src.find('(', i + 2);
-                    if (open == std::string::npos) break;
-                    rawEnd = ")" + src.substr(i + 2, open - i - 2) + "\"";
-                    out += "\"\"";
-                    state = Raw;
-                    i = open;
-                } else if (c == '"') {
-                    out += c;
-                    state = Str;
-                } else if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(src[i - 1])))) {
-                    out += c;
-                    state = Chr;
-                } else {
-                    out += c;
-                }
-                break;
-            case Line:
-                if (c == '\n') {
-                    out += c;
-                    state = Code;
-                }
-                break;
-            case Block:
-                if (c == '\n') out += c;
-                if (c == '*' && next == '/') {
-                    state = Code;
-                    ++i;
-                }
-                break;
-            case Str:
-            case Chr:
-                if (c == '\\') {
-                    ++i;
-                } else if (c == (state == Str ? '"' : '\'') || c == '\n') {
-                    out += c;
-                    state = Code;
-                }
-                break;
-            case Raw:
-                if (c == '\n') out += c;
-                if (src.compare(i, rawEnd.size(), rawEnd) == 0) {
-                    i += rawEnd.size() - 1;
-                    state = Code;
-                }
-                break;
-        }
-    }
-    return out;
-}
+using vorn::test::codeOnly;
 
 // A way of opening a file by its name.
 struct Call {
@@ -103,6 +37,30 @@ const std::vector<Call>& calls() {
         // open(2) at global scope, or unqualified with file flags; a folder's open is no file's.
         {"open",
          std::regex(R"((^|[^\w.>:])(::)?(open|openat|open64|creat)\s*\((?!.*O_DIRECTORY).*\bO_[A-Z]+)")},
+        // Removed, renamed, listed or looked at by its name: a rename above redirects each of
+        // them, and what is looked at is not what is opened next.
+        {"remove by name",
+         std::regex(
+             R"(\b(fs|filesystem)::remove(_all)?\s*\(|(^|[^\w.>:])(::|std::)?(remove|unlink|rmdir)\s*\()"
+             R"((?!\s*const\b)(?!\s*[\w.>-]*begin\s*\()|\bunlinkat\s*\(\s*AT_FDCWD)")},
+        {"rename by name",
+         std::regex(
+             R"((^|[^\w.>])(::|std::|fs::|filesystem::)?rename\s*\(|\b(renameat2?|linkat)\s*\(\s*AT_FDCWD)")},
+        {"listing by name",
+         std::regex(
+             R"(\b(recursive_)?directory_iterator\b|(^|[^\w.>])(::)?(opendir|scandir|glob)\s*\(|\bQDir(Iterator)?\b)")},
+        {"looked at by name",
+         std::regex(
+             R"(\b(fs|filesystem)::(exists|is_regular_file|is_directory|is_symlink|is_fifo|is_other|)"
+             R"(is_empty|file_size|status|symlink_status|last_write_time|permissions|equivalent|)"
+             R"(create_directory|create_directories|copy|resize_file|read_symlink|create_symlink|)"
+             R"(create_hard_link|copy_symlink)\s*\()"
+             R"(|(^|[^\w.>])(::)?(stat|lstat|stat64|access|mkdir|truncate|chmod|chown|symlink|link)\s*\()"
+             R"(|\bQFileInfo\b)")},
+        {"temporary file by name",
+         std::regex(R"(\b(mkstemp|mkostemp|mkstemps|mkdtemp|tmpnam|tempnam|tmpfile)\s*\()")},
+        {"Qt image by name", std::regex(R"(\b(QImageReader|QImageWriter|QPdfWriter|QTextDocumentWriter)\b|)"
+                                        R"(\.(save|load)\s*\(\s*(QString|q\s*\())")},
     };
     return all;
 }
@@ -119,13 +77,27 @@ const Allowed kAllowed[] = {
     {"runtime/files.h", "", "the file layer"},
     {"runtime/placement.cpp", "", "the file layer's placement of staged files and held folders"},
     {"runtime/placement.h", "", "the file layer's placement of staged files and held folders"},
-    {"runtime/db/sqlite_file.cpp", "", "opens the database files it checks"},
+    {"runtime/db/sqlite_file.cpp", "sqlite open",
+     "SQLite takes no descriptor: it opens the database files checked, through the held folder's "
+     "descriptor when they lie in one (heldFolderVfs)"},
     {"runtime/db/sqlite_backend.cpp", "sqlite open",
      "SQLite takes no descriptor: it opens the file noDatabaseFile and foreignJournalFile checked, "
      "through the held folder's descriptor when it lies in one (heldFolderVfs)"},
     {"gui/print.cpp", "Qt output file",
      "QPrinter takes no descriptor: it writes a staged file of the private folder that the placement "
      "puts in place"},
+    {"gui/dialogs.cpp", "listing by name",
+     "the file dialogs: Qt lists the folders it shows the person; what is chosen is opened by the file "
+     "layer"},
+    {"gui/dialogs.cpp", "looked at by name",
+     "the file dialogs: Qt looks at the folders it shows the person; what is chosen is opened by the file "
+     "layer"},
+    {"gui/screenshot.cpp", "Qt image by name",
+     "screenshots the test driver takes, at the path its scenario names: never a person's file"},
+    {"runtime/process.cpp", "looked at by name",
+     "finds the program to run on the search path: it is run, never opened by the program"},
+    {"runtime/db/odbc_backend.cpp", "listing by name",
+     "lists the process's own descriptors (/proc/self/fd): no folder of the person's"},
     {"tests/", "", "tests make and read their fixtures in temporary folders of their own"},
     {"bench/", "", "benchmarks make their data sets in temporary folders of their own"},
 };
@@ -198,7 +170,30 @@ TEST(FileLayer, TheScanFlagsEachOpenByNameAndNothingElse) {
         {"auto s = R\"(std::ifstream in(p);)\";", false},
         {"void w_sjzl::open() {", false},
         {"rt::ui::open(\"w_show_shjg\");", false},
-        {"QFileInfo info(name); QFileDialog d;", false},
+        {"QFileInfo info(name);", true},
+        {"fs::remove(p, ec);", true},
+        {"std::filesystem::remove_all(dir, ec);", true},
+        {"::unlink(out.c_str());", true},
+        {"std::rename(kept.c_str(), live.c_str());", true},
+        {"fs::rename(found, renamed, ec);", true},
+        {"for (const auto& e : fs::directory_iterator(dir, ec)) {", true},
+        {"if (DIR* d = ::opendir(p.c_str())) {", true},
+        {"QDir(folder).entryList();", true},
+        {"if (fs::exists(p, ec) && fs::is_regular_file(p, ec)) {", true},
+        {"if (::stat(p.c_str(), &st) == 0) {", true},
+        {"if (::access(p.c_str(), W_OK) != 0) {", true},
+        {"int fd = ::mkstemp(t.data());", true},
+        {"fs::create_hard_link(src, link, ec);", true},
+        {"pm.save(QString::fromStdString(p), \"PNG\");", true},
+        {"QFileDialog d;", false},
+        {"v.erase(std::remove(v.begin(), v.end(), w), v.end());", false},
+        {"widgetMap().remove(w_);", false},
+        {"void remove(const std::string& memberName) const;", false},
+        {"::unlinkat(dir.fd(), name.c_str(), 0);", false},
+        {"::renameat(from.fd(), a.c_str(), to.fd(), b.c_str());", false},
+        {"::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW);", false},
+        {"struct stat st {};", false},
+        {"for (const auto& e : files::folderEntries(folder)) files::removeFile(p);", false},
         {"archive_read_open_fd(a, fd, 65536);", false},
         {"const int dir = ::open(p.c_str(), O_RDONLY | O_DIRECTORY);", false},
         {"files::FileHandle fd = files::openRegularFile(p);", false},

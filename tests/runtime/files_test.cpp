@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "runtime/gbk.h"
 #include "tests/runtime/tempdir.h"
@@ -70,6 +71,34 @@ TEST_F(Files, ExistsCopyDelete) {
     EXPECT_FALSE(files::fileExists(path("b.txt")));
     EXPECT_FALSE(files::fileDelete(path("b.txt")));
     EXPECT_FALSE(files::fileDelete(dir_));
+}
+
+// A copy opens each file once, never through a link nor waiting on a pipe: a link or a pipe
+// under either name refuses the copy, and nothing the link leads to is written.
+TEST_F(Files, ACopyNeverGoesThroughALinkNorWaitsOnAPipe) {
+    put("a.txt", "one");
+    put("elsewhere.txt", "kept");
+    const struct {
+        const char* what;
+        const char* src;
+        const char* dst;
+        std::function<void()> make;
+    } cases[] = {
+        {"the target a link", "a.txt", "b.txt",
+         [&] { ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("b.txt").c_str()), 0); }},
+        {"the source a link", "b.txt", "c.txt",
+         [&] { ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("b.txt").c_str()), 0); }},
+        {"the target a pipe", "a.txt", "b.txt", [&] { ASSERT_EQ(::mkfifo(path("b.txt").c_str(), 0666), 0); }},
+        {"the source a pipe", "b.txt", "c.txt", [&] { ASSERT_EQ(::mkfifo(path("b.txt").c_str(), 0666), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(path("b.txt").c_str());
+        c.make();
+        EXPECT_FALSE(files::fileCopy(path(c.src), path(c.dst), false));
+        EXPECT_EQ(get("elsewhere.txt"), "kept");
+        EXPECT_FALSE(std::filesystem::exists(path("c.txt")));
+    }
 }
 
 TEST_F(Files, Attributes) {

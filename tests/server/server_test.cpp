@@ -361,6 +361,23 @@ TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     EXPECT_EQ(sqlca().insertRows("vorn", columns, again), -1);
     EXPECT_EQ(sqlca().SQLErrText, "与已有的记录重复");
     EXPECT_EQ(rows(*server, "SELECT item_4 FROM vorn").size(), 3000u);
+    // Long texts go in several statements, all of them or none outside a unit of work too.
+    std::string essay;
+    while (essay.size() < 200000) essay += "成果简介，第" + std::to_string(essay.size()) + "字。\n";
+    rt::db::Params longRows;
+    for (int i = 0; i < 40; ++i)
+        longRows.insert(longRows.end(), {Value(std::to_string(2025000000 + i)), Value("B02"), Value("长"),
+                                         Value(essay), Value(), Value(), Value(), Value(), Value()});
+    for (bool clash : {true, false}) {
+        SCOPED_TRACE(clash ? "a clash in the last row" : "all new");
+        rt::db::Params those = longRows;
+        if (clash) std::copy(values.begin(), values.begin() + 2, those.end() - 9);
+        EXPECT_EQ(sqlca().insertRows("vorn", columns, those), clash ? -1 : 0) << sqlca().SQLErrText;
+        EXPECT_FALSE(sqlca().inTransaction());
+        EXPECT_EQ(rows(*server, "SELECT item_4 FROM vorn WHERE item_3 = '长'").size(), clash ? 0u : 40u);
+    }
+    EXPECT_EQ(firsts(*server, "SELECT count(*) FROM vorn WHERE item_13 = '" + essay + "'"),
+              std::vector<std::string>{"40"});
 }
 
 // A statement that fails inside a unit of work fails the unit: its COMMIT writes nothing of it,

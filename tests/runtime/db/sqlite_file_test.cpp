@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -74,6 +75,46 @@ TEST(SqliteFile, ARenameAboveTheHeldFolderSendsNoJournalElsewhere) {
     ASSERT_EQ(tr.connect(), 0) << tr.SQLErrText;
     EXPECT_EQ(vorn::test::queryRows(tr, "SELECT unit_code FROM gljg ORDER BY 1"),
               (std::vector<std::string>{"A01", "A02"}));
+    tr.disconnect();
+}
+
+// A copy of the database in the held application folder is made of the file held: after the
+// folder is renamed aside and another database put under its name, the copy holds the person's
+// rows, never the other's.
+TEST(SqliteFile, ACopyAfterARenameAboveTheHeldFolderIsOfTheDatabaseHeld) {
+    vorn::test::TempDir top, out;
+    const std::string app = top.path() + "app/", aside = top.path() + "app.person/";
+    ASSERT_EQ(::mkdir(app.c_str(), 0700), 0);
+    auto makeDb = [](const std::string& file, const std::string& name) {
+        std::string error;
+        auto b = rt::db::openSqlite(file, true, error);
+        ASSERT_TRUE(b) << error;
+        b->execute("CREATE TABLE gljg (unit_code text, unit_name text)", rt::db::Params{});
+        b->execute("INSERT INTO gljg VALUES ('A01', '" + name + "')", rt::db::Params{});
+    };
+    makeDb(out.path() + "planted.db", "planted");
+    const std::string saved = rt::app().appFolder;
+    rt::app().appFolder = app;
+    std::string error;
+    bool copied = false;
+    {
+        rt::files::ApplicationFolderLock lock(app);
+        ASSERT_FALSE(lock.refused());
+        ASSERT_EQ(lock.unusable(), "");
+        makeDb(app + "vorn11.db", "mine");
+        ASSERT_EQ(std::rename(app.c_str(), aside.c_str()), 0);
+        ASSERT_EQ(::mkdir(app.c_str(), 0700), 0);
+        ASSERT_EQ(std::rename((out.path() + "planted.db").c_str(), (app + "vorn11.db").c_str()), 0);
+        copied = rt::db::copySqliteFile(app + "vorn11.db", out.path() + "backup.db", {}, error);
+    }
+    rt::app().appFolder = saved;
+    ASSERT_TRUE(copied) << error;
+    rt::db::Transaction tr;
+    tr.DBMS = "SQLite";
+    tr.Database = "backup.db";
+    tr.baseFolder = out.path();
+    ASSERT_EQ(tr.connect(), 0) << tr.SQLErrText;
+    EXPECT_EQ(vorn::test::queryRows(tr, "SELECT unit_name FROM gljg"), std::vector<std::string>{"mine"});
     tr.disconnect();
 }
 

@@ -2,6 +2,7 @@
 // saved again, and a resetting update inside a unit of the caller's is refused.
 #include "runtime/dw/unit_of_work.h"
 
+#include "runtime/db/sqltext.h"
 #include "tests/runtime/dw/dw_fixture.h"
 
 using namespace rt::dw;
@@ -84,6 +85,55 @@ TEST_F(UnitOfWorkTest, AFailedUnitIsSavedAgain) {
     }
 }
 
+// The first word of each statement a connection is sent, as a server is sent each one.
+class Recording : public rt::db::Backend {
+public:
+    Recording(std::unique_ptr<rt::db::Backend> inner, std::vector<std::string>& sent)
+        : inner_(std::move(inner)), sent_(sent) {}
+    rt::db::Outcome execute(const std::string& sql, const rt::db::Params& p) override {
+        return note(sql), inner_->execute(sql, p);
+    }
+    rt::db::Outcome execute(const std::string& sql, const rt::db::NamedParams& p) override {
+        return note(sql), inner_->execute(sql, p);
+    }
+    std::unique_ptr<rt::db::Cursor> query(const std::string& sql, const rt::db::Params& p,
+                                          rt::db::Outcome& o) override {
+        return note(sql), inner_->query(sql, p, o);
+    }
+    std::unique_ptr<rt::db::Cursor> query(const std::string& sql, const rt::db::NamedParams& p,
+                                          rt::db::Outcome& o) override {
+        return note(sql), inner_->query(sql, p, o);
+    }
+    bool inTransaction() const override { return inner_->inTransaction(); }
+    std::string dbmsName() const override { return inner_->dbmsName(); }
+    rt::db::Outcome begin() override { return note("BEGIN"), inner_->begin(); }
+    rt::db::Outcome commit() override { return note("COMMIT"), inner_->commit(); }
+    rt::db::Outcome rollback() override { return note("ROLLBACK"), inner_->rollback(); }
+
+private:
+    void note(const std::string& sql) { sent_.push_back(rt::db::sqltext::leadingKeyword(sql)); }
+    std::unique_ptr<rt::db::Backend> inner_;
+    std::vector<std::string>& sent_;
+};
+
+// The unit's updates are part of it: a failure fails the unit, which rolls back whole, so they
+// set no savepoint of their own (on a server two round trips a save more).
+TEST_F(UnitOfWorkTest, ItsUpdatesSetNoSavepointOfTheirOwn) {
+    std::vector<std::string> sent;
+    std::string error;
+    auto file = rt::db::openSqlite(folder + "t.db", false, error);
+    ASSERT_TRUE(file) << error;
+    tr.attach(std::make_unique<Recording>(std::move(file), sent));
+    change();
+    UnitOfWork u(tr);
+    EXPECT_TRUE(u.update(dw));
+    EXPECT_TRUE(u.update(other));
+    ASSERT_TRUE(u.commit()) << u.reason();
+    EXPECT_EQ(sent, (std::vector<std::string>{"BEGIN", "DELETE", "UPDATE", "UPDATE", "COMMIT"}));
+    EXPECT_EQ(table(), "2020A/2/改乙/20\n2020A/5/丙五/null\n2021B/1/改他/1\n");
+    tr.disconnect();  // before `sent` goes
+}
+
 // A unit that ends without its COMMIT is rolled back; the rows stay changed.
 TEST_F(UnitOfWorkTest, AUnitLeftUncommittedIsRolledBack) {
     const std::string before = table();
@@ -109,6 +159,11 @@ TEST_F(UnitOfWorkTest, AnUpdateMarksItsRowsSavedOnlyWhenItCommitsItself) {
     EXPECT_TRUE(tr.inTransaction());
     EXPECT_EQ(dw.update(true, false), 1) << dw.lastError();
     EXPECT_EQ(dw.deletedCount(), 1);
+    // Nor are the rows marked saved by hand before the COMMIT.
+    EXPECT_EQ(dw.resetUpdate(), -1);
+    EXPECT_FALSE(dw.lastError().empty());
+    EXPECT_EQ(dw.deletedCount(), 1);
+    EXPECT_EQ(dw.modifiedCount(), 1);
     ASSERT_EQ(tr.rollback(), 0);
     EXPECT_EQ(table(), before);
     EXPECT_EQ(dw.update(), 1) << dw.lastError();
