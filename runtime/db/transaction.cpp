@@ -33,15 +33,27 @@ Outcome Backend::insertRows(const std::string& table, const std::vector<std::str
     head += ") VALUES ";
     row += ")";
     const size_t per = std::max<size_t>(1, kValues / width);
+    // Several statements: all of them or none.
+    const bool own = values.size() > per * width && !inTransaction();
+    if (own) {
+        Outcome o = begin();
+        if (o.code == kError) return o;
+    }
     Outcome all;
-    for (size_t at = 0; at < values.size(); at += per * width) {
+    for (size_t at = 0; at < values.size() && all.code != kError; at += per * width) {
         const size_t end = std::min(values.size(), at + per * width);
         std::string sql = head;
         for (size_t r = at; r < end; r += width) sql += r == at ? row : ", " + row;
         Outcome o = execute(sql, Params(values.begin() + static_cast<std::ptrdiff_t>(at),
                                         values.begin() + static_cast<std::ptrdiff_t>(end)));
-        if (o.code == kError) return o;
-        all.rowCount += o.rowCount;
+        all = o.code == kError ? o : Outcome{kOk, "", all.rowCount + o.rowCount};
+    }
+    if (own) {
+        if (all.code == kError) {
+            rollback();
+        } else if (Outcome o = commit(); o.code == kError) {
+            return o;
+        }
     }
     return all;
 }
