@@ -8,6 +8,7 @@
 #include "common/f_validation.h"
 #include "common/sjcl_workspace.h"
 #include "records/section_print.h"
+#include "records/unit_of_work.h"
 #include "runtime/app.h"
 #include "runtime/gbk.h"
 #include "runtime/strings.h"
@@ -102,13 +103,6 @@ constexpr Picker kPickers[] = {
     {"xkfl1", "xkfl", "学科分类", "item_15", "item_12"},
     {"xkfl2", "xkfl", "学科分类", "item_15_1", "item_12"},
 };
-
-// The registration-date lookup: a value marks an installation that requires the date.
-Value registrationDateMark() {
-    Value mark;
-    rt::app().sqlca.selectInto("SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''", {&mark});
-    return mark;
-}
 
 // Strikes a section's title and its comma from the pending-section list.
 void strikeSection(std::string& list, const std::string& title) {
@@ -312,8 +306,14 @@ void w_single_input_cgkg::refuse(const char* title, const char* text, const char
 
 void w_single_input_cgkg::cb_save_clicked() {
     rt::App& a = rt::app();
-    if (a.registeredLevel.toString() == "1" && !registrationDateMark().isNull())
-        a.registrationDateFlag = Value("Y");
+    if (a.registeredLevel.toString() == "1") {
+        // The registration-date lookup: a value marks an installation that requires the date.
+        Value mark;
+        if (a.sqlca.selectInto("SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''", {&mark}) ==
+            rt::db::kError)
+            return rt::ui::readFailed(a.sqlca.SQLErrText, kNotSaved);
+        if (!mark.isNull()) a.registrationDateFlag = Value("Y");
+    }
     dw_1.acceptText();
     const long row = dw_1.getRow();
     if (row < 1 || row > dw_1.rowCount()) {
@@ -457,19 +457,11 @@ bool w_single_input_cgkg::checkKindLists(long row) {
 // Writes the section in one unit of work; the flags are reset and the section struck from the
 // workspace's list only after the commit.
 void w_single_input_cgkg::write() {
-    auto& sqlca = rt::app().sqlca;
     std::string reason;
-    bool ok = sqlca.begin() == rt::db::kOk;
-    if (!ok) reason = sqlca.SQLErrText;
-    if (ok && dw_1.update(true, false) != 1) ok = false, reason = dw_1.lastError();
-    if (ok && sqlca.commit() != rt::db::kOk) ok = false, reason = sqlca.SQLErrText;
-    if (!ok) {
-        sqlca.rollback();
-        rt::ui::messageBox("系统信息", reason.empty() ? kNotSaved : std::string(kNotSaved) + "\n" + reason,
-                           Icon::Information);
+    if (!records::writeInOneUnit(dw_1, nullptr, reason)) {
+        records::reportFailure(kNotSaved, reason);
         return;
     }
-    dw_1.resetUpdate();
     ii_unsaved = 0;
     if (common::sjcl_workspace* ws = common::workspaceState())
         strikeSection(ws->pending_sections, parm.section_title);

@@ -18,7 +18,8 @@ protected:
         tr.disconnect();
         tr.DBMS = "odbc";
         tr.Database = "";
-        tr.DBParm = std::string("ConnectString='DRIVER=") + kDriver + ";Database=" + folder + "t.db',DisableBind=0";
+        tr.DBParm =
+            std::string("ConnectString='DRIVER=") + kDriver + ";Database=" + folder + "t.db',DisableBind=0";
         ASSERT_EQ(tr.connect(), 0) << tr.SQLErrText;
         ASSERT_NE(tr.backend()->dbmsName().find("ODBC"), std::string::npos);
     }
@@ -52,12 +53,17 @@ TEST_F(OdbcTest, ResultCodes) {
 TEST_F(OdbcTest, SelectIntoAndNamedParameters) {
     const std::string tricky = "O'Brien \"张三\" :notaparam";
     ASSERT_EQ(tr.execute("INSERT INTO unit (code, name, amount, born) VALUES (:code, :name, :amount, :born)",
-                         NamedParams{{"code", Value("000004")}, {"name", Value(tricky)},
-                                     {"amount", Value(Decimal(123456, 2))}, {"born", Value(Date{2024, 2, 29})}}), 0)
+                         NamedParams{{"code", Value("000004")},
+                                     {"name", Value(tricky)},
+                                     {"amount", Value(Decimal(123456, 2))},
+                                     {"born", Value(Date{2024, 2, 29})}}),
+              0)
         << tr.SQLErrText;
     Value name, amount, born;
     ASSERT_EQ(tr.selectInto("SELECT name, amount, born FROM unit WHERE code = ? AND name <> ':x'",
-                            {Value("000004")}, {&name, &amount, &born}), 0) << tr.SQLErrText;
+                            {Value("000004")}, {&name, &amount, &born}),
+              0)
+        << tr.SQLErrText;
     EXPECT_EQ(name.toString(), tricky);
     EXPECT_EQ(amount.toDecimal(), Decimal(123456, 2));
     EXPECT_EQ(born.toDate(), (Date{2024, 2, 29}));
@@ -112,6 +118,25 @@ TEST_F(OdbcTest, UnitsOfWork) {
     std::vector<Value> row;
     ASSERT_EQ(c->fetch(row), 0);
     EXPECT_EQ(row[0].toInteger(), 1);
+}
+
+// More rows than one statement carries go in several, all of them or none.
+TEST_F(OdbcTest, ManyRowsGoWholeOrNotAtAll) {
+    Params values;
+    for (int i = 0; i < 1500; ++i)
+        values.insert(values.end(), {Value(std::to_string(100000 + i)), Value("单位" + std::to_string(i)),
+                                     i % 2 ? Value(Decimal(i, 1)) : Value()});
+    Params clash = values;
+    clash[clash.size() - 3] = Value("000001");
+    EXPECT_EQ(tr.insertRows("unit", {"code", "name", "amount"}, clash), -1);
+    EXPECT_FALSE(tr.inTransaction());
+    EXPECT_EQ(count(), 2);
+    ASSERT_EQ(tr.insertRows("unit", {"code", "name", "amount"}, values), 0) << tr.SQLErrText;
+    EXPECT_EQ(tr.SQLNRows, 1500);
+    EXPECT_EQ(count("amount IS NULL"), 750);
+    Value name;
+    tr.selectInto("SELECT name FROM unit WHERE code = '101499'", {&name});
+    EXPECT_EQ(name.toString(), "单位1499");
 }
 
 TEST_F(OdbcTest, ManualCommitMode) {
