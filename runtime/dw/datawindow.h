@@ -186,7 +186,8 @@ public:
     long retrieveWith(const std::vector<Value>& args);
     // 1 or -1. Deletes first, then updates and inserts, in one unit of work. Inside a unit of
     // work already open the flags can only be kept (`resetFlags` false: resetUpdate() after its
-    // COMMIT, as UnitOfWork does); a resetting update there is refused.
+    // COMMIT, as UnitOfWork does); a resetting update there is refused, and so is one that keeps
+    // them outside a unit (it commits on its own).
     int update(bool accept = true, bool resetFlags = true);
     // Marks every row saved: 1, or -1 (nothing changed) while a unit of work is open on its
     // connection, whose COMMIT has not saved them yet.
@@ -216,10 +217,9 @@ public:
     // windows report the failure of their operation themselves.
     using DbErrorReporter = std::function<void(const DataWindow&, int code, const std::string& text)>;
     static void setDefaultDbErrorReporter(DbErrorReporter r);
-    // The report of a failed retrieval dbError leaves unhandled, for every DataWindow and
-    // DataStore alike: a list that could not be read is said, never shown as an empty one.
-    using RetrieveFailureReporter = std::function<void(const DataWindow&, const std::string& text)>;
-    static void setRetrieveFailureReporter(RetrieveFailureReporter r);
+    // A failed retrieval dbError leaves unhandled goes to the program-wide report of a failed read
+    // (rt::db::setReadFailureReporter), for every DataWindow and DataStore alike: a list that
+    // could not be read is said, never shown as an empty one.
     // AcceptText: the view puts the value being edited into the buffer; 1, or -1 when refused.
     std::function<int()> acceptTextHandler;
     int acceptText();

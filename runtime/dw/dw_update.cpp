@@ -32,22 +32,10 @@ const char* kNotConnected = "数据库未连接";
 
 void DataWindow::setDefaultDbErrorReporter(DbErrorReporter r) { defaultReporter() = std::move(r); }
 
-namespace {
-DataWindow::RetrieveFailureReporter& retrieveReporter() {
-    static DataWindow::RetrieveFailureReporter r;
-    return r;
-}
-}  // namespace
-
-void DataWindow::setRetrieveFailureReporter(RetrieveFailureReporter r) { retrieveReporter() = std::move(r); }
-
 void DataWindow::reportRetrieveFailure(int code, const std::string& text, long row) {
     lastError_ = text;
     if (dbError && dbError(code, text, def_->select, Buffer::Primary, row) == 1) return;
-    if (retrieveReporter())
-        retrieveReporter()(*this, text);
-    else if (defaultReporter())
-        defaultReporter()(*this, code, text);
+    if (!db::sayReadFailure(text) && defaultReporter()) defaultReporter()(*this, code, text);
 }
 
 void DataWindow::reportDbError(int code, const std::string& text, const std::string& sql, Buffer b,
@@ -381,6 +369,12 @@ int DataWindow::update(bool accept, bool resetFlags) {
     // now, a ROLLBACK would leave them looking stored and the next save would skip them.
     if (resetFlags && !own) {
         lastError_ = "数据窗口 " + def_->name + " 在尚未提交的事务中更新，修改标志只能在提交之后清除";
+        return -1;
+    }
+    // Outside a unit of work the update commits on its own: kept, the flags would be cleared by no
+    // COMMIT, and the next save would write the same rows again.
+    if (!resetFlags && own) {
+        lastError_ = "数据窗口 " + def_->name + " 不在事务中更新，修改标志只能随它自己的提交清除";
         return -1;
     }
     if (own && trans_->begin() == db::kError) {
