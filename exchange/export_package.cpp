@@ -6,11 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,8 +22,6 @@
 #include "runtime/gbk.h"
 #include "runtime/syserror.h"
 #include "runtime/ui/ui.h"
-
-namespace fs = std::filesystem;
 
 namespace exchange {
 

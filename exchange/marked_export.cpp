@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <optional>
-#include <system_error>
 
 #include "maintenance/schema.h"
 #include "runtime/dw/dataobject.h"
@@ -20,8 +18,6 @@
 #include "runtime/syserror.h"
 #include "runtime/ui/interfaces.h"
 #include "runtime/ui/ui.h"
-
-namespace fs = std::filesystem;
 
 namespace exchange {
 

@@ -1,8 +1,5 @@
 #include "exchange/w_rename.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "exchange/package_members.h"
 #include "runtime/files.h"
 #include "runtime/formats/archive.h"
@@ -13,7 +10,6 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
-namespace fs = std::filesystem;
 using rt::ui::Buttons;
 using rt::ui::Icon;
 

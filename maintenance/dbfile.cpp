@@ -6,15 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "maintenance/schema.h"
 #include "runtime/files.h"
 #include "runtime/placement.h"
 #include "runtime/syserror.h"
-
-namespace fs = std::filesystem;
 
 namespace maintenance {
 

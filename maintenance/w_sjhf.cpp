@@ -1,7 +1,5 @@
 #include "maintenance/w_sjhf.h"
 
-#include <filesystem>
-
 #include "maintenance/dbfile.h"
 #include "maintenance/f_open_title.h"
 #include "maintenance/w_pwinput.h"
