@@ -1,9 +1,12 @@
 // The statistics computations of the current and the earlier indicator set over 10,000 and
 // 100,000 records, each beside the SQL aggregate that its reconciliation test checks it against,
 // and the peak memory of the computation; then the save of the current set's result on the file
-// and, where bench/server.h names a server, on the server beside it.
+// and, where bench/server.h names a server, on the server beside it, and the plain way on the file
+// (bare sqlite3: the year's rows deleted and the same rows inserted, one transaction).
 //
 //   bench_statistics_bench
+#include <sqlite3.h>
+
 #include <memory>
 
 #include "bench/server.h"
@@ -89,6 +92,25 @@ Saved save() {
     return {bench::median(runs), peak};
 }
 
+// The plain save: the year's rows, as the save left them, deleted and written again in one
+// transaction of one statement each; the median of three.
+double plainSave(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    bench::exec(db, "CREATE TEMP TABLE kept AS SELECT * FROM vorn_report_result WHERE year = '2024'");
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = Clock::now();
+        bench::exec(db, "BEGIN");
+        bench::exec(db, "DELETE FROM vorn_report_result WHERE year = '2024'");
+        bench::exec(db, "INSERT INTO vorn_report_result SELECT * FROM kept");
+        bench::exec(db, "COMMIT");
+        runs.push_back(ms(t0, Clock::now()));
+    }
+    sqlite3_close(db);
+    return bench::median(runs);
+}
+
 void run(long n) {
     const auto dir = installation("vorn11-statistics-bench", n);
     measure(n, "w_tjbb", "vorn11.ini", statstest::kFacts);
@@ -96,6 +118,8 @@ void run(long n) {
     const Saved onFile = save();
     std::printf("save    %7ld records: on the file %8.1f ms (median of 3), peak memory %ld kB\n", n,
                 onFile.ms, onFile.peak);
+    std::printf("save    %7ld records: plain sqlite3 %8.1f ms (median of 3)\n", n,
+                plainSave((dir / "vorn11.db").string()));
     if (!bench::ServerDb::baseConnect().empty()) {
         rt::App& a = rt::app();
         const std::string file = (dir / "vorn11.db").string();

@@ -107,7 +107,8 @@ void w_cgzs_print::open() {
     if (row <= 0 || !list || row > list->rowCount()) return;
 
     Value agency("");
-    sqlca().selectInto("SELECT unit_code, unit_name FROM gljg", {&agency, &is_fzjg});
+    // No certificate of an issuer not read: said, nothing shown.
+    if (!sqlca().selectInto("SELECT unit_code, unit_name FROM gljg", {&agency, &is_fzjg}).orSay()) return;
     is_item_4 = list->getItemString(row, "item_4");
     is_item_dqdm = list->getItemString(row, "item_dqdm");
     is_item_9 = list->getItemString(row, "item_9");
@@ -127,7 +128,8 @@ void w_cgzs_print::open() {
     if (auto region = rt::fn::function<void(const Value&, Value&)>("select_province_name"))
         region(agency, is_city);
     if (!is_city.isNull() && is_city.toString() == "*")
-        sqlca().selectInto("SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?", {agency}, {&is_city});
+        if (!sqlca().selectInto("SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?", {agency}, {&is_city}).orSay())
+            return;
     if (!is_city.isNull() && is_city.toString() == "*") is_city = Value("");
 
     dw_1.retrieveWith(firstUnitArguments());

@@ -10,7 +10,7 @@ namespace {
 
 rt::Value nameOf(const char* sql, const rt::Value& code) {
     rt::Value name;
-    rt::app().sqlca.selectInto(sql, {code}, {&name});
+    rt::app().sqlca.selectInto(sql, {code}, {&name}).orSay();  // a name shown: said, left empty
     if (name.isNull()) name = std::string();
     return name;
 }
@@ -43,9 +43,13 @@ rt::Value findlsbwmc(const rt::Value& code) {
 }
 
 void selectProvinceName(const rt::Value& code, rt::Value& name) {
-    rt::app().sqlca.selectInto(
-        "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?), trim(?) || '000') ORDER BY length(xxdm) LIMIT 1",
-        {code, code}, {&name});
+    rt::app()
+        .sqlca
+        .selectInto(
+            "SELECT xxmc FROM cdxx_dqdm WHERE xxdm IN (trim(?), trim(?) || '000') ORDER BY length(xxdm) "
+            "LIMIT 1",
+            {code, code}, {&name})
+        .orSay();
 }
 
 rt::Value findprovincename(const rt::Value& code) {

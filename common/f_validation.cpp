@@ -14,9 +14,9 @@ std::string f_validation(rt::dw::DataWindow& dw, const std::string& key, long ro
 
     auto cursor =
         rt::app().sqlca.open("SELECT colname, caption FROM vorn_bitian WHERE dwname = ? ORDER BY xh", {key});
-    if (!cursor) return kNothingMissing;
     std::vector<rt::Value> pair;
-    while (cursor->fetch(pair) == rt::db::kOk) {
+    int rc = cursor ? rt::db::kOk : rt::db::kError;
+    while (rc == rt::db::kOk && (rc = cursor->fetch(pair)) == rt::db::kOk) {
         const std::string column = rt::str::trim(pair[0].toString());
         const std::string caption = rt::str::trim(pair[1].toString());
         bool empty;
@@ -30,6 +30,11 @@ std::string f_validation(rt::dw::DataWindow& dw, const std::string& key, long ro
             rt::ui::messageBox("系统提示", caption + "为必填项，不得为空！", rt::ui::Icon::Information);
             return column;
         }
+    }
+    // Fields not checked are not taken as filled.
+    if (rc == rt::db::kError) {
+        rt::ui::readFailed(cursor.errorText(), "数据没有存盘。");
+        return "";
     }
     return kNothingMissing;
 }

@@ -37,7 +37,7 @@ void w_dfjhxx_choice::open() {
     rt::App& a = rt::app();
     const rt::Value code = stringParm();
     rt::Value name = std::string();
-    a.sqlca.selectInto("SELECT xxmc FROM cdxx_ktly WHERE xxdm = ?", {code}, {&name});
+    a.sqlca.selectInto("SELECT xxmc FROM cdxx_ktly WHERE xxdm = ?", {code}, {&name}).orSay();
     st_2.setText(name.toString());
     dw_1.setTransObject(a.sqlca);
     dw_1.retrieve(code);

@@ -140,7 +140,8 @@ void BatchPage::pageShown() {
         c_.p_1.setEnabled(true);
         // The default batch: the latest year of the log and its latest batch.
         rt::Value year("");
-        sqlca.selectInto("SELECT max(nf) FROM " + n_.logTable, {&year});
+        // The default only: a failure is said and the lists stay empty.
+        sqlca.selectInto("SELECT max(nf) FROM " + n_.logTable, {&year}).orSay();
         const std::string y = year.isNull() ? "" : rt::str::trim(year.toString());
         const std::string batch = y.empty() ? "" : lastBatch(y);
         retrieveBatches(y);

@@ -23,6 +23,7 @@
 #include "runtime/formats/table.h"
 #include "runtime/gbk.h"
 #include "runtime/syserror.h"
+#include "runtime/ui/ui.h"
 
 namespace fs = std::filesystem;
 
@@ -381,16 +382,19 @@ bool PackageWriter::build(const std::vector<RecordKey>& chosen) {
     error_.clear();
     cancelled_ = false;
     counts_.assign(kMemberCount, 0);
+    if (!names_.unread.empty()) return fail(names_.unread);
     const std::vector<RecordKey> keys = uniqueKeys(chosen);
     const long n = static_cast<long>(keys.size());
     if (folder_.empty() || !rt::files::isFolder(folder_)) return fail("目录不存在：" + folder_);
     std::vector<MemberText> members(kMemberCount);
     // Whether the chosen records are most of the records.
     bool wholeTable = false;
-    if (auto cur = trans_.open("SELECT count(*) FROM vorn", {})) {
+    {
+        auto cur = trans_.open("SELECT count(*) FROM vorn", {});
         Row count;
-        if (cur->fetch(count) == 0 && !count.empty())
-            wholeTable = static_cast<long>(keys.size()) * 2 >= count[0].toInteger();
+        if (!cur || cur->fetch(count) == rt::db::kError)
+            return fail(rt::ui::readFailureText(cur.errorText()));
+        if (!count.empty()) wholeTable = static_cast<long>(keys.size()) * 2 >= count[0].toInteger();
     }
 
     // The records, in the order chosen; the exported copy is neither marked nor reported.

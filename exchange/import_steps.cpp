@@ -156,26 +156,31 @@ long setRecordKey(rt::dw::DataWindow& dw, const Value& oldItem4, const Value& ol
 }
 
 namespace {
-std::vector<StoredRecord> storedRecords(const std::string& where, const rt::db::Params& values) {
+StoredRecords storedRecords(const std::string& where, const rt::db::Params& values) {
+    rt::db::Transaction& sqlca = rt::app().sqlca;
     std::vector<StoredRecord> out;
-    auto cur = rt::app().sqlca.open(
+    auto cur = sqlca.open(
         "SELECT item_4, item_dqdm, item_cglb FROM vorn WHERE " + where + " ORDER BY item_4, item_dqdm",
         values);
-    if (!cur) return out;
     std::vector<Value> row;
-    while (cur->fetch(row) == rt::db::kOk) out.push_back({row[0], row[1], row[2]});
-    return out;
+    int rc = cur ? rt::db::kOk : rt::db::kError;
+    while (rc == rt::db::kOk && (rc = cur->fetch(row)) == rt::db::kOk)
+        out.push_back({row[0], row[1], row[2]});
+    if (rc != rt::db::kError) return out;
+    sqlca.SQLCode = rt::db::kError;
+    sqlca.SQLErrText = cur.errorText();
+    return std::nullopt;
 }
 }  // namespace
 
-std::vector<StoredRecord> storedCopies(const Value& name, const Value& unit) {
-    if (name.isNull() || unit.isNull()) return {};
+StoredRecords storedCopies(const Value& name, const Value& unit) {
+    if (name.isNull() || unit.isNull()) return std::vector<StoredRecord>();
     return storedRecords("trim(item_3) = ? AND trim(item_9) = ?",
                          {Value(rt::str::trim(name.toString())), Value(rt::str::trim(unit.toString()))});
 }
 
-std::vector<StoredRecord> storedNamesakes(const Value& name, const Value& year) {
-    if (name.isNull() || year.isNull()) return {};
+StoredRecords storedNamesakes(const Value& name, const Value& year) {
+    if (name.isNull() || year.isNull()) return std::vector<StoredRecord>();
     rt::db::Params values = rt::db::sqltext::startsWithBounds(year.toString());
     values.insert(values.begin(), Value(rt::str::trim(name.toString())));
     return storedRecords("trim(item_3) = ? AND " + rt::db::sqltext::startsWith("item_4"), values);

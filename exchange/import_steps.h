@@ -103,11 +103,13 @@ long setRecordKey(rt::dw::DataWindow& dw, const KeyColumns& key, const rt::Value
 struct StoredRecord {
     rt::Value item_4, item_dqdm, item_cglb;
 };
+// Stored records, or nothing when they could not be read (the reason in SQLErrText).
+using StoredRecords = std::optional<std::vector<StoredRecord>>;
 // The stored records whose trimmed name and unit equal the given ones; none when either is null.
-std::vector<StoredRecord> storedCopies(const rt::Value& name, const rt::Value& unit);
+StoredRecords storedCopies(const rt::Value& name, const rt::Value& unit);
 // The stored records whose trimmed name equals the given one and whose number starts with the
 // data year, of any region and kind; none when either is null.
-std::vector<StoredRecord> storedNamesakes(const rt::Value& name, const rt::Value& year);
+StoredRecords storedNamesakes(const rt::Value& name, const rt::Value& year);
 // The trimmed names, each with its trimmed first completing unit, of the stored records that
 // bear one of `names` (trimmed), read a slice of names a statement: a name, or a name and unit,
 // that is not held has no stored record. When the read fails, every name counts as held.

@@ -130,12 +130,14 @@ bool storeFieldPatents(const std::vector<std::array<Value, 5>>& patents, StoreOu
 bool remapUnits(ImportLists& lists, Run& run, StoreOutcome& out) {
     DataWindow& units = *lists.unitTable;
     std::vector<std::pair<std::string, std::string>> stored;  // code, trimmed name
-    if (auto cur = db().open("SELECT unitcode, item_9 FROM unit ORDER BY unitcode")) {
+    {
+        auto cur = db().open("SELECT unitcode, item_9 FROM unit ORDER BY unitcode");
         std::vector<Value> row;
-        while (cur->fetch(row) == rt::db::kOk)
+        int rc = cur ? rt::db::kOk : rt::db::kError;
+        while (rc == rt::db::kOk && (rc = cur->fetch(row)) == rt::db::kOk)
             stored.emplace_back(rt::str::trim(text(row[0])), rt::str::trim(text(row[1])));
+        if (rc == rt::db::kError) return fail(out, "unit：" + cur.errorText());
     }
-    if (db().SQLCode < 0) return fail(out, "unit：" + db().SQLErrText);
     run.unitCount = static_cast<long>(stored.size());
     const long n = units.rowCount();
 
@@ -232,9 +234,9 @@ bool remapUnits(ImportLists& lists, Run& run, StoreOutcome& out) {
             auto seq = sequence.find(code);
             if (seq == sequence.end()) {
                 Value last;
-                db().selectInto("SELECT max(item_187) FROM expert WHERE unitcode = ?", {Value(code)},
-                                {&last});
-                if (db().SQLCode < 0) return fail(out, "expert：" + db().SQLErrText);
+                if (db().selectInto("SELECT max(item_187) FROM expert WHERE unitcode = ?", {Value(code)},
+                                    {&last}) == rt::db::kError)
+                    return fail(out, "expert：" + db().SQLErrText);
                 seq = sequence.emplace(code, last.isNull() ? 0 : static_cast<long>(last.toInteger())).first;
             }
             experts.setItem(i, "unitcode", Value(code));
@@ -266,9 +268,8 @@ public:
             const std::string first = rule(year, region);
             long long serial = first.empty() ? 999999 : rt::str::integer(rt::str::right(first, 6)) - 1;
             Value top;
-            db().selectInto("SELECT max(item_4) FROM vorn_dmtj WHERE year = ? AND dqdm = ?",
-                            {Value(year), Value(region)}, {&top});
-            if (db().SQLCode < 0) {
+            if (db().selectInto("SELECT max(item_4) FROM vorn_dmtj WHERE year = ? AND dqdm = ?",
+                                {Value(year), Value(region)}, {&top}) == rt::db::kError) {
                 error = "vorn_dmtj：" + db().SQLErrText;
                 return false;
             }
@@ -377,7 +378,8 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
     Run run;
     {
         Value own;
-        db().selectInto("SELECT unit_code FROM gljg", {&own});
+        if (db().selectInto("SELECT unit_code FROM gljg", {&own}) == rt::db::kError)
+            return fail(out, "gljg：" + db().SQLErrText);
         run.ownFound = !own.isNull();
         run.own = rt::str::trim(text(own));
     }
@@ -386,8 +388,11 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
                      ? (settings.level == "1" || !byLevel ? rt::str::trim(settings.receivingUnit) : ".")
                      : rt::str::trim(settings.mergeAgency);
     run.foreign = run.ownFound && run.own != run.target;
-    if (settings.convertFields && settings.level == "1" && !registration::registrationDateMark().isNull())
-        rt::app().registrationDateFlag = Value("Y");
+    if (settings.convertFields && settings.level == "1") {
+        const registration::Read mark = registration::registrationDateMark();
+        if (!mark) return fail(out, "gljg：" + registration::readFailure());
+        if (!mark->isNull()) rt::app().registrationDateFlag = Value("Y");
+    }
 
     for (DataWindow* dw :
          {lists.records, lists.units, lists.persons, lists.committee, lists.patents, lists.awards})

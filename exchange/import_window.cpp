@@ -286,15 +286,29 @@ void ImportWindow::cb_pcsc_clicked() {
         std::vector<char> duplicate(static_cast<size_t>(n), 0);
         RecordKeys gone;
         const StoredNames stored = storedNamesOf(dw_1);
-        for (long i = 1; i <= n; ++i) {
+        bool unread = false;
+        for (long i = 1; i <= n && !unread; ++i) {
             st_3.setText(std::to_string(i));
             rt::ui::yield();
             const Value name = dw_1.getItemString(i, "item_3"), unit = dw_1.getItemString(i, "item_9");
-            if (!name.isNull() && !unit.isNull() && stored.held(trimmed(name), trimmed(unit)) &&
-                (stored.read() || !storedCopies(name, unit).empty())) {
+            if (name.isNull() || unit.isNull() || !stored.held(trimmed(name), trimmed(unit))) continue;
+            bool held = stored.read();
+            if (!held) {
+                const StoredRecords copies = storedCopies(name, unit);
+                unread = !copies;
+                held = copies && !copies->empty();
+            }
+            if (held) {
                 duplicate[static_cast<size_t>(i - 1)] = 1;
                 gone.add(dw_1.getItemString(i, "item_4"), dw_1.getItemString(i, "item_dqdm"));
             }
+        }
+        // Nothing leaves the edit area on what was not read.
+        if (unread) {
+            st_cc.hide();
+            st_3.hide();
+            st_sfcf.setText("N");
+            return rt::ui::readFailed(rt::app().sqlca.SQLErrText, "没有排重，编辑区未改动。");
         }
         if (dw_1.deleteRows([&](long i) { return duplicate[static_cast<size_t>(i - 1)] != 0; }, true) > 0) {
             sle_2.setText("编辑区记录数: " + std::to_string(dw_1.rowCount()));
@@ -370,7 +384,12 @@ void ImportWindow::store(bool replace) {
             for (long i = 1; ok && i <= dw_1.rowCount(); ++i) {
                 st_3.setText(std::to_string(i));
                 rt::ui::yield();  // the count moves and the windows are drawn
-                for (const StoredRecord& r : namesakes(i))
+                const StoredRecords found = namesakes(i);
+                if (!found) {
+                    ok = false;
+                    reason = rt::ui::readFailureText(sqlca.SQLErrText);
+                }
+                for (const StoredRecord& r : found.value_or(std::vector<StoredRecord>()))
                     if (ok) ok = deleteStoredRecord(r, reason);
             }
             st_cc.hide();
@@ -446,11 +465,17 @@ void ImportWindow::cb_3_clicked() {
     std::set<std::string> hits;
     const auto* vorn = maintenance::findTable("vorn");
     if (vorn && vorn->column(column)) {
-        if (auto cur = rt::app().sqlca.open(
-                "SELECT item_4, item_dqdm FROM vorn WHERE " + vorn->column(column)->name + " LIKE ?",
-                {Value("%" + rt::str::trim(sle_ss.text()) + "%")})) {
-            std::vector<Value> row;
-            while (cur->fetch(row) == rt::db::kOk) hits.insert(trimmed(row[0]) + '\x1f' + trimmed(row[1]));
+        auto cur = rt::app().sqlca.open(
+            "SELECT item_4, item_dqdm FROM vorn WHERE " + vorn->column(column)->name + " LIKE ?",
+            {Value("%" + rt::str::trim(sle_ss.text()) + "%")});
+        std::vector<Value> row;
+        int rc = cur ? rt::db::kOk : rt::db::kError;
+        while (rc == rt::db::kOk && (rc = cur->fetch(row)) == rt::db::kOk)
+            hits.insert(trimmed(row[0]) + '\x1f' + trimmed(row[1]));
+        // A search that could not be read finds nothing it can show.
+        if (rc == rt::db::kError) {
+            st_ss.hide();
+            return rt::ui::readFailed(cur.errorText());
         }
     }
     st_ss.hide();

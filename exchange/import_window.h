@@ -60,7 +60,7 @@ protected:
     // for a loaded record.
     virtual ImportLists importLists() = 0;
     virtual StoreSettings storeSettings() = 0;
-    virtual std::vector<StoredRecord> namesakes(long row) = 0;
+    virtual StoredRecords namesakes(long row) = 0;
 
     void reenableCheck();
     // The step-by-step check: stops at the first loaded record (by name) whose name, and with

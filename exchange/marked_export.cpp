@@ -19,6 +19,7 @@
 #include "runtime/strings.h"
 #include "runtime/syserror.h"
 #include "runtime/ui/interfaces.h"
+#include "runtime/ui/ui.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +140,7 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
     error_.clear();
     written_.clear();
     cancelled_ = false;
+    if (!naming_.unread.empty()) return fail(naming_.unread);
     if (folder_.empty() || !rt::files::isFolder(folder_)) return fail("目录不存在：" + folder_);
     // A folder that takes no file is known before anything is staged.
     if (std::string why; !rt::files::folderTakesFiles(folder_, &why))
@@ -239,8 +241,10 @@ bool MarkedFilesWriter::write(const std::vector<RecordKey>& chosen, rt::dw::Data
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (!outside[i]) continue;
             rt::Value name("");
-            trans_.selectInto("SELECT item_3 FROM vorn WHERE item_4 = ? AND item_dqdm = ?",
-                              {rt::Value(keys[i].item4), rt::Value(keys[i].dqdm)}, {&name});
+            if (trans_.selectInto("SELECT item_3 FROM vorn WHERE item_4 = ? AND item_dqdm = ?",
+                                  {rt::Value(keys[i].item4), rt::Value(keys[i].dqdm)},
+                                  {&name}) == rt::db::kError)
+                return fail(rt::ui::readFailureText(trans_.SQLErrText));
             holders.push_back(keys[i].item4 + " " + text(name));
         }
         if (!outsideGbk_(holders)) {

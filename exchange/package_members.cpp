@@ -4,6 +4,7 @@
 
 #include "maintenance/schema.h"
 #include "runtime/strings.h"
+#include "runtime/ui/ui.h"
 
 namespace exchange {
 
@@ -39,10 +40,13 @@ PackageNames packageNames(bool coded, const std::string& code) {
 PackageNames namingFromRegistration(rt::db::Transaction& trans, rt::Value* level) {
     // Without a registration row both stay "".
     rt::Value lv(""), code("");
-    trans.selectInto("SELECT unit_level, unit_code FROM gljg", {&lv, &code});
+    const bool read =
+        trans.selectInto("SELECT unit_level, unit_code FROM gljg", {&lv, &code}) != rt::db::kError;
     if (level) *level = lv;
     const bool coded = !lv.isNull() && lv.toString() == "1";
-    return packageNames(coded, code.isNull() ? "" : code.toString());
+    PackageNames n = packageNames(coded, code.isNull() ? "" : code.toString());
+    if (!read) n.unread = rt::ui::readFailureText(trans.SQLErrText);
+    return n;
 }
 
 static const maintenance::TableDef& tableOf(Member m) {

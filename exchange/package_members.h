@@ -48,6 +48,7 @@ struct PackageNames {
     std::string code;                  // the trimmed package code ("" for plain naming)
     std::string stem;                  // "cgsbqy", or "cgsb" + code
     std::vector<std::string> members;  // the eight file names, in packing order
+    std::string unread;                // why the registration could not be read: nothing is named
     std::string packageFile() const { return stem + ".zip"; }
 };
 
@@ -57,6 +58,7 @@ PackageNames packageNames(bool coded, const std::string& code);
 
 // The naming of this installation: coded exactly when the agency registration's level is "1".
 // The level read ("" when there is no registration row, null when the row holds none) goes to *level.
+// A read that failed leaves the failure in `unread`: the writers refuse such names.
 PackageNames namingFromRegistration(rt::db::Transaction& trans, rt::Value* level = nullptr);
 
 // The member's columns: its table's columns in their order of definition.

@@ -194,8 +194,13 @@ bool w_sjdc_dfjlxx::outsideGbkAllowed(rt::ui::DataWindowControl& out, const std:
 }
 
 bool w_sjdc_dfjlxx::writeFiles(rt::ui::DataWindowControl& out, const std::string& folder,
-                               rt::files::Placement& placed, std::string& why) {
-    const AwardFiles names = awardFiles(folder, namingFromRegistration(rt::app().sqlca).code);
+                               rt::files::Placement& placed, AwardFiles& names, std::string& why) {
+    const PackageNames naming = namingFromRegistration(rt::app().sqlca);
+    if (!naming.unread.empty()) {
+        why = naming.unread;
+        return false;
+    }
+    names = awardFiles(folder, naming.code);
     // Both files and their package are made in the private folder and put in place as one set.
     rt::files::StagingDir staging;
     if (!staging.ok()) {
@@ -290,7 +295,8 @@ void w_sjdc_dfjlxx::cb_dc_clicked() {
     const std::string year = exportYear();
     const std::string batch = nextBatch(sqlca, awardsLog().table, year, &error);
     if (batch.empty()) return rollback(error);
-    if (!writeFiles(dw_8, sle_1.text(), placed, error)) return rollback(error);
+    AwardFiles names;
+    if (!writeFiles(dw_8, sle_1.text(), placed, names, error)) return rollback(error);
     st_status.setText("");
     st_status.setText("正在更新数据库...... ");
     std::string failedAt;
@@ -302,7 +308,6 @@ void w_sjdc_dfjlxx::cb_dc_clicked() {
     st_status.hide();
     first_->refresh();
     first_->setCount(kWaiting, dw_1.rowCount());
-    const AwardFiles names = awardFiles(sle_1.text(), namingFromRegistration(sqlca).code);
     rt::ui::messageBox(kInfo,
                        "地方奖励信息导出成功！共导出 " + std::to_string(entries.size()) +
                            " 条记录（导出批次 " + batch + "）。\n导出文件：" + names.package,
@@ -350,14 +355,14 @@ void w_sjdc_dfjlxx::cb_3_clicked() {
     }
     rt::files::Placement placed;
     std::string why;
-    const bool ok = writeFiles(dw_7, sle_1_1.text(), placed, why);
+    AwardFiles names;
+    const bool ok = writeFiles(dw_7, sle_1_1.text(), placed, names, why);
     st_status_1.hide();
     if (!ok) {
         rt::ui::messageBox(kInfo, "地方奖励信息二次导出失败！\n" + why, Icon::StopSign);
         return;
     }
     placed.keep();
-    const AwardFiles names = awardFiles(sle_1_1.text(), namingFromRegistration(sqlca).code);
     rt::ui::messageBox(kInfo,
                        "地方奖励信息二次导出成功！共导出 " + std::to_string(dw_7.rowCount()) +
                            " 条记录。\n导出文件：" + names.package,

@@ -101,8 +101,9 @@ private:
     // Asks before records with characters outside GBK are written; false to stop. A value no
     // encoding holds stops with `failed` and the record and field.
     bool outsideGbkAllowed(rt::ui::DataWindowControl& out, const std::string& failed);
+    // The files' names go to `names`.
     bool writeFiles(rt::ui::DataWindowControl& out, const std::string& folder, rt::files::Placement& placed,
-                    std::string& why);
+                    AwardFiles& names, std::string& why);
 
     std::unique_ptr<maintenance::FolderList> folders1_, folders2_;
     std::unique_ptr<BatchPage> batches_;

@@ -133,7 +133,7 @@ StoreSettings w_sjdr::storeSettings() {
     return settings;
 }
 
-std::vector<StoredRecord> w_sjdr::namesakes(long row) {
+StoredRecords w_sjdr::namesakes(long row) {
     const Value item4 = dw_1.getItemString(row, "item_4");
     return storedNamesakes(dw_1.getItemString(row, "item_3"),
                            item4.isNull() ? Value() : Value(rt::str::left(item4.toString(), 4)));

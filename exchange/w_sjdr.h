@@ -31,7 +31,7 @@ public:
 protected:
     ImportLists importLists() override;
     StoreSettings storeSettings() override;
-    std::vector<StoredRecord> namesakes(long row) override;
+    StoredRecords namesakes(long row) override;
 
 private:
     // The five members' names for the kind and code.

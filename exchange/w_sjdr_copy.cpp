@@ -216,7 +216,7 @@ StoreSettings w_sjdr_copy::storeSettings() {
     return settings;
 }
 
-std::vector<StoredRecord> w_sjdr_copy::namesakes(long row) {
+StoredRecords w_sjdr_copy::namesakes(long row) {
     return storedCopies(dw_1.getItemString(row, "item_3"), dw_1.getItemString(row, "item_9"));
 }
 

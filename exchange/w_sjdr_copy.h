@@ -39,7 +39,7 @@ protected:
     std::vector<rt::ui::CommandButton*> extraButtons() override { return {&cb_upyear}; }
     ImportLists importLists() override;
     StoreSettings storeSettings() override;
-    std::vector<StoredRecord> namesakes(long row) override;
+    StoredRecords namesakes(long row) override;
 
 private:
     std::vector<std::string> memberNames() const;

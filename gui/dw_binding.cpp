@@ -483,6 +483,11 @@ public:
         setWidget(box);
         flushTimer_.setSingleShot(true);
         connect(&flushTimer_, &QTimer::timeout, this, [this] { flushLater(); });
+        // No timer runs while a call waits on the server: the grid shows its rows in the wait's turn.
+        if (QtUi* ui = qtUi())
+            connect(ui, &QtUi::serverTurn, this, [this] {
+                if (flushTimer_.isActive() || (model_ && !model_->rowsInStep())) flush();
+            });
         rebuild();
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // Leaving the control for another one of its window ends the edit of its current

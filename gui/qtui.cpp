@@ -239,6 +239,11 @@ bool QtUi::eventFilter(QObject* o, QEvent* e) {
         e->ignore();
         return true;
     }
+    // Nor do the program's timers fire (they fire once the answer is in); Qt's own, which lay
+    // the views out, do.
+    if (serverWaiting_ > 0 && e->type() == QEvent::Timer &&
+        (qobject_cast<QTimer*>(o) || o->inherits("QSingleShotTimer")))
+        return true;
     // While long work yields, the windows it holds get paint only: no input, no close.
     if (rt::ui::inputHeld() && (isInput(e->type()) || (e->type() == QEvent::Close && e->spontaneous()))) {
         if (const rt::ui::Window* m = modelOf(qobject_cast<QWidget*>(o)); m && rt::ui::heldByWork(m)) {
@@ -614,8 +619,8 @@ void QtUi::yield() {
 
 // The windows are painted while a call waits on the server (an expose, a resize, the progress
 // shown), with the wait pointer and a line in the frame's status bar once the wait is more than a
-// moment; nothing of the program runs meanwhile: no input, no close, no timer, no deferred work
-// of the program (afterServerWait), and the windows' activation is held.
+// moment; nothing of the program runs meanwhile: no input, no close, no timer of the program, no
+// deferred work of the program (afterServerWait), and the windows' activation is held.
 void QtUi::serverWait(int waitedMs, bool ended) {
     static const QString kLine = QString::fromUtf8("正在等待数据库服务器应答……");
     if (ended) {
@@ -643,7 +648,8 @@ void QtUi::serverWait(int waitedMs, bool ended) {
     }
     ++serverWaiting_;
     rt::ui::InputHold hold;
-    QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    emit serverTurn();
+    QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     --serverWaiting_;
 }
 

@@ -52,6 +52,12 @@ public:
     bool waitingOnServer() const { return serverWaiting_ > 0; }
     // Runs `fn` now, or once no call waits on the server any more (while `context` lives).
     static void afterServerWait(QObject* context, std::function<void()> fn);
+
+signals:
+    // A turn of a call that waits on the server: a view shows what its model holds now.
+    void serverTurn();
+
+public:
     void showProgress(const std::string& text, int done, int total) override;
     void hideProgress() override;
     // Pages to the printer, the preview or a PDF file (gui/print.h).

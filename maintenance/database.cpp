@@ -383,6 +383,7 @@ std::optional<std::set<std::string>> presentIndexes(rt::db::Transaction& sqlca) 
     std::vector<rt::Value> row;
     while (cur->fetch(row) == rt::db::kOk)
         if (!row.empty() && !row[0].isNull()) names.insert(rt::str::lower(row[0].toString()));
+    if (cur.failed()) return std::nullopt;
     return names;
 }
 }  // namespace

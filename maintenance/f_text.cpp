@@ -13,7 +13,7 @@ const char* kCodeSet = "SELECT xxdm, xxmc FROM cdxx_zd WHERE zddm = ? ORDER BY x
 
 rt::Value lookup(const char* sql, const rt::Value& key, const rt::Value& code) {
     rt::Value result = std::string();
-    rt::app().sqlca.selectInto(sql, {key, code}, {&result});
+    rt::app().sqlca.selectInto(sql, {key, code}, {&result}).orSay();  // a name shown: said, left empty
     return result;
 }
 }  // namespace
@@ -32,7 +32,7 @@ std::string findname(const rt::Value& key, const rt::Value& codes) {
     if (codes.isNull() || rt::str::trim(codes.toString()).empty()) return result;
     const std::string list = codes.toString();
     auto cursor = rt::app().sqlca.open(kCodeSet, {key});
-    if (!cursor) return result;
+    if (!cursor.orSay()) return result;  // names shown: a failure is said
     std::vector<rt::Value> row;
     while (cursor->fetch(row) == 0) {
         std::string code = f_ntrim(row[0]);

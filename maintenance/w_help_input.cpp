@@ -48,7 +48,9 @@ void w_help_input::cb_print_clicked() {
         }
     auto& sqlca = rt::app().sqlca;
     rt::Value found("*");
-    sqlca.selectInto("SELECT helptitle FROM vorn_help WHERE helpkey = ?", {sle_1.text()}, {&found});
+    if (sqlca.selectInto("SELECT helptitle FROM vorn_help WHERE helpkey = ?", {sle_1.text()}, {&found}) ==
+        rt::db::kError)
+        return rt::ui::readFailed(sqlca.SQLErrText, "帮助信息没有存储。");
     rt::ui::messageBox("", found.isNull() ? "" : found.toString());
     const bool absent = !found.isNull() && found.toString() == "*";
     const int rc =

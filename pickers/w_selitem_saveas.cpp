@@ -21,12 +21,13 @@ namespace pickers {
 namespace {
 std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
 
-const std::set<std::string> kSingleCodes = {
-    "item_125_1", "item_123", "item_16",   "item_2",   "item_33",   "item_201", "gjkjjh",  "zlxxxcy", "item_210",
-    "item_51_1",  "item_32",  "item_160",  "tyyyfl",   "tyyyfl2",   "item_62",  "item_41_3", "item_1", "item_cglb",
-    "item_163",   "item_140", "zhxqyx",    "ncqzhfs",  "zhjlbc",    "yfryzt",   "zhfs"};
-const std::set<std::string> kCodeLists = {"item_161", "item_32_1", "hzzhfs", "item_126", "item_124_1",
-                                          "item_125", "item_51",   "yyxg",   "zytj",     "zhzfzc",
+const std::set<std::string> kSingleCodes = {"item_125_1", "item_123", "item_16",   "item_2",   "item_33",
+                                            "item_201",   "gjkjjh",   "zlxxxcy",   "item_210", "item_51_1",
+                                            "item_32",    "item_160", "tyyyfl",    "tyyyfl2",  "item_62",
+                                            "item_41_3",  "item_1",   "item_cglb", "item_163", "item_140",
+                                            "zhxqyx",     "ncqzhfs",  "zhjlbc",    "yfryzt",   "zhfs"};
+const std::set<std::string> kCodeLists = {"item_161", "item_32_1", "hzzhfs",     "item_126", "item_124_1",
+                                          "item_125", "item_51",   "yyxg",       "zytj",     "zhzfzc",
                                           "dwzhzczc", "gjkjjhfl",  "gjkjjh_135", "wyytyyy"};
 
 rt::ui::QueryView* queryView() { return rt::ui::activeQueryView(); }
@@ -135,7 +136,7 @@ std::string w_selitem_saveas::decoded(const std::string& column, const Value& va
     } else if (kCodeLists.count(column)) {
         if (findname) name = Value(findname(Value(column), Value(rt::str::trim(code))));
     } else if (column == "item_64") {
-        rt::app().sqlca.selectInto("SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?", {value}, {&name});
+        rt::app().sqlca.selectInto("SELECT xxmc FROM cdxx_lsbw WHERE xxdm = ?", {value}, {&name}).orSay();
     } else if (column == "item_63") {
         name = common::findprovincename(value);
         if (text(name).empty()) name = Value();

@@ -43,7 +43,7 @@ std::string codeNames(const std::string& key, const Value& list) {
     if (codes.empty()) return out;
     auto cursor =
         rt::app().sqlca.open("SELECT xxdm, xxmc FROM cdxx_zd WHERE zddm = ? ORDER BY xh, xxdm", {Value(key)});
-    if (!cursor) return out;
+    if (!cursor.orSay()) return out;  // a failure is said
     std::vector<Value> row;
     while (cursor->fetch(row) == 0) {
         const std::string code = rt::str::trim(word::text(row[0]));

@@ -65,13 +65,30 @@ std::string_view cellText(const rt::dw::DataWindow& list, const rt::dw::Row* r, 
     return scratch;
 }
 
+// The first read of the bulletin that failed: no bulletin is written with what was not read.
+std::string unreadReason;
+
+// Reads every row of `rows` into `take`; a failure is kept in unreadReason.
+template <class Into>
+void readAll(rt::db::Rows rows, Into& into) {
+    int rc = rows ? 0 : rt::db::kError;
+    while (rc == 0) rc = rows->fetch(into);
+    if (rc == rt::db::kError && unreadReason.empty()) unreadReason = rows.errorText();
+}
+
 // Code and name pairs of a statement; each code set is read once for the whole bulletin.
 Names readNames(const std::string& sql, const std::vector<Value>& args = {}) {
     Names names;
-    if (auto cursor = rt::app().sqlca.open(sql, args)) {
-        std::vector<Value> row;
-        while (cursor->fetch(row) == 0) names.emplace(text(row[0]), text(row[1]));
-    }
+    struct Pairs : rt::db::ColumnSink {
+        Names& names;
+        std::string code;
+        explicit Pairs(Names& n) : names(n) {}
+        void value(int i, const Value& v) override {
+            if (i == 0) code = printing::text(v);
+            if (i == 1) names.emplace(code, printing::text(v));
+        }
+    } pairs(names);
+    readAll(rt::app().sqlca.open(sql, args), pairs);
     return names;
 }
 
@@ -126,9 +143,7 @@ ByRecord readChildren(const std::string& field, const Records& records) {
         }
     } sink(records);
     if (field == "item_no") sink.mark = ";";
-    if (auto cursor = rt::app().sqlca.open(sql, {}))
-        while (cursor->fetch(sink) == 0) {
-        }
+    readAll(rt::app().sqlca.open(sql, {}), sink);
     return std::move(sink.rows);
 }
 
@@ -160,9 +175,7 @@ ByRecord readLongTexts(const std::string& column, const Records& records) {
             }
         }
     } sink(records);
-    if (auto cursor = rt::app().sqlca.open("SELECT item_4, item_dqdm, " + column + " FROM vorn", {}))
-        while (cursor->fetch(sink) == 0) {
-        }
+    readAll(rt::app().sqlca.open("SELECT item_4, item_dqdm, " + column + " FROM vorn", {}), sink);
     return std::move(sink.texts);
 }
 
@@ -545,6 +558,7 @@ void w_gen_gbtxtnew::cb_1_clicked() {
         return;
     }
     std::string failure;
+    unreadReason.clear();
     {
         rt::ui::HourGlass hourglass;
         chooser_->listPath(st_curr_path.text());
@@ -581,7 +595,9 @@ void w_gen_gbtxtnew::cb_1_clicked() {
                     });
         }
         const auto ask = rt::fn::function<bool(const std::vector<std::string>&)>("ask_outside_gbk");
-        if (!unconvertible.empty())
+        if (!unreadReason.empty())
+            failure = rt::ui::readFailureText(unreadReason);
+        else if (!unconvertible.empty())
             failure = unconvertible;
         else if (!outside.empty() && ask && !ask(outside))
             return;

@@ -31,6 +31,7 @@ using rt::ui::Icon;
 constexpr const char* kCounter = " 当前记录: ";
 constexpr const char* kEmptyCounter = " 当前记录: 0/0 ";
 constexpr const char* kTitle = "系统提示信息";
+constexpr const char* kNotRenumbered = "所选成果没有重新赋值。";
 // The tables that hold a record's child rows under its key.
 constexpr const char* kChildTables[] = {"cgwcr", "jdwyhmd", "cgwcdw", "zlqk", "hjqk"};
 // Width of the export log's item_120.
@@ -95,8 +96,9 @@ Value yearBound(const Value& year, const char* tail) {
 // `skipEmptyName`, an absent name is one blank when `blankName` and no entry when `dropNullName`.
 void addLookup(std::vector<std::string>& items, const std::string& sql, const rt::db::Params& params,
                bool skipEmptyName, bool blankName, bool dropNullName = false) {
+    // A list offered: a failure is said.
     auto cur = sqlca().open(sql, params);
-    if (!cur) return;
+    if (!cur.orSay()) return;
     std::vector<Value> row;
     while (cur->fetch(row) == rt::db::kOk) {
         if (row.size() < 2) break;
@@ -540,7 +542,7 @@ void QueryWindow::ddlb_colname_selectionchanged() {
         addLookup(items, "SELECT item_41_1, xxmc FROM dfjhxx ORDER BY item_41_1", {}, true, false);
     } else if (column == "item_dqdm" || (!old && column == "outcomebelong")) {
         Value code, name;
-        sqlca().selectInto("SELECT unit_code, unit_name FROM gljg LIMIT 1", {&code, &name});
+        sqlca().selectInto("SELECT unit_code, unit_name FROM gljg LIMIT 1", {&code, &name}).orSay();
         items.push_back(valueListItem(text(code), text(name)));
         if (column == "item_dqdm")
             addLookup(items, "SELECT unit_code, unit_name FROM xsjg ORDER BY unit_no", {}, false, !old, old);
@@ -698,7 +700,9 @@ void QueryWindow::cb_3_clicked() {
     if (sle_retval) sle_retval->setText(code);
     if (code.empty()) return;
     Value name;
-    sqlca().selectInto("SELECT item_9 FROM unit WHERE unitcode = ?", {Value(code)}, {&name});
+    if (sqlca().selectInto("SELECT item_9 FROM unit WHERE unitcode = ?", {Value(code)}, {&name}) ==
+        rt::db::kError)
+        return rt::ui::readFailed(sqlca().SQLErrText, "成果没有归并。");
     if (rt::ui::messageBox(kTitle, "是否将所选择的成果都归并到'" + text(name) + "'", Icon::Exclamation,
                            Buttons::OkCancel, 2) != 1)
         return;
@@ -757,11 +761,13 @@ void QueryWindow::cb_4_clicked() {
         1)
         return;
     Value prefixValue;
-    sqlca().selectInto("SELECT unit_code FROM gljg LIMIT 1", {&prefixValue});
-    const std::string prefix = rt::str::trim(text(prefixValue));
     Value counter;
-    sqlca().selectInto("SELECT xh FROM vorn_dfdjh WHERE year = ? AND cglb = ?", {Value(year), Value(kind)},
-                       {&counter});
+    // No number is proposed that was not read.
+    if (sqlca().selectInto("SELECT unit_code FROM gljg LIMIT 1", {&prefixValue}) == rt::db::kError ||
+        sqlca().selectInto("SELECT xh FROM vorn_dfdjh WHERE year = ? AND cglb = ?",
+                           {Value(year), Value(kind)}, {&counter}) == rt::db::kError)
+        return rt::ui::readFailed(sqlca().SQLErrText, kNotRenumbered);
+    const std::string prefix = rt::str::trim(text(prefixValue));
     const bool newCounter = counter.isNull();
     const long proposal = newCounter ? 1 : static_cast<long>(counter.toInteger()) + 1;
     const auto answer =
@@ -772,7 +778,9 @@ void QueryWindow::cb_4_clicked() {
     rt::App& a = rt::app();
     if (config_.registrationDateSwitch && text(a.registeredLevel) == "1") {
         Value mark;
-        sqlca().selectInto("SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''", {&mark});
+        if (sqlca().selectInto("SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''", {&mark}) ==
+            rt::db::kError)
+            return rt::ui::readFailed(sqlca().SQLErrText, kNotRenumbered);
         if (!mark.isNull()) a.registrationDateFlag = Value("Y");
     }
     const bool dating = text(a.registrationDateFlag) == "Y";

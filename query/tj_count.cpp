@@ -63,12 +63,17 @@ public:
     }
 
     // Reads the columns the list lacks; only names of the record table go into the statement.
-    void load() {
-        if (extra_.empty() || k4_ == 0 || kd_ == 0) return;
+    // False, with the reason in `error`, when a read failed.
+    bool load(std::string& error) {
+        if (extra_.empty() || k4_ == 0 || kd_ == 0) return true;
         rt::db::Transaction& t = rt::app().sqlca;
         std::unordered_set<std::string> known;
-        if (auto names = t.open("SELECT * FROM vorn WHERE 1 = 0"))
-            for (int i = 0; i < names->columnCount(); ++i) known.insert(rt::str::lower(names->columnName(i)));
+        auto names = t.open("SELECT * FROM vorn WHERE 1 = 0");
+        if (!names) {
+            error = names.errorText();
+            return false;
+        }
+        for (int i = 0; i < names->columnCount(); ++i) known.insert(rt::str::lower(names->columnName(i)));
         std::string select = "SELECT item_4, item_dqdm";
         std::vector<int> at(extra_.size(), -1);
         int n = 0;
@@ -77,16 +82,19 @@ public:
             select += ", " + extra_[i];
             at[i] = n++;
         }
-        if (n == 0) return;
+        if (n == 0) return true;
         auto cursor = t.open(select + " FROM vorn WHERE item_4 BETWEEN ? AND ?", {Value(low_), Value(high_)});
-        if (!cursor) return;
         std::vector<Value> row;
-        while (cursor->fetch(row) == 0) {
+        int rc = cursor ? 0 : rt::db::kError;
+        while (rc == 0 && (rc = cursor->fetch(row)) == 0) {
             std::vector<Value> values(extra_.size());
             for (std::size_t i = 0; i < extra_.size(); ++i)
                 if (at[i] >= 0) values[i] = row[static_cast<std::size_t>(at[i]) + 2];
             records_.emplace(key(row[0], row[1]), std::move(values));
         }
+        if (rc != rt::db::kError) return true;
+        error = cursor.errorText();
+        return false;
     }
 
     Value value(long row, int id) const {
@@ -319,7 +327,7 @@ TjCount::TjCount(w_query_tj& w, rt::ui::QueryView& q, std::string zlColumn, std:
 
 TjCount::~TjCount() { delete d_; }
 
-void TjCount::run(const std::function<void(long row)>& progress) {
+bool TjCount::run(const std::function<void(long row)>& progress, std::string& error) {
     Impl& d = *d_;
     w_query_tj& w = d.w;
     static const std::unordered_set<std::string> personRows = {"item_180", "item_181", "item_182", "item_183",
@@ -330,7 +338,7 @@ void TjCount::run(const std::function<void(long row)>& progress) {
     const std::string low = d.q.startYear() + "000000", high = d.q.endYear() + "999999";
     if (d.person) {
         w.dw_cgwcr.setTransObject(rt::app().sqlca);
-        w.dw_cgwcr.retrieve(low, high);
+        if (w.dw_cgwcr.retrieve(low, high) < 0) return false;  // said by the retrieval
         w.dw_cgwcr.setFilter(d.q.expression());
         w.dw_cgwcr.filter();
         d.list = &w.dw_cgwcr;
@@ -356,7 +364,7 @@ void TjCount::run(const std::function<void(long row)>& progress) {
         d.registerColumns(d.bl, true);
     }
     if (d.person) d.id("item_121");
-    d.src->load();
+    if (!d.src->load(error)) return false;
     d.zlRows = codeRows(w.dw_zl);
     d.blCols = codeRows(w.dw_bl);
     const long records = d.list->rowCount();
@@ -368,6 +376,7 @@ void TjCount::run(const std::function<void(long row)>& progress) {
         w.dw_tj.setSort("xxdm A");
         w.dw_tj.sort();
     }
+    return true;
 }
 
 }  // namespace query

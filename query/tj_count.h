@@ -21,7 +21,9 @@ public:
     ~TjCount();
     // Counts every record, calling `progress` with its number before it is counted; then sorts
     // the table by code (code row items).
-    void run(const std::function<void(long row)>& progress);
+    // False when what it counts could not be read: with the reason in `error`, or with none when
+    // it was said already (a failed retrieval).
+    bool run(const std::function<void(long row)>& progress, std::string& error);
 
 private:
     struct Impl;

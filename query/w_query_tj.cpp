@@ -139,8 +139,10 @@ w_query_tj::w_query_tj()
 void w_query_tj::open() {
     rt::db::Transaction& t = sqlca();
     // The statistical items: the fields with a code table, in their order.
+    // A failure is said; the lists then hold only the person's items.
     if (auto cursor = t.open("SELECT zddm, zdmc, xh, dmb FROM zdxx WHERE dmb IS NOT NULL AND trim(dmb) <> '' "
-                             "ORDER BY xh, zddm")) {
+                             "ORDER BY xh, zddm");
+        cursor.orSay()) {
         std::vector<Value> row;
         while (cursor->fetch(row) == 0) {
             std::string column = row[0].isNull() ? "" : rt::str::trim(row[0].toString());
@@ -309,11 +311,21 @@ void w_query_tj::cb_tj_clicked() {
         return;
     }
     TjCount count(*this, *q, zl.column, blColumn, plan_flag);
-    count.run([this](long row) {
-        st_3.setText("正在统计，请稍候:" + std::to_string(row));
-        lastProgress_ = st_3.text();
-        if (row % 256 == 0) rt::ui::yield();
-    });
+    std::string error;
+    if (!count.run(
+            [this](long row) {
+                st_3.setText("正在统计，请稍候:" + std::to_string(row));
+                lastProgress_ = st_3.text();
+                if (row % 256 == 0) rt::ui::yield();
+            },
+            error)) {
+        // No counts shown that were not read.
+        dw_tj.reset();
+        dw_tj.setRedraw(true);
+        restore();
+        if (!error.empty()) rt::ui::readFailed(error, "没有统计。");
+        return;
+    }
     dw_tj.postEvent("clicked");
     restore();
 }

@@ -1,6 +1,7 @@
 #include "records/counters.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "runtime/app.h"
 #include "runtime/db/sqltext.h"
@@ -26,11 +27,13 @@ std::string serialText(long long serial) {
     return buf;
 }
 
-// The counter's top for the combination; null when it has no counter row.
-rt::Value counterTop(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm) {
+// The counter's top for the combination; null when it has no counter row, nothing when the read
+// failed.
+std::optional<rt::Value> counterTop(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm) {
     rt::Value found;
-    db().selectInto("SELECT item_4 FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ?",
-                    {year, kind, dqdm}, {&found});
+    if (db().selectInto("SELECT item_4 FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ?",
+                        {year, kind, dqdm}, {&found}) == rt::db::kError)
+        return std::nullopt;
     return found;
 }
 
@@ -38,8 +41,9 @@ rt::Value counterTop(const rt::Value& year, const rt::Value& kind, const rt::Val
 
 bool note_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
                               const rt::Value& number) {
-    const rt::Value found = counterTop(year, kind, dqdm);
-    if (db().SQLCode < 0) return false;
+    const std::optional<rt::Value> top = counterTop(year, kind, dqdm);
+    if (!top) return false;
+    const rt::Value& found = *top;
     if (found.isNull())
         return db().execute("INSERT INTO vorn_dmtj (year, cglb, dqdm, xh, item_4) VALUES (?, ?, ?, 1, ?)",
                             {year, kind, dqdm, number}) >= 0;
@@ -55,8 +59,9 @@ bool note_registration_number(const rt::Value& year, const rt::Value& kind, cons
 
 bool release_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
                                  const rt::Value& number) {
-    rt::Value found = counterTop(year, kind, dqdm);
-    if (db().SQLCode < 0) return false;
+    const std::optional<rt::Value> top = counterTop(year, kind, dqdm);
+    if (!top) return false;
+    rt::Value found = *top;
     if (found.isNull()) return true;
     if (!number.isNull() && found.toString() == number.toString())
         found = rt::Value(stepBack(found.toString()));

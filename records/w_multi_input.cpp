@@ -120,8 +120,9 @@ void w_multi_input::wf_renumber_rows() {
         Value code = Value::null();
         const Value role = dw_1.getItemString(i, "item_191");
         if (!role.isNull())
-            sqlca.selectInto("SELECT xxdm FROM cdxx_zd WHERE zddm = 'item_191' AND xxmc = ?", {role},
-                             {&code});
+            // The order only: a failure is said and the row sorts last.
+            sqlca.selectInto("SELECT xxdm FROM cdxx_zd WHERE zddm = 'item_191' AND xxmc = ?", {role}, {&code})
+                .orSay();
         if (code.isNull()) code = Value("9");
         dw_1.setItem(i, "item_191a", code);
     }

@@ -155,9 +155,13 @@ void w_single_input::prefillUnit() {
     if (code.empty()) {
         std::array<Value, 7> t;
         for (Value& v : t) v = Value("");
-        sqlca.selectInto(
-            "SELECT unit_level, unit_addr, unit_zip, unit_tel, '', '', unit_email FROM gljg LIMIT 1", {},
-            {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6]});
+        // Defaults only from what was read: a failure is said and the fields are left as they are.
+        if (!sqlca
+                 .selectInto(
+                     "SELECT unit_level, unit_addr, unit_zip, unit_tel, '', '', unit_email FROM gljg LIMIT 1",
+                     {}, {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6]})
+                 .orSay())
+            return;
         if (!t[0].isNull() && t[0].toString() == "2") {
             set("item_37", t[1]);
             set("item_38", t[2]);
@@ -170,10 +174,14 @@ void w_single_input::prefillUnit() {
     }
     std::array<Value, 10> t;
     for (Value& v : t) v = Value("");
-    sqlca.selectInto(
-        "SELECT item_37, item_38, item_41_2, item_40, item_61, item_64, item_9, item_62, item_60, item_63 "
-        "FROM unit WHERE unitcode = ?",
-        {Value(code)}, {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9]});
+    if (!sqlca
+             .selectInto("SELECT item_37, item_38, item_41_2, item_40, item_61, item_64, item_9, item_62, "
+                         "item_60, item_63 "
+                         "FROM unit WHERE unitcode = ?",
+                         {Value(code)},
+                         {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9]})
+             .orSay())
+        return;
     set("item_37", t[0]);
     set("item_38", t[1]);
     set("item_41_2", t[2]);
@@ -540,8 +548,9 @@ bool w_single_input::projectSave(long row) {
             if (!plan.isNull() && !plan.toString().empty() &&
                 std::string("03,04,05").find(plan.toString()) != std::string::npos) {
                 Value planName("");
-                rt::app().sqlca.selectInto("SELECT xxmc FROM cdxx_zd WHERE zddm = 'gjkjjh' AND xxdm = ?",
-                                           {plan}, {&planName});
+                if (rt::app().sqlca.selectInto("SELECT xxmc FROM cdxx_zd WHERE zddm = 'gjkjjh' AND xxdm = ?",
+                                               {plan}, {&planName}) == rt::db::kError)
+                    return rt::ui::readFailed(rt::app().sqlca.SQLErrText, kNotSaved), false;
                 explanation = planName.isNull() ? Value("") : planName;
                 dw_1.setItem(row, "gjkjjh_135_qt_sm", explanation);
             }
@@ -575,8 +584,10 @@ bool w_single_input::patentsAndIncomes(long row, bool& deletePatents) {
     const auto get = [&](const char* c) { return dw_1.getItemString(row, c); };
     const auto is = [&](const char* c, const char* v) { return !get(c).isNull() && get(c).toString() == v; };
     Value count(0L);
-    rt::app().sqlca.selectInto("SELECT count(*) FROM zlqk WHERE item_4 = ? AND item_dqdm = ?",
-                               {Value(parm.registration_number), Value(parm.record_region_code)}, {&count});
+    if (rt::app().sqlca.selectInto("SELECT count(*) FROM zlqk WHERE item_4 = ? AND item_dqdm = ?",
+                                   {Value(parm.registration_number), Value(parm.record_region_code)},
+                                   {&count}) == rt::db::kError)
+        return rt::ui::readFailed(rt::app().sqlca.SQLErrText, kNotSaved), false;
     const long patents = count.isNull() ? 0 : static_cast<long>(count.toDecimal().toInt());
     if (is("zscqxz1", "1") && patents == 0)
         return refuse("系统提示信息", "请输入专利详细情况", nullptr), false;

@@ -104,13 +104,6 @@ constexpr Picker kPickers[] = {
     {"xkfl2", "xkfl", "学科分类", "item_15_1", "item_12"},
 };
 
-// The registration-date lookup: a value marks an installation that requires the date.
-Value registrationDateMark() {
-    Value mark;
-    rt::app().sqlca.selectInto("SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''", {&mark});
-    return mark;
-}
-
 // Strikes a section's title and its comma from the pending-section list.
 void strikeSection(std::string& list, const std::string& title) {
     const std::string key = title + ",";
@@ -313,8 +306,14 @@ void w_single_input_cgkg::refuse(const char* title, const char* text, const char
 
 void w_single_input_cgkg::cb_save_clicked() {
     rt::App& a = rt::app();
-    if (a.registeredLevel.toString() == "1" && !registrationDateMark().isNull())
-        a.registrationDateFlag = Value("Y");
+    if (a.registeredLevel.toString() == "1") {
+        // The registration-date lookup: a value marks an installation that requires the date.
+        Value mark;
+        if (a.sqlca.selectInto("SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''", {&mark}) ==
+            rt::db::kError)
+            return rt::ui::readFailed(a.sqlca.SQLErrText, kNotSaved);
+        if (!mark.isNull()) a.registrationDateFlag = Value("Y");
+    }
     dw_1.acceptText();
     const long row = dw_1.getRow();
     if (row < 1 || row > dw_1.rowCount()) {

@@ -87,10 +87,7 @@ void noNumberLeft(const std::string& year, const std::string& refused) {
 }
 
 // The registration number could not be read (the server gone): said, nothing numbered.
-void numberUnread(const std::string& refused) {
-    rt::ui::messageBox("系统提示信息", "读取数据失败。\n" + sqlca().SQLErrText + "\n" + refused,
-                       rt::ui::Icon::Exclamation);
-}
+void numberUnread(const std::string& refused) { rt::ui::readFailed(sqlca().SQLErrText, refused); }
 
 bool validYear(const std::string& year) {
     if (year.size() != 4) return false;
@@ -255,24 +252,22 @@ void w_sjcl::open() {
     subordinate_unit_count = 0;
 
     Value code, name;
-    sqlca().selectInto("SELECT unit_code, unit_name FROM gljg LIMIT 1", {&code, &name});
-    if (code.isNull()) code = name = Value(" ");
-    region_code = text(code);
-    Value count(0);
-    sqlca().selectInto("SELECT count(*) FROM xsjg", {&count});
-    subordinate_unit_count = count.isNull() ? 0 : static_cast<long>(count.toInteger());
-    // The registering-unit choice list: the agency and its subordinate units.
+    // The registering-unit choice list (the agency and its subordinate units) is made again only
+    // from what was read; a failure is said and 增加 reads the agency again.
     std::string ignored;
-    inOneUnit(
-        [&] {
-            if (!ran(sqlca().execute("DELETE FROM vorn_djdw"))) return false;
-            if (subordinate_unit_count <= 0) return true;
-            return ran(sqlca().execute("INSERT INTO vorn_djdw (unit_code, unit_name) VALUES (?, ?)",
-                                       {code, name})) &&
-                   ran(sqlca().execute("INSERT INTO vorn_djdw (unit_code, unit_name) "
-                                       "SELECT unit_code, unit_name FROM xsjg ORDER BY unit_no"));
-        },
-        ignored);
+    if (!readOwnUnit(code, name))
+        rt::db::sayReadFailure(sqlca().SQLErrText);
+    else
+        inOneUnit(
+            [&] {
+                if (!ran(sqlca().execute("DELETE FROM vorn_djdw"))) return false;
+                if (subordinate_unit_count <= 0) return true;
+                return ran(sqlca().execute("INSERT INTO vorn_djdw (unit_code, unit_name) VALUES (?, ?)",
+                                           {code, name})) &&
+                       ran(sqlca().execute("INSERT INTO vorn_djdw (unit_code, unit_name) "
+                                           "SELECT unit_code, unit_name FROM xsjg ORDER BY unit_no"));
+            },
+            ignored);
 
     dw_yy.setTransObject(a.sqlca);
     if (dw_yy.getChild("yyear", year_list) == 1) {
@@ -421,12 +416,24 @@ bool w_sjcl::unsavedSettled(rt::ui::Buttons buttons) {
     }
 }
 
+bool w_sjcl::readOwnUnit(Value& code, Value& name) {
+    Value count(0);
+    if (sqlca().selectInto("SELECT unit_code, unit_name FROM gljg LIMIT 1", {&code, &name}) ==
+            rt::db::kError ||
+        sqlca().selectInto("SELECT count(*) FROM xsjg", {&count}) == rt::db::kError)
+        return own_unit_read = false;
+    if (code.isNull()) code = name = Value(" ");
+    region_code = text(code);
+    subordinate_unit_count = count.isNull() ? 0 : static_cast<long>(count.toInteger());
+    return own_unit_read = true;
+}
+
 void w_sjcl::showStoredUnitName(long row) {
     Value name;
-    if (sqlca().selectInto("SELECT item_9 FROM vorn WHERE item_4 = ? AND item_dqdm = ?",
-                           {dw_sjcl.getItemString(row, "item_4"), dw_sjcl.getItemString(row, "item_dqdm")},
-                           {&name}) != 0)
-        return;
+    const rt::db::Read read = sqlca().selectInto(
+        "SELECT item_9 FROM vorn WHERE item_4 = ? AND item_dqdm = ?",
+        {dw_sjcl.getItemString(row, "item_4"), dw_sjcl.getItemString(row, "item_dqdm")}, {&name});
+    if (!read.orSay() || read != rt::db::kOk) return;
     if (text(name) == text(dw_sjcl.getItemString(row, "item_9"))) return;
     dw_sjcl.setItem(row, "item_9", name);
     dw_sjcl.setItemStatus(row, 0, rt::dw::Buffer::Primary, rt::dw::RowStatus::NotModified);
@@ -617,11 +624,12 @@ void w_sjcl::dw_sjcl_itemfocuschanged(long row, const std::string& column) {
     std::vector<Value*> targets{&name};
     std::array<Value, 13> values = owning_unit_value;
     for (Value& v : values) targets.push_back(&v);
-    if (sqlca().selectInto(
-            "SELECT item_9, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, "
-            "item_61, item_62, item_63, item_163, item_15, item_64 FROM unit WHERE unitcode = ?",
-            {Value(unit)}, targets) != 0)
-        return;  // a unit the table does not hold changes nothing
+    const rt::db::Read read = sqlca().selectInto(
+        "SELECT item_9, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, "
+        "item_61, item_62, item_63, item_163, item_15, item_64 FROM unit WHERE unitcode = ?",
+        {Value(unit)}, targets);
+    // A unit the table does not hold, or could not be read (said), changes nothing.
+    if (!read.orSay() || read != rt::db::kOk) return;
     owning_unit_name = text(name);
     owning_unit_value = values;
     dw_sjcl.setItem(row, "item_9", Value(owning_unit_name));
@@ -753,7 +761,13 @@ void w_sjcl::cb_add_clicked() {
     const long kind = static_cast<long>(rt::str::integer(r.substr(0, p)));
     const std::string year = r.substr(p + 1);
     if (kind < 1 || kind > 3 || !validYear(year)) return;
-    // The number first: a year without a free serial changes nothing.
+    // The agency and the number first: a year without a free serial, or a read that failed,
+    // changes nothing.
+    Value code, level, name;
+    if (!own_unit_read && !readOwnUnit(code, name)) return numberUnread("不能增加成果！");
+    if (sqlca().selectInto("SELECT unit_level, unit_name FROM gljg LIMIT 1", {&level, &name}) ==
+        rt::db::kError)
+        return numberUnread("不能增加成果！");
     bool unread = false;
     const std::string number = next_registration_number(year, region_code, &unread);
     if (unread) return numberUnread("不能增加成果！");
@@ -785,8 +799,6 @@ void w_sjcl::cb_add_clicked() {
     dw_sjcl.setItem(row, "item_sjdc", Value("0"));
     dw_sjcl.setItem(row, "item_110", Value("0"));
     dw_sjcl.setItem(row, "outcomebelong", Value(""));
-    Value level, name;
-    sqlca().selectInto("SELECT unit_level, unit_name FROM gljg LIMIT 1", {&level, &name});
     if (text(level) == "2") dw_sjcl.setItem(row, "item_9", name);
 
     pending_sections =
@@ -825,7 +837,11 @@ void w_sjcl::cb_save_clicked() {
     if (name != loaded_name) {
         st_prompt.setText("正在查重......");
         Value found("");
-        sqlca().selectInto("SELECT item_4 FROM vorn WHERE item_3 = ? LIMIT 1", {Value(name)}, {&found});
+        if (sqlca().selectInto("SELECT item_4 FROM vorn WHERE item_3 = ? LIMIT 1", {Value(name)}, {&found}) ==
+            rt::db::kError) {
+            clearPrompt();
+            return numberUnread("数据没有存盘！");
+        }
         if (!text(found).empty()) {
             info("系统提示", "所输入的成果名称库中已经存在，请重新修改！");
             dw_sjcl.setFocus();

@@ -74,6 +74,10 @@ public:
     std::string kind_text;
     std::string region_code;
     long subordinate_unit_count = 0;
+    // Reads the agency's code and name and the number of subordinate units; false when a read
+    // failed (the reason in SQLErrText).
+    bool readOwnUnit(rt::Value& code, rt::Value& name);
+    bool own_unit_read = false;
     long current_row = 0;
     std::string loaded_name, loaded_item_4, loaded_item_dqdm;
     std::string next_serial;

@@ -3,6 +3,7 @@
 //
 //   "agency_code"   std::string()   the registered agency's own code, "" when none is stored
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "registration/lookups.h"
@@ -10,9 +11,11 @@
 
 namespace {
 
-const rt::fn::FunctionRegistrar kAgencyCode("agency_code", std::function<std::string()>([] {
-                                                const rt::Value code = registration::agencyCode();
-                                                return code.isNull() ? std::string() : code.toString();
+const rt::fn::FunctionRegistrar kAgencyCode("agency_code", std::function<std::optional<std::string>()>([] {
+                                                const registration::Read code = registration::agencyCode();
+                                                if (!code) return std::optional<std::string>();
+                                                return std::optional<std::string>(
+                                                    code->isNull() ? std::string() : code->toString());
                                             }));
 
 }  // namespace

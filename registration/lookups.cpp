@@ -11,55 +11,57 @@ namespace registration {
 
 namespace {
 rt::db::Transaction& sqlca() { return rt::app().sqlca; }
+
+// The preset, the value read over it, or nothing when the read failed.
+Read readOver(rt::Value preset, const std::string& sql, const rt::db::Params& params = {}) {
+    if (sqlca().selectInto(sql, params, {&preset}) == rt::db::kError) return std::nullopt;
+    return preset;
+}
 }  // namespace
 
-StoredRegistration storedRegistration() {
+std::string readFailure() { return sqlca().SQLErrText; }
+
+std::optional<StoredRegistration> storedRegistration() {
     StoredRegistration s;
-    sqlca().selectInto("SELECT unit_code, unit_level FROM gljg", {&s.code, &s.level});
+    if (sqlca().selectInto("SELECT unit_code, unit_level FROM gljg", {&s.code, &s.level}) == rt::db::kError)
+        return std::nullopt;
     return s;
 }
 
-rt::Value unitData(const rt::Value& code) {
-    rt::Value r("*");
-    if (code.isNull()) return r;
-    sqlca().selectInto("SELECT item_dqdm FROM vorn WHERE item_dqdm = ?", {rt::str::rightTrim(code)}, {&r});
-    return r;
+Read unitData(const rt::Value& code) {
+    if (code.isNull()) return rt::Value("*");
+    return readOver(rt::Value("*"), "SELECT item_dqdm FROM vorn WHERE item_dqdm = ?",
+                    {rt::str::rightTrim(code)});
 }
 
-rt::Value storedDataCount() {
-    rt::Value n(0);
-    sqlca().selectInto("SELECT count(*) FROM vorn", {&n});
-    return n;
+Read storedDataCount() { return readOver(rt::Value(0), "SELECT count(*) FROM vorn"); }
+
+Read registrationDateMark() {
+    return readOver(rt::Value(), "SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''");
 }
 
-rt::Value registrationDateMark() {
-    rt::Value mark;
-    sqlca().selectInto("SELECT unit_djbz FROM gljg WHERE TRIM(unit_djbz) <> ''", {&mark});
-    return mark;
-}
-
-bool subordinateHasCode(const rt::Value& code) {
+std::optional<bool> subordinateHasCode(const rt::Value& code) {
     if (code.isNull()) return false;
     const std::string wanted = rt::str::trim(code.toString());
     auto cur = sqlca().open("SELECT unit_code FROM xsjg");
-    if (!cur) return false;
+    if (!cur) return std::nullopt;
     std::vector<rt::Value> row;
-    while (cur->fetch(row) == rt::db::kOk)
+    int rc;
+    while ((rc = cur->fetch(row)) == rt::db::kOk)
         if (!row[0].isNull() && rt::str::trim(row[0].toString()) == wanted) return true;
+    if (rc == rt::db::kError) {
+        sqlca().SQLCode = rt::db::kError;
+        sqlca().SQLErrText = cur.errorText();
+        return std::nullopt;
+    }
     return false;
 }
 
-rt::Value agencyCode() {
-    rt::Value code("");
-    sqlca().selectInto("SELECT unit_code FROM gljg", {&code});
-    return code;
-}
+Read agencyCode() { return readOver(rt::Value(""), "SELECT unit_code FROM gljg"); }
 
-rt::Value storedUnitCode(const rt::Value& unitNo) {
-    rt::Value code("*");
-    if (unitNo.isNull()) return code;
-    sqlca().selectInto("SELECT unit_code FROM xsjg WHERE unit_no = ?", {unitNo}, {&code});
-    return code;
+Read storedUnitCode(const rt::Value& unitNo) {
+    if (unitNo.isNull()) return rt::Value("*");
+    return readOver(rt::Value("*"), "SELECT unit_code FROM xsjg WHERE unit_no = ?", {unitNo});
 }
 
 std::string validate(rt::dw::DataWindow& dw, const std::string& key, long row) {

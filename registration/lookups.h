@@ -1,6 +1,7 @@
 // The single-row lookups on which the rules of the agency registration and of the subordinate
 // units rest. Each writes its result over the preset it documents; a query that finds nothing
-// (or fails) leaves the preset.
+// leaves the preset. One whose query failed returns nothing (readFailure() says why): the caller
+// stops its command with its own failure text.
 #pragma once
 
 #include <optional>
@@ -14,33 +15,38 @@ class DataWindow;
 
 namespace registration {
 
+// A value read, or nothing when the read failed.
+using Read = std::optional<rt::Value>;
+// The reason the last read failed.
+std::string readFailure();
+
 // The stored agency registration's code and level, each preset "".
 struct StoredRegistration {
     rt::Value code{""};
     rt::Value level{""};
 };
-StoredRegistration storedRegistration();
+std::optional<StoredRegistration> storedRegistration();
 
 // A record of the unit with this code, preset "*": anything but "*" means the database holds
 // data of the unit. The records carry their registering unit's code in item_dqdm.
-rt::Value unitData(const rt::Value& code);
+Read unitData(const rt::Value& code);
 
 // The number of stored records, preset 0.
-rt::Value storedDataCount();
+Read storedDataCount();
 
 // The registration-date mark of the stored registration, preset null; a value means records
 // need their registration date.
-rt::Value registrationDateMark();
+Read registrationDateMark();
 
 // True when a stored subordinate unit has `code`, blanks trimmed at both ends on both sides.
 // A null code matches nothing.
-bool subordinateHasCode(const rt::Value& code);
+std::optional<bool> subordinateHasCode(const rt::Value& code);
 
 // The agency's own stored code, preset "".
-rt::Value agencyCode();
+Read agencyCode();
 
 // The code stored for the subordinate unit numbered `unitNo`, preset "*".
-rt::Value storedUnitCode(const rt::Value& unitNo);
+Read storedUnitCode(const rt::Value& unitNo);
 
 // The required-field check of the data-processing library, called by name: "null" when the
 // row is complete, else the first empty required column (after its own message).

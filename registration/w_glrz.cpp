@@ -176,27 +176,31 @@ void w_glrz::cb_save1_clicked() {
         saveResult = "N";
         return;
     }
-    if (subordinateHasCode(code)) {
+    // What the rules rest on is read first: a read that fails stores nothing.
+    const std::optional<bool> clash = subordinateHasCode(code);
+    const std::optional<StoredRegistration> read = storedRegistration();
+    const Read data = read ? unitData(read->code) : std::nullopt;
+    const Read count = data ? storedDataCount() : std::nullopt;
+    if (!clash || !count) return unread("单位信息没有存储。");
+    if (*clash) {
         info("管理机构自身代码不能与下属单位代码一致!");
         saveResult = "N";
         return;
     }
 
-    const StoredRegistration stored = storedRegistration();
+    const StoredRegistration& stored = *read;
     auto putBack = [&] {
         dw_1.setItem(row, "unit_level", stored.level);
         dw_1.setItem(row, "unit_code", stored.code);
         showUnitsPage(eq(dw_1.getItemString(row, "unit_level"), Value("1")));
         saveResult = "N";
     };
-    const Value data = unitData(stored.code);
-    if (holds(both(notEqual(data, Value("*")),
+    if (holds(both(notEqual(*data, Value("*")),
                    either(notEqual(code, stored.code), notEqual(level, stored.level))))) {
         info("数据库中已有该单位数据，故其代码与属性均不能修改!");
         putBack();
     }
-    const Value count = storedDataCount();
-    if (holds(both(both(notEqual(count, Value(0)), equal(stored.level, Value("1"))),
+    if (holds(both(both(notEqual(*count, Value(0)), equal(stored.level, Value("1"))),
                    notEqual(level, stored.level)))) {
         info("数据库中已有数据，故其属性不能修改!");
         putBack();
@@ -208,8 +212,17 @@ void w_glrz::cb_save1_clicked() {
     rt::App& a = rt::app();
     const bool agency = eq(dw_1.getItemString(row, "unit_level"), Value("1"));
     a.registeredLevel = Value(agency ? "1" : "2");
-    if (agency && !registrationDateMark().isNull()) a.registrationDateFlag = Value("Y");
+    if (agency) {
+        const Read mark = registrationDateMark();
+        if (!mark) return rt::ui::readFailed(readFailure(), "单位信息已经存储。");
+        if (!mark->isNull()) a.registrationDateFlag = Value("Y");
+    }
     info("单位信息存储成功!");
+}
+
+void w_glrz::unread(const std::string& refused) {
+    saveResult = "N";
+    rt::ui::readFailed(readFailure(), refused);
 }
 
 bool w_glrz::writeInOneUnit(rt::ui::DataWindowControl& dw) {

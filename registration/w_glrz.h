@@ -83,10 +83,12 @@ private:
     void agencyPageSelected();
     // The subordinate unit of this row keeps its stored row: it is stored and its stored code
     // has data in the database.
-    bool storedWithData(long row) const;
+    std::optional<bool> storedWithData(long row) const;
     // Writes the list's changes and commits them in one unit of work; on failure rolls back,
     // sets saveResult to "N", says so and answers false.
     bool writeInOneUnit(rt::ui::DataWindowControl& dw);
+    // A read the save rests on failed: said, nothing stored.
+    void unread(const std::string& refused);
     // The exit of a page: with `changed` asks `question`; a yes saves by `save` and closes only
     // when the save succeeded; otherwise closes.
     void closeAfterSave(bool changed, const std::string& question, rt::ui::CommandButton& save);

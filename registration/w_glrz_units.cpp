@@ -128,8 +128,9 @@ void w_glrz::cb_add_clicked() {
 void w_glrz::cb_del_clicked() {
     if (dw_2.rowCount() == 0) return;
     const long row = dw_2.getRow();
-    const Value data = unitData(dw_2.getItemString(row, "unit_code"));
-    if (!data.isNull() && !eq(data, Value("*"))) {
+    const Read data = unitData(dw_2.getItemString(row, "unit_code"));
+    if (!data) return rt::ui::readFailed(readFailure(), "下属单位没有删除。");
+    if (!data->isNull() && !eq(*data, Value("*"))) {
         info("数据库中已有该单位数据，故其单位信息不能删除!");
         return;
     }
@@ -138,11 +139,12 @@ void w_glrz::cb_del_clicked() {
     if (dw_2.rowCount() > 0) wf_show_unit_fields(sle_1, sle_2, sle_3, sle_4, sle_5);
 }
 
-bool w_glrz::storedWithData(long row) const {
+std::optional<bool> w_glrz::storedWithData(long row) const {
     if (isNew(dw_2, row)) return false;
     const Value storedCode = dw_2.getItemString(row, "unit_code", rt::dw::Buffer::Primary, true);
-    const Value data = unitData(storedCode);
-    return !data.isNull() && !eq(data, Value("*"));
+    const Read data = unitData(storedCode);
+    if (!data) return std::nullopt;
+    return !data->isNull() && !eq(*data, Value("*"));
 }
 
 void w_glrz::cb_save2_clicked() {
@@ -171,15 +173,18 @@ void w_glrz::cb_save2_clicked() {
             info("代码不能重复!");
             // The removal reaches the database with the next save; it is no deletion of the
             // user's, so the deletion flag stays as it is.
-            if (!storedWithData(j)) dw_2.deleteRow(j);
+            const std::optional<bool> stored = storedWithData(j);
+            if (!stored) return unread("下属单位列表没有存储。");
+            if (!*stored) dw_2.deleteRow(j);
             saveResult = "N";
             return;
         }
     }
 
-    const Value own = agencyCode();
+    const Read own = agencyCode();
+    if (!own) return unread("下属单位列表没有存储。");
     for (long r = 1; r <= dw_2.rowCount(); ++r) {
-        if (!sameCode(own, dw_2.getItemString(r, "unit_code"))) continue;
+        if (!sameCode(*own, dw_2.getItemString(r, "unit_code"))) continue;
         dw_2.scrollToRow(r);
         dw_2.setFocus();
         info("下属单位代码不能与管理机构自身代码一致!");
@@ -188,12 +193,13 @@ void w_glrz::cb_save2_clicked() {
     }
 
     for (long r = 1; r <= dw_2.rowCount(); ++r) {
-        const Value storedCode = storedUnitCode(dw_2.getItemNumber(r, "unit_no"));
-        const Value data = unitData(storedCode);
+        const Read storedCode = storedUnitCode(dw_2.getItemNumber(r, "unit_no"));
+        const Read data = storedCode ? unitData(*storedCode) : std::nullopt;
+        if (!data) return unread("下属单位列表没有存储。");
         const Value code = dw_2.getItemString(r, "unit_code");
-        if (holds(both(notEqual(data, Value("*")), notEqual(code, storedCode)))) {
-            info("数据库中已有单位代码为 " + storedCode.toString() + " 的数据，故其代码不能修改!");
-            dw_2.setItem(r, "unit_code", storedCode);
+        if (holds(both(notEqual(*data, Value("*")), notEqual(code, *storedCode)))) {
+            info("数据库中已有单位代码为 " + storedCode->toString() + " 的数据，故其代码不能修改!");
+            dw_2.setItem(r, "unit_code", *storedCode);
             saveResult = "N";
         }
     }

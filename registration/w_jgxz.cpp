@@ -41,7 +41,8 @@ void w_jgxz::open() {
     st_1.setText("请选择本次上报成果归并机构");
 
     rt::Value code(""), name("");
-    sqlca.selectInto("SELECT unit_code, unit_name FROM gljg", {&code, &name});
+    // No agency row offered that was not read (said).
+    if (!sqlca.selectInto("SELECT unit_code, unit_name FROM gljg", {&code, &name}).orSay()) return;
     long top = dw_1.insertRow(1);
     dw_1.setItem(top, "unit_code", code);
     dw_1.setItem(top, "unit_name", name);

@@ -179,7 +179,8 @@ void m_9_clicked() {
     }
 
     rt::Value code = std::string();
-    sqlca.selectInto("SELECT unit_code FROM gljg", {&code});
+    if (sqlca.selectInto("SELECT unit_code FROM gljg", {&code}) == rt::db::kError)
+        return rt::ui::readFailed(sqlca.SQLErrText, "单位库未改动。");
     const std::string prefix = agencyPrefix(code.toString());
     if (rows > 0 && rt::gbk::byteLength(unitCode(prefix, rows)) > kUnitCodeLength) {
         rt::ui::messageBox(kTitle,

@@ -201,16 +201,15 @@ bool vorn11::open() {
         sqlca.disconnect();
         return false;
     }
-    // A list that could not be read says so, in every window; the lists of one command that fail
-    // alike say it once.
-    rt::dw::DataWindow::setRetrieveFailureReporter([](const rt::dw::DataWindow& dw, const std::string& text) {
-        static std::string said;
+    // A read that failed and that no caller looked at says so, in every window (a list, a value);
+    // the reads of one command that fail say it once (the first one's reason: a lost connection
+    // names the server's words only the first time).
+    rt::db::setReadFailureReporter([](const std::string& text) {
         static long saidIn = -1;
         static bool saying = false;  // lists read while the box is shown belong to the same command
-        if (text == said && (saying || saidIn == rt::ui::commandNumber())) return;
-        said = text;
+        if (saying || saidIn == rt::ui::commandNumber()) return;
         saying = true;
-        rt::ui::messageBox("系统提示信息", "读取数据失败。\n" + text, rt::ui::Icon::Exclamation);
+        rt::ui::readFailed(text);
         saying = false;
         saidIn = rt::ui::commandNumber();
     });

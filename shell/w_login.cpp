@@ -37,7 +37,7 @@ w_login::w_login()
 void w_login::open() {
     rt::App& a = rt::app();
     rt::Value level;
-    a.sqlca.selectInto("SELECT unit_level FROM gljg", {&level});
+    a.sqlca.selectInto("SELECT unit_level FROM gljg", {&level}).orSay();  // said; the choice is the person's
 
     if (eq(level, rt::Value("1"))) {
         rb_gljg.setChecked(true);

@@ -160,7 +160,7 @@ RunFrame::~RunFrame() {
 
 bool RunFrame::run(const std::string& recordSql, const std::function<void(std::vector<Value>&)>& perRecord,
                    const std::function<void()>& derived, std::string& error) {
-    prepare();
+    if (!prepare(error)) return false;
     rt::db::Transaction& t = rt::app().sqlca;
     persons_ = std::make_unique<ChildRows>(t, kPersonsSql, year_);
     patents_ = std::make_unique<ChildRows>(t, kPatentsSql, year_);
@@ -186,7 +186,7 @@ bool RunFrame::patents(const Value& item4, const Value& dqdm,
     return this->each(patents_, item4, dqdm, each, error);
 }
 
-void RunFrame::prepare() {
+bool RunFrame::prepare(std::string& error) {
     if (rt::ui::isRegistered("w_prompt")) {
         prompt_ = rt::ui::open("w_prompt");
         if (prompt_text_ && rt::ui::isValid(prompt_)) prompt_->control("st_prompt").setText(prompt_text_);
@@ -200,12 +200,16 @@ void RunFrame::prepare() {
     if (w_.dw_2.rowCount() > 0)
         w_.dw_2.rowsCopy(1, w_.dw_2.rowCount(), rt::dw::Buffer::Primary, dw1, 1, rt::dw::Buffer::Primary);
     Value agency("");
-    rt::app().sqlca.selectInto("SELECT unit_code FROM gljg", {&agency});
+    if (rt::app().sqlca.selectInto("SELECT unit_code FROM gljg", {&agency}) == rt::db::kError) {
+        error = rt::app().sqlca.SQLErrText;
+        return false;
+    }
     year_ = w_.chosenYear();
     for (long r = 1; r <= dw1.rowCount(); ++r) {
         dw1.setItem(r, "year", Value(year_));
         dw1.setItem(r, "glbmdm", agency.isNull() ? Value("") : agency);
     }
+    return true;
 }
 
 void RunFrame::showCount(long n) {

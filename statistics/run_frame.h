@@ -66,7 +66,7 @@ public:
     // `sql` takes the year and returns item_4, item_dqdm, then the child's columns, ordered by
     // item_4, item_dqdm.
     ChildRows(rt::db::Transaction& t, const std::string& sql, const std::string& year);
-    bool opened() const { return cursor_ != nullptr; }
+    bool opened() const { return static_cast<bool>(cursor_); }
     // Calls `each` for every row of the record (item_4, item_dqdm) with the child's columns;
     // false (and the database's text in `error`) when a fetch failed.
     bool forRecord(const rt::Value& item4, const rt::Value& dqdm,
@@ -75,7 +75,7 @@ public:
 
 private:
     bool advance(std::string& error);
-    std::unique_ptr<rt::db::Cursor> cursor_;
+    rt::db::Rows cursor_;
     std::vector<rt::Value> row_;
     bool atEnd_ = false, loaded_ = false;
 };
@@ -115,7 +115,8 @@ public:
 
     // Empties dw_1 (keeping its rows aside), copies the definitions of dw_2 into it and writes
     // the year and the agency code into every row.
-    void prepare();
+    // False with the database's text in `error` when the agency could not be read.
+    bool prepare(std::string& error);
     // Walks the records of `recordSql` (one input, the year), calling `perRecord` with each
     // record's values and showing the count. False with the database's text on a failure.
     bool walk(const std::string& recordSql, const std::function<void(std::vector<rt::Value>&)>& perRecord,

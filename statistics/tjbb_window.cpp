@@ -245,7 +245,7 @@ void tjbb_window::cb_sh_clicked() {
         }
         if (rc < 0) failure = cursor->errorText();
     }
-    if (!failure.empty() || (cursor == nullptr)) {
+    if (!failure.empty() || !cursor) {
         // The rules could not be read: the audit fails and nothing is passed.
         for (CommandButton* b : {&cb_saveas, &cb_sb, &cb_print, &cb_save}) b->setEnabled(false);
         information("错误", "审核规则读取失败!\n" + failure);

@@ -40,7 +40,11 @@ void upload_window::open() {
     const rt::Value parm = rt::app().message.stringParm;
     if (!parm.isNull() && !parm.toString().empty()) reportClass_ = parm.toString();
     rt::Value code;
-    rt::app().sqlca.selectInto("SELECT unit_code FROM gljg", {&code});
+    // The files are named after the agency: one not read is said and the window goes.
+    if (!rt::app().sqlca.selectInto("SELECT unit_code FROM gljg", {&code}).orSay()) {
+        post([this] { closeWindow(); });
+        return;
+    }
     upload_code = code.isNull() ? "" : rt::str::trim(code.toString());
     if (upload_code == ".") upload_code.clear();
     post([this] { chooser_->ue_postopen(); });

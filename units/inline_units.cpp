@@ -109,8 +109,9 @@ bool InlineUnits::storeChanges() {
 }
 
 NewCode InlineUnits::newCode() {
-    prefix_ = codePrefix();
-    return nextFirstLevelCode(prefix_);
+    const std::optional<std::string> prefix = codePrefix();
+    prefix_ = prefix.value_or("");
+    return nextFirstLevelCode(prefix);
 }
 
 void InlineUnits::fillNewRow(long row, const std::string& code) {

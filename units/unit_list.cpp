@@ -152,7 +152,12 @@ bool UnitList::cb_save_clicked() {
         if (!name.isNull() && (renamed || manner_.nameAtEverySave)) {
             edit_row = r;
             const Value code = dw_1.getItemString(r, "unitcode");
-            if (nameTaken(name, code.isNull() ? "" : code.toString())) {
+            const std::optional<bool> taken = nameTaken(name, code.isNull() ? "" : code.toString());
+            if (!taken) {
+                readFailed("数据没有存盘。");
+                return false;
+            }
+            if (*taken) {
                 rt::ui::messageBox("系统提示", "所输入的单位名称库中已经存在，请重新修改！");
                 dw_1.setFocus();
                 dw_1.setRow(r);
@@ -255,7 +260,9 @@ void UnitList::cb_del_clicked() {
         rt::ui::messageBox("系统信息", "单位代码不完整，不能删除该单位！", Icon::Exclamation);
         return;
     }
-    if (ownsAchievements(stem)) {
+    const std::optional<bool> owns = ownsAchievements(stem);
+    if (!owns) return readFailed("不能删除该单位！");
+    if (*owns) {
         rt::ui::messageBox("系统信息", "有成果归属到该单位，必须改变成果的归属后方可删除该单位！！！");
         return;
     }

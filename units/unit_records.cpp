@@ -32,17 +32,16 @@ std::string zeroPadded(long n, int width) {
     return buf;
 }
 
-// The greatest code beginning with `start`; null when there is none.
-rt::Value highestCode(const std::string& start) {
-    rt::Value highest;
-    sqlca().selectInto("SELECT max(unitcode) FROM unit WHERE substr(unitcode, 1, length(?)) = ?",
-                       {rt::Value(start), rt::Value(start)}, {&highest});
-    return highest;
-}
+// No code is offered that was not read.
+NewCode unread() { return {"", rt::ui::readFailureText(sqlca().SQLErrText, "无法生成单位代码！")}; }
 
 // The serial after the one at bytes `from`..`from + width - 1` (0-based, GBK) of the highest code.
 NewCode nextCode(const std::string& start, std::size_t from, int width, long limit, const char* full) {
-    const rt::Value highest = highestCode(start);
+    // The greatest code beginning with `start`; null when there is none.
+    rt::Value highest;
+    if (sqlca().selectInto("SELECT max(unitcode) FROM unit WHERE substr(unitcode, 1, length(?)) = ?",
+                           {rt::Value(start), rt::Value(start)}, {&highest}) == rt::db::kError)
+        return unread();
     long last = 0;
     if (!highest.isNull()) {
         const std::string code = highest.toString();
@@ -56,12 +55,17 @@ NewCode nextCode(const std::string& start, std::size_t from, int width, long lim
 
 }  // namespace
 
-std::string codePrefix() {
-    auto f = rt::fn::function<std::string()>("agency_code");
-    return f ? rt::str::trim(f()) : std::string();
+std::optional<std::string> codePrefix() {
+    auto f = rt::fn::function<std::optional<std::string>()>("agency_code");
+    if (!f) return std::string();
+    const std::optional<std::string> code = f();
+    if (!code) return std::nullopt;
+    return rt::str::trim(*code);
 }
 
-NewCode nextFirstLevelCode(const std::string& prefix) {
+NewCode nextFirstLevelCode(const std::optional<std::string>& read) {
+    if (!read) return unread();
+    const std::string& prefix = *read;
     if (prefix.empty()) return {"", "尚未注册管理机构代码，无法生成单位代码！"};
     if (rt::gbk::byteLength(prefix) != kPrefixLength)
         return {"", "管理机构代码“" + prefix + "”不是三位，无法生成单位代码！"};
@@ -82,7 +86,8 @@ bool prefixIsKnownCode(const std::string& prefix) {
     for (const char* sql : {"SELECT xxdm FROM cdxx_lsbw WHERE TRIM(xxdm) = ?",
                             "SELECT xxdm FROM cdxx_dqdm WHERE TRIM(xxdm) = ?"}) {
         rt::Value check;
-        sqlca().selectInto(sql, {rt::Value(prefix)}, {&check});
+        // Only a default of the new unit's: a failure is said and the field left empty.
+        sqlca().selectInto(sql, {rt::Value(prefix)}, {&check}).orSay();
         if (!check.isNull()) return true;
     }
     return false;
@@ -96,20 +101,25 @@ void fillFirstLevelRow(rt::dw::DataWindow& dw, long row, const std::string& code
     if (!checkPrefix || prefixIsKnownCode(prefix)) dw.setItem(row, "item_64", rt::Value(prefix));
 }
 
-bool nameTaken(const rt::Value& name, const std::string& exceptCode) {
+std::optional<bool> nameTaken(const rt::Value& name, const std::string& exceptCode) {
     if (name.isNull()) return false;
     rt::Value found;
-    sqlca().selectInto("SELECT unitcode FROM unit WHERE item_9 = ? AND unitcode <> ? LIMIT 1",
-                       {name, rt::Value(exceptCode)}, {&found});
+    if (sqlca().selectInto("SELECT unitcode FROM unit WHERE item_9 = ? AND unitcode <> ? LIMIT 1",
+                           {name, rt::Value(exceptCode)}, {&found}) == rt::db::kError)
+        return std::nullopt;
     return !found.isNull();
 }
 
-bool ownsAchievements(const std::string& stem) {
+std::optional<bool> ownsAchievements(const std::string& stem) {
     rt::Value found;
-    sqlca().selectInto("SELECT outcomebelong FROM vorn WHERE substr(outcomebelong, 1, length(?)) = ? LIMIT 1",
-                       {rt::Value(stem), rt::Value(stem)}, {&found});
+    if (sqlca().selectInto(
+            "SELECT outcomebelong FROM vorn WHERE substr(outcomebelong, 1, length(?)) = ? LIMIT 1",
+            {rt::Value(stem), rt::Value(stem)}, {&found}) == rt::db::kError)
+        return std::nullopt;
     return !found.isNull();
 }
+
+void readFailed(const std::string& refused) { rt::ui::readFailed(sqlca().SQLErrText, refused); }
 
 bool storeInOneUnit(rt::dw::DataWindow& dw, std::string& reason, const std::function<bool()>& more) {
     rt::dw::UnitOfWork unit(sqlca());
@@ -190,8 +200,10 @@ std::string pickerField(const SlotFamily& f, int n) { return f.pickerPrefix + st
 std::string shown(const SlotFamily& f, const std::string& code) {
     if (code.empty()) return "";
     rt::Value name;
-    sqlca().selectInto("SELECT xxmc FROM " + f.codeTable + " WHERE TRIM(xxdm) = ?", {rt::Value(code)},
-                       {&name});
+    // A name not read is said; the field shows the code alone.
+    sqlca()
+        .selectInto("SELECT xxmc FROM " + f.codeTable + " WHERE TRIM(xxdm) = ?", {rt::Value(code)}, {&name})
+        .orSay();
     return name.isNull() ? code : code + " " + rt::str::trim(name.toString());
 }
 

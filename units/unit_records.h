@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,12 @@ struct NewCode {
     bool ok() const { return refusal.empty(); }
 };
 
-// The installation's code prefix: the registered agency's code, blanks trimmed; "" when none.
-std::string codePrefix();
-// The next first-level code under `prefix`: prefix, serial 0001..9999, "000".
-NewCode nextFirstLevelCode(const std::string& prefix);
+// The installation's code prefix: the registered agency's code, blanks trimmed; "" when none;
+// nothing when it could not be read.
+std::optional<std::string> codePrefix();
+// The next first-level code under `prefix`: prefix, serial 0001..9999, "000"; refused with the
+// read's failure when the prefix was not read.
+NewCode nextFirstLevelCode(const std::optional<std::string>& prefix);
 // The next second-level code under `parentCode` (the parent's first 7 characters): parent
 // code, serial 01..99, "0".
 NewCode nextSecondLevelCode(const std::string& parentCode);
@@ -51,9 +54,13 @@ void fillFirstLevelRow(rt::dw::DataWindow& dw, long row, const std::string& code
 
 // True when a unit anywhere in the unit table, other than the unit `exceptCode`, has exactly
 // this name.
-bool nameTaken(const rt::Value& name, const std::string& exceptCode = "");
-// True when an achievement record belongs to a unit whose code begins with `stem`.
-bool ownsAchievements(const std::string& stem);
+// Nothing when the read failed (say it with readFailed).
+std::optional<bool> nameTaken(const rt::Value& name, const std::string& exceptCode = "");
+// True when an achievement record belongs to a unit whose code begins with `stem`; nothing
+// when the read failed.
+std::optional<bool> ownsAchievements(const std::string& stem);
+// Says the failed read a command stops on, and what it does not do.
+void readFailed(const std::string& refused);
 
 // Stores the pending changes of a unit list with the removal of its current row, then removes
 // the units (first level: `removeUnits`) and experts under `stem`, all in one unit of work.

@@ -31,8 +31,9 @@ void w_unit::open() {
 }
 
 NewCode w_unit::newCode() {
-    prefix_ = codePrefix();
-    return nextFirstLevelCode(prefix_);
+    const std::optional<std::string> prefix = codePrefix();
+    prefix_ = prefix.value_or("");
+    return nextFirstLevelCode(prefix);
 }
 
 void w_unit::fillNewRow(long row, const std::string& code) {

@@ -102,6 +102,80 @@ public:
     virtual Outcome rollback();
 };
 
+// The program-wide report of a read that failed and that no caller looked at ("读取数据失败。"
+// and the reason): DataWindow retrievals report through it too. False when none is installed.
+using ReadFailureReporter = std::function<void(const std::string& reason)>;
+void setReadFailureReporter(ReadFailureReporter r);
+bool sayReadFailure(const std::string& reason);
+
+// The result of a read (0 a row, 100 not found, -1 failed). It must be looked at: the build
+// refuses code that drops it. Looking at it (its code, as an int or through ok/failed) leaves the
+// failure to the caller, who says its own text; a failure nobody looked at is said when the
+// result goes, before the command goes on.
+class [[nodiscard]] Read {
+public:
+    Read(int code, std::string reason) : code_(code), reason_(std::move(reason)) {}
+    Read(Read&& o) noexcept : code_(o.code_), reason_(std::move(o.reason_)), looked_(o.looked_) {
+        o.looked_ = true;
+    }
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+    Read& operator=(Read&&) = delete;
+    ~Read();
+    operator int() const {
+        looked_ = true;
+        return code_;
+    }
+    bool ok() const { return int(*this) == kOk; }
+    bool failed() const { return int(*this) == kError; }
+    const std::string& reason() const { return reason_; }
+    // Goes on without a failure text of its own: a failure is said now, by the program-wide
+    // report. False when the read failed.
+    bool orSay() const;
+
+private:
+    int code_;
+    std::string reason_;
+    mutable bool looked_ = false;
+};
+
+// A cursor opened by the transaction. Testing it (`if (!rows)`) looks at a failed open; a fetch
+// that failed is looked at through failed() or errorText(). A failure nobody looked at is said
+// when the rows go.
+class [[nodiscard]] Rows {
+public:
+    Rows() = default;
+    Rows(std::unique_ptr<Cursor> c, std::string reason);
+    Rows(Rows&& o) noexcept;
+    Rows& operator=(Rows&& o) noexcept;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows();
+    explicit operator bool() const {
+        looked_ = true;
+        return cursor_ != nullptr;
+    }
+    Cursor* operator->() const { return cursor_.get(); }
+    Cursor& operator*() const { return *cursor_; }
+    Cursor* get() const { return cursor_.get(); }
+    friend bool operator==(const Rows& r, std::nullptr_t) { return !r; }
+    // Closes the cursor (a failure nobody looked at is said).
+    void reset();
+    // The open or a fetch failed (looks at it).
+    bool failed() const;
+    // Goes on without a failure text of its own: a failed open is said now, by the program-wide
+    // report, and answers false; a fetch that fails later is said when the rows go.
+    bool orSay() const;
+    // The reason of the failure (looks at it).
+    std::string errorText() const;
+
+private:
+    void settle();
+    std::unique_ptr<Cursor> cursor_;
+    std::string reason_;  // of a failed open
+    mutable bool looked_ = false;
+};
+
 // The transaction object: connection properties, auto-commit, and the result of the last
 // statement (SQLCode, SQLErrText, SQLNRows).
 class Transaction {
@@ -139,16 +213,16 @@ public:
     }
     // Single-row SELECT INTO: targets are set only when a row is found (code 0);
     // 100 leaves them unchanged.
-    int selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets);
-    int selectInto(const std::string& sql, std::vector<Value*> targets) {
+    Read selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets);
+    Read selectInto(const std::string& sql, std::vector<Value*> targets) {
         return selectInto(sql, {}, std::move(targets));
     }
     // Many rows of the same columns, `values` row after row (Backend::insertRows).
     int insertRows(const std::string& table, const std::vector<std::string>& columns, const Params& values);
-    // A cursor; nullptr on failure (SQLCode -1).
-    std::unique_ptr<Cursor> open(const std::string& sql, const Params& params = {});
-    std::unique_ptr<Cursor> open(const std::string& sql, const NamedParams& params);
-    std::unique_ptr<Cursor> open(const std::string& sql, std::initializer_list<Value> params) {
+    // A cursor; empty on failure (SQLCode -1).
+    Rows open(const std::string& sql, const Params& params = {});
+    Rows open(const std::string& sql, const NamedParams& params);
+    Rows open(const std::string& sql, std::initializer_list<Value> params) {
         return open(sql, Params(params));
     }
 

@@ -71,6 +71,117 @@ Value intoTarget(const Value& target, const Value& v) {
 }
 }  // namespace
 
+namespace {
+ReadFailureReporter& readReporter() {
+    static ReadFailureReporter r;
+    return r;
+}
+
+// Keeps a cursor's failed fetch until someone looks at it.
+class WatchedCursor : public Cursor {
+public:
+    explicit WatchedCursor(std::unique_ptr<Cursor> c) : c_(std::move(c)) {}
+    int columnCount() const override { return c_->columnCount(); }
+    std::string columnName(int i) const override { return c_->columnName(i); }
+    int fetch(std::vector<Value>& row) override { return note(c_->fetch(row)); }
+    int fetch(ColumnSink& sink) override { return note(c_->fetch(sink)); }
+    std::string errorText() const override {
+        looked = true;
+        return failed ? reason : c_->errorText();
+    }
+    bool failed = false;
+    mutable bool looked = false;
+    std::string reason;
+
+private:
+    int note(int rc) {
+        if (rc == kError && !failed) {
+            failed = true;
+            looked = false;
+            reason = c_->errorText();
+        }
+        return rc;
+    }
+    std::unique_ptr<Cursor> c_;
+};
+}  // namespace
+
+void setReadFailureReporter(ReadFailureReporter r) { readReporter() = std::move(r); }
+
+bool sayReadFailure(const std::string& reason) {
+    if (!readReporter()) return false;
+    readReporter()(reason);
+    return true;
+}
+
+Read::~Read() {
+    if (!looked_ && code_ == kError) sayReadFailure(reason_);
+}
+
+bool Read::orSay() const {
+    looked_ = true;
+    if (code_ != kError) return true;
+    sayReadFailure(reason_);
+    return false;
+}
+
+Rows::Rows(std::unique_ptr<Cursor> c, std::string reason)
+    : cursor_(c ? std::make_unique<WatchedCursor>(std::move(c)) : nullptr), reason_(std::move(reason)) {}
+
+Rows::Rows(Rows&& o) noexcept
+    : cursor_(std::move(o.cursor_)), reason_(std::move(o.reason_)), looked_(o.looked_) {
+    o.looked_ = true;
+}
+
+Rows& Rows::operator=(Rows&& o) noexcept {
+    if (this != &o) {
+        settle();
+        cursor_ = std::move(o.cursor_);
+        reason_ = std::move(o.reason_);
+        looked_ = o.looked_;
+        o.looked_ = true;
+    }
+    return *this;
+}
+
+Rows::~Rows() { settle(); }
+
+void Rows::reset() {
+    settle();
+    cursor_.reset();
+}
+
+void Rows::settle() {
+    if (!cursor_) {
+        if (!looked_) sayReadFailure(reason_);
+        looked_ = true;
+        return;
+    }
+    auto* w = static_cast<WatchedCursor*>(cursor_.get());
+    if (w->failed && !w->looked) sayReadFailure(w->reason);
+    w->looked = true;
+}
+
+bool Rows::orSay() const {
+    looked_ = true;
+    if (cursor_) return true;
+    sayReadFailure(reason_);
+    return false;
+}
+
+bool Rows::failed() const {
+    looked_ = true;
+    if (!cursor_) return true;
+    auto* w = static_cast<WatchedCursor*>(cursor_.get());
+    w->looked = true;
+    return w->failed;
+}
+
+std::string Rows::errorText() const {
+    looked_ = true;
+    return cursor_ ? cursor_->errorText() : reason_;
+}
+
 Transaction::Transaction() = default;
 
 // Work left open when the object goes away without a disconnect is rolled back.
@@ -155,17 +266,17 @@ int Transaction::execute(const std::string& sql, const NamedParams& params) {
     return SQLCode;
 }
 
-int Transaction::selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets) {
-    if (!ensureUnit()) return SQLCode;
+Read Transaction::selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets) {
+    if (!ensureUnit()) return {SQLCode, SQLErrText};
     Outcome o;
     auto c = backend_->query(sql, params, o);
     if (!c) {
         record(o);
-        return SQLCode;
+        return {SQLCode, SQLErrText};
     }
     if (static_cast<size_t>(c->columnCount()) < targets.size()) {
         record({kError, "SELECT INTO 的目标多于查询的列", 0});
-        return SQLCode;
+        return {SQLCode, SQLErrText};
     }
     std::vector<Value> row;
     int rc = c->fetch(row);
@@ -178,7 +289,7 @@ int Transaction::selectInto(const std::string& sql, const Params& params, std::v
             if (targets[i]) *targets[i] = intoTarget(*targets[i], row[i]);
         record({kOk, "", 1});
     }
-    return SQLCode;
+    return {SQLCode, SQLErrText};
 }
 
 int Transaction::insertRows(const std::string& table, const std::vector<std::string>& columns,
@@ -188,20 +299,20 @@ int Transaction::insertRows(const std::string& table, const std::vector<std::str
     return SQLCode;
 }
 
-std::unique_ptr<Cursor> Transaction::open(const std::string& sql, const Params& params) {
-    if (!ensureUnit()) return nullptr;
+Rows Transaction::open(const std::string& sql, const Params& params) {
+    if (!ensureUnit()) return {nullptr, SQLErrText};
     Outcome o;
     auto c = backend_->query(sql, params, o);
     record(c ? Outcome{} : o);
-    return c;
+    return {std::move(c), SQLErrText};
 }
 
-std::unique_ptr<Cursor> Transaction::open(const std::string& sql, const NamedParams& params) {
-    if (!ensureUnit()) return nullptr;
+Rows Transaction::open(const std::string& sql, const NamedParams& params) {
+    if (!ensureUnit()) return {nullptr, SQLErrText};
     Outcome o;
     auto c = backend_->query(sql, params, o);
     record(c ? Outcome{} : o);
-    return c;
+    return {std::move(c), SQLErrText};
 }
 
 int Transaction::begin() {

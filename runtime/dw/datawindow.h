@@ -216,10 +216,9 @@ public:
     // windows report the failure of their operation themselves.
     using DbErrorReporter = std::function<void(const DataWindow&, int code, const std::string& text)>;
     static void setDefaultDbErrorReporter(DbErrorReporter r);
-    // The report of a failed retrieval dbError leaves unhandled, for every DataWindow and
-    // DataStore alike: a list that could not be read is said, never shown as an empty one.
-    using RetrieveFailureReporter = std::function<void(const DataWindow&, const std::string& text)>;
-    static void setRetrieveFailureReporter(RetrieveFailureReporter r);
+    // A failed retrieval dbError leaves unhandled goes to the program-wide report of a failed read
+    // (rt::db::setReadFailureReporter), for every DataWindow and DataStore alike: a list that
+    // could not be read is said, never shown as an empty one.
     // AcceptText: the view puts the value being edited into the buffer; 1, or -1 when refused.
     std::function<int()> acceptTextHandler;
     int acceptText();

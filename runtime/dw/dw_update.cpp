@@ -32,22 +32,10 @@ const char* kNotConnected = "数据库未连接";
 
 void DataWindow::setDefaultDbErrorReporter(DbErrorReporter r) { defaultReporter() = std::move(r); }
 
-namespace {
-DataWindow::RetrieveFailureReporter& retrieveReporter() {
-    static DataWindow::RetrieveFailureReporter r;
-    return r;
-}
-}  // namespace
-
-void DataWindow::setRetrieveFailureReporter(RetrieveFailureReporter r) { retrieveReporter() = std::move(r); }
-
 void DataWindow::reportRetrieveFailure(int code, const std::string& text, long row) {
     lastError_ = text;
     if (dbError && dbError(code, text, def_->select, Buffer::Primary, row) == 1) return;
-    if (retrieveReporter())
-        retrieveReporter()(*this, text);
-    else if (defaultReporter())
-        defaultReporter()(*this, code, text);
+    if (!db::sayReadFailure(text) && defaultReporter()) defaultReporter()(*this, code, text);
 }
 
 void DataWindow::reportDbError(int code, const std::string& text, const std::string& sql, Buffer b,

@@ -162,4 +162,15 @@ Ui* setUi(Ui* u) {
     return before;
 }
 
+std::string readFailureText(const std::string& reason, const std::string& refused) {
+    std::string text = "读取数据失败。";
+    if (!reason.empty()) text += "\n" + reason;
+    if (!refused.empty()) text += "\n" + refused;
+    return text;
+}
+
+void readFailed(const std::string& reason, const std::string& refused) {
+    messageBox("系统提示信息", readFailureText(reason, refused), Icon::Exclamation);
+}
+
 }  // namespace rt::ui

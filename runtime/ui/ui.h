@@ -103,6 +103,11 @@ inline int messageBox(const std::string& title, const std::string& text, Icon ic
                       Buttons buttons = Buttons::Ok, int defaultButton = 1) {
     return ui().messageBox(title, text, icon, buttons, defaultButton);
 }
+// A read that failed: "读取数据失败。", the reason, and what the command therefore does not do
+// (`refused`, none when empty), on lines of their own.
+std::string readFailureText(const std::string& reason, const std::string& refused = {});
+// Said by a command that stops on a failed read (the system's title, an exclamation).
+void readFailed(const std::string& reason, const std::string& refused = {});
 inline void setPointer(Pointer p) { ui().setPointer(p); }
 // Yield: during long work, runs the posted events and lets the Ui process a person's input
 // (clicks on other buttons run as scripts of their own, as at the top level).

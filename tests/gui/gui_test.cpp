@@ -236,8 +236,13 @@ TEST_F(GuiTest, AWaitOnTheServerPaintsTheWindowsAndRunsNothingElse) {
                                 Qt::NoModifier));
     QCoreApplication::postEvent(top, new QCloseEvent);
     top->update();
-    turn(120, false);  // a moment: painted, not yet said
+    auto* grid = ui->widgetFor(w.dw_grid)->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    const int gridRows = grid->model()->rowCount();
+    w.dw_grid.insertRow(0);  // the command changed the rows just before its statement
+    turn(120, false);        // a moment: painted, not yet said
     EXPECT_GE(paints.n, 1);
+    EXPECT_EQ(grid->model()->rowCount(), gridRows + 1);
     EXPECT_FALSE(QApplication::overrideCursor());
     turn(400, false);
     ASSERT_TRUE(QApplication::overrideCursor());

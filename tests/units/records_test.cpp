@@ -14,7 +14,7 @@ using units::nextSecondLevelCode;
 class Codes : public UnitsTest {};
 
 TEST_F(Codes, FirstLevelSerialsFollowTheHighestCodeUnderThePrefix) {
-    EXPECT_EQ(units::codePrefix(), "A01");
+    EXPECT_EQ(units::codePrefix(), std::optional<std::string>("A01"));
     EXPECT_EQ(nextFirstLevelCode("A01").code, "A010001000");
     unit("A010041000", "四十一");
     unit("B020099000", "别的机构");
