@@ -186,7 +186,8 @@ public:
     long retrieveWith(const std::vector<Value>& args);
     // 1 or -1. Deletes first, then updates and inserts, in one unit of work. Inside a unit of
     // work already open the flags can only be kept (`resetFlags` false: resetUpdate() after its
-    // COMMIT, as UnitOfWork does); a resetting update there is refused.
+    // COMMIT, as UnitOfWork does); a resetting update there is refused, and so is one that keeps
+    // them outside a unit (it commits on its own).
     int update(bool accept = true, bool resetFlags = true);
     // Marks every row saved: 1, or -1 (nothing changed) while a unit of work is open on its
     // connection, whose COMMIT has not saved them yet.

@@ -371,6 +371,12 @@ int DataWindow::update(bool accept, bool resetFlags) {
         lastError_ = "数据窗口 " + def_->name + " 在尚未提交的事务中更新，修改标志只能在提交之后清除";
         return -1;
     }
+    // Outside a unit of work the update commits on its own: kept, the flags would be cleared by no
+    // COMMIT, and the next save would write the same rows again.
+    if (!resetFlags && own) {
+        lastError_ = "数据窗口 " + def_->name + " 不在事务中更新，修改标志只能随它自己的提交清除";
+        return -1;
+    }
     if (own && trans_->begin() == db::kError) {
         reportDbError(trans_->SQLCode, trans_->SQLErrText, "BEGIN", Buffer::Primary, 0);
         return -1;

@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -469,8 +468,8 @@ protected:
                      name(w));
         } else if (auto* win = qobject_cast<QWindow*>(o); win && t == QEvent::Expose && win->isTopLevel()) {
             const bool exposed = win->isExposed();
-            if (exposed != exposed_.value(win, false)) {
-                exposed_[win] = exposed;
+            if (exposed != win->property("vorn_trail_exposed").toBool()) {
+                win->setProperty("vorn_trail_exposed", exposed);
                 QWidget* w = QWidget::find(win->winId());
                 note(std::string(exposed ? "on the screen " : "off the screen ") +
                      (w ? name(w) : s(win->title())));
@@ -489,7 +488,6 @@ private:
     QElapsedTimer clock_;  // own time: when things were told
     long count_ = 0;
     std::vector<std::string> lines_;
-    QHash<QWindow*, bool> exposed_;
 };
 
 // A round trip through the window manager: a request it answers (the frame extents of a window

@@ -153,6 +153,10 @@ TEST_F(UnitOfWorkTest, AUnitLeftUncommittedIsRolledBack) {
 TEST_F(UnitOfWorkTest, AnUpdateMarksItsRowsSavedOnlyWhenItCommitsItself) {
     const std::string before = table();
     change();
+    // Outside a unit an update commits on its own: one that kept its flags is refused.
+    EXPECT_EQ(dw.update(true, false), -1);
+    EXPECT_FALSE(dw.lastError().empty());
+    EXPECT_EQ(table(), before);
     ASSERT_EQ(tr.begin(), 0);
     EXPECT_EQ(dw.update(), -1);
     EXPECT_FALSE(dw.lastError().empty());
