@@ -9,8 +9,10 @@ void open_help(const std::string& key) {
     rt::App& a = rt::app();
     a.helpText = "";
     rt::Value title, text;
-    if (a.sqlca.selectInto("SELECT helptitle, helptext FROM vorn_help WHERE helpkey = ?", {key},
-                           {&title, &text}) == rt::db::kOk) {
+    // A help text not read is said; the help then opens empty.
+    if (const rt::db::Read read = a.sqlca.selectInto(
+            "SELECT helptitle, helptext FROM vorn_help WHERE helpkey = ?", {key}, {&title, &text});
+        read.orSay() && read == rt::db::kOk) {
         a.helpTitle = title.toString();
         a.helpText = text.toString();
     }

@@ -1,6 +1,7 @@
 #include "exchange/import_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -90,6 +91,40 @@ struct Run {
 
 std::string replacePrefix(const std::string& own, const std::string& code) {
     return own + rt::str::mid(code, 4, 7);
+}
+
+// Each record's patent made of its fields follows the record's stored patents, if any: the
+// numbers found a slice of records a query, the rows written at once.
+bool storeFieldPatents(const std::vector<std::array<Value, 5>>& patents, StoreOutcome& out) {
+    constexpr size_t kSlice = 500;
+    std::map<std::pair<std::string, std::string>, long long> last;  // number, region -> item_no
+    std::map<std::string, std::vector<std::string>> byRegion;
+    for (const auto& p : patents) byRegion[text(p[1])].push_back(text(p[0]));
+    for (const auto& [region, numbers] : byRegion)
+        for (size_t at = 0; at < numbers.size(); at += kSlice) {
+            std::string sql = "SELECT item_4, max(item_no) FROM zlqk WHERE item_dqdm = ? AND item_4 IN (";
+            rt::db::Params params{Value(region)};
+            for (size_t k = at; k < std::min(numbers.size(), at + kSlice); ++k) {
+                sql += k == at ? "?" : ", ?";
+                params.emplace_back(numbers[k]);
+            }
+            auto cur = db().open(sql + ") GROUP BY item_4", params);
+            std::vector<Value> row;
+            while (cur && cur->fetch(row) == rt::db::kOk)
+                if (!row[1].isNull()) last[{text(row[0]), region}] = row[1].toInteger();
+            if (!cur || !cur->errorText().empty()) return fail(out, "zlqk：" + db().SQLErrText);
+        }
+    rt::db::Params values;
+    for (const auto& p : patents) {
+        auto it = last.find({text(p[0]), text(p[1])});
+        values.insert(values.end(),
+                      {p[0], p[1], Value(it == last.end() ? 1LL : it->second + 1), p[2], p[3], p[4]});
+    }
+    if (!values.empty() &&
+        db().insertRows("zlqk", {"item_4", "item_dqdm", "item_no", "patent_no", "patent_name", "patent_st"},
+                        values) == rt::db::kError)
+        return fail(out, "zlqk：" + db().SQLErrText);
+    return true;
 }
 
 bool remapUnits(ImportLists& lists, Run& run, StoreOutcome& out) {
@@ -405,6 +440,8 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
     std::map<std::string, std::string> tops;  // year|kind|region -> the highest number given
     long startUnits = 1, startPersons = 1, startCommittee = 1, startPatents = 1, startAwards = 1;
 
+    // Patents made of records' fields: number, region, patent number, name and status.
+    std::vector<std::array<Value, 5>> fieldPatents;
     for (long i = 1; i <= records.rowCount(); ++i) {
         progress("正在处理第 " + std::to_string(i) + " 条成果");
         if (settings.record) settings.record(i);
@@ -462,16 +499,7 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
         if (!settings.patentsLoaded) {
             if (settings.patentsFromFields && (text(r51) == "1" || text(r51) == "2") && !r56.isNull() &&
                 !r56.toString().empty()) {
-                Value last;
-                if (db().selectInto("SELECT max(item_no) FROM zlqk WHERE item_4 = ? AND item_dqdm = ?",
-                                    {Value(number), Value(region)}, {&last}) == rt::db::kError)
-                    return fail(out, "zlqk：" + db().SQLErrText);
-                const long long no = last.isNull() ? 1 : last.toInteger() + 1;
-                if (db().execute(
-                        "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no, patent_name, patent_st) "
-                        "VALUES (?, ?, ?, ?, ?, ?)",
-                        {Value(number), Value(region), Value(no), r56, r52, r51}) == rt::db::kError)
-                    return fail(out, "zlqk：" + db().SQLErrText);
+                fieldPatents.push_back({number, region, r56, r52, r51});
                 records.setItem(i, col.r51_1, Value("3"));
                 records.setItem(i, col.r51_3, Value(1));
                 if (text(r51) == "2") records.setItem(i, col.r51, Value("1"));
@@ -487,6 +515,8 @@ bool storePackage(ImportLists& lists, const StoreSettings& settings, StoreOutcom
         startCommittee =
             setRecordKey(*lists.committee, *committeeKey, old4, oldDq, number, region, startCommittee);
     }
+
+    if (!storeFieldPatents(fieldPatents, out)) return false;
 
     // Child rows of no record are dropped.
     std::set<std::string> keys;

@@ -8,9 +8,10 @@ namespace maintenance {
 void f_open_title(const std::string& key) {
     rt::App& a = rt::app();
     rt::Value title, text;
-    if (a.sqlca.selectInto("SELECT helptitle, helptext FROM vorn_help WHERE helpkey = ?", {rt::Value(key)},
-                           {&title, &text}) != 0)
-        return;
+    // A help text not read is said.
+    const rt::db::Read read = a.sqlca.selectInto(
+        "SELECT helptitle, helptext FROM vorn_help WHERE helpkey = ?", {rt::Value(key)}, {&title, &text});
+    if (!read.orSay() || read != rt::db::kOk) return;
     a.helpTitle = title.toString();
     a.helpText = text.toString();
 }

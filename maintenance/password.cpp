@@ -41,20 +41,20 @@ bool verifyPassword(const std::string& hash, const std::string& password) {
 
 int readStoredHash(rt::db::Transaction& sqlca, std::string& hash) {
     rt::Value v("");
-    int rc = sqlca.selectInto("SELECT pwd_hash FROM vorn_pwd", {&v});
+    const int rc = sqlca.selectInto("SELECT pwd_hash FROM vorn_pwd", {&v});
     hash = v.isNull() ? std::string() : v.toString();
     return rc;
 }
 
 bool passwordStored(rt::db::Transaction& sqlca) {
     std::string h;
-    readStoredHash(sqlca, h);
+    if (readStoredHash(sqlca, h) == rt::db::kError) return rt::db::sayReadFailure(sqlca.SQLErrText), false;
     return !trimBlanks(h).empty();
 }
 
 bool checkPassword(rt::db::Transaction& sqlca, const std::string& typed) {
     std::string h;
-    readStoredHash(sqlca, h);
+    if (readStoredHash(sqlca, h) == rt::db::kError) return rt::db::sayReadFailure(sqlca.SQLErrText), false;
     return verifyPassword(h, typed);
 }
 

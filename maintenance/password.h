@@ -16,11 +16,12 @@ std::string hashPassword(const std::string& password);
 bool verifyPassword(const std::string& hash, const std::string& password);
 
 // Reads the stored hash with a keyless single-row SELECT; the target stays "" when no row
-// is found or the read fails. Returns the statement's result code.
-int readStoredHash(rt::db::Transaction& sqlca, std::string& hash);
-// True when a non-empty hash is stored.
+// is found or the read fails. Returns the statement's result code, which the caller must look at.
+[[nodiscard]] int readStoredHash(rt::db::Transaction& sqlca, std::string& hash);
+// True when a non-empty hash is stored (false when it could not be read, said).
 bool passwordStored(rt::db::Transaction& sqlca);
-// True when `typed`, trimmed, matches the stored password; false when none is stored.
+// True when `typed`, trimmed, matches the stored password; false when none is stored or it could
+// not be read (said).
 bool checkPassword(rt::db::Transaction& sqlca, const std::string& typed);
 // Replaces the stored password by the hash of `newPassword` trimmed (inserts the row when
 // none exists yet). Returns the result code of the writing statement (0 on success).

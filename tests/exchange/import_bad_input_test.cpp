@@ -135,9 +135,14 @@ TEST_F(UnusualPackageTest, APackageWithoutPatentsMakesThemFromTheRecord) {
     ui.expectMessage("提示信息", "请进行存储!!!");
     click(window().cb_pc);
     ui.onModal("w_jsxh_prompt", [](rt::ui::Window& w) { rt::ui::runScript([&] { w.closeWindow(); }); });
+    // A patent row left under the number the record gets: the record's own follows it.
+    ASSERT_EQ(rt::app().sqlca.execute("INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no) VALUES "
+                                      "('2024000001', 'B02', 1, 'ZL-OLD')"),
+              0);
     click(window().cb_save);
-    EXPECT_EQ(rows("SELECT item_4, item_no, patent_no, patent_name, patent_st FROM zlqk"),
-              std::vector<std::string>{"2024000001\t1\tZL2024001\t一种滴灌装置\t2"});
+    EXPECT_EQ(rows("SELECT item_4, item_no, patent_no, patent_name, patent_st FROM zlqk ORDER BY item_no"),
+              (std::vector<std::string>{"2024000001\t1\tZL-OLD\t<null>\t<null>",
+                                        "2024000001\t2\tZL2024001\t一种滴灌装置\t2"}));
     EXPECT_EQ(rows("SELECT item_51, item_51_1, item_51_3 FROM vorn"), std::vector<std::string>{"1\t3\t1"});
 }
 
