@@ -148,6 +148,10 @@ thread_local int inWaitHook = 0;  // the calling thread is inside the hook
 // How long a call runs before the hook is first given the turn, and how often after.
 constexpr auto kMoment = std::chrono::milliseconds(100);
 constexpr auto kSlice = std::chrono::milliseconds(40);
+// A run of calls, each shorter than a moment, one hard on the other (less than a moment between
+// them): the hook is given the turn a moment after its last turn or the run's start, so that a
+// command of many short statements keeps the windows painted as one long statement does.
+thread_local std::chrono::steady_clock::time_point lastCallEnd, runTurn;
 
 struct Conn {
     SQLHENV env = SQL_NULL_HENV;
@@ -180,6 +184,7 @@ struct Conn {
         t_->cv.notify_one();
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + std::chrono::seconds(answerSeconds.load());
+        if (start - lastCallEnd >= kMoment) runTurn = start;
         bool turned = false;
         auto hook = [&](bool ended) {
             WaitHook h;
@@ -194,8 +199,9 @@ struct Conn {
                                    .count()),
               ended);
             --inWaitHook;
+            runTurn = std::chrono::steady_clock::now();
         };
-        t_->doneCv.wait_until(l, start + kMoment, [&] { return t_->done; });
+        t_->doneCv.wait_until(l, runTurn + kMoment, [&] { return t_->done; });
         while (!t_->done) {
             l.unlock();
             if (inWaitHook == 0) {
@@ -210,7 +216,13 @@ struct Conn {
             t_->doneCv.wait_for(l, kSlice, [&] { return t_->done; });
         }
         l.unlock();
+        // A short call whose run is due its turn has it as it ends.
+        if (!turned && inWaitHook == 0 && std::chrono::steady_clock::now() >= runTurn + kMoment) {
+            turned = true;
+            hook(false);
+        }
         if (turned) hook(true);
+        lastCallEnd = std::chrono::steady_clock::now();
         if (t_->failed) std::rethrow_exception(std::exchange(t_->failed, nullptr));
     }
 

@@ -571,6 +571,39 @@ TEST_F(OnServer, AWaitOnTheServerGivesTheCallerItsTurnUntilTheBound) {
     }
 }
 
+// A command of many short statements, each answered well within a moment, gives the caller its
+// turn as one long statement does, about every tenth of a second; a short statement on its own
+// gives none.
+TEST_F(OnServer, ARunOfShortStatementsGivesTheCallerItsTurn) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    std::vector<std::chrono::steady_clock::time_point> turns;
+    auto before = rt::db::setWaitHook([&](int, bool ended) {
+        if (!ended) turns.push_back(std::chrono::steady_clock::now());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, 0);
+    EXPECT_TRUE(turns.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto t0 = std::chrono::steady_clock::now();
+    long statements = 0;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(800)) {
+        ASSERT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, 0);
+        ++statements;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    rt::db::setWaitHook(before);
+    ASSERT_GE(turns.size(), 4u) << statements << " statements";
+    // Far fewer turns than statements: a turn is not a statement's.
+    EXPECT_LT(turns.size() * 10, static_cast<size_t>(statements));
+    auto prev = t0;
+    for (auto t : turns) {
+        EXPECT_LT(std::chrono::duration<double>(t - prev).count(), 0.25);
+        prev = t;
+    }
+    EXPECT_LT(std::chrono::duration<double>(t1 - prev).count(), 0.25);
+}
+
 // The bound of every call costs the read of a row nothing more: the connection's own thread is
 // not woken for each row's fetch (hundreds of the process's switches for these rows, each a
 // wake-up), it reads the rows a block at a time.
