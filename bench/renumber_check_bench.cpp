@@ -43,20 +43,12 @@ using renumberbench::fill;
 using renumberbench::kYears;
 constexpr long kMoved = 100;  // records moved to another year, and deleted, a run
 
-struct Figure {
-    std::vector<double> runs;
-    long peak = 0;
-};
+using Figure = bench::Runs;
 
 // Times `work` as the program's connection runs it, with the peak memory above the resident size.
 template <typename Work>
 void timed(Figure& f, Work work) {
-    bench::resetPeak();
-    const long before = bench::memoryKb("VmRSS:");
-    auto t0 = Clock::now();
-    work();
-    f.runs.push_back(ms(t0, Clock::now()));
-    f.peak = std::max(f.peak, bench::memoryKb("VmHWM:") - before);
+    bench::timedRun(f, work);
 }
 
 void renumber(const char* max, long expected) {

@@ -133,10 +133,10 @@ bool newestAttributes(rt::db::Transaction& sqlca, long records,
     return true;
 }
 constexpr size_t kAttributeCount = 11;
-const char* kInsertUnit =
-    "INSERT INTO unit (unitcode, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_9, "
-    "item_60, item_61, item_62, item_63, item_64, unitlevel, endlevel) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', 1)";
+// The columns of a made unit: its code, six attributes, the name, five more, level and end level.
+const std::vector<std::string> kUnitColumns = {"unitcode",  "item_37",   "item_38", "item_40",   "item_41",
+                                               "item_41_2", "item_41_3", "item_9",  "item_60",   "item_61",
+                                               "item_62",   "item_63",   "item_64", "unitlevel", "endlevel"};
 
 }  // namespace
 
@@ -205,6 +205,9 @@ void m_9_clicked() {
                 if (!clearOwningUnits(sqlca, records)) return false;
                 std::unordered_map<std::string, Attributes> newest;
                 if (rows > 0 && !newestAttributes(sqlca, records, newest)) return false;
+                // The units go in statements of many rows.
+                const long batch = std::max(500, sqlca.batchRows());
+                rt::db::Params p;
                 for (long i = 1; i <= rows; ++i) {
                     showProgress("已生成单位数：", i, rows);
                     rt::Value name = names.getItemString(i, "item_9");
@@ -212,11 +215,15 @@ void m_9_clicked() {
                     Attributes attr(kAttributeCount);
                     if (!name.isNull())
                         if (auto it = newest.find(name.toString()); it != newest.end()) attr = it->second;
-                    rt::db::Params p{rt::Value(unitCode(prefix, i))};
-                    for (int k = 0; k < 6; ++k) p.push_back(attr[k]);
+                    p.push_back(rt::Value(unitCode(prefix, i)));
+                    p.insert(p.end(), attr.begin(), attr.begin() + 6);
                     p.push_back(name);
-                    for (int k = 6; k < 11; ++k) p.push_back(attr[k]);
-                    if (!ok(sqlca.execute(kInsertUnit, p))) return false;
+                    p.insert(p.end(), attr.begin() + 6, attr.end());
+                    p.push_back(rt::Value("1"));
+                    p.push_back(rt::Value(1LL));
+                    if (i % batch != 0 && i != rows) continue;
+                    if (!ok(sqlca.insertRows("unit", kUnitColumns, p))) return false;
+                    p.clear();
                 }
                 return true;
             },

@@ -13,7 +13,9 @@
 
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
+#include "maintenance/password.h"
 #include "maintenance/schema.h"
+#include "maintenance/w_ini.h"
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
 #include "shell/vorn11.h"
@@ -696,6 +698,60 @@ TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
     Value n;
     ASSERT_EQ(sqlca().selectInto("SELECT count(*) FROM unit", {&n}), 0);
     EXPECT_EQ(n.toInteger(), 1);
+}
+
+// The initialisation on the server, where a failed statement ends the unit of work: a record
+// table that is missing is made with the others; a drop or an emptying that fails leaves every
+// table as it was and is said with its reason.
+TEST_F(OnServer, TheInitialisationMakesAMissingTableAndOnAFailureChangesNothing) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(maintenance::storePassword(sqlca(), "pw"), 0);
+    auto db = own();
+    auto count = [&](const std::string& table) {
+        const auto r = rows(*db, "SELECT count(*) FROM " + table);
+        return r.empty() ? -1 : r[0][0].toInteger();
+    };
+    const struct {
+        const char* name;
+        const char* change;     // made before the initialisation
+        const char* mentioned;  // in the failure said; nullptr when it completes
+    } cases[] = {
+        {"a view where a record table belongs", "DROP TABLE hjqk; CREATE VIEW hjqk AS SELECT 1 AS x", "hjqk"},
+        {"the record table missing", "DROP VIEW hjqk", nullptr},
+        {"an emptied table missing", "DROP TABLE dcqkk_dfjlxx", "dcqkk_dfjlxx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql : {"DELETE FROM vorn", "DELETE FROM unit",
+                                "INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')",
+                                "INSERT INTO unit (unitcode) VALUES ('U1')"})
+            ASSERT_NE(sqlca().execute(sql), rt::db::kError) << sql << ": " << sqlca().SQLErrText;
+        ASSERT_EQ(db->execute(c.change, rt::db::Params{}).code, 0) << c.change;
+        auto* w = dynamic_cast<maintenance::w_ini*>(rt::ui::open("w_ini"));
+        ASSERT_NE(w, nullptr);
+        ui.expectMessage("提示信息", "是否真的要将所有表清空", 1);
+        ui.expectAnyMessage();
+        act([&] {
+            w->sle_1.userType("pw");
+            w->cb_1.userClick();
+        });
+        const auto* said = ui.lastMessage();
+        ASSERT_NE(said, nullptr);
+        EXPECT_FALSE(sqlca().inTransaction());
+        if (c.mentioned) {
+            EXPECT_EQ(said->text.rfind("初始化失败，数据库未作任何改动。\n", 0), 0u) << said->text;
+            EXPECT_NE(said->text.find(c.mentioned), std::string::npos) << said->text;
+            EXPECT_EQ(count("vorn"), 1);
+            EXPECT_EQ(count("unit"), 1);
+        } else {
+            EXPECT_EQ(said->text, "初始化完成");
+            for (const std::string& t : maintenance::recordDropOrder()) EXPECT_EQ(count(t), 0) << t;
+            EXPECT_EQ(count("unit"), 0);
+            EXPECT_EQ(firsts(*db, "SELECT indexname FROM pg_indexes WHERE tablename = 'hjqk'").size(), 1u);
+        }
+        rt::ui::closeAll();
+    }
 }
 
 }  // namespace
