@@ -625,6 +625,29 @@ TEST_F(OnServer, ReadingManyRowsWakesTheConnectionsThreadRarely) {
     EXPECT_LT(woken, 100) << "voluntary switches while 20000 rows were read";
 }
 
+// A command of many short statements waits on the server once a statement, not three times: the
+// connection's thread takes the next statement and the caller its answer without going to sleep.
+TEST_F(OnServer, ShortStatementsOneAfterAnotherSleepOnceAStatement) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("CREATE TEMPORARY TABLE counted (n integer)", rt::db::Params{}).code, 0);
+    ASSERT_EQ(db->execute("INSERT INTO counted VALUES (0)", rt::db::Params{}).code, 0);
+    auto switches = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_nvcsw;
+    };
+    constexpr int kStatements = 300;
+    ASSERT_EQ(db->begin().code, 0);
+    const long before = switches();
+    for (int i = 0; i < kStatements; ++i)
+        ASSERT_EQ(db->execute("UPDATE counted SET n = ?", {Value(static_cast<long long>(i))}).code, 0);
+    const long slept = switches() - before;
+    ASSERT_EQ(db->commit().code, 0);
+    EXPECT_EQ(rows(*db, "SELECT n FROM counted")[0][0].toInteger(), kStatements - 1);
+    EXPECT_LT(slept, 2 * kStatements) << "voluntary switches for " << kStatements << " statements";
+}
+
 // One program holds the database by a session lock of the server: another is told whose it is
 // until the first one's connection ends.
 TEST_F(OnServer, OneConnectionHoldsTheDatabaseUntilItEnds) {
