@@ -19,6 +19,8 @@ public:
     std::vector<std::string> calls() const;
     // Those made on any thread.
     std::set<std::string> anywhere() const;
+    // How many calls of `name` were made on any thread.
+    long count(const std::string& name) const;
 };
 
 }  // namespace odbccalls
