@@ -18,6 +18,7 @@
 #include "maintenance/w_ini.h"
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
+#include "shell/m_main.h"
 #include "shell/vorn11.h"
 #include "tests/server/odbc_calls.h"
 #include "tests/shell/shell_fixture.h"
@@ -718,6 +719,67 @@ TEST_F(OnServer, TheInitialisationMakesAMissingTableAndOnAFailureChangesNothing)
             EXPECT_EQ(firsts(*db, "SELECT indexname FROM pg_indexes WHERE tablename = 'hjqk'").size(), 1u);
         }
         rt::ui::closeAll();
+    }
+}
+
+// 建立单位库 on the server with more units than one statement carries: a unit the server refuses
+// in a later statement leaves the old units, experts and owning units; without it every unit is
+// made in name order.
+TEST_F(OnServer, TheUnitRebuildGoesWholeOrNotAtAll) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    constexpr long kNames = 2400;
+    rt::db::Params records;
+    for (long i = 1; i <= kNames; ++i) {
+        char no[16], name[32];
+        std::snprintf(no, sizeof no, "2024%06ld", i);
+        std::snprintf(name, sizeof name, "单位%05ld", i);
+        for (const Value& v : {Value(no), Value("A01"), Value("成果"), Value(name),
+                               Value(std::string(name) + "地址"), Value("A010001000")})
+            records.push_back(v);
+    }
+    ASSERT_NE(sqlca().insertRows(
+                  "vorn", {"item_4", "item_dqdm", "item_3", "item_9", "item_37", "outcomebelong"}, records),
+              rt::db::kError)
+        << sqlca().SQLErrText;
+    for (const char* sql : {"INSERT INTO gljg (unit_code, unit_level) VALUES ('A01', '1')",
+                            "INSERT INTO unit (unitcode, item_9) VALUES ('A019999000', '旧单位')",
+                            "INSERT INTO expert (unitcode, item_187) VALUES ('A019999000', 1)"})
+        ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    auto db = own();
+    ASSERT_EQ(
+        db->execute("ALTER TABLE unit ADD CONSTRAINT refused CHECK (item_9 <> '单位02345')", rt::db::Params{})
+            .code,
+        0);
+    const char* kTitle = "系统提示信息";
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "a unit refused" : "every unit taken");
+        if (!refused)
+            ASSERT_EQ(db->execute("ALTER TABLE unit DROP CONSTRAINT refused", rt::db::Params{}).code, 0);
+        ui.expectMessage(kTitle, "将从成果库中重新生成单位库，继续吗？", 1);
+        ui.expectMessage(kTitle, "生成单位库的同时，将删除所有学科带头人信息和所有成果归属信息，继续吗？", 1);
+        if (refused) ui.expectAnyMessage();
+        act([] { shell::m_9_clicked(); });
+        EXPECT_FALSE(sqlca().inTransaction());
+        const auto units = firsts(
+            *db,
+            "SELECT unitcode || ' ' || item_9 || ' ' || COALESCE(item_37, '') FROM unit ORDER BY unitcode");
+        const auto owned = firsts(*db, "SELECT count(*) FROM vorn WHERE outcomebelong IS NOT NULL");
+        if (refused) {
+            ASSERT_NE(ui.lastMessage(), nullptr);
+            EXPECT_EQ(ui.lastMessage()->text.rfind("生成单位库失败，单位库未改动。\n", 0), 0u)
+                << ui.lastMessage()->text;
+            EXPECT_EQ(units, std::vector<std::string>{"A019999000 旧单位 "});
+            EXPECT_EQ(firsts(*db, "SELECT count(*) FROM expert"), std::vector<std::string>{"1"});
+            EXPECT_EQ(owned, std::vector<std::string>{std::to_string(kNames)});
+        } else {
+            ASSERT_EQ(units.size(), static_cast<size_t>(kNames));
+            EXPECT_EQ(units.front(), "A010001000 单位00001 单位00001地址");
+            EXPECT_EQ(units[1234], "A011235000 单位01235 单位01235地址");
+            EXPECT_EQ(units.back(), "A012400000 单位02400 单位02400地址");
+            EXPECT_EQ(firsts(*db, "SELECT count(*) FROM expert"), std::vector<std::string>{"0"});
+            EXPECT_EQ(owned, std::vector<std::string>{"0"});
+        }
     }
 }
 
