@@ -574,6 +574,39 @@ TEST_F(OnServer, AWaitOnTheServerGivesTheCallerItsTurnUntilTheBound) {
     }
 }
 
+// A command of many short statements, each answered well within a moment, gives the caller its
+// turn as one long statement does, about every tenth of a second; a short statement on its own
+// gives none.
+TEST_F(OnServer, ARunOfShortStatementsGivesTheCallerItsTurn) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    std::vector<std::chrono::steady_clock::time_point> turns;
+    auto before = rt::db::setWaitHook([&](int, bool ended) {
+        if (!ended) turns.push_back(std::chrono::steady_clock::now());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, 0);
+    EXPECT_TRUE(turns.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto t0 = std::chrono::steady_clock::now();
+    long statements = 0;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(800)) {
+        ASSERT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, 0);
+        ++statements;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    rt::db::setWaitHook(before);
+    ASSERT_GE(turns.size(), 4u) << statements << " statements";
+    // Far fewer turns than statements: a turn is not a statement's.
+    EXPECT_LT(turns.size() * 10, static_cast<size_t>(statements));
+    auto prev = t0;
+    for (auto t : turns) {
+        EXPECT_LT(std::chrono::duration<double>(t - prev).count(), 0.25);
+        prev = t;
+    }
+    EXPECT_LT(std::chrono::duration<double>(t1 - prev).count(), 0.25);
+}
+
 // The bound of every call costs the read of a row nothing more: the connection's own thread is
 // not woken for each row's fetch (hundreds of the process's switches for these rows, each a
 // wake-up), it reads the rows a block at a time.
@@ -591,6 +624,29 @@ TEST_F(OnServer, ReadingManyRowsWakesTheConnectionsThreadRarely) {
     const long woken = switches() - before;
     ASSERT_EQ(read.size(), 20000u);
     EXPECT_LT(woken, 100) << "voluntary switches while 20000 rows were read";
+}
+
+// A command of many short statements waits on the server once a statement, not three times: the
+// connection's thread takes the next statement and the caller its answer without going to sleep.
+TEST_F(OnServer, ShortStatementsOneAfterAnotherSleepOnceAStatement) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("CREATE TEMPORARY TABLE counted (n integer)", rt::db::Params{}).code, 0);
+    ASSERT_EQ(db->execute("INSERT INTO counted VALUES (0)", rt::db::Params{}).code, 0);
+    auto switches = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_nvcsw;
+    };
+    constexpr int kStatements = 300;
+    ASSERT_EQ(db->begin().code, 0);
+    const long before = switches();
+    for (int i = 0; i < kStatements; ++i)
+        ASSERT_EQ(db->execute("UPDATE counted SET n = ?", {Value(static_cast<long long>(i))}).code, 0);
+    const long slept = switches() - before;
+    ASSERT_EQ(db->commit().code, 0);
+    EXPECT_EQ(rows(*db, "SELECT n FROM counted")[0][0].toInteger(), kStatements - 1);
+    EXPECT_LT(slept, 2 * kStatements) << "voluntary switches for " << kStatements << " statements";
 }
 
 // One program holds the database by a session lock of the server: another is told whose it is
