@@ -72,8 +72,7 @@ void plain(sqlite3* db, const std::string& path) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 10000;
-    const fs::path dir = fs::temp_directory_path() / "vorn11-bulletin-bench";
-    fs::remove_all(dir);
+    const fs::path dir = bench::scratchFolder("vorn11-bulletin-bench");
     fs::create_directories(dir);
     const std::string path = (dir / "vorn11.db").string();
 

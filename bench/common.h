@@ -8,10 +8,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
+
+// The folder of a bench's files under the temporary folder, named after the process as well so
+// that two runs at once keep apart.
+inline std::filesystem::path scratchPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "." + std::to_string(::getpid()));
+}
+// The same folder made new and empty.
+inline std::filesystem::path scratchFolder(const std::string& name) {
+    const auto dir = scratchPath(name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 using Clock = std::chrono::steady_clock;
 

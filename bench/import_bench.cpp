@@ -158,8 +158,7 @@ double plainInsert(const std::string& path, const Package& p) {
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 10000;
     (void)records::stepBack("2024000002");  // the numbering rule lives in the data-processing library
-    const fs::path dir = fs::temp_directory_path() / "vorn11-import-bench";
-    fs::remove_all(dir);
+    const fs::path dir = bench::scratchFolder("vorn11-import-bench");
     fs::create_directories(dir / "members");
     auto generated = std::make_unique<Package>(generate(n));
     const Package& p = *generated;
@@ -225,7 +224,7 @@ int main(int argc, char** argv) {
         auto t3 = Clock::now();
         storePeak = std::max(storePeak, bench::memoryKb("VmHWM:") - before);
         rt::Value stored;
-        a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
+        if (a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored}) == rt::db::kError) fail(a.sqlca.SQLErrText);
         if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
         rt::ui::closeAll();
         return Times{ms(t0, t1), ms(t1, t2), ms(t2, t3)};

@@ -14,9 +14,7 @@ namespace bench {
 // database made as the program makes it (schema and starter data) or holding the schema alone:
 // the folder.
 inline std::filesystem::path installation(const std::string& name, bool starterData) {
-    const auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = scratchFolder(name);
     rt::App& a = rt::app();
     a.appFolder = dir.string() + "/";
     a.dataDir = rt::defaultDataDir();

@@ -247,6 +247,6 @@ int main(int argc, char** argv) {
         "added by the print: program +%.1f -> +%.1f MB, plain +%.1f -> +%.1f MB\n",
         a.pages, b.pages, a.peakMb, b.peakMb, growth(a.peakMb, b.peakMb), aPlain.peakMb, bPlain.peakMb,
         growth(aPlain.peakMb, bPlain.peakMb), a.addedMb, b.addedMb, aPlain.addedMb, bPlain.addedMb);
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "vorn11-long-print-bench");
+    std::filesystem::remove_all(bench::scratchPath("vorn11-long-print-bench"));
     return 0;
 }

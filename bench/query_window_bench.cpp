@@ -93,6 +93,6 @@ int main(int argc, char** argv) {
     std::printf("in the window %8.1f ms, without a screen %8.1f ms, plain SQL %8.1f ms\n", s, h, p);
     std::printf("window / without a screen %.2fx, window / plain SQL %.2fx\n", s / h, s / p);
     std::printf("peak memory of the window's runs +%.1f MB\n", peak / 1024.0);
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "vorn11-query-window-bench");
+    std::filesystem::remove_all(bench::scratchPath("vorn11-query-window-bench"));
     return 0;
 }

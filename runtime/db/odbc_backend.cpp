@@ -150,6 +150,13 @@ thread_local int inWaitHook = 0;  // the calling thread is inside the hook
 // How long a call runs before the hook is first given the turn, and how often after.
 constexpr auto kMoment = std::chrono::milliseconds(100);
 constexpr auto kSlice = std::chrono::milliseconds(40);
+// How long the caller waits for an answer, and the connection's thread for the next call, awake.
+constexpr auto kHandOver = std::chrono::microseconds(400);
+constexpr auto kAwake = std::chrono::microseconds(2000);
+// A run of calls, each shorter than a moment, one hard on the other (less than a moment between
+// them): the hook is given the turn a moment after its last turn or the run's start, so that a
+// command of many short statements keeps the windows painted as one long statement does.
+thread_local std::chrono::steady_clock::time_point lastCallEnd, runTurn;
 
 struct Conn {
     SQLHENV env = SQL_NULL_HENV;
@@ -179,9 +186,17 @@ struct Conn {
         std::unique_lock<std::mutex> l(t_->m);
         t_->job = &job;
         t_->done = false;
+        t_->posted.store(true, std::memory_order_release);
+        t_->finished.store(false, std::memory_order_relaxed);
         t_->cv.notify_one();
         const auto start = std::chrono::steady_clock::now();
+        // Most answers come within a moment: waiting for one without sleeping saves the two
+        // wake-ups of a sleeping hand-over on every statement.
+        l.unlock();
+        Thread::spin(kHandOver, [&] { return t_->finished.load(std::memory_order_acquire); });
+        l.lock();
         const auto deadline = start + std::chrono::seconds(answerSeconds.load());
+        if (start - lastCallEnd >= kMoment) runTurn = start;
         bool turned = false;
         auto hook = [&](bool ended) {
             WaitHook h;
@@ -196,8 +211,9 @@ struct Conn {
                                    .count()),
               ended);
             --inWaitHook;
+            runTurn = std::chrono::steady_clock::now();
         };
-        t_->doneCv.wait_until(l, start + kMoment, [&] { return t_->done; });
+        t_->doneCv.wait_until(l, runTurn + kMoment, [&] { return t_->done; });
         while (!t_->done) {
             l.unlock();
             if (inWaitHook == 0) {
@@ -212,7 +228,13 @@ struct Conn {
             t_->doneCv.wait_for(l, kSlice, [&] { return t_->done; });
         }
         l.unlock();
+        // A short call whose run is due its turn has it as it ends.
+        if (!turned && inWaitHook == 0 && std::chrono::steady_clock::now() >= runTurn + kMoment) {
+            turned = true;
+            hook(false);
+        }
         if (turned) hook(true);
+        lastCallEnd = std::chrono::steady_clock::now();
         if (t_->failed) std::rethrow_exception(std::exchange(t_->failed, nullptr));
     }
 
@@ -243,12 +265,29 @@ private:
         bool done = false, quit = false;
         std::exception_ptr failed;
         pid_t owner = 0;
+        std::atomic<bool> posted{false}, finished{false};  // hints for the spins; the state is under m
+        // Until `ready` or `span` has gone by, without sleeping.
+        template <class Ready>
+        static void spin(std::chrono::microseconds span, Ready ready) {
+            const auto end = std::chrono::steady_clock::now() + span;
+            for (int i = 0; !ready(); ++i) {
+                if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) return;
+                std::this_thread::yield();
+            }
+        }
         void serve() {
             std::unique_lock<std::mutex> l(m);
             for (;;) {
+                // The next statement of a command follows at once: it finds the thread awake.
+                if (!job && !quit) {
+                    l.unlock();
+                    spin(kAwake, [&] { return posted.load(std::memory_order_acquire); });
+                    l.lock();
+                }
                 cv.wait(l, [&] { return job || quit; });
                 if (!job) return;
                 const auto* j = std::exchange(job, nullptr);
+                posted.store(false, std::memory_order_relaxed);
                 l.unlock();
                 try {
                     (*j)();
@@ -257,6 +296,7 @@ private:
                 }
                 l.lock();
                 done = true;
+                finished.store(true, std::memory_order_release);
                 doneCv.notify_one();
             }
         }
