@@ -846,6 +846,60 @@ public:
         return all;
     }
 
+    // On PostgreSQL the writes go as one text of several statements, one round trip; the result
+    // of each is read in turn, and any failure fails the whole.
+    Outcome executeBatch(const Batch& statements) override {
+        bool writes = dialect_ == Dialect::PostgreSQL && statements.size() > 1;
+        for (const Batched& b : statements) {
+            const std::string k = sqltext::leadingKeyword(b.sql);
+            writes = writes && (k == "INSERT" || k == "UPDATE" || k == "DELETE");
+        }
+        if (!writes) return Backend::executeBatch(statements);
+        Outcome o;
+        if (!ready(o)) return o;
+        std::string text;
+        std::vector<ParamBuf> bufs;
+        for (const Batched& b : statements) {
+            std::vector<std::string> names;
+            int positional = 0;
+            std::string one = sqltext::trim(sqltext::namedToPositional(b.sql, names, positional));
+            while (!one.empty() && one.back() == ';') one = sqltext::trim(one.substr(0, one.size() - 1));
+            if (!names.empty() || static_cast<size_t>(positional) != b.params.size())
+                return {kError,
+                        static_cast<size_t>(positional) + names.size() > b.params.size()
+                            ? "SQL 参数个数不符: 语句需要更多参数"
+                            : "SQL 参数个数不符: 参数多于语句所需",
+                        0};
+            text += (text.empty() ? "" : ";\n") + sqltext::likeAsFile(sqltext::nullsOrderedAsFile(one));
+            for (const Value& v : b.params) bufs.push_back(makeParam(v));
+        }
+        return alone(true, [&] {
+            c_->call([&] {
+                std::unique_ptr<Statement> st;
+                send(st, text, bufs, o);
+                if (o.code == kError) return;
+                // The first statement's count is in; each of the others follows as a result of its own.
+                long results = 1, rows = o.rowCount;
+                for (SQLRETURN rc; (rc = SQLMoreResults(st->h)) != SQL_NO_DATA; ++results) {
+                    if (!SQL_SUCCEEDED(rc)) {
+                        o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+                        c_->note(o.errorText);
+                        noteFailure();
+                        return;
+                    }
+                    SQLLEN n = 0;
+                    if (SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) rows += n;
+                }
+                o = {kOk, "", rows};
+                if (results != static_cast<long>(statements.size())) {
+                    o = {kError, "数据库服务器没有回答批中的每一条语句", 0};
+                    noteFailure();
+                }
+            });
+            return o;
+        });
+    }
+
     Outcome begin() override {
         if (inTx_) return {};
         if (Outcome o; !ready(o)) return o;
