@@ -1020,6 +1020,14 @@ bool login(Conn& c, const std::string& connectString, std::string& error) {
                 return false;
             }
         }
+        // The server would compile a statement it costs high (a query over a year's records) to
+        // machine code first, which takes longer than such a statement of this program runs: off
+        // for the session (a server without the setting refuses it, and nothing else changes).
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &st))) {
+            SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SET jit = off")), SQL_NTS);
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+        }
     }
     return true;
 }

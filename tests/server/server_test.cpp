@@ -13,7 +13,10 @@
 
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
+#include "maintenance/record_keys.h"
 #include "maintenance/schema.h"
+#include "maintenance/w_item4.h"
+#include "maintenance/w_pwinput.h"
 #include "runtime/db/connection.h"
 #include "runtime/dw/datawindow.h"
 #include "shell/vorn11.h"
@@ -663,6 +666,106 @@ TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
     Value n;
     ASSERT_EQ(sqlca().selectInto("SELECT count(*) FROM unit", {&n}), 0);
     EXPECT_EQ(n.toInteger(), 1);
+}
+
+// The server compiles no statement to machine code before it runs it: that takes longer than any
+// statement of this program runs, a query over a year's records among them.
+TEST_F(OnServer, TheServerCompilesNoStatementBeforeItRuns) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("SET jit_above_cost = 0", rt::db::Params{}).code, 0);
+    for (const auto& line : firsts(*db, "EXPLAIN (ANALYZE) SELECT sum(g) FROM generate_series(1, 1000) g"))
+        EXPECT_EQ(line.find("JIT"), std::string::npos) << line;
+}
+
+// The renumbering leaves on the server exactly the rows it leaves on the file: records with child
+// rows and an export-log row, new numbers that are old ones of later records of the list, and a
+// refusal for a number that a leftover row holds, which changes nothing.
+TEST_F(OnServer, RenumberingLeavesTheRowsItLeavesOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto fill = [] {
+        for (const char* sql : {
+                 "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), "
+                 "('2024000002', '310', '乙'), ('2024000003', '310', '丙'), ('2024000002', '320', "
+                 "'别的地区'), "
+                 "('2023000001', '310', '别的年份')",
+                 "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', '310', 1, "
+                 "'张一'), "
+                 "('2024000001', '310', 2, '张二'), ('2024000002', '310', 1, '李一'), ('2024000003', '310', "
+                 "1, "
+                 "'王一'), ('2024000003', '310', 2, '王二'), ('2024000002', '320', 1, '赵一')",
+                 "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no) VALUES ('2024000003', '310', 1, "
+                 "'ZL3'), "
+                 "('2024000002', '320', 1, 'ZL320')",
+                 "INSERT INTO dcqkk (dcpc, nf, item_4, item_dqdm) VALUES ('0001', '2024', '2024000002', "
+                 "'310')",
+                 "INSERT INTO hjqk (item_4, item_dqdm, item_no) VALUES ('2024000009', '310', 1)",
+             })
+            ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    };
+    // Every row of every table that carries the record key, as text, in one order.
+    auto dump = [] {
+        std::vector<std::string> all;
+        for (const std::string& table : maintenance::recordKeyTables()) {
+            auto cur = sqlca().open("SELECT * FROM " + table);
+            EXPECT_TRUE(cur) << table << ": " << sqlca().SQLErrText;
+            std::vector<Value> row;
+            while (cur && cur->fetch(row) == rt::db::kOk) {
+                std::string line = table;
+                for (const Value& v : row) line += "\t" + (v.isNull() ? std::string("-") : v.toString());
+                all.push_back(line);
+            }
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    struct Step {
+        const char* max;
+        const char* refusal;  // nullptr: renumbered
+    } steps[] = {
+        {"2024000002", nullptr},  // 000001, 000002, 000003 become 000004, 000003, 000002
+        {"2024000007", "登记号 2024000009 已被库中其他记录使用，未作任何改动。"},
+    };
+    // The steps in turn on the connection as it stands, each step's rows after it.
+    auto play = [&] {
+        std::vector<std::vector<std::string>> after;
+        fill();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.max);
+            if (s.refusal) ui.expectMessage("系统提示信息", s.refusal);
+            maintenance::grantOpening("w_item4");
+            auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+            act([&] {
+                w.sle_2.userType(s.max);
+                w.sle_3.userType("310");
+                w.cb_1.userClick();
+            });
+            EXPECT_EQ(w.dw_1.rowCount(), 3);
+            act([] { rt::ui::close("w_item4"); });
+            after.push_back(dump());
+        }
+        return after;
+    };
+    const auto onServer = play();
+    ASSERT_EQ(onServer.size(), 2u);
+    EXPECT_EQ(onServer[1], onServer[0]);
+    EXPECT_EQ(
+        firsts(
+            *sqlca().backend(),
+            "SELECT v.item_4 || ' ' || v.item_3 || ' ' || p.item_180 FROM vorn v JOIN cgwcr p ON p.item_4 = "
+            "v.item_4 AND p.item_dqdm = v.item_dqdm WHERE v.item_dqdm = '310' AND v.item_4 >= '2024' "
+            "ORDER BY p.item_180"),
+        (std::vector<std::string>{"2024000004 甲 张一", "2024000004 甲 张二", "2024000003 乙 李一",
+                                  "2024000002 丙 王一", "2024000002 丙 王二"}));
+    sqlca().disconnect();
+    const std::string file = temp.path() + "renumbered.db";
+    std::string error;
+    ASSERT_TRUE(maintenance::createDatabase(file, &error)) << error;
+    sqlca().attach(rt::db::openSqlite(file, false, error));
+    ASSERT_TRUE(sqlca().connected()) << error;
+    sqlca().AutoCommit = true;
+    EXPECT_EQ(play(), onServer);
 }
 
 }  // namespace
