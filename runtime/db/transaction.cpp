@@ -58,6 +58,34 @@ Outcome Backend::insertRows(const std::string& table, const std::vector<std::str
     return all;
 }
 
+Outcome Backend::alone(bool own, const std::function<Outcome()>& work) {
+    if (own && !inTransaction()) {
+        if (Outcome o = begin(); o.code == kError) return o;
+    } else {
+        own = false;
+    }
+    Outcome o = work();
+    if (own) {
+        if (o.code == kError)
+            rollback();
+        else if (Outcome c = commit(); c.code == kError)
+            return c;
+    }
+    return o;
+}
+
+Outcome Backend::executeBatch(const Batch& statements) {
+    return alone(statements.size() > 1, [&] {
+        Outcome all;
+        for (const Batched& s : statements) {
+            Outcome o = execute(s.sql, s.params);
+            if (o.code == kError) return o;
+            all.rowCount += o.rowCount;
+        }
+        return all;
+    });
+}
+
 namespace {
 const char* kNotConnected = "数据库未连接";
 
@@ -290,6 +318,12 @@ Read Transaction::selectInto(const std::string& sql, const Params& params, std::
         record({kOk, "", 1});
     }
     return {SQLCode, SQLErrText};
+}
+
+int Transaction::executeBatch(const Batch& statements) {
+    if (!ensureUnit()) return SQLCode;
+    record(backend_->executeBatch(statements));
+    return SQLCode;
 }
 
 int Transaction::insertRows(const std::string& table, const std::vector<std::string>& columns,
