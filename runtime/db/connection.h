@@ -88,6 +88,14 @@ public:
     // values takes the rows column by column. rowCount is the rows written.
     virtual Outcome insertRows(const std::string& table, const std::vector<std::string>& columns,
                                const Params& values);
+    // A statement asked about a list of text values (or nulls): `sql` holds one list test
+    // (sqltext::inList), whose values are `list`; `params` are its other "?" in order. The file
+    // runs it a slice of the list a statement, "IN (?, …)", its rows those of each slice in turn
+    // (so no aggregate or order over the whole list); a server takes the whole list as one
+    // array. An UPDATE or DELETE counts the rows of all slices, and goes whole or not at all.
+    virtual std::unique_ptr<Cursor> queryList(const std::string& sql, const Params& params,
+                                              const Params& list, Outcome& out);
+    virtual Outcome executeList(const std::string& sql, const Params& params, const Params& list);
     // One program per server database: takes the server's session lock for this program,
     // `holder` being "machine:folder", ended with the connection. kNotFound with the holder
     // ("计算机 … 上应用目录 … 中已经运行的本系统") in errorText when another program holds it. Nothing on a
@@ -219,6 +227,9 @@ public:
     }
     // Many rows of the same columns, `values` row after row (Backend::insertRows).
     int insertRows(const std::string& table, const std::vector<std::string>& columns, const Params& values);
+    // A statement about a list of values (Backend::queryList, executeList).
+    Rows openList(const std::string& sql, const Params& params, const Params& list);
+    int executeList(const std::string& sql, const Params& params, const Params& list);
     // A cursor; empty on failure (SQLCode -1).
     Rows open(const std::string& sql, const Params& params = {});
     Rows open(const std::string& sql, const NamedParams& params);

@@ -657,6 +657,20 @@ public:
         return all;
     }
 
+    // On PostgreSQL the whole list goes as one array: one statement, whatever its length.
+    std::unique_ptr<Cursor> queryList(const std::string& sql, const Params& params, const Params& list,
+                                      Outcome& out) override {
+        Params p;
+        const std::string text = arrayList(sql, params, list, p);
+        if (text.empty()) return Backend::queryList(sql, params, list, out);
+        return query(text, p, out);
+    }
+    Outcome executeList(const std::string& sql, const Params& params, const Params& list) override {
+        Params p;
+        const std::string text = arrayList(sql, params, list, p);
+        return text.empty() ? Backend::executeList(sql, params, list) : execute(text, p);
+    }
+
     Outcome begin() override {
         if (inTx_) return {};
         if (Outcome o; !ready(o)) return o;
@@ -704,6 +718,20 @@ private:
         inTx_ = false;
         c_->aborted = false;
         return o;
+    }
+
+    // The statement with its list test as one array parameter, `p` its parameters; "" where the
+    // list goes in slices.
+    std::string arrayList(const std::string& sql, const Params& params, const Params& list, Params& p) const {
+        size_t at = 0;
+        const std::string text =
+            dialect_ == Dialect::PostgreSQL ? sqltext::listTest(sql, 0, true, at) : std::string();
+        if (text.empty()) return text;
+        p.assign(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(std::min(at, params.size())));
+        p.emplace_back(sqltext::pgArray(list, 0, 1, list.size()));
+        if (at < params.size())
+            p.insert(p.end(), params.begin() + static_cast<std::ptrdiff_t>(at), params.end());
+        return text;
     }
 
     static std::string reasonAfterFailure() {

@@ -11,11 +11,14 @@
 #include <random>
 #include <thread>
 
+#include "exchange/import_steps.h"
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
 #include "maintenance/schema.h"
 #include "runtime/db/connection.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/strings.h"
 #include "shell/vorn11.h"
 #include "tests/server/odbc_calls.h"
 #include "tests/shell/shell_fixture.h"
@@ -663,6 +666,78 @@ TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
     Value n;
     ASSERT_EQ(sqlca().selectInto("SELECT count(*) FROM unit", {&n}), 0);
     EXPECT_EQ(n.toInteger(), 1);
+}
+
+// A statement about a list of names reads on the server, as one array, what the file reads a
+// slice at a time: names trimmed alike, nulls matching nothing, any character its own.
+TEST_F(OnServer, AListOfNamesFindsOnTheServerWhatItFindsOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    std::string error;
+    auto onFile = rt::db::openSqlite(folder + "same.db", true, error);
+    ASSERT_TRUE(onFile) << error;
+    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    const std::vector<Value> names = {Value("  前后  "),   Value("引号\"反斜线\\"),
+                                      Value("'单引号'"),   Value("{a,b}"),
+                                      Value("NULL"),       Value(""),
+                                      Value("   "),        Value("汉 字"),
+                                      Value("科学\\研究"), Value("a,b"),
+                                      Value("\t制表\t"),   Value::null(),
+                                      Value("Abc"),        Value("abc ")};
+    rt::db::Params values;
+    for (size_t i = 0; i < names.size() * 2; ++i)
+        values.insert(values.end(),
+                      {Value(std::to_string(2024000000 + i)), Value("B02"), names[i % names.size()],
+                       i < names.size() ? Value(" 农科所 ") : names[(i + 3) % names.size()]});
+    const std::vector<std::string> columns = {"item_4", "item_dqdm", "item_3", "item_9"};
+    ASSERT_EQ(sqlca().insertRows("vorn", columns, values), 0) << sqlca().SQLErrText;
+    ASSERT_EQ(onFile->insertRows("vorn", columns, values).code, 0);
+    // The loaded names as the import trims them, a null, names not stored, and enough more that
+    // the file takes several slices.
+    rt::db::Params loaded;
+    for (const Value& n : names) loaded.push_back(n.isNull() ? n : Value(rt::str::trim(n.toString())));
+    loaded.insert(loaded.end(), {Value("abc"), Value("前后 "), Value("引号")});
+    for (int i = 0; i < 1200; ++i) loaded.emplace_back("未存" + std::to_string(i));
+    const std::string select = "SELECT trim(item_3), trim(item_9), item_4 FROM vorn WHERE " +
+                               rt::db::sqltext::inList("trim(item_3)") + " AND item_dqdm = ? ORDER BY item_4";
+    auto read = [&](rt::db::Backend& db) {
+        rt::db::Outcome o;
+        auto c = db.queryList(select, {Value("B02")}, loaded, o);
+        EXPECT_TRUE(c) << o.errorText;
+        std::vector<std::string> r;
+        std::vector<Value> row;
+        int rc = rt::db::kNotFound;
+        while (c && (rc = c->fetch(row)) == rt::db::kOk)
+            r.push_back((row[0].isNull() ? "~" : "[" + row[0].toString() + "]") +
+                        (row[1].isNull() ? "~" : "[" + row[1].toString() + "]") + row[2].toString());
+        EXPECT_EQ(rc, rt::db::kNotFound);
+        return r;
+    };
+    auto server = own();
+    const auto found = read(*server);
+    EXPECT_EQ(found, read(*onFile));
+    EXPECT_EQ(found.size(), (names.size() - 1) * 2);  // every stored name but the null one
+    // A change of the list counts the same rows on both.
+    const std::string update =
+        "UPDATE vorn SET item_sjdc = '1' WHERE item_dqdm = ? AND " + rt::db::sqltext::inList("item_4");
+    const rt::db::Params numbers = {Value("2024000001"), Value("2024000003"), Value::null(), Value("无")};
+    const rt::db::Outcome a = server->executeList(update, {Value("B02")}, numbers);
+    const rt::db::Outcome b = onFile->executeList(update, {Value("B02")}, numbers);
+    EXPECT_EQ(a.code, 0) << a.errorText;
+    EXPECT_EQ(a.rowCount, 2);
+    EXPECT_EQ(b.rowCount, 2);
+    // The import's look-up of the loaded names on the server.
+    std::vector<std::string> asLoaded;
+    for (const Value& n : loaded)
+        if (!n.isNull()) asLoaded.push_back(n.toString());
+    const exchange::StoredNames stored(asLoaded, true);
+    ASSERT_TRUE(stored.read());
+    EXPECT_TRUE(stored.held("前后", "农科所"));
+    EXPECT_TRUE(stored.held("引号\"反斜线\\"));
+    EXPECT_TRUE(stored.held(""));
+    EXPECT_TRUE(stored.held("abc"));
+    EXPECT_FALSE(stored.held("引号"));
+    EXPECT_EQ(stored.copies(Value(" 汉 字 "), Value("农科所")).size(), 1u);
 }
 
 }  // namespace
