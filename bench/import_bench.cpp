@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         auto t3 = Clock::now();
         storePeak = std::max(storePeak, bench::memoryKb("VmHWM:") - before);
         rt::Value stored;
-        a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored});
+        if (a.sqlca.selectInto("SELECT count(*) FROM cgwcr", {&stored}) == rt::db::kError) fail(a.sqlca.SQLErrText);
         if (stored.toInteger() != 3 * n) fail("the store did not write every person: " + w->sle_2.text());
         rt::ui::closeAll();
         return Times{ms(t0, t1), ms(t1, t2), ms(t2, t3)};

@@ -11,14 +11,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "bench/paint_log.h"
 #include "bench/peak.h"
 #include "bench/server.h"
+#include "bench/turn_probe.h"
 #include "gui/qtui.h"
 #include "gui/style.h"
 #include "records/counters.h"
@@ -45,9 +44,8 @@ namespace {
 constexpr int kRuns = 3;
 
 struct Screen {
-    double ms = 0, longestUnpaintedMs = 0;
-    size_t texts = 0;
-    std::string last;
+    double ms = 0, longestTurnlessMs = 0;  // the store, the longest without a turn of the event loop
+    bench::PaintLog::Figures paint;
 };
 
 void prepare(exchange::w_sjdr_copy& w, const std::vector<Loaded>& p) {
@@ -131,15 +129,10 @@ int main(int argc, char** argv) {
         // follows a store is closed.
         std::string box;
         QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                box = b->text().toStdString();
-                b->accept();
-            }
+        bench::answerBoxes(answer, box, [] {
             if (auto* prompt = rt::ui::find<rt::ui::Window>("w_jsxh_prompt"); prompt && prompt->isOpen())
                 rt::ui::runScript([&] { prompt->closeWindow(); });
         });
-        answer.start(20);
         for (int run = 0; run < kRuns; ++run) {
             for (bool onTheServer : {false, true}) {
                 if (onTheServer && !server) continue;
@@ -150,17 +143,17 @@ int main(int argc, char** argv) {
                 if (!w) fail("no window");
                 rt::ui::runScript([&] { prepare(*w, pkg); });
                 QApplication::processEvents();
-                for (auto t = Clock::now(); ms(t, Clock::now()) < pauseMs;) {
-                    QApplication::processEvents(QEventLoop::AllEvents, 50);
-                    QThread::msleep(20);
-                }
+                bench::holdOnScreen(pauseMs);
                 auto* save = qobject_cast<QPushButton*>(ui.widgetFor(w->cb_save));
                 QWidget* line = ui.widgetFor(w->sle_3);
                 if (!save || !line) fail("no button or progress line");
                 bench::PaintLog log(line, [line] { return static_cast<QLineEdit*>(line)->text(); });
                 app.installEventFilter(&log);
+                bench::TurnProbe probe;
                 bench::resetPeak();
                 const long before = bench::memoryKb("VmRSS:");
+                const char* side = onTheServer ? "on the server" : "on the file";
+                if (pauseMs > 0) std::fprintf(stderr, "%s store %d %s begins\n", bench::timeOfDay().c_str(), run + 1, side);
                 const auto t0 = Clock::now();
                 save->click();
                 const auto t1 = Clock::now();
@@ -169,23 +162,17 @@ int main(int argc, char** argv) {
                 if (!box.empty()) fail("the store said: " + box);
                 Screen s;
                 s.ms = ms(t0, t1);
-                std::set<QString> texts;
-                Clock::time_point prev = t0;
-                for (const auto& p : log.paints) {
-                    s.longestUnpaintedMs = std::max(s.longestUnpaintedMs, ms(prev, p.at));
-                    prev = p.at;
-                    if (!p.watched) continue;
-                    texts.insert(p.text);
-                    s.last = p.text.toStdString();
-                }
-                s.longestUnpaintedMs = std::max(s.longestUnpaintedMs, ms(prev, t1));
-                s.texts = texts.size();
+                s.longestTurnlessMs = probe.longestWithoutATurnMs(t0, t1);
+                s.paint = log.figures(t0, t1);
+                if (pauseMs > 0)
+                    std::fprintf(stderr,
+                                 "%s store %d %s ends: %.1f ms, %zu texts, longest unpainted %.1f ms, "
+                                 "longest without a new text %.1f ms, longest without a turn %.1f ms\n",
+                                 bench::timeOfDay().c_str(), run + 1, side, s.ms, s.paint.texts,
+                                 s.paint.longestUnpaintedMs, s.paint.longestStillMs, s.longestTurnlessMs);
                 (onTheServer ? onServer : onFile).push_back(s);
                 checkStored(n);
-                for (auto t = Clock::now(); ms(t, Clock::now()) < pauseMs;) {
-                    QApplication::processEvents(QEventLoop::AllEvents, 50);
-                    QThread::msleep(20);
-                }
+                bench::holdOnScreen(pauseMs);
                 clearStored();
                 rt::ui::closeAll();
                 QApplication::processEvents();
@@ -200,14 +187,19 @@ int main(int argc, char** argv) {
     const double m = bench::median(model);
     std::printf("store in the window model on the file   %8.1f ms\n", m);
     auto report = [m](const char* what, const std::vector<Screen>& s, double base, const char* against) {
-        std::vector<double> times, gaps;
-        for (const auto& r : s) times.push_back(r.ms), gaps.push_back(r.longestUnpaintedMs);
+        std::vector<double> times, gaps, still, turnless;
+        for (const auto& r : s) {
+            times.push_back(r.ms), gaps.push_back(r.paint.longestUnpaintedMs);
+            still.push_back(r.paint.longestStillMs);
+            turnless.push_back(r.longestTurnlessMs);
+        }
         const double t = bench::median(times);
         const Screen& mid = s[s.size() / 2];
         std::printf(
             "%-40s %8.1f ms, %5.2f x %s; progress painted %zu texts, last \"%s\", longest unpainted %6.1f "
-            "ms\n",
-            what, t, t / base, against, mid.texts, mid.last.c_str(), bench::median(gaps));
+            "ms, longest without a new progress text %6.1f ms, longest without a turn of the event loop %6.1f ms\n",
+            what, t, t / base, against, mid.paint.texts, mid.paint.last.c_str(), bench::median(gaps), bench::median(still),
+            bench::median(turnless));
         return t;
     };
     const double f = report("store in the window on the file", onFile, m, "the model");

@@ -3,10 +3,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -25,5 +28,24 @@ inline void resetPeak() {
 }
 
 inline double peakMb() { return static_cast<double>(memoryKb("VmHWM:")) / 1024.0; }
+
+// The times of the runs of one figure, in ms, and the highest peak memory above the resident size
+// before each, in KiB.
+struct Runs {
+    std::vector<double> runs;
+    long peak = 0;
+};
+
+// Times one run of `work` into `f`.
+template <typename Work>
+void timedRun(Runs& f, Work work) {
+    resetPeak();
+    const long before = memoryKb("VmRSS:");
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    f.runs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    f.peak = std::max(f.peak, memoryKb("VmHWM:") - before);
+}
 
 }  // namespace bench

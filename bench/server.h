@@ -110,10 +110,12 @@ inline void fileSyncAsAsked(rt::db::Transaction& sqlca) {
 inline std::string syncing(rt::db::Transaction& sqlca) {
     rt::Value a, b;
     if (sqlca.dialect() == rt::db::Dialect::PostgreSQL) {
-        sqlca.selectInto("SELECT current_setting('fsync'), current_setting('synchronous_commit')", {&a, &b});
+        if (sqlca.selectInto("SELECT current_setting('fsync'), current_setting('synchronous_commit')", {&a, &b}) ==
+            rt::db::kError)
+            fail(sqlca.SQLErrText);
         return "server fsync " + a.toString() + ", synchronous_commit " + b.toString();
     }
-    sqlca.selectInto("PRAGMA synchronous", {&a});
+    if (sqlca.selectInto("PRAGMA synchronous", {&a}) == rt::db::kError) fail(sqlca.SQLErrText);
     static const char* const modes[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
     return std::string("file synchronous ") + modes[std::clamp<long long>(a.toInteger(), 0, 3)];
 }

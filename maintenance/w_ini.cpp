@@ -4,6 +4,7 @@
 #include "maintenance/password.h"
 #include "maintenance/schema.h"
 #include "runtime/app.h"
+#include "runtime/dw/unit_of_work.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/ui.h"
 
@@ -19,46 +20,6 @@ std::string trimBlanks(const std::string& s) {
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
-
-// A unit of work on the shared connection: its own transaction, or a savepoint inside one that
-// is already open. Rolls back unless committed.
-class UnitOfWork {
-public:
-    explicit UnitOfWork(rt::db::Transaction& t) : t_(t), nested_(t.inTransaction()) {
-        ok_ = (nested_ ? t_.execute("SAVEPOINT w_ini") : t_.begin()) != rt::db::kError;
-        if (!ok_) error_ = t_.SQLErrText;
-    }
-    ~UnitOfWork() {
-        if (ok_ && !done_) rollback();
-    }
-    bool started() const { return ok_; }
-    const std::string& error() const { return error_; }
-    bool commit() {
-        done_ = true;
-        int rc = nested_ ? t_.execute("RELEASE w_ini") : t_.commit();
-        if (rc == rt::db::kError) {
-            error_ = t_.SQLErrText;
-            rollback();
-            return false;
-        }
-        return true;
-    }
-    void rollback() {
-        done_ = true;
-        if (nested_) {
-            t_.execute("ROLLBACK TO w_ini");
-            t_.execute("RELEASE w_ini");
-        } else {
-            t_.rollback();
-        }
-    }
-
-private:
-    rt::db::Transaction& t_;
-    bool nested_;
-    bool ok_ = false, done_ = false;
-    std::string error_;
-};
 
 }  // namespace
 
@@ -106,41 +67,17 @@ void w_ini::cb_1_clicked() {
 
 bool w_ini::rebuildTables(std::string& error) {
     rt::db::Transaction& sqlca = rt::app().sqlca;
-    UnitOfWork unit(sqlca);
-    if (!unit.started()) {
-        error = unit.error();
-        return false;
-    }
-    // A table that is not there needs no dropping; any other failed drop is a failure.
-    for (const std::string& table : recordDropOrder()) {
-        if (sqlca.execute("drop table " + table) != rt::db::kError) continue;
-        std::string dropError = sqlca.SQLErrText;
-        auto probe = sqlca.open("SELECT 1 FROM " + table + " WHERE 1 = 0");
-        if (probe) {
-            error = dropError;
-            return false;
-        }
-    }
-    for (const TableDef& t : tables()) {
-        if (t.group != TableGroup::Record) continue;
-        for (const std::string& sql : createStatements(t, sqlca.dialect())) {
-            if (sqlca.execute(sql) == rt::db::kError) {
-                error = sqlca.SQLErrText;
-                return false;
-            }
-        }
-    }
-    for (const std::string& table : initialisationEmptied()) {
-        if (sqlca.execute("DELETE FROM " + table) == rt::db::kError) {
-            error = sqlca.SQLErrText;
-            return false;
-        }
-    }
-    if (!unit.commit()) {
-        error = unit.error();
-        return false;
-    }
-    return true;
+    rt::dw::UnitOfWork unit(sqlca);
+    // A table that is not there needs no dropping; any other failed drop is a failure (a
+    // failed statement ends the unit of work on a server, so nothing is probed after one).
+    for (const std::string& table : recordDropOrder()) unit.execute("DROP TABLE IF EXISTS " + table);
+    for (const TableDef& t : tables())
+        if (t.group == TableGroup::Record)
+            for (const std::string& sql : createStatements(t, sqlca.dialect())) unit.execute(sql);
+    for (const std::string& table : initialisationEmptied()) unit.execute("DELETE FROM " + table);
+    if (unit.commit()) return true;
+    error = unit.reason();
+    return false;
 }
 
 void w_ini::cb_2_clicked() { rt::ui::openWithParm("w_changpw", rt::Value(sle_1.text())); }

@@ -176,9 +176,13 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         }
         return true;
     };
+    // Each slice's last record stands in the progress before the slice is written: the old number
+    // while the slice is parked, the new one beside it while it is numbered.
     for (size_t from = 0; from < olds.size(); from += kSlice) {
-        if (!rewrite(from, std::min(olds.size(), from + kSlice), true)) return false;
+        const size_t to = std::min(olds.size(), from + kSlice);
+        st_2.setText(olds[to - 1] + "/" + region);
         rt::ui::yield();
+        if (!rewrite(from, to, true)) return false;
     }
     for (size_t from = 0; from < olds.size(); from += kSlice) {
         const size_t to = std::min(olds.size(), from + kSlice);

@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -148,6 +150,13 @@ thread_local int inWaitHook = 0;  // the calling thread is inside the hook
 // How long a call runs before the hook is first given the turn, and how often after.
 constexpr auto kMoment = std::chrono::milliseconds(100);
 constexpr auto kSlice = std::chrono::milliseconds(40);
+// How long the caller waits for an answer, and the connection's thread for the next call, awake.
+constexpr auto kHandOver = std::chrono::microseconds(400);
+constexpr auto kAwake = std::chrono::microseconds(2000);
+// A run of calls, each shorter than a moment, one hard on the other (less than a moment between
+// them): the hook is given the turn a moment after its last turn or the run's start, so that a
+// command of many short statements keeps the windows painted as one long statement does.
+thread_local std::chrono::steady_clock::time_point lastCallEnd, runTurn;
 
 struct Conn {
     SQLHENV env = SQL_NULL_HENV;
@@ -177,9 +186,17 @@ struct Conn {
         std::unique_lock<std::mutex> l(t_->m);
         t_->job = &job;
         t_->done = false;
+        t_->posted.store(true, std::memory_order_release);
+        t_->finished.store(false, std::memory_order_relaxed);
         t_->cv.notify_one();
         const auto start = std::chrono::steady_clock::now();
+        // Most answers come within a moment: waiting for one without sleeping saves the two
+        // wake-ups of a sleeping hand-over on every statement.
+        l.unlock();
+        Thread::spin(kHandOver, [&] { return t_->finished.load(std::memory_order_acquire); });
+        l.lock();
         const auto deadline = start + std::chrono::seconds(answerSeconds.load());
+        if (start - lastCallEnd >= kMoment) runTurn = start;
         bool turned = false;
         auto hook = [&](bool ended) {
             WaitHook h;
@@ -194,8 +211,9 @@ struct Conn {
                                    .count()),
               ended);
             --inWaitHook;
+            runTurn = std::chrono::steady_clock::now();
         };
-        t_->doneCv.wait_until(l, start + kMoment, [&] { return t_->done; });
+        t_->doneCv.wait_until(l, runTurn + kMoment, [&] { return t_->done; });
         while (!t_->done) {
             l.unlock();
             if (inWaitHook == 0) {
@@ -210,7 +228,13 @@ struct Conn {
             t_->doneCv.wait_for(l, kSlice, [&] { return t_->done; });
         }
         l.unlock();
+        // A short call whose run is due its turn has it as it ends.
+        if (!turned && inWaitHook == 0 && std::chrono::steady_clock::now() >= runTurn + kMoment) {
+            turned = true;
+            hook(false);
+        }
         if (turned) hook(true);
+        lastCallEnd = std::chrono::steady_clock::now();
         if (t_->failed) std::rethrow_exception(std::exchange(t_->failed, nullptr));
     }
 
@@ -241,12 +265,29 @@ private:
         bool done = false, quit = false;
         std::exception_ptr failed;
         pid_t owner = 0;
+        std::atomic<bool> posted{false}, finished{false};  // hints for the spins; the state is under m
+        // Until `ready` or `span` has gone by, without sleeping.
+        template <class Ready>
+        static void spin(std::chrono::microseconds span, Ready ready) {
+            const auto end = std::chrono::steady_clock::now() + span;
+            for (int i = 0; !ready(); ++i) {
+                if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) return;
+                std::this_thread::yield();
+            }
+        }
         void serve() {
             std::unique_lock<std::mutex> l(m);
             for (;;) {
+                // The next statement of a command follows at once: it finds the thread awake.
+                if (!job && !quit) {
+                    l.unlock();
+                    spin(kAwake, [&] { return posted.load(std::memory_order_acquire); });
+                    l.lock();
+                }
                 cv.wait(l, [&] { return job || quit; });
                 if (!job) return;
                 const auto* j = std::exchange(job, nullptr);
+                posted.store(false, std::memory_order_relaxed);
                 l.unlock();
                 try {
                     (*j)();
@@ -255,6 +296,7 @@ private:
                 }
                 l.lock();
                 done = true;
+                finished.store(true, std::memory_order_release);
                 doneCv.notify_one();
             }
         }
@@ -420,6 +462,61 @@ struct ColumnInfo {
     bool plainNumbers = false;  // a decimal without the zeros its scale pads it with, as the file holds it
 };
 
+// A null of the column's type.
+Value nullOf(const ColumnInfo& info) {
+    switch (info.type) {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_BIT:
+            return Value::null(Type::Integer);
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return Value::null(Type::Number);
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            return Value::null(Type::Decimal);
+        case SQL_TYPE_DATE:
+            return Value::null(Type::Date);
+        case SQL_TYPE_TIMESTAMP:
+            return Value::null(Type::DateTime);
+        default:
+            return Value();
+    }
+}
+
+// The value of a column read as text, in the column's type.
+Value fromText(std::string s, const ColumnInfo& info) {
+    switch (info.type) {
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            if (auto d = Decimal::parse(s)) {
+                if (info.plainNumbers) {
+                    Decimal v = *d;
+                    while (v.scale() > 0 && v.mantissa() % 10 == 0)
+                        v = Decimal(v.mantissa() / 10, v.scale() - 1);
+                    return Value(v);
+                }
+                if (info.digits > d->scale() && info.digits <= 18) return Value(d->rescaled(info.digits));
+                return Value(*d);
+            }
+            break;
+        case SQL_TYPE_DATE:
+            if (auto d = Date::parse(s)) return Value(*d);
+            break;
+        case SQL_TYPE_TIMESTAMP: {
+            std::string t = s.size() > 19 && s[19] == '.' ? s.substr(0, 19) : s;
+            if (auto d = DateTime::parse(t)) return Value(*d);
+            break;
+        }
+        default:
+            break;
+    }
+    return Value(std::move(s));
+}
+
 Value readColumn(SQLHSTMT st, SQLUSMALLINT col, const ColumnInfo& info, std::string& err) {
     switch (info.type) {
         case SQL_TINYINT:
@@ -459,41 +556,63 @@ Value readColumn(SQLHSTMT st, SQLUSMALLINT col, const ColumnInfo& info, std::str
         switch (info.type) {
             case SQL_DECIMAL:
             case SQL_NUMERIC:
-                return Value::null(Type::Decimal);
             case SQL_TYPE_DATE:
-                return Value::null(Type::Date);
             case SQL_TYPE_TIMESTAMP:
-                return Value::null(Type::DateTime);
+                return nullOf(info);
             default:
                 return Value();
         }
     }
-    switch (info.type) {
+    return fromText(std::move(s), info);
+}
+
+// A column of a block of rows fetched at once: the driver writes each row's value into `data` at
+// `width` bytes a row, its length or null into `ind`.
+struct BoundColumn {
+    SQLSMALLINT ctype = 0;  // 0: not bound, read cell by cell
+    SQLLEN width = 0;
+    std::vector<char> data;
+    std::vector<SQLLEN> ind;
+};
+
+// How a column is bound for a block fetch: integers and floating numbers as such, text of a
+// bounded size (numbers, dates) as text; other columns, and bits, read cell by cell.
+BoundColumn bindingFor(SQLSMALLINT type, SQLULEN size) {
+    BoundColumn b;
+    switch (type) {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+            b.ctype = SQL_C_SBIGINT;
+            b.width = sizeof(SQLBIGINT);
+            break;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            b.ctype = SQL_C_DOUBLE;
+            b.width = sizeof(double);
+            break;
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
         case SQL_DECIMAL:
         case SQL_NUMERIC:
-            if (auto d = Decimal::parse(s)) {
-                if (info.plainNumbers) {
-                    Decimal v = *d;
-                    while (v.scale() > 0 && v.mantissa() % 10 == 0)
-                        v = Decimal(v.mantissa() / 10, v.scale() - 1);
-                    return Value(v);
-                }
-                if (info.digits > d->scale() && info.digits <= 18) return Value(d->rescaled(info.digits));
-                return Value(*d);
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TYPE_TIMESTAMP:
+            // Up to four bytes a character, and room for a sign and a point; longer values (of a
+            // size the driver does not know) are read again whole.
+            if (size > 0 && size <= 1000) {
+                b.ctype = SQL_C_CHAR;
+                b.width = static_cast<SQLLEN>(std::max<SQLULEN>(size * 4, 32) + 1);
             }
             break;
-        case SQL_TYPE_DATE:
-            if (auto d = Date::parse(s)) return Value(*d);
-            break;
-        case SQL_TYPE_TIMESTAMP: {
-            std::string t = s.size() > 19 && s[19] == '.' ? s.substr(0, 19) : s;
-            if (auto d = DateTime::parse(t)) return Value(*d);
-            break;
-        }
         default:
             break;
     }
-    return Value(std::move(s));
+    return b;
 }
 
 class OdbcCursor : public Cursor {
@@ -509,6 +628,8 @@ public:
             SQLULEN size = 0;
             SQLDescribeCol(st_->h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
             cols_.push_back({reinterpret_cast<char*>(name), type, digits, plainNumbers});
+            bound_.push_back(bindingFor(type, size));
+            if (bound_.back().ctype) block_ = true;
         }
     }
     ~OdbcCursor() override {
@@ -544,6 +665,7 @@ private:
     // The next rows, read on the connection's thread a block at a time (one hand-over a block).
     void readAhead() {
         c_->call([this] {
+            if (block_) return readBlocks();
             for (int n = 0; n < 2048 && !done_; ++n) {
                 SQLRETURN rc = SQLFetch(st_->h);
                 if (rc == SQL_NO_DATA) return finish();
@@ -564,6 +686,84 @@ private:
             c_->aborted = true;
         }
     }
+    // Many rows a fetch into the bound columns, the others read row by row; a value longer than
+    // its column's room is read again whole.
+    void readBlocks() {
+        if (rows_ == 0) {
+            SQLLEN perRow = 0;
+            for (const BoundColumn& b : bound_) perRow += b.width;
+            rows_ =
+                static_cast<SQLULEN>(std::clamp<SQLLEN>((512 << 10) / std::max<SQLLEN>(perRow, 1), 1, 256));
+            SQLSetStmtAttr(st_->h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN),
+                           0);
+            SQLSetStmtAttr(st_->h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
+            status_.resize(rows_);
+            SQLSetStmtAttr(st_->h, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0);
+            if (!SQL_SUCCEEDED(SQLSetStmtAttr(st_->h, SQL_ATTR_ROW_ARRAY_SIZE,
+                                              reinterpret_cast<SQLPOINTER>(rows_), 0))) {
+                err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                return fail();
+            }
+            for (size_t i = 0; i < bound_.size(); ++i) {
+                BoundColumn& b = bound_[i];
+                if (!b.ctype) continue;
+                b.data.resize(static_cast<size_t>(b.width) * rows_);
+                b.ind.resize(rows_);
+                if (!SQL_SUCCEEDED(SQLBindCol(st_->h, static_cast<SQLUSMALLINT>(i + 1), b.ctype,
+                                              b.data.data(), b.width, b.ind.data()))) {
+                    err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                    return fail();
+                }
+            }
+        }
+        for (size_t n = 0; n < 2048 && !done_;) {
+            fetched_ = 0;
+            SQLRETURN rc = SQLFetch(st_->h);
+            if (rc == SQL_NO_DATA) return finish();
+            if (!SQL_SUCCEEDED(rc)) {
+                err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                return fail();
+            }
+            for (SQLULEN r = 0; r < fetched_; ++r, ++n) {
+                if (status_[r] == SQL_ROW_ERROR) {
+                    err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                    return fail();
+                }
+                std::vector<Value> row(cols_.size());
+                bool positioned = false;
+                for (size_t i = 0; i < cols_.size(); ++i) {
+                    const BoundColumn& b = bound_[i];
+                    const SQLLEN ind = b.ctype ? b.ind[r] : 0;
+                    const char* at = b.ctype ? b.data.data() + static_cast<size_t>(b.width) * r : nullptr;
+                    if (b.ctype && ind == SQL_NULL_DATA) {
+                        row[i] = nullOf(cols_[i]);
+                    } else if (b.ctype == SQL_C_SBIGINT) {
+                        SQLBIGINT v;
+                        std::memcpy(&v, at, sizeof v);
+                        row[i] = Value(static_cast<long long>(v));
+                    } else if (b.ctype == SQL_C_DOUBLE) {
+                        double v;
+                        std::memcpy(&v, at, sizeof v);
+                        row[i] = Value(v);
+                    } else if (b.ctype && ind >= 0 && ind < b.width) {
+                        row[i] = fromText(std::string(at, static_cast<size_t>(ind)), cols_[i]);
+                    } else {
+                        if (!positioned) {
+                            if (!SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1),
+                                                         SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+                                err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                                return fail();
+                            }
+                            positioned = true;
+                        }
+                        row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
+                        if (!err_.empty()) return fail();
+                    }
+                }
+                ahead_.push_back(std::move(row));
+            }
+        }
+    }
     void fail() {
         failed_ = true;
         finish();
@@ -576,6 +776,10 @@ private:
     std::unique_ptr<Statement> st_;
     std::vector<ParamBuf> bufs_;
     std::vector<ColumnInfo> cols_;
+    std::vector<BoundColumn> bound_;
+    bool block_ = false;  // some columns are bound: rows are fetched many at once
+    SQLULEN rows_ = 0, fetched_ = 0;
+    std::vector<SQLUSMALLINT> status_;
     std::deque<std::vector<Value>> ahead_;
     bool done_ = false, failed_ = false;
     std::string err_;
@@ -669,6 +873,60 @@ public:
         Params p;
         const std::string text = arrayList(sql, params, list, p);
         return text.empty() ? Backend::executeList(sql, params, list) : execute(text, p);
+    }
+
+    // On PostgreSQL the writes go as one text of several statements, one round trip; the result
+    // of each is read in turn, and any failure fails the whole.
+    Outcome executeBatch(const Batch& statements) override {
+        bool writes = dialect_ == Dialect::PostgreSQL && statements.size() > 1;
+        for (const Batched& b : statements) {
+            const std::string k = sqltext::leadingKeyword(b.sql);
+            writes = writes && (k == "INSERT" || k == "UPDATE" || k == "DELETE");
+        }
+        if (!writes) return Backend::executeBatch(statements);
+        Outcome o;
+        if (!ready(o)) return o;
+        std::string text;
+        std::vector<ParamBuf> bufs;
+        for (const Batched& b : statements) {
+            std::vector<std::string> names;
+            int positional = 0;
+            std::string one = sqltext::trim(sqltext::namedToPositional(b.sql, names, positional));
+            while (!one.empty() && one.back() == ';') one = sqltext::trim(one.substr(0, one.size() - 1));
+            if (!names.empty() || static_cast<size_t>(positional) != b.params.size())
+                return {kError,
+                        static_cast<size_t>(positional) + names.size() > b.params.size()
+                            ? "SQL 参数个数不符: 语句需要更多参数"
+                            : "SQL 参数个数不符: 参数多于语句所需",
+                        0};
+            text += (text.empty() ? "" : ";\n") + sqltext::likeAsFile(sqltext::nullsOrderedAsFile(one));
+            for (const Value& v : b.params) bufs.push_back(makeParam(v));
+        }
+        return alone(true, [&] {
+            c_->call([&] {
+                std::unique_ptr<Statement> st;
+                send(st, text, bufs, o);
+                if (o.code == kError) return;
+                // The first statement's count is in; each of the others follows as a result of its own.
+                long results = 1, rows = o.rowCount;
+                for (SQLRETURN rc; (rc = SQLMoreResults(st->h)) != SQL_NO_DATA; ++results) {
+                    if (!SQL_SUCCEEDED(rc)) {
+                        o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
+                        c_->note(o.errorText);
+                        noteFailure();
+                        return;
+                    }
+                    SQLLEN n = 0;
+                    if (SQL_SUCCEEDED(SQLRowCount(st->h, &n)) && n > 0) rows += n;
+                }
+                o = {kOk, "", rows};
+                if (results != static_cast<long>(statements.size())) {
+                    o = {kError, "数据库服务器没有回答批中的每一条语句", 0};
+                    noteFailure();
+                }
+            });
+            return o;
+        });
     }
 
     Outcome begin() override {

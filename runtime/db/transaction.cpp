@@ -20,28 +20,6 @@ Outcome Backend::rollback() {
     return execute("ROLLBACK", Params{});
 }
 
-namespace {
-// Statements run by `work`: when there are several and no unit of work is open, all of them or
-// none, in one of their own.
-template <class Work>
-Outcome wholeOrNone(Backend& b, bool several, Work work) {
-    const bool own = several && !b.inTransaction();
-    if (own) {
-        Outcome o = b.begin();
-        if (o.code == kError) return o;
-    }
-    Outcome all = work();
-    if (own) {
-        if (all.code == kError) {
-            b.rollback();
-        } else if (Outcome o = b.commit(); o.code == kError) {
-            return o;
-        }
-    }
-    return all;
-}
-}  // namespace
-
 Outcome Backend::insertRows(const std::string& table, const std::vector<std::string>& columns,
                             const Params& values) {
     constexpr size_t kValues = 4000;
@@ -55,7 +33,7 @@ Outcome Backend::insertRows(const std::string& table, const std::vector<std::str
     head += ") VALUES ";
     row += ")";
     const size_t per = std::max<size_t>(1, kValues / width);
-    return wholeOrNone(*this, values.size() > per * width, [&] {
+    return alone(values.size() > per * width, [&] {
         Outcome all;
         for (size_t at = 0; at < values.size() && all.code != kError; at += per * width) {
             const size_t end = std::min(values.size(), at + per * width);
@@ -152,7 +130,7 @@ std::unique_ptr<Cursor> Backend::queryList(const std::string& sql, const Params&
 Outcome Backend::executeList(const std::string& sql, const Params& params, const Params& list) {
     size_t at = 0;
     if (sqltext::listTest(sql, 0, false, at).empty()) return {kError, kNoListTest, 0};
-    return wholeOrNone(*this, list.size() > kListSlice, [&] {
+    return alone(list.size() > kListSlice, [&] {
         Outcome all;
         for (size_t from = 0; from == 0 || from < list.size(); from += kListSlice) {
             const size_t n = std::min(kListSlice, list.size() - from);
@@ -161,6 +139,34 @@ Outcome Backend::executeList(const std::string& sql, const Params& params, const
             all.rowCount += o.rowCount;
         }
         if (all.rowCount == 0 && sqltext::reportsNotFound(sql)) all.code = kNotFound;
+        return all;
+    });
+}
+
+Outcome Backend::alone(bool own, const std::function<Outcome()>& work) {
+    if (own && !inTransaction()) {
+        if (Outcome o = begin(); o.code == kError) return o;
+    } else {
+        own = false;
+    }
+    Outcome o = work();
+    if (own) {
+        if (o.code == kError)
+            rollback();
+        else if (Outcome c = commit(); c.code == kError)
+            return c;
+    }
+    return o;
+}
+
+Outcome Backend::executeBatch(const Batch& statements) {
+    return alone(statements.size() > 1, [&] {
+        Outcome all;
+        for (const Batched& s : statements) {
+            Outcome o = execute(s.sql, s.params);
+            if (o.code == kError) return o;
+            all.rowCount += o.rowCount;
+        }
         return all;
     });
 }
@@ -397,6 +403,12 @@ Read Transaction::selectInto(const std::string& sql, const Params& params, std::
         record({kOk, "", 1});
     }
     return {SQLCode, SQLErrText};
+}
+
+int Transaction::executeBatch(const Batch& statements) {
+    if (!ensureUnit()) return SQLCode;
+    record(backend_->executeBatch(statements));
+    return SQLCode;
 }
 
 int Transaction::insertRows(const std::string& table, const std::vector<std::string>& columns,

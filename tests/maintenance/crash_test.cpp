@@ -121,12 +121,12 @@ protected:
     }
 };
 
-// The renumbering killed inside its unit of work, after the journal appeared: the old numbers
-// in every table, none parked, none new.
+// The renumbering killed inside its unit of work, after the journal appeared (the numbers
+// parked, before they are numbered): the old numbers in every table, none parked, none new.
 TEST_F(CrashTest, RenumberingKilledInsideItsUnitLeavesTheOldNumbers) {
     for (const char* n : {"2024000001", "2024000002", "2024000003"}) addRecord(n, "310");
     const std::vector<std::string> before = numbers();
-    for (int yieldAt : {2, 3}) {
+    for (int yieldAt : {3}) {
         SCOPED_TRACE(yieldAt);
         sqlca().disconnect();
         EXPECT_TRUE(killedDuring([&] {

@@ -95,6 +95,51 @@ TEST_F(RenumberTest, RefusalsChangeNothing) {
     EXPECT_EQ(keys(), before);
 }
 
+// A long renumbering names, at each turn the window gets, the slice it is about to write: its last
+// record's old number while the slice is parked, the new number beside it while it is numbered.
+TEST_F(RenumberTest, EachSliceStandsInTheProgressBeforeItIsWritten) {
+    exec(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1200) "
+        "INSERT INTO vorn (item_4, item_dqdm, item_3, item_cglb) SELECT '2025' || substr('00000' || i, -6), "
+        "'310', '成果' || i, '1' FROM s");
+    struct Turn {
+        std::string fresh, old;
+        long parked;
+        bool operator==(const Turn&) const = default;
+    };
+    std::vector<Turn> turns;
+    bool working = true;
+    auto& w = openGuarded<w_item4>("w_item4");
+    std::function<void()> look = [&] {
+        if (!working) return;
+        turns.push_back({w.st_1.text(), w.st_2.text(), count("vorn", "item_4 LIKE '#025%'")});
+        ui.atYield(1, look);
+    };
+    ui.atYield(1, look);
+    w.sle_2.userType("2025000001");
+    w.sle_3.userType("310");
+    w.cb_1.userClick();
+    working = false;
+    rt::ui::yield();  // the last look, unused
+    const std::vector<Turn> expected = {
+        {"", "", 0},  // the list stands
+        {"", "2025000500/310", 0},
+        {"", "2025001000/310", 500},
+        {"", "2025001200/310", 1000},
+        {"2025000701", "2025000500/310", 1200},
+        {"2025000201", "2025001000/310", 700},
+        {"2025000001", "2025001200/310", 200},
+    };
+    ASSERT_EQ(turns.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(turns[i].fresh, expected[i].fresh);
+        EXPECT_EQ(turns[i].old, expected[i].old);
+        EXPECT_EQ(turns[i].parked, expected[i].parked);
+    }
+    EXPECT_EQ(count("vorn", "item_4 = '2025001200' AND item_3 = '成果1'"), 1);
+}
+
 TEST_F(RenumberTest, AFailingStatementRollsBackTheWholeRun) {
     exec(
         "CREATE TRIGGER fail_hjqk BEFORE UPDATE ON hjqk WHEN NEW.item_4 = '2024000008' "

@@ -11,17 +11,23 @@
 #include <random>
 #include <thread>
 
+#include "common/w_lr_year.h"
 #include "exchange/import_steps.h"
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
+#include "maintenance/password.h"
 #include "maintenance/schema.h"
+#include "maintenance/w_ini.h"
+#include "records/w_sjcl.h"
 #include "runtime/db/connection.h"
 #include "runtime/db/sqltext.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/strings.h"
+#include "shell/m_main.h"
 #include "shell/vorn11.h"
 #include "tests/server/odbc_calls.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/appfolder.h"
 
 using namespace shelltest;
 using rt::Value;
@@ -574,6 +580,39 @@ TEST_F(OnServer, AWaitOnTheServerGivesTheCallerItsTurnUntilTheBound) {
     }
 }
 
+// A command of many short statements, each answered well within a moment, gives the caller its
+// turn as one long statement does, about every tenth of a second; a short statement on its own
+// gives none.
+TEST_F(OnServer, ARunOfShortStatementsGivesTheCallerItsTurn) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    std::vector<std::chrono::steady_clock::time_point> turns;
+    auto before = rt::db::setWaitHook([&](int, bool ended) {
+        if (!ended) turns.push_back(std::chrono::steady_clock::now());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, 0);
+    EXPECT_TRUE(turns.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto t0 = std::chrono::steady_clock::now();
+    long statements = 0;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(800)) {
+        ASSERT_EQ(db->execute("SELECT 1", rt::db::Params{}).code, 0);
+        ++statements;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    rt::db::setWaitHook(before);
+    ASSERT_GE(turns.size(), 4u) << statements << " statements";
+    // Far fewer turns than statements: a turn is not a statement's.
+    EXPECT_LT(turns.size() * 10, static_cast<size_t>(statements));
+    auto prev = t0;
+    for (auto t : turns) {
+        EXPECT_LT(std::chrono::duration<double>(t - prev).count(), 0.25);
+        prev = t;
+    }
+    EXPECT_LT(std::chrono::duration<double>(t1 - prev).count(), 0.25);
+}
+
 // The bound of every call costs the read of a row nothing more: the connection's own thread is
 // not woken for each row's fetch (hundreds of the process's switches for these rows, each a
 // wake-up), it reads the rows a block at a time.
@@ -591,6 +630,29 @@ TEST_F(OnServer, ReadingManyRowsWakesTheConnectionsThreadRarely) {
     const long woken = switches() - before;
     ASSERT_EQ(read.size(), 20000u);
     EXPECT_LT(woken, 100) << "voluntary switches while 20000 rows were read";
+}
+
+// A command of many short statements waits on the server once a statement, not three times: the
+// connection's thread takes the next statement and the caller its answer without going to sleep.
+TEST_F(OnServer, ShortStatementsOneAfterAnotherSleepOnceAStatement) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("CREATE TEMPORARY TABLE counted (n integer)", rt::db::Params{}).code, 0);
+    ASSERT_EQ(db->execute("INSERT INTO counted VALUES (0)", rt::db::Params{}).code, 0);
+    auto switches = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_nvcsw;
+    };
+    constexpr int kStatements = 300;
+    ASSERT_EQ(db->begin().code, 0);
+    const long before = switches();
+    for (int i = 0; i < kStatements; ++i)
+        ASSERT_EQ(db->execute("UPDATE counted SET n = ?", {Value(static_cast<long long>(i))}).code, 0);
+    const long slept = switches() - before;
+    ASSERT_EQ(db->commit().code, 0);
+    EXPECT_EQ(rows(*db, "SELECT n FROM counted")[0][0].toInteger(), kStatements - 1);
+    EXPECT_LT(slept, 2 * kStatements) << "voluntary switches for " << kStatements << " statements";
 }
 
 // One program holds the database by a session lock of the server: another is told whose it is
@@ -740,4 +802,224 @@ TEST_F(OnServer, AListOfNamesFindsOnTheServerWhatItFindsOnTheFile) {
     EXPECT_EQ(stored.copies(Value(" 汉 字 "), Value("农科所")).size(), 1u);
 }
 
+// The initialisation on the server, where a failed statement ends the unit of work: a record
+// table that is missing is made with the others; a drop or an emptying that fails leaves every
+// table as it was and is said with its reason.
+TEST_F(OnServer, TheInitialisationMakesAMissingTableAndOnAFailureChangesNothing) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(maintenance::storePassword(sqlca(), "pw"), 0);
+    auto db = own();
+    auto count = [&](const std::string& table) {
+        const auto r = rows(*db, "SELECT count(*) FROM " + table);
+        return r.empty() ? -1 : r[0][0].toInteger();
+    };
+    const struct {
+        const char* name;
+        const char* change;     // made before the initialisation
+        const char* mentioned;  // in the failure said; nullptr when it completes
+    } cases[] = {
+        {"a view where a record table belongs", "DROP TABLE hjqk; CREATE VIEW hjqk AS SELECT 1 AS x", "hjqk"},
+        {"the record table missing", "DROP VIEW hjqk", nullptr},
+        {"an emptied table missing", "DROP TABLE dcqkk_dfjlxx", "dcqkk_dfjlxx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql : {"DELETE FROM vorn", "DELETE FROM unit",
+                                "INSERT INTO vorn (item_4, item_dqdm) VALUES ('2024000001', 'A01')",
+                                "INSERT INTO unit (unitcode) VALUES ('U1')"})
+            ASSERT_NE(sqlca().execute(sql), rt::db::kError) << sql << ": " << sqlca().SQLErrText;
+        ASSERT_EQ(db->execute(c.change, rt::db::Params{}).code, 0) << c.change;
+        auto* w = dynamic_cast<maintenance::w_ini*>(rt::ui::open("w_ini"));
+        ASSERT_NE(w, nullptr);
+        ui.expectMessage("提示信息", "是否真的要将所有表清空", 1);
+        ui.expectAnyMessage();
+        act([&] {
+            w->sle_1.userType("pw");
+            w->cb_1.userClick();
+        });
+        const auto* said = ui.lastMessage();
+        ASSERT_NE(said, nullptr);
+        EXPECT_FALSE(sqlca().inTransaction());
+        if (c.mentioned) {
+            EXPECT_EQ(said->text.rfind("初始化失败，数据库未作任何改动。\n", 0), 0u) << said->text;
+            EXPECT_NE(said->text.find(c.mentioned), std::string::npos) << said->text;
+            EXPECT_EQ(count("vorn"), 1);
+            EXPECT_EQ(count("unit"), 1);
+        } else {
+            EXPECT_EQ(said->text, "初始化完成");
+            for (const std::string& t : maintenance::recordDropOrder()) EXPECT_EQ(count(t), 0) << t;
+            EXPECT_EQ(count("unit"), 0);
+            EXPECT_EQ(firsts(*db, "SELECT indexname FROM pg_indexes WHERE tablename = 'hjqk'").size(), 1u);
+        }
+        rt::ui::closeAll();
+    }
+}
+
+// 建立单位库 on the server with more units than one statement carries: a unit the server refuses
+// in a later statement leaves the old units, experts and owning units; without it every unit is
+// made in name order.
+TEST_F(OnServer, TheUnitRebuildGoesWholeOrNotAtAll) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    constexpr long kNames = 2400;
+    rt::db::Params records;
+    for (long i = 1; i <= kNames; ++i) {
+        char no[16], name[32];
+        std::snprintf(no, sizeof no, "2024%06ld", i);
+        std::snprintf(name, sizeof name, "单位%05ld", i);
+        for (const Value& v : {Value(no), Value("A01"), Value("成果"), Value(name),
+                               Value(std::string(name) + "地址"), Value("A010001000")})
+            records.push_back(v);
+    }
+    ASSERT_NE(sqlca().insertRows(
+                  "vorn", {"item_4", "item_dqdm", "item_3", "item_9", "item_37", "outcomebelong"}, records),
+              rt::db::kError)
+        << sqlca().SQLErrText;
+    for (const char* sql : {"INSERT INTO gljg (unit_code, unit_level) VALUES ('A01', '1')",
+                            "INSERT INTO unit (unitcode, item_9) VALUES ('A019999000', '旧单位')",
+                            "INSERT INTO expert (unitcode, item_187) VALUES ('A019999000', 1)"})
+        ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    auto db = own();
+    ASSERT_EQ(
+        db->execute("ALTER TABLE unit ADD CONSTRAINT refused CHECK (item_9 <> '单位02345')", rt::db::Params{})
+            .code,
+        0);
+    const char* kTitle = "系统提示信息";
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "a unit refused" : "every unit taken");
+        if (!refused)
+            ASSERT_EQ(db->execute("ALTER TABLE unit DROP CONSTRAINT refused", rt::db::Params{}).code, 0);
+        ui.expectMessage(kTitle, "将从成果库中重新生成单位库，继续吗？", 1);
+        ui.expectMessage(kTitle, "生成单位库的同时，将删除所有学科带头人信息和所有成果归属信息，继续吗？", 1);
+        if (refused) ui.expectAnyMessage();
+        act([] { shell::m_9_clicked(); });
+        EXPECT_FALSE(sqlca().inTransaction());
+        const auto units = firsts(
+            *db,
+            "SELECT unitcode || ' ' || item_9 || ' ' || COALESCE(item_37, '') FROM unit ORDER BY unitcode");
+        const auto owned = firsts(*db, "SELECT count(*) FROM vorn WHERE outcomebelong IS NOT NULL");
+        if (refused) {
+            ASSERT_NE(ui.lastMessage(), nullptr);
+            EXPECT_EQ(ui.lastMessage()->text.rfind("生成单位库失败，单位库未改动。\n", 0), 0u)
+                << ui.lastMessage()->text;
+            EXPECT_EQ(units, std::vector<std::string>{"A019999000 旧单位 "});
+            EXPECT_EQ(firsts(*db, "SELECT count(*) FROM expert"), std::vector<std::string>{"1"});
+            EXPECT_EQ(owned, std::vector<std::string>{std::to_string(kNames)});
+        } else {
+            ASSERT_EQ(units.size(), static_cast<size_t>(kNames));
+            EXPECT_EQ(units.front(), "A010001000 单位00001 单位00001地址");
+            EXPECT_EQ(units[1234], "A011235000 单位01235 单位01235地址");
+            EXPECT_EQ(units.back(), "A012400000 单位02400 单位02400地址");
+            EXPECT_EQ(firsts(*db, "SELECT count(*) FROM expert"), std::vector<std::string>{"0"});
+            EXPECT_EQ(owned, std::vector<std::string>{"0"});
+        }
+    }
+}
+
 }  // namespace
+
+// Writes sent together go in one round trip and count as one: a failing statement in the middle
+// fails the batch with the server's reason and leaves nothing of it, in a unit of work or alone.
+TEST_F(OnServer, ABatchGoesInOneRoundTripAndAFailureInItsMiddleWritesNothing) {
+    rt::db::Transaction tr;
+    tr.attach(own());
+    tr.AutoCommit = true;
+    ASSERT_EQ(tr.execute("CREATE TABLE t (a integer PRIMARY KEY, b varchar(10))"), 0);
+    ASSERT_EQ(tr.execute("INSERT INTO t VALUES (1, 'x'), (2, 'y')"), 0);
+    const rt::db::Batch failing{{"UPDATE t SET b = ? WHERE a = ?", {Value("改"), Value(2)}},
+                                {"INSERT INTO t VALUES (?, ?)", {Value(1), Value("重复")}},
+                                {"INSERT INTO t VALUES (?, ?)", {Value(3), Value("后")}}};
+    auto table = [&] {
+        std::vector<std::string> r;
+        for (const auto& row : rows(*tr.backend(), "SELECT a, b FROM t ORDER BY a"))
+            r.push_back(row[0].toString() + row[1].toString());
+        return r;
+    };
+    const std::vector<std::string> before{"1x", "2y"};
+    for (bool inUnit : {false, true}) {
+        SCOPED_TRACE(inUnit ? "in a unit of work" : "alone");
+        if (inUnit) ASSERT_EQ(tr.begin(), 0);
+        EXPECT_EQ(tr.executeBatch(failing), rt::db::kError);
+        EXPECT_NE(tr.SQLErrText.find("与已有的记录重复"), std::string::npos) << tr.SQLErrText;
+        if (inUnit) EXPECT_EQ(tr.commit(), rt::db::kError);
+        EXPECT_FALSE(tr.inTransaction());
+        EXPECT_EQ(table(), before);
+    }
+    odbccalls::Watch watch;
+    ASSERT_EQ(tr.begin(), 0);
+    EXPECT_EQ(tr.executeBatch({{"UPDATE t SET b = ? WHERE a > ?", {Value("改"), Value(0)}},
+                               {"INSERT INTO t VALUES (?, ?)", {Value(3), Value("新")}},
+                               {"DELETE FROM t WHERE a = ?", {Value(1)}}}),
+              0)
+        << tr.SQLErrText;
+    EXPECT_EQ(tr.SQLNRows, 4);
+    EXPECT_EQ(watch.count("SQLExecute"), 1);
+    EXPECT_EQ(tr.commit(), 0);
+    EXPECT_EQ(table(), (std::vector<std::string>{"2改", "3新"}));
+}
+
+// A year change in the workspace takes as many round trips for a record with many child rows,
+// reported, as for one with a row or none: one batch of its writes, whatever they touch.
+TEST_F(OnServer, AYearChangeTakesTheSameRoundTripsHoweverManyRowsItMoves) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    vorn::test::registerAs("A01", "2", "华南理工研究所");
+    auto& db = sqlca();
+    ASSERT_EQ(db.execute("INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_sjdc) VALUES "
+                         "('2024000001', 'A01', '1', '甲', '1'), ('2024000002', 'A01', '1', '乙', NULL), "
+                         "('2024000003', 'A01', '1', '丙', NULL)"),
+              0)
+        << db.SQLErrText;
+    ASSERT_EQ(
+        db.execute("INSERT INTO vorn_dmtj (year, cglb, dqdm, xh, item_4) VALUES ('2024', '1', 'A01', 3, "
+                   "'2024000003')"),
+        0);
+    for (const auto& [t, serial] :
+         {std::pair{"cgwcr", "item_187"}, {"cgwcdw", "item_176"}, {"zlqk", "item_no"}})
+        for (int i = 1; i <= 30; ++i)
+            ASSERT_EQ(db.execute(std::string("INSERT INTO ") + t + " (item_4, item_dqdm, " + serial +
+                                     ") VALUES ('2024000001', 'A01', ?)",
+                                 {Value(i)}),
+                      0)
+                << t << db.SQLErrText;
+    ASSERT_EQ(db.execute("INSERT INTO dcqkk (dcpc, nf, item_4, item_dqdm, sfdc) VALUES ('0001', '2024', "
+                         "'2024000001', 'A01', '1')"),
+              0)
+        << db.SQLErrText;
+    ASSERT_EQ(db.execute("INSERT INTO cgwcr (item_4, item_dqdm, item_187) VALUES ('2024000002', 'A01', 1)"),
+              0);
+    auto& w = vorn::test::openWindow<records::w_sjcl>("w_sjcl");
+    rt::ui::runScript([&] {
+        w.sle_year.setText("2024");
+        w.sle_year.triggerEvent("modified");
+    });
+    ASSERT_EQ(w.dw_sjcl.rowCount(), 3);
+    std::vector<long> trips;
+    for (long row : {1, 2, 3}) {  // many child rows and the export log; one child row; none
+        rt::ui::runScript([&] { w.dw_sjcl.setRow(1); });
+        ASSERT_EQ(w.loaded_item_4, "202400000" + std::to_string(row));
+        ui.expectModal("w_lr_year", [](rt::ui::Window& d) {
+            auto& y = dynamic_cast<common::w_lr_year&>(d);
+            y.sle_year.setText("2025");
+            y.cb_1.userClick();
+        });
+        odbccalls::Watch watch;
+        w.cb_upyear.userClick();
+        trips.push_back(watch.count("SQLExecute") + watch.count("SQLEndTran"));
+    }
+    EXPECT_EQ(trips[0], trips[1]);
+    EXPECT_EQ(trips[1], trips[2]);
+    // The number, the writes, the commit and the list read again.
+    EXPECT_LE(trips[0], 4);
+    EXPECT_EQ(firsts(*own(), "SELECT item_4 FROM vorn ORDER BY item_4"),
+              (std::vector<std::string>{"2025000001", "2025000002", "2025000003"}));
+    EXPECT_EQ(firsts(*own(), "SELECT count(*) FROM cgwcr WHERE item_4 = '2025000001'"),
+              std::vector<std::string>{"30"});
+    EXPECT_EQ(firsts(*own(), "SELECT item_4 FROM dcqkk"), std::vector<std::string>{"2025000001"});
+    EXPECT_EQ(firsts(*own(), "SELECT year || cglb || dqdm || xh || item_4 FROM vorn_dmtj ORDER BY year"),
+              std::vector<std::string>{"20251A013"
+                                       "2025000003"});
+    EXPECT_EQ(w.dw_sjcl.rowCount(), 0);
+    rt::ui::closeAll();
+}

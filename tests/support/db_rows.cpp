@@ -30,7 +30,9 @@ std::vector<std::string> queryRows(rt::db::Transaction& t, const std::string& sq
 
 long countRows(rt::db::Transaction& t, const std::string& table, const std::string& where) {
     rt::Value n(-1LL);
-    t.selectInto("SELECT count(*) FROM " + table + (where.empty() ? "" : " WHERE " + where), {&n});
+    if (t.selectInto("SELECT count(*) FROM " + table + (where.empty() ? "" : " WHERE " + where), {&n}) ==
+        rt::db::kError)
+        return -1;
     return static_cast<long>(n.toInteger());
 }
 

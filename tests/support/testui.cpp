@@ -27,7 +27,8 @@ void exec(const std::string& sql, const rt::db::Params& p) {
 
 rt::Value value(const std::string& sql, const rt::db::Params& p) {
     rt::Value v;
-    rt::app().sqlca.selectInto(sql, p, {&v});
+    if (rt::app().sqlca.selectInto(sql, p, {&v}) == rt::db::kError)
+        ADD_FAILURE() << sql << ": " << rt::app().sqlca.SQLErrText;
     return v;
 }
 
