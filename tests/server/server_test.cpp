@@ -85,6 +85,14 @@ protected:
         EXPECT_TRUE(b) << error;
         return b;
     }
+    // A database file of the same schema in the application folder, beside the server's.
+    std::unique_ptr<rt::db::Backend> fileBeside() {
+        std::string error;
+        auto b = rt::db::openSqlite(folder + "same.db", true, error);
+        EXPECT_TRUE(b) << error;
+        if (b) EXPECT_TRUE(maintenance::createSchema(*b, error)) << error;
+        return b;
+    }
     static std::vector<std::vector<Value>> rows(rt::db::Backend& db, const std::string& sql) {
         rt::db::Outcome o;
         auto c = db.query(sql, rt::db::Params{}, o);
@@ -326,11 +334,8 @@ TEST_F(OnServer, ASaveOfManyRowsGoesWholeOrNotAtAll) {
 TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     ScriptUi ui;
     ASSERT_TRUE(start());
-    const std::string file = folder + "same.db";
-    std::string error;
-    auto onFile = rt::db::openSqlite(file, true, error);
-    ASSERT_TRUE(onFile) << error;
-    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    auto onFile = fileBeside();
+    ASSERT_TRUE(onFile);
     const std::vector<std::string> columns = {"item_4",  "item_dqdm", "item_3", "item_13", "item_151",
                                               "item_45", "item_121",  "item_8", "item_120"};
     const std::vector<Value> texts = {
@@ -387,6 +392,138 @@ TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     }
     EXPECT_EQ(firsts(*server, "SELECT count(*) FROM vorn WHERE item_13 = '" + essay + "'"),
               std::vector<std::string>{"40"});
+}
+
+// Rows come from the server in blocks of bound values: every kind of value reads back as on the
+// file, those beyond a block's room for them (read again on their own) and the last, partial
+// block included; many rows cost a call a block, not a call a value.
+TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto onFile = fileBeside();
+    ASSERT_TRUE(onFile);
+    auto times = [](const std::string& s, int n) {
+        std::string r;
+        while (n-- > 0) r += s;
+        return r;
+    };
+    auto decimal = [](const char* s) { return Value(*rt::Decimal::parse(s)); };
+    // A block holds 140 characters of three bytes for item_3 and 1,027 bytes of a long text.
+    const std::string wide = times("𠀀", 140), room = times("a", 1027), past = times("a", 1028),
+                      essay = times("成果简介，", 500);
+    struct Column {
+        const char* name;
+        std::vector<Value> values;
+    };
+    const std::vector<Column> columns = {
+        {"item_4", {}},  // the key
+        {"item_dqdm", {Value("B02")}},
+        {"item_3", {Value(times("汉", 140)), Value(wide), Value(""), Value::null(), Value("  前后  ")}},
+        {"item_13", {Value(room), Value(past), Value(essay), Value(""), Value::null(), Value("短")}},
+        {"item_1", {Value("1"), Value(""), Value::null()}},
+        {"item_151", {decimal("9999999.99"), decimal("-0.01"), decimal("1.5"), Value::null()}},
+        {"item_150", {decimal("99999"), Value::null()}},
+        {"item_45", {Value(2147483647LL), Value(-2147483648LL), Value(0LL), Value::null()}},
+        {"item_121", {Value(rt::Date{2024, 2, 29}), Value::null(), Value(rt::Date{1900, 1, 1})}},
+    };
+    const long n = 2600;  // blocks of 512 rows: the last of 40
+    std::vector<std::string> names;
+    for (const auto& c : columns) names.push_back(c.name);
+    rt::db::Params values;
+    long beyond = 0;  // values past their room
+    for (long i = 0; i < n; ++i) {
+        values.push_back(Value(std::to_string(2024000000 + i)));
+        for (size_t c = 1; c < columns.size(); ++c) {
+            const auto& vs = columns[c].values;
+            values.push_back(vs[static_cast<size_t>(i + static_cast<long>(c)) % vs.size()]);
+            const Value& v = values.back();
+            if (v.type() == rt::Type::String && (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
+                ++beyond;
+        }
+    }
+    ASSERT_EQ(sqlca().insertRows("vorn", names, values), 0) << sqlca().SQLErrText;
+    ASSERT_EQ(onFile->insertRows("vorn", names, values).code, 0);
+    std::string select = "SELECT ";
+    for (size_t c = 0; c < names.size(); ++c) select += (c ? ", " : "") + names[c];
+    select += " FROM vorn ORDER BY item_4";
+    auto server = own();
+    odbccalls::Watch watch;
+    const auto back = rows(*server, select);
+    const long fetches = watch.count("SQLFetch"), reads = watch.count("SQLGetData");
+    const auto same = rows(*onFile, select);
+    ASSERT_EQ(back.size(), static_cast<size_t>(n));
+    ASSERT_EQ(same.size(), static_cast<size_t>(n));
+    for (size_t r = 0; r < back.size(); ++r)
+        for (size_t c = 0; c < names.size(); ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + names[c]);
+            EXPECT_EQ(back[r][c].isNull(), same[r][c].isNull());
+            EXPECT_EQ(back[r][c].toString(), same[r][c].toString());
+        }
+    EXPECT_LE(fetches, n / 100) << "a fetch a row";
+    EXPECT_GE(reads, beyond);
+    EXPECT_LE(reads, 2 * beyond) << "a call a value";
+}
+
+// Values and nulls of every type come in blocks typed as the column is: a null of a number
+// column is a null number, a date a date, a time of day is dropped, binary bytes stay bytes.
+TEST_F(OnServer, ValuesReadInBlocksKeepTheTypesOfTheirColumns) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    struct Case {
+        const char* expr;
+        rt::Type type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"42", rt::Type::Integer, "42"},
+        {"CAST(9000000000 AS bigint)", rt::Type::Integer, "9000000000"},
+        {"CAST(1 AS smallint)", rt::Type::Integer, "1"},
+        {"CAST(2.5 AS double precision)", rt::Type::Number, "2.5"},
+        {"CAST(1.50 AS numeric(9,2))", rt::Type::Decimal, "1.5"},
+        {"CAST(120 AS numeric)", rt::Type::Decimal, "120"},
+        {"DATE '2024-02-29'", rt::Type::Date, "2024-02-29"},
+        {"TIMESTAMP '2024-02-29 10:11:12.345'", rt::Type::DateTime, "2024-02-29 10:11:12"},
+        {"CAST('ab' AS varchar(5))", rt::Type::String, "ab"},
+        {"repeat('长', 400)", rt::Type::String, nullptr},  // an unbounded text beyond its room
+        {"CAST('' AS text)", rt::Type::String, ""},
+        {"'\\x00ff41'::bytea", rt::Type::String, nullptr},
+    };
+    std::string select = "SELECT g";
+    for (const auto& c : cases) select += std::string(", CASE WHEN g % 3 = 0 THEN NULL ELSE ") + c.expr + " END";
+    const auto back = rows(*db, select + " FROM generate_series(1, 1100) g ORDER BY g");
+    ASSERT_EQ(back.size(), 1100u);
+    std::string bytes("\0\xff" "A", 3);
+    for (size_t r = 0; r < back.size(); ++r)
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + cases[c].expr);
+            const Value& v = back[r][c + 1];
+            ASSERT_EQ(v.isNull(), (r + 1) % 3 == 0);
+            EXPECT_EQ(v.type(), cases[c].type);
+            if (v.isNull()) continue;
+            if (cases[c].text) EXPECT_EQ(v.toString(), cases[c].text);
+        }
+    EXPECT_EQ(back[0][10].toString().size(), 1200u);
+    EXPECT_EQ(back[0][12].toString(), bytes);
+}
+
+// A read the server fails after its first rows fails with the server's words; the connection
+// goes on.
+TEST_F(OnServer, AReadFailingPartWayFailsAndTheConnectionGoesOn) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    rt::db::Outcome o;
+    auto c = db->query("SELECT 10 / (3000 - g) FROM generate_series(1, 5000) g", rt::db::Params{}, o);
+    std::string why = o.errorText;
+    if (c) {
+        std::vector<Value> row;
+        int rc;
+        while ((rc = c->fetch(row)) == rt::db::kOk) {
+        }
+        EXPECT_EQ(rc, rt::db::kError);
+        why = c->errorText();
+    }
+    EXPECT_NE(why.find("22012"), std::string::npos) << why;
+    EXPECT_EQ(firsts(*db, "SELECT 7"), std::vector<std::string>{"7"});
 }
 
 // A statement that fails inside a unit of work fails the unit: its COMMIT writes nothing of it,
