@@ -845,6 +845,20 @@ public:
         return all;
     }
 
+    // On PostgreSQL the whole list goes as one array: one statement, whatever its length.
+    std::unique_ptr<Cursor> queryList(const std::string& sql, const Params& params, const Params& list,
+                                      Outcome& out) override {
+        Params p;
+        const std::string text = arrayList(sql, params, list, p);
+        if (text.empty()) return Backend::queryList(sql, params, list, out);
+        return query(text, p, out);
+    }
+    Outcome executeList(const std::string& sql, const Params& params, const Params& list) override {
+        Params p;
+        const std::string text = arrayList(sql, params, list, p);
+        return text.empty() ? Backend::executeList(sql, params, list) : execute(text, p);
+    }
+
     // On PostgreSQL the writes go as one text of several statements, one round trip; the result
     // of each is read in turn, and any failure fails the whole.
     Outcome executeBatch(const Batch& statements) override {
@@ -946,6 +960,20 @@ private:
         inTx_ = false;
         c_->aborted = false;
         return o;
+    }
+
+    // The statement with its list test as one array parameter, `p` its parameters; "" where the
+    // list goes in slices.
+    std::string arrayList(const std::string& sql, const Params& params, const Params& list, Params& p) const {
+        size_t at = 0;
+        const std::string text =
+            dialect_ == Dialect::PostgreSQL ? sqltext::listTest(sql, 0, true, at) : std::string();
+        if (text.empty()) return text;
+        p.assign(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(std::min(at, params.size())));
+        p.emplace_back(sqltext::pgArray(list, 0, 1, list.size()));
+        if (at < params.size())
+            p.insert(p.end(), params.begin() + static_cast<std::ptrdiff_t>(at), params.end());
+        return text;
     }
 
     static std::string reasonAfterFailure() {
@@ -1261,6 +1289,14 @@ bool login(Conn& c, const std::string& connectString, std::string& error) {
                 error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c.dbc, true).text;
                 return false;
             }
+        }
+        // The server would compile a statement it costs high (a query over a year's records) to
+        // machine code first, which takes longer than such a statement of this program runs: off
+        // for the session (a server without the setting refuses it, and nothing else changes).
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &st))) {
+            SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SET jit = off")), SQL_NTS);
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
         }
     }
     return true;

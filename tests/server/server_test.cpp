@@ -12,14 +12,20 @@
 #include <thread>
 
 #include "common/w_lr_year.h"
+#include "exchange/import_steps.h"
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
 #include "maintenance/password.h"
+#include "maintenance/record_keys.h"
 #include "maintenance/schema.h"
 #include "maintenance/w_ini.h"
+#include "maintenance/w_item4.h"
+#include "maintenance/w_pwinput.h"
 #include "records/w_sjcl.h"
 #include "runtime/db/connection.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/strings.h"
 #include "shell/m_main.h"
 #include "shell/vorn11.h"
 #include "tests/server/odbc_calls.h"
@@ -869,6 +875,78 @@ TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
     EXPECT_EQ(n.toInteger(), 1);
 }
 
+// A statement about a list of names reads on the server, as one array, what the file reads a
+// slice at a time: names trimmed alike, nulls matching nothing, any character its own.
+TEST_F(OnServer, AListOfNamesFindsOnTheServerWhatItFindsOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    std::string error;
+    auto onFile = rt::db::openSqlite(folder + "same.db", true, error);
+    ASSERT_TRUE(onFile) << error;
+    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    const std::vector<Value> names = {Value("  前后  "),   Value("引号\"反斜线\\"),
+                                      Value("'单引号'"),   Value("{a,b}"),
+                                      Value("NULL"),       Value(""),
+                                      Value("   "),        Value("汉 字"),
+                                      Value("科学\\研究"), Value("a,b"),
+                                      Value("\t制表\t"),   Value::null(),
+                                      Value("Abc"),        Value("abc ")};
+    rt::db::Params values;
+    for (size_t i = 0; i < names.size() * 2; ++i)
+        values.insert(values.end(),
+                      {Value(std::to_string(2024000000 + i)), Value("B02"), names[i % names.size()],
+                       i < names.size() ? Value(" 农科所 ") : names[(i + 3) % names.size()]});
+    const std::vector<std::string> columns = {"item_4", "item_dqdm", "item_3", "item_9"};
+    ASSERT_EQ(sqlca().insertRows("vorn", columns, values), 0) << sqlca().SQLErrText;
+    ASSERT_EQ(onFile->insertRows("vorn", columns, values).code, 0);
+    // The loaded names as the import trims them, a null, names not stored, and enough more that
+    // the file takes several slices.
+    rt::db::Params loaded;
+    for (const Value& n : names) loaded.push_back(n.isNull() ? n : Value(rt::str::trim(n.toString())));
+    loaded.insert(loaded.end(), {Value("abc"), Value("前后 "), Value("引号")});
+    for (int i = 0; i < 1200; ++i) loaded.emplace_back("未存" + std::to_string(i));
+    const std::string select = "SELECT trim(item_3), trim(item_9), item_4 FROM vorn WHERE " +
+                               rt::db::sqltext::inList("trim(item_3)") + " AND item_dqdm = ? ORDER BY item_4";
+    auto read = [&](rt::db::Backend& db) {
+        rt::db::Outcome o;
+        auto c = db.queryList(select, {Value("B02")}, loaded, o);
+        EXPECT_TRUE(c) << o.errorText;
+        std::vector<std::string> r;
+        std::vector<Value> row;
+        int rc = rt::db::kNotFound;
+        while (c && (rc = c->fetch(row)) == rt::db::kOk)
+            r.push_back((row[0].isNull() ? "~" : "[" + row[0].toString() + "]") +
+                        (row[1].isNull() ? "~" : "[" + row[1].toString() + "]") + row[2].toString());
+        EXPECT_EQ(rc, rt::db::kNotFound);
+        return r;
+    };
+    auto server = own();
+    const auto found = read(*server);
+    EXPECT_EQ(found, read(*onFile));
+    EXPECT_EQ(found.size(), (names.size() - 1) * 2);  // every stored name but the null one
+    // A change of the list counts the same rows on both.
+    const std::string update =
+        "UPDATE vorn SET item_sjdc = '1' WHERE item_dqdm = ? AND " + rt::db::sqltext::inList("item_4");
+    const rt::db::Params numbers = {Value("2024000001"), Value("2024000003"), Value::null(), Value("无")};
+    const rt::db::Outcome a = server->executeList(update, {Value("B02")}, numbers);
+    const rt::db::Outcome b = onFile->executeList(update, {Value("B02")}, numbers);
+    EXPECT_EQ(a.code, 0) << a.errorText;
+    EXPECT_EQ(a.rowCount, 2);
+    EXPECT_EQ(b.rowCount, 2);
+    // The import's look-up of the loaded names on the server.
+    std::vector<std::string> asLoaded;
+    for (const Value& n : loaded)
+        if (!n.isNull()) asLoaded.push_back(n.toString());
+    const exchange::StoredNames stored(asLoaded, true);
+    ASSERT_TRUE(stored.read());
+    EXPECT_TRUE(stored.held("前后", "农科所"));
+    EXPECT_TRUE(stored.held("引号\"反斜线\\"));
+    EXPECT_TRUE(stored.held(""));
+    EXPECT_TRUE(stored.held("abc"));
+    EXPECT_FALSE(stored.held("引号"));
+    EXPECT_EQ(stored.copies(Value(" 汉 字 "), Value("农科所")).size(), 1u);
+}
+
 // The initialisation on the server, where a failed statement ends the unit of work: a record
 // table that is missing is made with the others; a drop or an emptying that fails leaves every
 // table as it was and is said with its reason.
@@ -1089,4 +1167,104 @@ TEST_F(OnServer, AYearChangeTakesTheSameRoundTripsHoweverManyRowsItMoves) {
                                        "2025000003"});
     EXPECT_EQ(w.dw_sjcl.rowCount(), 0);
     rt::ui::closeAll();
+}
+
+// The server compiles no statement to machine code before it runs it: that takes longer than any
+// statement of this program runs, a query over a year's records among them.
+TEST_F(OnServer, TheServerCompilesNoStatementBeforeItRuns) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("SET jit_above_cost = 0", rt::db::Params{}).code, 0);
+    for (const auto& line : firsts(*db, "EXPLAIN (ANALYZE) SELECT sum(g) FROM generate_series(1, 1000) g"))
+        EXPECT_EQ(line.find("JIT"), std::string::npos) << line;
+}
+
+// The renumbering leaves on the server exactly the rows it leaves on the file: records with child
+// rows and an export-log row, new numbers that are old ones of later records of the list, and a
+// refusal for a number that a leftover row holds, which changes nothing.
+TEST_F(OnServer, RenumberingLeavesTheRowsItLeavesOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto fill = [] {
+        for (const char* sql : {
+                 "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), "
+                 "('2024000002', '310', '乙'), ('2024000003', '310', '丙'), ('2024000002', '320', "
+                 "'别的地区'), "
+                 "('2023000001', '310', '别的年份')",
+                 "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', '310', 1, "
+                 "'张一'), "
+                 "('2024000001', '310', 2, '张二'), ('2024000002', '310', 1, '李一'), ('2024000003', '310', "
+                 "1, "
+                 "'王一'), ('2024000003', '310', 2, '王二'), ('2024000002', '320', 1, '赵一')",
+                 "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no) VALUES ('2024000003', '310', 1, "
+                 "'ZL3'), "
+                 "('2024000002', '320', 1, 'ZL320')",
+                 "INSERT INTO dcqkk (dcpc, nf, item_4, item_dqdm) VALUES ('0001', '2024', '2024000002', "
+                 "'310')",
+                 "INSERT INTO hjqk (item_4, item_dqdm, item_no) VALUES ('2024000009', '310', 1)",
+             })
+            ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    };
+    // Every row of every table that carries the record key, as text, in one order.
+    auto dump = [] {
+        std::vector<std::string> all;
+        for (const std::string& table : maintenance::recordKeyTables()) {
+            auto cur = sqlca().open("SELECT * FROM " + table);
+            EXPECT_TRUE(cur) << table << ": " << sqlca().SQLErrText;
+            std::vector<Value> row;
+            while (cur && cur->fetch(row) == rt::db::kOk) {
+                std::string line = table;
+                for (const Value& v : row) line += "\t" + (v.isNull() ? std::string("-") : v.toString());
+                all.push_back(line);
+            }
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    struct Step {
+        const char* max;
+        const char* refusal;  // nullptr: renumbered
+    } steps[] = {
+        {"2024000002", nullptr},  // 000001, 000002, 000003 become 000004, 000003, 000002
+        {"2024000007", "登记号 2024000009 已被库中其他记录使用，未作任何改动。"},
+    };
+    // The steps in turn on the connection as it stands, each step's rows after it.
+    auto play = [&] {
+        std::vector<std::vector<std::string>> after;
+        fill();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.max);
+            if (s.refusal) ui.expectMessage("系统提示信息", s.refusal);
+            maintenance::grantOpening("w_item4");
+            auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+            act([&] {
+                w.sle_2.userType(s.max);
+                w.sle_3.userType("310");
+                w.cb_1.userClick();
+            });
+            EXPECT_EQ(w.dw_1.rowCount(), 3);
+            act([] { rt::ui::close("w_item4"); });
+            after.push_back(dump());
+        }
+        return after;
+    };
+    const auto onServer = play();
+    ASSERT_EQ(onServer.size(), 2u);
+    EXPECT_EQ(onServer[1], onServer[0]);
+    EXPECT_EQ(
+        firsts(
+            *sqlca().backend(),
+            "SELECT v.item_4 || ' ' || v.item_3 || ' ' || p.item_180 FROM vorn v JOIN cgwcr p ON p.item_4 = "
+            "v.item_4 AND p.item_dqdm = v.item_dqdm WHERE v.item_dqdm = '310' AND v.item_4 >= '2024' "
+            "ORDER BY p.item_180"),
+        (std::vector<std::string>{"2024000004 甲 张一", "2024000004 甲 张二", "2024000003 乙 李一",
+                                  "2024000002 丙 王一", "2024000002 丙 王二"}));
+    sqlca().disconnect();
+    const std::string file = temp.path() + "renumbered.db";
+    std::string error;
+    ASSERT_TRUE(maintenance::createDatabase(file, &error)) << error;
+    sqlca().attach(rt::db::openSqlite(file, false, error));
+    ASSERT_TRUE(sqlca().connected()) << error;
+    sqlca().AutoCommit = true;
+    EXPECT_EQ(play(), onServer);
 }
