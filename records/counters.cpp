@@ -13,9 +13,11 @@ namespace {
 
 rt::db::Transaction& db() { return rt::app().sqlca; }
 
-// The bounds of the data year's numbers, then `more`.
-rt::db::Params inYear(const rt::Value& year, rt::db::Params more) {
-    rt::db::Params p = rt::db::sqltext::startsWithBounds(year.isNull() ? "" : year.toString());
+// `before`, the bounds of the data year's numbers, then `more`.
+rt::db::Params inYear(const rt::Value& year, rt::db::Params before, const rt::db::Params& more = {}) {
+    rt::db::Params p = std::move(before);
+    for (rt::Value& v : rt::db::sqltext::startsWithBounds(year.isNull() ? "" : year.toString()))
+        p.push_back(std::move(v));
     p.insert(p.end(), more.begin(), more.end());
     return p;
 }
@@ -27,57 +29,44 @@ std::string serialText(long long serial) {
     return buf;
 }
 
-// The counter's top for the combination; null when it has no counter row, nothing when the read
-// failed.
-std::optional<rt::Value> counterTop(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm) {
-    rt::Value found;
-    if (db().selectInto("SELECT item_4 FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ?",
-                        {year, kind, dqdm}, {&found}) == rt::db::kError)
-        return std::nullopt;
-    return found;
+}  // namespace
+
+// A counter row whose top is null counts as none: noting a number inserts one beside it (which
+// the key refuses) and releasing leaves it as it is.
+rt::db::Batch noting_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
+                                         const rt::Value& number) {
+    return {{"UPDATE vorn_dmtj SET item_4 = CASE WHEN item_4 < ? THEN ? ELSE item_4 END, "
+             "xh = coalesce(xh, 0) + 1 WHERE year = ? AND cglb = ? AND dqdm = ? AND item_4 IS NOT NULL",
+             {number, number, year, kind, dqdm}},
+            {"INSERT INTO vorn_dmtj (year, cglb, dqdm, xh, item_4) SELECT ?, ?, ?, 1, ? WHERE NOT EXISTS "
+             "(SELECT 1 FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ? AND item_4 IS NOT NULL)",
+             {year, kind, dqdm, number, year, kind, dqdm}}};
 }
 
-}  // namespace
+// The top steps back by one when it is `number`; the count is read from the records themselves
+// (xh keeps it as well).
+rt::db::Batch releasing_registration_number(const rt::Value& year, const rt::Value& kind,
+                                            const rt::Value& dqdm, const rt::Value& number) {
+    const rt::Value stepped = number.isNull() ? number : rt::Value(stepBack(number.toString()));
+    return {
+        {"UPDATE vorn_dmtj SET item_4 = CASE WHEN item_4 = ? THEN ? ELSE item_4 END, xh = (SELECT "
+         "count(*) FROM vorn WHERE " +
+             rt::db::sqltext::startsWith("item_4") +
+             " AND item_cglb = ? AND item_dqdm = ?) WHERE year = ? AND cglb = ? AND dqdm = ? AND item_4 IS "
+             "NOT NULL",
+         inYear(year, {number, stepped}, {kind, dqdm, year, kind, dqdm})},
+        {"DELETE FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ? AND item_4 IS NOT NULL AND xh = 0",
+         {year, kind, dqdm}}};
+}
 
 bool note_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
                               const rt::Value& number) {
-    const std::optional<rt::Value> top = counterTop(year, kind, dqdm);
-    if (!top) return false;
-    const rt::Value& found = *top;
-    if (found.isNull())
-        return db().execute("INSERT INTO vorn_dmtj (year, cglb, dqdm, xh, item_4) VALUES (?, ?, ?, 1, ?)",
-                            {year, kind, dqdm, number}) >= 0;
-    if (!number.isNull() && found.toString() < number.toString())
-        return db().execute(
-                   "UPDATE vorn_dmtj SET item_4 = ?, xh = coalesce(xh, 0) + 1 "
-                   "WHERE year = ? AND cglb = ? AND dqdm = ?",
-                   {number, year, kind, dqdm}) >= 0;
-    return db().execute(
-               "UPDATE vorn_dmtj SET xh = coalesce(xh, 0) + 1 WHERE year = ? AND cglb = ? AND dqdm = ?",
-               {year, kind, dqdm}) >= 0;
+    return db().executeBatch(noting_registration_number(year, kind, dqdm, number)) >= 0;
 }
 
 bool release_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
                                  const rt::Value& number) {
-    const std::optional<rt::Value> top = counterTop(year, kind, dqdm);
-    if (!top) return false;
-    rt::Value found = *top;
-    if (found.isNull()) return true;
-    if (!number.isNull() && found.toString() == number.toString())
-        found = rt::Value(stepBack(found.toString()));
-    rt::Value remaining(0);
-    // The remaining count is read from the records themselves; xh keeps it as well.
-    if (db().selectInto("SELECT count(*) FROM vorn WHERE " + rt::db::sqltext::startsWith("item_4") +
-                            " AND item_cglb = ? AND item_dqdm = ?",
-                        inYear(year, {kind, dqdm}), {&remaining}) < 0)
-        return false;
-    if (db().execute("UPDATE vorn_dmtj SET item_4 = ?, xh = ? WHERE year = ? AND cglb = ? AND dqdm = ?",
-                     {found, remaining, year, kind, dqdm}) < 0)
-        return false;
-    if (!remaining.isNull() && remaining.toInteger() == 0)
-        return db().execute("DELETE FROM vorn_dmtj WHERE year = ? AND cglb = ? AND dqdm = ?",
-                            {year, kind, dqdm}) >= 0;
-    return true;
+    return db().executeBatch(releasing_registration_number(year, kind, dqdm, number)) >= 0;
 }
 
 std::string stepBack(const std::string& number) {
@@ -86,9 +75,12 @@ std::string stepBack(const std::string& number) {
 
 std::string next_registration_number(const std::string& year, const std::string& dqdm, bool* unread) {
     rt::Value top;
-    const int rc = db().selectInto("SELECT max(substr(item_4, 5, 6)) FROM vorn WHERE " +
+    // Every number of a year of four characters begins with them: the highest serial is that of
+    // the highest number, which an index finds without reading the year's rows.
+    const char* highest = year.size() >= 4 ? "substr(max(item_4), 5, 6)" : "max(substr(item_4, 5, 6))";
+    const int rc = db().selectInto(std::string("SELECT ") + highest + " FROM vorn WHERE " +
                                        rt::db::sqltext::startsWith("item_4") + " AND item_dqdm = ?",
-                                   inYear(rt::Value(year), {rt::Value(dqdm)}), {&top});
+                                   inYear(rt::Value(year), {}, {rt::Value(dqdm)}), {&top});
     if (unread) *unread = rc == rt::db::kError;
     if (rc == rt::db::kError) return "";  // the failed read is said by the connection
     const long long serial = top.isNull() ? 0 : rt::str::integer(rt::str::trim(top.toString()));

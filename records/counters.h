@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/db/connection.h"
 #include "runtime/value.h"
 
 namespace records {
@@ -18,6 +19,13 @@ bool note_registration_number(const rt::Value& year, const rt::Value& kind, cons
 // no record of the combination is left. False when a statement failed; it never commits.
 bool release_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
                                  const rt::Value& number);
+
+// The statements of note_registration_number and release_registration_number, which read
+// nothing back: for a command that sends them with its other writes in one batch.
+rt::db::Batch noting_registration_number(const rt::Value& year, const rt::Value& kind, const rt::Value& dqdm,
+                                         const rt::Value& number);
+rt::db::Batch releasing_registration_number(const rt::Value& year, const rt::Value& kind,
+                                            const rt::Value& dqdm, const rt::Value& number);
 
 // The number one below `number` in its year: "2024000017" -> "2024000016", serial 1 -> "000000".
 std::string stepBack(const std::string& number);

@@ -56,17 +56,33 @@ void openForCurrentRecord(const char* window) {
 // The tables that carry a record's key besides vorn.
 constexpr const char* kChildTables[] = {"cgwcdw", "cgwcr", "jdwyhmd", "zlqk", "hjqk"};
 
-// Gives every row of `table` with the old key the new one.
-bool rekey(const char* table, const std::string& oldNumber, const std::string& oldDqdm,
-           const std::string& newNumber, const std::string& newDqdm) {
-    return ran(sqlca().execute(
-        std::string("UPDATE ") + table + " SET item_4 = ?, item_dqdm = ? WHERE item_4 = ? AND item_dqdm = ?",
-        {Value(newNumber), Value(newDqdm), Value(oldNumber), Value(oldDqdm)}));
+// One statement for each table that carries the record's key besides vorn, and for the export
+// log when the record was reported: `head`, the table, `tail`; sent together.
+rt::db::Batch eachKeyedTable(bool reported, const char* head, const char* tail,
+                             const rt::db::Params& params) {
+    rt::db::Batch b;
+    for (const char* table : kChildTables) b.push_back({head + std::string(table) + tail, params});
+    if (reported) b.push_back({head + std::string("dcqkk") + tail, params});
+    return b;
 }
 
-bool deleteKeyed(const char* table, const std::string& number, const std::string& dqdm) {
-    return ran(sqlca().execute(std::string("DELETE FROM ") + table + " WHERE item_4 = ? AND item_dqdm = ?",
-                               {Value(number), Value(dqdm)}));
+// The record's rows there given the new key.
+rt::db::Batch rekeyed(bool reported, const std::string& oldNumber, const std::string& oldDqdm,
+                      const std::string& newNumber, const std::string& newDqdm) {
+    return eachKeyedTable(reported, "UPDATE ",
+                          " SET item_4 = ?, item_dqdm = ? WHERE item_4 = ? AND item_dqdm = ?",
+                          {Value(newNumber), Value(newDqdm), Value(oldNumber), Value(oldDqdm)});
+}
+
+// The record's rows there removed.
+rt::db::Batch deletedKeyed(bool reported, const std::string& number, const std::string& dqdm) {
+    return eachKeyedTable(reported, "DELETE FROM ", " WHERE item_4 = ? AND item_dqdm = ?",
+                          {Value(number), Value(dqdm)});
+}
+
+// `more` after the statements of `b`.
+void append(rt::db::Batch& b, rt::db::Batch more) {
+    for (rt::db::Batched& s : more) b.push_back(std::move(s));
 }
 
 // Empties the columns of the intellectual-property and transformation section, which the
@@ -883,25 +899,18 @@ void w_sjcl::cb_save_clicked() {
                                                  {Value(name), dw_sjcl.getItemString(row, "item_120"),
                                                   Value(number), Value(dqdm)})))
                 return false;
+            rt::db::Batch keyed;
             if (newCombination) {
                 st_prompt.setText("正在赋序号......");
-                if (!note_registration_number(Value(year), Value(kind_code), Value(dqdm), Value(number)))
-                    return false;
+                keyed = noting_registration_number(Value(year), Value(kind_code), Value(dqdm), Value(number));
             }
             if (keyChanged) {
-                const char* prompts[] = {"正在存储成果完成单位......", "正在存储成果完成人......",
-                                         "正在存储鉴定委员会名单......", nullptr, nullptr};
-                for (size_t i = 0; i < std::size(kChildTables); ++i) {
-                    if (prompts[i]) st_prompt.setText(prompts[i]);
-                    if (!rekey(kChildTables[i], loaded_item_4, loaded_item_dqdm, number, dqdm)) return false;
-                }
-                if (reported && !rekey("dcqkk", loaded_item_4, loaded_item_dqdm, number, dqdm)) return false;
-                st_prompt.setText("正在赋号......");
-                if (!release_registration_number(Value(year), Value(kind_code), Value(loaded_item_dqdm),
-                                                 Value(loaded_item_4)))
-                    return false;
+                st_prompt.setText("正在存储成果完成单位......");
+                append(keyed, rekeyed(reported, loaded_item_4, loaded_item_dqdm, number, dqdm));
+                append(keyed, releasing_registration_number(Value(year), Value(kind_code),
+                                                            Value(loaded_item_dqdm), Value(loaded_item_4)));
             }
-            return true;
+            return keyed.empty() || ran(sqlca().executeBatch(keyed));
         },
         reason);
     if (!saved) {
@@ -944,12 +953,12 @@ void w_sjcl::cb_del_clicked() {
                 reason = dw_sjcl.lastError();
                 return false;
             }
-            if (!loaded_name.empty() &&
-                !release_registration_number(Value(year), Value(kind_code), Value(dqdm), Value(number)))
-                return false;
-            for (const char* table : kChildTables)
-                if (!deleteKeyed(table, number, dqdm)) return false;
-            return !reported || deleteKeyed("dcqkk", number, dqdm);
+            rt::db::Batch gone;
+            if (!loaded_name.empty())
+                gone =
+                    releasing_registration_number(Value(year), Value(kind_code), Value(dqdm), Value(number));
+            append(gone, deletedKeyed(reported, number, dqdm));
+            return ran(sqlca().executeBatch(gone));
         },
         reason);
     if (!deleted) {
@@ -989,24 +998,16 @@ void w_sjcl::cb_upyear_clicked() {
     const bool moved = inOneUnit(
         [&] {
             next_serial = rt::str::right(newNumber, 6);
-            if (!ran(sqlca().execute("UPDATE vorn SET item_4 = ? WHERE item_4 = ? AND item_dqdm = ?",
-                                     {Value(newNumber), Value(oldNumber), Value(dqdm)})))
-                return false;
-            if (!note_registration_number(Value(newYear), Value(kind_code), Value(dqdm), Value(newNumber)))
-                return false;
-            const char* prompts[] = {"正在更改成果完成单位......", "正在更改成果完成人......",
-                                     "正在更改鉴定委员会名单......", "正在更改专利情况......", nullptr};
-            for (size_t i = 0; i < std::size(kChildTables); ++i) {
-                if (prompts[i]) st_prompt.setText(prompts[i]);
-                if (!rekey(kChildTables[i], oldNumber, dqdm, newNumber, dqdm)) return false;
-            }
-            if (reported) {
-                st_prompt.setText("正在更改导出日志库......");
-                if (!rekey("dcqkk", oldNumber, dqdm, newNumber, dqdm)) return false;
-            }
-            st_prompt.setText("正在赋号......");
-            return release_registration_number(Value(sle_year.text()), Value(kind_code), Value(dqdm),
-                                               Value(oldNumber));
+            st_prompt.setText("正在更改成果完成单位......");
+            // The record, its counters and its child rows, in one round trip.
+            rt::db::Batch moved{{"UPDATE vorn SET item_4 = ? WHERE item_4 = ? AND item_dqdm = ?",
+                                 {Value(newNumber), Value(oldNumber), Value(dqdm)}}};
+            append(moved, noting_registration_number(Value(newYear), Value(kind_code), Value(dqdm),
+                                                     Value(newNumber)));
+            append(moved, rekeyed(reported, oldNumber, dqdm, newNumber, dqdm));
+            append(moved, releasing_registration_number(Value(sle_year.text()), Value(kind_code), Value(dqdm),
+                                                        Value(oldNumber)));
+            return ran(sqlca().executeBatch(moved));
         },
         reason);
     if (!moved) {
@@ -1034,10 +1035,11 @@ void w_sjcl::cb_upcglb_clicked() {
     const bool changed = inOneUnit(
         [&] {
             if ((answer == "2" || answer == "3") && !ran(clearIpSection(number, dqdm))) return false;
-            return ran(sqlca().execute("UPDATE vorn SET item_cglb = ? WHERE item_4 = ? AND item_dqdm = ?",
-                                       {Value(answer), number, dqdm})) &&
-                   note_registration_number(Value(year), Value(answer), dqdm, number) &&
-                   release_registration_number(Value(year), Value(oldKind), dqdm, number);
+            rt::db::Batch changed{{"UPDATE vorn SET item_cglb = ? WHERE item_4 = ? AND item_dqdm = ?",
+                                   {Value(answer), number, dqdm}}};
+            append(changed, noting_registration_number(Value(year), Value(answer), dqdm, number));
+            append(changed, releasing_registration_number(Value(year), Value(oldKind), dqdm, number));
+            return ran(sqlca().executeBatch(changed));
         },
         reason);
     if (!changed) {

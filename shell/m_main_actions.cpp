@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
 #include "runtime/gbk.h"
@@ -77,19 +78,73 @@ bool eachRow(rt::db::Cursor& cur, F&& take, const char* what = nullptr, long tot
     return false;
 }
 
-// Clears the owning unit of every record, a slice of registration numbers at a time, counting
-// the records in the wait window; `total` is the number of records.
-bool clearOwningUnits(rt::db::Transaction& sqlca, long& total) {
-    constexpr long kSlice = 2000;
-    std::vector<rt::Value> bounds;  // the last number of each slice
-    total = 0;
-    auto keys = sqlca.open("SELECT item_4 FROM vorn WHERE item_4 IS NOT NULL ORDER BY item_4");
-    if (!keys || !eachRow(*keys, [&](const std::vector<rt::Value>& row) {
-            if (++total % kSlice == 0 && (bounds.empty() || bounds.back().toString() != row[0].toString()))
-                bounds.push_back(row[0]);
+// What the rebuild takes from the records in one pass over their keys and first completing units:
+// their number, their registration numbers, and the key of each unit's newest record (the highest
+// registration number, of equal ones the first region code).
+using Attributes = std::vector<rt::Value>;
+struct Records {
+    long total = 0;
+    std::vector<std::string> numbers;  // in order when the clearing goes in slices
+    std::unordered_map<std::string, std::pair<std::string, std::string>> newest;
+};
+
+// Records of one clearing statement: on the file a slice keeps the windows drawn between the
+// statements; a server's statement keeps them drawn while it waits, and one of many rows costs
+// there what many of few rows cost on the file.
+long clearingSlice(rt::db::Transaction& sqlca) { return 2000L * sqlca.batchRows(); }
+
+bool readRecords(rt::db::Transaction& sqlca, Records& r) {
+    auto cur = sqlca.open("SELECT item_4, item_dqdm, item_9 FROM vorn");
+    if (!cur || !eachRow(*cur, [&](const std::vector<rt::Value>& row) {
+            if (row[0].isNull()) return;
+            const std::string item4 = row[0].toString();
+            ++r.total;
+            r.numbers.push_back(item4);
+            if (row[2].isNull()) return;
+            const std::string dqdm = row[1].isNull() ? "" : row[1].toString();
+            auto [it, added] = r.newest.try_emplace(row[2].toString(), item4, dqdm);
+            auto& key = it->second;
+            if (!added && (item4 > key.first || (item4 == key.first && dqdm < key.second)))
+                key = {item4, dqdm};
         }))
         return false;
-    keys.reset();
+    if (r.total > clearingSlice(sqlca)) std::sort(r.numbers.begin(), r.numbers.end());
+    return true;
+}
+
+// The eleven unit attributes of each unit's newest record, read by registration number in one
+// statement of the list: six before the name, four after it, and one more.
+bool newestAttributes(rt::db::Transaction& sqlca, const Records& r,
+                      std::unordered_map<std::string, Attributes>& attributes) {
+    std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> wanted;  // region, name
+    rt::db::Params numbers;
+    for (const auto& [name, key] : r.newest) {
+        auto& w = wanted[key.first];
+        if (w.empty()) numbers.push_back(rt::Value(key.first));
+        w.emplace_back(key.second, name);
+    }
+    auto cur = sqlca.openList(
+        "SELECT item_4, item_dqdm, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, "
+        "item_61, item_62, item_63, item_64 FROM vorn WHERE " +
+            rt::db::sqltext::inList("item_4"),
+        {}, numbers);
+    return cur && eachRow(*cur, [&](const std::vector<rt::Value>& row) {
+               const auto w = wanted.find(row[0].toString());
+               if (w == wanted.end()) return;
+               const std::string dqdm = row[1].isNull() ? "" : row[1].toString();
+               for (const auto& [region, name] : w->second)
+                   if (region == dqdm) attributes[name] = Attributes(row.begin() + 2, row.end());
+           });
+}
+
+// Clears the owning unit of every record, a slice of registration numbers at a time, counting
+// the records in the wait window.
+bool clearOwningUnits(rt::db::Transaction& sqlca, const Records& r) {
+    const size_t slice = static_cast<size_t>(clearingSlice(sqlca));
+    std::vector<rt::Value> bounds;  // the last number of each slice
+    for (size_t at = slice; at <= r.numbers.size(); at += slice)
+        if (bounds.empty() || bounds.back().toString() != r.numbers[at - 1])
+            bounds.push_back(rt::Value(r.numbers[at - 1]));
     const std::string clear = "UPDATE vorn SET outcomebelong = NULL WHERE outcomebelong IS NOT NULL";
     for (size_t k = 0; k <= bounds.size(); ++k) {
         std::string where;
@@ -97,40 +152,9 @@ bool clearOwningUnits(rt::db::Transaction& sqlca, long& total) {
         if (k > 0) where += " AND item_4 > ?", p.push_back(bounds[k - 1]);
         if (k < bounds.size()) where += " AND item_4 <= ?", p.push_back(bounds[k]);
         if (!ok(sqlca.execute(clear + where, p))) return false;
-        showProgress("已清除成果归属：", std::min(total, static_cast<long>(k + 1) * kSlice), total);
+        showProgress("已清除成果归属：", std::min(r.total, static_cast<long>((k + 1) * slice)), r.total);
     }
-    return ok(sqlca.execute(clear + " AND item_4 IS NULL"));
-}
-
-// The eleven unit attributes of each first completing unit, taken from its newest record (the
-// highest registration number, of equal ones the first region code): six before the name,
-// four after it, and one more. One pass over the records.
-using Attributes = std::vector<rt::Value>;
-bool newestAttributes(rt::db::Transaction& sqlca, long records,
-                      std::unordered_map<std::string, Attributes>& newest) {
-    struct Newest {
-        std::string item4, dqdm;
-        Attributes attr;
-    };
-    std::unordered_map<std::string, Newest> found;
-    auto cur = sqlca.open(
-        "SELECT item_9, item_4, item_dqdm, item_37, item_38, item_40, item_41, item_41_2, item_41_3, "
-        "item_60, "
-        "item_61, item_62, item_63, item_64 FROM vorn WHERE item_9 IS NOT NULL");
-    if (!cur || !eachRow(
-                    *cur,
-                    [&](const std::vector<rt::Value>& row) {
-                        const std::string item4 = row[1].isNull() ? "" : row[1].toString();
-                        const std::string dqdm = row[2].isNull() ? "" : row[2].toString();
-                        auto [it, added] = found.try_emplace(row[0].toString());
-                        Newest& n = it->second;
-                        if (added || item4 > n.item4 || (item4 == n.item4 && dqdm < n.dqdm))
-                            n = Newest{item4, dqdm, Attributes(row.begin() + 3, row.end())};
-                    },
-                    "已读取成果：", records))
-        return false;
-    for (auto& [name, n] : found) newest.emplace(name, std::move(n.attr));
-    return true;
+    return bounds.empty() || ok(sqlca.execute(clear + " AND item_4 IS NULL"));
 }
 constexpr size_t kAttributeCount = 11;
 // The columns of a made unit: its code, six attributes, the name, five more, level and end level.
@@ -201,10 +225,11 @@ void m_9_clicked() {
             [&] {
                 if (!ok(sqlca.execute("DELETE FROM unit"))) return false;
                 if (!ok(sqlca.execute("DELETE FROM expert"))) return false;
-                long records = 0;
-                if (!clearOwningUnits(sqlca, records)) return false;
+                Records records;
                 std::unordered_map<std::string, Attributes> newest;
-                if (rows > 0 && !newestAttributes(sqlca, records, newest)) return false;
+                if (!readRecords(sqlca, records) || !clearOwningUnits(sqlca, records) ||
+                    (rows > 0 && !newestAttributes(sqlca, records, newest)))
+                    return false;
                 // The units go in statements of many rows.
                 const long batch = std::max(500, sqlca.batchRows());
                 rt::db::Params p;

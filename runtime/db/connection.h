@@ -29,6 +29,13 @@ struct Outcome {
     long rowCount = 0;      // rows affected (or fetched)
 };
 
+// One statement of a batch: its text and its positional values.
+struct Batched {
+    std::string sql;
+    Params params;
+};
+using Batch = std::vector<Batched>;
+
 // Takes the columns of a fetched row one by one, straight from the statement (0-based).
 class ColumnSink {
 public:
@@ -88,6 +95,19 @@ public:
     // values takes the rows column by column. rowCount is the rows written.
     virtual Outcome insertRows(const std::string& table, const std::vector<std::string>& columns,
                                const Params& values);
+    // A statement asked about a list of text values (or nulls): `sql` holds one list test
+    // (sqltext::inList), whose values are `list`; `params` are its other "?" in order. The file
+    // runs it a slice of the list a statement, "IN (?, …)", its rows those of each slice in turn
+    // (so no aggregate or order over the whole list); a server takes the whole list as one
+    // array. An UPDATE or DELETE counts the rows of all slices, and goes whole or not at all.
+    virtual std::unique_ptr<Cursor> queryList(const std::string& sql, const Params& params,
+                                              const Params& list, Outcome& out);
+    virtual Outcome executeList(const std::string& sql, const Params& params, const Params& list);
+    // Writes that do not depend on each other's results, as one: the file runs them in turn; a
+    // server takes them in one round trip and answers each in turn. The first failure fails the
+    // whole (its text); outside a unit of work the batch is one, all of it or none. rowCount is
+    // the rows all of them affected.
+    virtual Outcome executeBatch(const Batch& statements);
     // One program per server database: takes the server's session lock for this program,
     // `holder` being "machine:folder", ended with the connection. kNotFound with the holder
     // ("计算机 … 上应用目录 … 中已经运行的本系统") in errorText when another program holds it. Nothing on a
@@ -100,6 +120,11 @@ public:
     virtual Outcome begin();
     virtual Outcome commit();
     virtual Outcome rollback();
+
+protected:
+    // `work` as a unit of work of its own when `own` and none is open: committed when it
+    // succeeded, rolled back when it failed.
+    Outcome alone(bool own, const std::function<Outcome()>& work);
 };
 
 // The program-wide report of a read that failed and that no caller looked at ("读取数据失败。"
@@ -217,8 +242,13 @@ public:
     Read selectInto(const std::string& sql, std::vector<Value*> targets) {
         return selectInto(sql, {}, std::move(targets));
     }
+    // Writes that do not depend on each other's results, in one round trip (Backend::executeBatch).
+    int executeBatch(const Batch& statements);
     // Many rows of the same columns, `values` row after row (Backend::insertRows).
     int insertRows(const std::string& table, const std::vector<std::string>& columns, const Params& values);
+    // A statement about a list of values (Backend::queryList, executeList).
+    Rows openList(const std::string& sql, const Params& params, const Params& list);
+    int executeList(const std::string& sql, const Params& params, const Params& list);
     // A cursor; empty on failure (SQLCode -1).
     Rows open(const std::string& sql, const Params& params = {});
     Rows open(const std::string& sql, const NamedParams& params);

@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -15,11 +16,13 @@ std::mutex m;
 std::thread::id watched;
 std::vector<std::string> seen;
 std::set<std::string> seenAnywhere;
+std::map<std::string, long> counted;
 
 void note(const char* name) {
     std::lock_guard<std::mutex> l(m);
     if (watched == std::thread::id()) return;
     seenAnywhere.insert(name);
+    ++counted[name];
     if (std::this_thread::get_id() == watched) seen.push_back(name);
 }
 }  // namespace
@@ -29,6 +32,7 @@ Watch::Watch() {
     watched = std::this_thread::get_id();
     seen.clear();
     seenAnywhere.clear();
+    counted.clear();
 }
 Watch::~Watch() {
     std::lock_guard<std::mutex> l(m);
@@ -41,6 +45,11 @@ std::vector<std::string> Watch::calls() const {
 std::set<std::string> Watch::anywhere() const {
     std::lock_guard<std::mutex> l(m);
     return seenAnywhere;
+}
+long Watch::count(const std::string& name) const {
+    std::lock_guard<std::mutex> l(m);
+    auto it = counted.find(name);
+    return it == counted.end() ? 0 : it->second;
 }
 }  // namespace odbccalls
 

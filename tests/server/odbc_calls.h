@@ -1,6 +1,7 @@
 // The ODBC calls that can wait on the server, as the test program sees them pass.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@ public:
     std::vector<std::string> calls() const;
     // Those made on any thread.
     std::set<std::string> anywhere() const;
+    // How many times `name` was called on any thread.
+    long count(const std::string& name) const;
 };
 
 }  // namespace odbccalls

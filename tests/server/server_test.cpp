@@ -11,16 +11,26 @@
 #include <random>
 #include <thread>
 
+#include "common/w_lr_year.h"
+#include "exchange/import_steps.h"
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
 #include "maintenance/password.h"
+#include "maintenance/record_keys.h"
 #include "maintenance/schema.h"
 #include "maintenance/w_ini.h"
+#include "maintenance/w_item4.h"
+#include "maintenance/w_pwinput.h"
+#include "records/w_sjcl.h"
 #include "runtime/db/connection.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/strings.h"
+#include "shell/m_main.h"
 #include "shell/vorn11.h"
 #include "tests/server/odbc_calls.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/appfolder.h"
 
 using namespace shelltest;
 using rt::Value;
@@ -76,6 +86,14 @@ protected:
         std::string error;
         auto b = rt::db::openOdbc(connect_, error);
         EXPECT_TRUE(b) << error;
+        return b;
+    }
+    // A database file of the same schema in the application folder, beside the server's.
+    std::unique_ptr<rt::db::Backend> fileBeside() {
+        std::string error;
+        auto b = rt::db::openSqlite(folder + "same.db", true, error);
+        EXPECT_TRUE(b) << error;
+        if (b) EXPECT_TRUE(maintenance::createSchema(*b, error)) << error;
         return b;
     }
     static std::vector<std::vector<Value>> rows(rt::db::Backend& db, const std::string& sql) {
@@ -319,11 +337,8 @@ TEST_F(OnServer, ASaveOfManyRowsGoesWholeOrNotAtAll) {
 TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     ScriptUi ui;
     ASSERT_TRUE(start());
-    const std::string file = folder + "same.db";
-    std::string error;
-    auto onFile = rt::db::openSqlite(file, true, error);
-    ASSERT_TRUE(onFile) << error;
-    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    auto onFile = fileBeside();
+    ASSERT_TRUE(onFile);
     const std::vector<std::string> columns = {"item_4",  "item_dqdm", "item_3", "item_13", "item_151",
                                               "item_45", "item_121",  "item_8", "item_120"};
     const std::vector<Value> texts = {
@@ -380,6 +395,143 @@ TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     }
     EXPECT_EQ(firsts(*server, "SELECT count(*) FROM vorn WHERE item_13 = '" + essay + "'"),
               std::vector<std::string>{"40"});
+}
+
+// Rows come from the server in blocks of bound values: every kind of value reads back as on the
+// file, those beyond a block's room for them (read again on their own) and the last, partial
+// block included; many rows cost a call a block, not a call a value.
+TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto onFile = fileBeside();
+    ASSERT_TRUE(onFile);
+    auto times = [](const std::string& s, int n) {
+        std::string r;
+        while (n-- > 0) r += s;
+        return r;
+    };
+    auto decimal = [](const char* s) { return Value(*rt::Decimal::parse(s)); };
+    // A block holds 140 characters of three bytes for item_3 and 1,027 bytes of a long text.
+    const std::string wide = times("𠀀", 140), room = times("a", 1027), past = times("a", 1028),
+                      essay = times("成果简介，", 500);
+    struct Column {
+        const char* name;
+        std::vector<Value> values;
+    };
+    const std::vector<Column> columns = {
+        {"item_4", {}},  // the key
+        {"item_dqdm", {Value("B02")}},
+        {"item_3", {Value(times("汉", 140)), Value(wide), Value(""), Value::null(), Value("  前后  ")}},
+        {"item_13", {Value(room), Value(past), Value(essay), Value(""), Value::null(), Value("短")}},
+        {"item_1", {Value("1"), Value(""), Value::null()}},
+        {"item_151", {decimal("9999999.99"), decimal("-0.01"), decimal("1.5"), Value::null()}},
+        {"item_150", {decimal("99999"), Value::null()}},
+        {"item_45", {Value(2147483647LL), Value(-2147483648LL), Value(0LL), Value::null()}},
+        {"item_121", {Value(rt::Date{2024, 2, 29}), Value::null(), Value(rt::Date{1900, 1, 1})}},
+    };
+    const long n = 2600;  // blocks of 512 rows: the last of 40
+    std::vector<std::string> names;
+    for (const auto& c : columns) names.push_back(c.name);
+    rt::db::Params values;
+    long beyond = 0;  // values past their room
+    for (long i = 0; i < n; ++i) {
+        values.push_back(Value(std::to_string(2024000000 + i)));
+        for (size_t c = 1; c < columns.size(); ++c) {
+            const auto& vs = columns[c].values;
+            values.push_back(vs[static_cast<size_t>(i + static_cast<long>(c)) % vs.size()]);
+            const Value& v = values.back();
+            if (v.type() == rt::Type::String &&
+                (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
+                ++beyond;
+        }
+    }
+    ASSERT_EQ(sqlca().insertRows("vorn", names, values), 0) << sqlca().SQLErrText;
+    ASSERT_EQ(onFile->insertRows("vorn", names, values).code, 0);
+    std::string select = "SELECT ";
+    for (size_t c = 0; c < names.size(); ++c) select += (c ? ", " : "") + names[c];
+    select += " FROM vorn ORDER BY item_4";
+    auto server = own();
+    odbccalls::Watch watch;
+    const auto back = rows(*server, select);
+    const long fetches = watch.count("SQLFetch"), reads = watch.count("SQLGetData");
+    const auto same = rows(*onFile, select);
+    ASSERT_EQ(back.size(), static_cast<size_t>(n));
+    ASSERT_EQ(same.size(), static_cast<size_t>(n));
+    for (size_t r = 0; r < back.size(); ++r)
+        for (size_t c = 0; c < names.size(); ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + names[c]);
+            EXPECT_EQ(back[r][c].isNull(), same[r][c].isNull());
+            EXPECT_EQ(back[r][c].toString(), same[r][c].toString());
+        }
+    EXPECT_LE(fetches, n / 100) << "a fetch a row";
+    EXPECT_GE(reads, beyond);
+    EXPECT_LE(reads, 2 * beyond) << "a call a value";
+}
+
+// Values and nulls of every type come in blocks typed as the column is: a null of a number
+// column is a null number, a date a date, a time of day is dropped, binary bytes stay bytes.
+TEST_F(OnServer, ValuesReadInBlocksKeepTheTypesOfTheirColumns) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    struct Case {
+        const char* expr;
+        rt::Type type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"42", rt::Type::Integer, "42"},
+        {"CAST(9000000000 AS bigint)", rt::Type::Integer, "9000000000"},
+        {"CAST(1 AS smallint)", rt::Type::Integer, "1"},
+        {"CAST(2.5 AS double precision)", rt::Type::Number, "2.5"},
+        {"CAST(1.50 AS numeric(9,2))", rt::Type::Decimal, "1.5"},
+        {"CAST(120 AS numeric)", rt::Type::Decimal, "120"},
+        {"DATE '2024-02-29'", rt::Type::Date, "2024-02-29"},
+        {"TIMESTAMP '2024-02-29 10:11:12.345'", rt::Type::DateTime, "2024-02-29 10:11:12"},
+        {"CAST('ab' AS varchar(5))", rt::Type::String, "ab"},
+        {"repeat('长', 400)", rt::Type::String, nullptr},  // an unbounded text beyond its room
+        {"CAST('' AS text)", rt::Type::String, ""},
+        {"'\\x00ff41'::bytea", rt::Type::String, nullptr},
+    };
+    std::string select = "SELECT g";
+    for (const auto& c : cases)
+        select += std::string(", CASE WHEN g % 3 = 0 THEN NULL ELSE ") + c.expr + " END";
+    const auto back = rows(*db, select + " FROM generate_series(1, 1100) g ORDER BY g");
+    ASSERT_EQ(back.size(), 1100u);
+    std::string bytes(
+        "\0\xff"
+        "A",
+        3);
+    for (size_t r = 0; r < back.size(); ++r)
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + cases[c].expr);
+            const Value& v = back[r][c + 1];
+            ASSERT_EQ(v.isNull(), (r + 1) % 3 == 0);
+            EXPECT_EQ(v.type(), cases[c].type);
+            if (v.isNull()) continue;
+            if (cases[c].text) EXPECT_EQ(v.toString(), cases[c].text);
+        }
+    EXPECT_EQ(back[0][10].toString().size(), 1200u);
+    EXPECT_EQ(back[0][12].toString(), bytes);
+}
+
+// A read the server fails after its first rows fails with the server's words; the connection
+// goes on.
+TEST_F(OnServer, AReadFailingPartWayFailsAndTheConnectionGoesOn) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    rt::db::Outcome o;
+    auto c = db->query("SELECT 10 / (3000 - g) FROM generate_series(1, 5000) g", rt::db::Params{}, o);
+    std::string why = o.errorText;
+    if (c) {
+        std::vector<Value> row;
+        int rc;
+        while ((rc = c->fetch(row)) == rt::db::kOk) {
+        }
+        EXPECT_EQ(rc, rt::db::kError);
+        why = c->errorText();
+    }
+    EXPECT_NE(why.find("22012"), std::string::npos) << why;
+    EXPECT_EQ(firsts(*db, "SELECT 7"), std::vector<std::string>{"7"});
 }
 
 // A statement that fails inside a unit of work fails the unit: its COMMIT writes nothing of it,
@@ -723,6 +875,78 @@ TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
     EXPECT_EQ(n.toInteger(), 1);
 }
 
+// A statement about a list of names reads on the server, as one array, what the file reads a
+// slice at a time: names trimmed alike, nulls matching nothing, any character its own.
+TEST_F(OnServer, AListOfNamesFindsOnTheServerWhatItFindsOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    std::string error;
+    auto onFile = rt::db::openSqlite(folder + "same.db", true, error);
+    ASSERT_TRUE(onFile) << error;
+    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    const std::vector<Value> names = {Value("  前后  "),   Value("引号\"反斜线\\"),
+                                      Value("'单引号'"),   Value("{a,b}"),
+                                      Value("NULL"),       Value(""),
+                                      Value("   "),        Value("汉 字"),
+                                      Value("科学\\研究"), Value("a,b"),
+                                      Value("\t制表\t"),   Value::null(),
+                                      Value("Abc"),        Value("abc ")};
+    rt::db::Params values;
+    for (size_t i = 0; i < names.size() * 2; ++i)
+        values.insert(values.end(),
+                      {Value(std::to_string(2024000000 + i)), Value("B02"), names[i % names.size()],
+                       i < names.size() ? Value(" 农科所 ") : names[(i + 3) % names.size()]});
+    const std::vector<std::string> columns = {"item_4", "item_dqdm", "item_3", "item_9"};
+    ASSERT_EQ(sqlca().insertRows("vorn", columns, values), 0) << sqlca().SQLErrText;
+    ASSERT_EQ(onFile->insertRows("vorn", columns, values).code, 0);
+    // The loaded names as the import trims them, a null, names not stored, and enough more that
+    // the file takes several slices.
+    rt::db::Params loaded;
+    for (const Value& n : names) loaded.push_back(n.isNull() ? n : Value(rt::str::trim(n.toString())));
+    loaded.insert(loaded.end(), {Value("abc"), Value("前后 "), Value("引号")});
+    for (int i = 0; i < 1200; ++i) loaded.emplace_back("未存" + std::to_string(i));
+    const std::string select = "SELECT trim(item_3), trim(item_9), item_4 FROM vorn WHERE " +
+                               rt::db::sqltext::inList("trim(item_3)") + " AND item_dqdm = ? ORDER BY item_4";
+    auto read = [&](rt::db::Backend& db) {
+        rt::db::Outcome o;
+        auto c = db.queryList(select, {Value("B02")}, loaded, o);
+        EXPECT_TRUE(c) << o.errorText;
+        std::vector<std::string> r;
+        std::vector<Value> row;
+        int rc = rt::db::kNotFound;
+        while (c && (rc = c->fetch(row)) == rt::db::kOk)
+            r.push_back((row[0].isNull() ? "~" : "[" + row[0].toString() + "]") +
+                        (row[1].isNull() ? "~" : "[" + row[1].toString() + "]") + row[2].toString());
+        EXPECT_EQ(rc, rt::db::kNotFound);
+        return r;
+    };
+    auto server = own();
+    const auto found = read(*server);
+    EXPECT_EQ(found, read(*onFile));
+    EXPECT_EQ(found.size(), (names.size() - 1) * 2);  // every stored name but the null one
+    // A change of the list counts the same rows on both.
+    const std::string update =
+        "UPDATE vorn SET item_sjdc = '1' WHERE item_dqdm = ? AND " + rt::db::sqltext::inList("item_4");
+    const rt::db::Params numbers = {Value("2024000001"), Value("2024000003"), Value::null(), Value("无")};
+    const rt::db::Outcome a = server->executeList(update, {Value("B02")}, numbers);
+    const rt::db::Outcome b = onFile->executeList(update, {Value("B02")}, numbers);
+    EXPECT_EQ(a.code, 0) << a.errorText;
+    EXPECT_EQ(a.rowCount, 2);
+    EXPECT_EQ(b.rowCount, 2);
+    // The import's look-up of the loaded names on the server.
+    std::vector<std::string> asLoaded;
+    for (const Value& n : loaded)
+        if (!n.isNull()) asLoaded.push_back(n.toString());
+    const exchange::StoredNames stored(asLoaded, true);
+    ASSERT_TRUE(stored.read());
+    EXPECT_TRUE(stored.held("前后", "农科所"));
+    EXPECT_TRUE(stored.held("引号\"反斜线\\"));
+    EXPECT_TRUE(stored.held(""));
+    EXPECT_TRUE(stored.held("abc"));
+    EXPECT_FALSE(stored.held("引号"));
+    EXPECT_EQ(stored.copies(Value(" 汉 字 "), Value("农科所")).size(), 1u);
+}
+
 // The initialisation on the server, where a failed statement ends the unit of work: a record
 // table that is missing is made with the others; a drop or an emptying that fails leaves every
 // table as it was and is said with its reason.
@@ -777,4 +1001,270 @@ TEST_F(OnServer, TheInitialisationMakesAMissingTableAndOnAFailureChangesNothing)
     }
 }
 
+// 建立单位库 on the server with more units than one statement carries: a unit the server refuses
+// in a later statement leaves the old units, experts and owning units; without it every unit is
+// made in name order.
+TEST_F(OnServer, TheUnitRebuildGoesWholeOrNotAtAll) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    constexpr long kNames = 2400;
+    rt::db::Params records;
+    for (long i = 1; i <= kNames; ++i) {
+        char no[16], name[32];
+        std::snprintf(no, sizeof no, "2024%06ld", i);
+        std::snprintf(name, sizeof name, "单位%05ld", i);
+        for (const Value& v : {Value(no), Value("A01"), Value("成果"), Value(name),
+                               Value(std::string(name) + "地址"), Value("A010001000")})
+            records.push_back(v);
+    }
+    ASSERT_NE(sqlca().insertRows(
+                  "vorn", {"item_4", "item_dqdm", "item_3", "item_9", "item_37", "outcomebelong"}, records),
+              rt::db::kError)
+        << sqlca().SQLErrText;
+    for (const char* sql : {"INSERT INTO gljg (unit_code, unit_level) VALUES ('A01', '1')",
+                            "INSERT INTO unit (unitcode, item_9) VALUES ('A019999000', '旧单位')",
+                            "INSERT INTO expert (unitcode, item_187) VALUES ('A019999000', 1)"})
+        ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    auto db = own();
+    ASSERT_EQ(
+        db->execute("ALTER TABLE unit ADD CONSTRAINT refused CHECK (item_9 <> '单位02345')", rt::db::Params{})
+            .code,
+        0);
+    const char* kTitle = "系统提示信息";
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "a unit refused" : "every unit taken");
+        if (!refused)
+            ASSERT_EQ(db->execute("ALTER TABLE unit DROP CONSTRAINT refused", rt::db::Params{}).code, 0);
+        ui.expectMessage(kTitle, "将从成果库中重新生成单位库，继续吗？", 1);
+        ui.expectMessage(kTitle, "生成单位库的同时，将删除所有学科带头人信息和所有成果归属信息，继续吗？", 1);
+        if (refused) ui.expectAnyMessage();
+        act([] { shell::m_9_clicked(); });
+        EXPECT_FALSE(sqlca().inTransaction());
+        const auto units = firsts(
+            *db,
+            "SELECT unitcode || ' ' || item_9 || ' ' || COALESCE(item_37, '') FROM unit ORDER BY unitcode");
+        const auto owned = firsts(*db, "SELECT count(*) FROM vorn WHERE outcomebelong IS NOT NULL");
+        if (refused) {
+            ASSERT_NE(ui.lastMessage(), nullptr);
+            EXPECT_EQ(ui.lastMessage()->text.rfind("生成单位库失败，单位库未改动。\n", 0), 0u)
+                << ui.lastMessage()->text;
+            EXPECT_EQ(units, std::vector<std::string>{"A019999000 旧单位 "});
+            EXPECT_EQ(firsts(*db, "SELECT count(*) FROM expert"), std::vector<std::string>{"1"});
+            EXPECT_EQ(owned, std::vector<std::string>{std::to_string(kNames)});
+        } else {
+            ASSERT_EQ(units.size(), static_cast<size_t>(kNames));
+            EXPECT_EQ(units.front(), "A010001000 单位00001 单位00001地址");
+            EXPECT_EQ(units[1234], "A011235000 单位01235 单位01235地址");
+            EXPECT_EQ(units.back(), "A012400000 单位02400 单位02400地址");
+            EXPECT_EQ(firsts(*db, "SELECT count(*) FROM expert"), std::vector<std::string>{"0"});
+            EXPECT_EQ(owned, std::vector<std::string>{"0"});
+        }
+    }
+}
+
 }  // namespace
+
+// Writes sent together go in one round trip and count as one: a failing statement in the middle
+// fails the batch with the server's reason and leaves nothing of it, in a unit of work or alone.
+TEST_F(OnServer, ABatchGoesInOneRoundTripAndAFailureInItsMiddleWritesNothing) {
+    rt::db::Transaction tr;
+    tr.attach(own());
+    tr.AutoCommit = true;
+    ASSERT_EQ(tr.execute("CREATE TABLE t (a integer PRIMARY KEY, b varchar(10))"), 0);
+    ASSERT_EQ(tr.execute("INSERT INTO t VALUES (1, 'x'), (2, 'y')"), 0);
+    const rt::db::Batch failing{{"UPDATE t SET b = ? WHERE a = ?", {Value("改"), Value(2)}},
+                                {"INSERT INTO t VALUES (?, ?)", {Value(1), Value("重复")}},
+                                {"INSERT INTO t VALUES (?, ?)", {Value(3), Value("后")}}};
+    auto table = [&] {
+        std::vector<std::string> r;
+        for (const auto& row : rows(*tr.backend(), "SELECT a, b FROM t ORDER BY a"))
+            r.push_back(row[0].toString() + row[1].toString());
+        return r;
+    };
+    const std::vector<std::string> before{"1x", "2y"};
+    for (bool inUnit : {false, true}) {
+        SCOPED_TRACE(inUnit ? "in a unit of work" : "alone");
+        if (inUnit) ASSERT_EQ(tr.begin(), 0);
+        EXPECT_EQ(tr.executeBatch(failing), rt::db::kError);
+        EXPECT_NE(tr.SQLErrText.find("与已有的记录重复"), std::string::npos) << tr.SQLErrText;
+        if (inUnit) EXPECT_EQ(tr.commit(), rt::db::kError);
+        EXPECT_FALSE(tr.inTransaction());
+        EXPECT_EQ(table(), before);
+    }
+    odbccalls::Watch watch;
+    ASSERT_EQ(tr.begin(), 0);
+    EXPECT_EQ(tr.executeBatch({{"UPDATE t SET b = ? WHERE a > ?", {Value("改"), Value(0)}},
+                               {"INSERT INTO t VALUES (?, ?)", {Value(3), Value("新")}},
+                               {"DELETE FROM t WHERE a = ?", {Value(1)}}}),
+              0)
+        << tr.SQLErrText;
+    EXPECT_EQ(tr.SQLNRows, 4);
+    EXPECT_EQ(watch.count("SQLExecute"), 1);
+    EXPECT_EQ(tr.commit(), 0);
+    EXPECT_EQ(table(), (std::vector<std::string>{"2改", "3新"}));
+}
+
+// A year change in the workspace takes as many round trips for a record with many child rows,
+// reported, as for one with a row or none: one batch of its writes, whatever they touch.
+TEST_F(OnServer, AYearChangeTakesTheSameRoundTripsHoweverManyRowsItMoves) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    vorn::test::registerAs("A01", "2", "华南理工研究所");
+    auto& db = sqlca();
+    ASSERT_EQ(db.execute("INSERT INTO vorn (item_4, item_dqdm, item_cglb, item_3, item_sjdc) VALUES "
+                         "('2024000001', 'A01', '1', '甲', '1'), ('2024000002', 'A01', '1', '乙', NULL), "
+                         "('2024000003', 'A01', '1', '丙', NULL)"),
+              0)
+        << db.SQLErrText;
+    ASSERT_EQ(
+        db.execute("INSERT INTO vorn_dmtj (year, cglb, dqdm, xh, item_4) VALUES ('2024', '1', 'A01', 3, "
+                   "'2024000003')"),
+        0);
+    for (const auto& [t, serial] :
+         {std::pair{"cgwcr", "item_187"}, {"cgwcdw", "item_176"}, {"zlqk", "item_no"}})
+        for (int i = 1; i <= 30; ++i)
+            ASSERT_EQ(db.execute(std::string("INSERT INTO ") + t + " (item_4, item_dqdm, " + serial +
+                                     ") VALUES ('2024000001', 'A01', ?)",
+                                 {Value(i)}),
+                      0)
+                << t << db.SQLErrText;
+    ASSERT_EQ(db.execute("INSERT INTO dcqkk (dcpc, nf, item_4, item_dqdm, sfdc) VALUES ('0001', '2024', "
+                         "'2024000001', 'A01', '1')"),
+              0)
+        << db.SQLErrText;
+    ASSERT_EQ(db.execute("INSERT INTO cgwcr (item_4, item_dqdm, item_187) VALUES ('2024000002', 'A01', 1)"),
+              0);
+    auto& w = vorn::test::openWindow<records::w_sjcl>("w_sjcl");
+    rt::ui::runScript([&] {
+        w.sle_year.setText("2024");
+        w.sle_year.triggerEvent("modified");
+    });
+    ASSERT_EQ(w.dw_sjcl.rowCount(), 3);
+    std::vector<long> trips;
+    for (long row : {1, 2, 3}) {  // many child rows and the export log; one child row; none
+        rt::ui::runScript([&] { w.dw_sjcl.setRow(1); });
+        ASSERT_EQ(w.loaded_item_4, "202400000" + std::to_string(row));
+        ui.expectModal("w_lr_year", [](rt::ui::Window& d) {
+            auto& y = dynamic_cast<common::w_lr_year&>(d);
+            y.sle_year.setText("2025");
+            y.cb_1.userClick();
+        });
+        odbccalls::Watch watch;
+        w.cb_upyear.userClick();
+        trips.push_back(watch.count("SQLExecute") + watch.count("SQLEndTran"));
+    }
+    EXPECT_EQ(trips[0], trips[1]);
+    EXPECT_EQ(trips[1], trips[2]);
+    // The number, the writes, the commit and the list read again.
+    EXPECT_LE(trips[0], 4);
+    EXPECT_EQ(firsts(*own(), "SELECT item_4 FROM vorn ORDER BY item_4"),
+              (std::vector<std::string>{"2025000001", "2025000002", "2025000003"}));
+    EXPECT_EQ(firsts(*own(), "SELECT count(*) FROM cgwcr WHERE item_4 = '2025000001'"),
+              std::vector<std::string>{"30"});
+    EXPECT_EQ(firsts(*own(), "SELECT item_4 FROM dcqkk"), std::vector<std::string>{"2025000001"});
+    EXPECT_EQ(firsts(*own(), "SELECT year || cglb || dqdm || xh || item_4 FROM vorn_dmtj ORDER BY year"),
+              std::vector<std::string>{"20251A013"
+                                       "2025000003"});
+    EXPECT_EQ(w.dw_sjcl.rowCount(), 0);
+    rt::ui::closeAll();
+}
+
+// The server compiles no statement to machine code before it runs it: that takes longer than any
+// statement of this program runs, a query over a year's records among them.
+TEST_F(OnServer, TheServerCompilesNoStatementBeforeItRuns) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("SET jit_above_cost = 0", rt::db::Params{}).code, 0);
+    for (const auto& line : firsts(*db, "EXPLAIN (ANALYZE) SELECT sum(g) FROM generate_series(1, 1000) g"))
+        EXPECT_EQ(line.find("JIT"), std::string::npos) << line;
+}
+
+// The renumbering leaves on the server exactly the rows it leaves on the file: records with child
+// rows and an export-log row, new numbers that are old ones of later records of the list, and a
+// refusal for a number that a leftover row holds, which changes nothing.
+TEST_F(OnServer, RenumberingLeavesTheRowsItLeavesOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto fill = [] {
+        for (const char* sql : {
+                 "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), "
+                 "('2024000002', '310', '乙'), ('2024000003', '310', '丙'), ('2024000002', '320', "
+                 "'别的地区'), "
+                 "('2023000001', '310', '别的年份')",
+                 "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', '310', 1, "
+                 "'张一'), "
+                 "('2024000001', '310', 2, '张二'), ('2024000002', '310', 1, '李一'), ('2024000003', '310', "
+                 "1, "
+                 "'王一'), ('2024000003', '310', 2, '王二'), ('2024000002', '320', 1, '赵一')",
+                 "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no) VALUES ('2024000003', '310', 1, "
+                 "'ZL3'), "
+                 "('2024000002', '320', 1, 'ZL320')",
+                 "INSERT INTO dcqkk (dcpc, nf, item_4, item_dqdm) VALUES ('0001', '2024', '2024000002', "
+                 "'310')",
+                 "INSERT INTO hjqk (item_4, item_dqdm, item_no) VALUES ('2024000009', '310', 1)",
+             })
+            ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    };
+    // Every row of every table that carries the record key, as text, in one order.
+    auto dump = [] {
+        std::vector<std::string> all;
+        for (const std::string& table : maintenance::recordKeyTables()) {
+            auto cur = sqlca().open("SELECT * FROM " + table);
+            EXPECT_TRUE(cur) << table << ": " << sqlca().SQLErrText;
+            std::vector<Value> row;
+            while (cur && cur->fetch(row) == rt::db::kOk) {
+                std::string line = table;
+                for (const Value& v : row) line += "\t" + (v.isNull() ? std::string("-") : v.toString());
+                all.push_back(line);
+            }
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    struct Step {
+        const char* max;
+        const char* refusal;  // nullptr: renumbered
+    } steps[] = {
+        {"2024000002", nullptr},  // 000001, 000002, 000003 become 000004, 000003, 000002
+        {"2024000007", "登记号 2024000009 已被库中其他记录使用，未作任何改动。"},
+    };
+    // The steps in turn on the connection as it stands, each step's rows after it.
+    auto play = [&] {
+        std::vector<std::vector<std::string>> after;
+        fill();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.max);
+            if (s.refusal) ui.expectMessage("系统提示信息", s.refusal);
+            maintenance::grantOpening("w_item4");
+            auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+            act([&] {
+                w.sle_2.userType(s.max);
+                w.sle_3.userType("310");
+                w.cb_1.userClick();
+            });
+            EXPECT_EQ(w.dw_1.rowCount(), 3);
+            act([] { rt::ui::close("w_item4"); });
+            after.push_back(dump());
+        }
+        return after;
+    };
+    const auto onServer = play();
+    ASSERT_EQ(onServer.size(), 2u);
+    EXPECT_EQ(onServer[1], onServer[0]);
+    EXPECT_EQ(
+        firsts(
+            *sqlca().backend(),
+            "SELECT v.item_4 || ' ' || v.item_3 || ' ' || p.item_180 FROM vorn v JOIN cgwcr p ON p.item_4 = "
+            "v.item_4 AND p.item_dqdm = v.item_dqdm WHERE v.item_dqdm = '310' AND v.item_4 >= '2024' "
+            "ORDER BY p.item_180"),
+        (std::vector<std::string>{"2024000004 甲 张一", "2024000004 甲 张二", "2024000003 乙 李一",
+                                  "2024000002 丙 王一", "2024000002 丙 王二"}));
+    sqlca().disconnect();
+    const std::string file = temp.path() + "renumbered.db";
+    std::string error;
+    ASSERT_TRUE(maintenance::createDatabase(file, &error)) << error;
+    sqlca().attach(rt::db::openSqlite(file, false, error));
+    ASSERT_TRUE(sqlca().connected()) << error;
+    sqlca().AutoCommit = true;
+    EXPECT_EQ(play(), onServer);
+}

@@ -460,3 +460,30 @@ TEST(OpenSqlite, CreateFlag) {
 }
 
 }  // namespace
+
+// The statements of a batch run in turn; the first failure ends it with its reason and nothing
+// of the batch stays when it ran alone; in a unit of work the unit is left to roll back.
+TEST_F(DbTest, ABatchRunsInTurnAndAFailureLeavesNothingOfIt) {
+    const Batch failing{{"UPDATE unit SET name = ? WHERE code = ?", {Value("改"), Value("000001")}},
+                        {"INSERT INTO unit (code, name) VALUES (?, ?)", {Value("000002"), Value("重复")}},
+                        {"INSERT INTO unit (code, name) VALUES (?, ?)", {Value("000003"), Value("后")}}};
+    for (bool inUnit : {false, true}) {
+        SCOPED_TRACE(inUnit ? "in a unit of work" : "alone");
+        if (inUnit) ASSERT_EQ(tr.begin(), 0);
+        EXPECT_EQ(tr.executeBatch(failing), kError);
+        EXPECT_EQ(tr.SQLErrText, "与已有的记录重复");
+        EXPECT_EQ(count("code = '000003'"), 0) << "nothing after the failure ran";
+        if (inUnit) tr.rollback();
+        EXPECT_FALSE(tr.inTransaction());
+        EXPECT_EQ(count("name = '改'"), 0);
+    }
+    EXPECT_EQ(
+        tr.executeBatch({{"UPDATE unit SET name = ? WHERE code > ?", {Value("改"), Value("")}},
+                         {"INSERT INTO unit (code, name) VALUES (?, ?)", {Value("000003"), Value("新")}},
+                         {"DELETE FROM unit WHERE code = ?", {Value("000001")}}}),
+        kOk);
+    EXPECT_EQ(tr.SQLNRows, 4);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count("name = '改'"), 1);
+    EXPECT_EQ(tr.executeBatch({}), kOk);
+}
