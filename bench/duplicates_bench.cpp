@@ -4,6 +4,7 @@
 //   stored ones, beside one hash pass over the stored names and units with bare sqlite3;
 // - 排重删除 (cb_pcsc) of the same package imported a second time (every record a duplicate,
 //   ten child rows each), beside the same hash pass and one filter over each child list;
+// - the look-up of the loaded names both begin with, alone: none stored, all stored;
 // - 建立单位库 at `stored` records of 4,000 first completing units (1,000 of them only in
 //   2015), beside one grouped SQL pass choosing each name's newest record.
 // Then the same at a tenth of the size, to show how the cost grows. Each side is the shortest
@@ -27,6 +28,7 @@
 #include "bench/installation.h"
 #include "bench/peak.h"
 #include "bench/server.h"
+#include "exchange/import_steps.h"
 #include "exchange/w_sjdr_copy.h"
 #include "records/counters.h"
 #include "runtime/app.h"
@@ -140,9 +142,21 @@ Figure timed(int passes, const std::function<void()>& prepare, const std::functi
 
 struct Results {
     Figure check, checkPlain, removal, removalPlain, rebuild, rebuildPlain;
+    Figure lookup, lookupAll;  // the look-up of the loaded names alone: none stored, all stored
     bool onServer = false;
-    Figure serverCheck, serverRemoval, serverRebuild;
+    Figure serverCheck, serverRemoval, serverRebuild, serverLookup, serverLookupAll;
 };
+
+// The look-up both commands begin with: the stored names and units of the loaded names.
+void lookUp(const std::vector<Loaded>& p, size_t held) {
+    std::vector<std::string> names;
+    for (const auto& l : p) names.push_back(rt::str::trim(l.name));
+    const exchange::StoredNames stored(names);
+    if (!stored.read()) fail("the look-up failed");
+    size_t n = 0;
+    for (const auto& l : p) n += stored.held(rt::str::trim(l.name), rt::str::trim(l.unit));
+    if (n != held) fail("the look-up found " + std::to_string(n));
+}
 
 // With a server named (bench/server.h), the three commands on it too, on a copy of the records.
 Results measure(long records, long stored, int passes, bool withServer) {
@@ -167,6 +181,8 @@ Results measure(long records, long stored, int passes, bool withServer) {
         Figure& check = onTheServer ? r.serverCheck : r.check;
         Figure& removal = onTheServer ? r.serverRemoval : r.removal;
         Figure& rebuild = onTheServer ? r.serverRebuild : r.rebuild;
+        Figure& lookup = onTheServer ? r.serverLookup : r.lookup;
+        Figure& lookupAll = onTheServer ? r.serverLookupAll : r.lookupAll;
 
         rt::ui::runScript([] { rt::ui::open("w_sjdr_copy"); });
         auto* w = rt::ui::find<exchange::w_sjdr_copy>("w_sjdr_copy");
@@ -191,6 +207,10 @@ Results measure(long records, long stored, int passes, bool withServer) {
 
         // 排重删除: every record a duplicate, with its ten child rows.
         const auto again = package(records, stored, true);
+        lookup = timed(
+            passes, [] {}, [&] { lookUp(fresh, 0); });
+        lookupAll = timed(
+            passes, [] {}, [&] { lookUp(again, again.size()); });
         removal = timed(
             passes, [&] { fill(*w, again); },
             [&] {
@@ -258,11 +278,17 @@ int main(int argc, char** argv) {
         std::printf("%s\n", title.c_str());
         print("排重 (cb_pc)", r.check, r.checkPlain);
         print("排重删除 (cb_pcsc)", r.removal, r.removalPlain);
+        std::printf(
+            "%9.1f ms   all stored %6.1f ms   peak %6.1f MB (all stored %5.1f MB)   "
+            "  the look-up of the names alone, none stored\n",
+            r.lookup.ms, r.lookupAll.ms, r.lookup.peakMb, r.lookupAll.peakMb);
         print("建立单位库", r.rebuild, r.rebuildPlain);
         if (!r.onServer) return;
         std::printf("on the PostgreSQL server through ODBC, ratio to the file:\n");
         print("排重 (cb_pc) on the server", r.serverCheck, r.check, "file");
         print("排重删除 (cb_pcsc) on the server", r.serverRemoval, r.removal, "file");
+        print("  the look-up, none stored, on the server", r.serverLookup, r.lookup, "file");
+        print("  the look-up, all stored, on the server", r.serverLookupAll, r.lookupAll, "file");
         print("建立单位库 on the server", r.serverRebuild, r.rebuild, "file");
     };
     report(std::to_string(records) + " package records against " + std::to_string(stored) +

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "runtime/db/sqltext.h"
 #include "runtime/gbk.h"
 #include "runtime/value.h"
 
@@ -110,23 +111,16 @@ int insertLogEntries(rt::db::Transaction& trans, const ExportLog& log, const std
 
 int markReported(rt::db::Transaction& trans, const std::string& table,
                  const std::vector<std::pair<std::string, std::string>>& keys) {
-    constexpr std::size_t kKeys = 400;
-    // Grouped by region code, then by registration numbers in one statement.
-    std::map<std::string, std::vector<std::string>> byRegion;
-    for (const auto& [item4, dqdm] : keys) byRegion[dqdm].push_back(item4);
+    // Grouped by region code, then the registration numbers in one statement.
+    std::map<std::string, rt::db::Params> byRegion;
+    for (const auto& [item4, dqdm] : keys) byRegion[dqdm].emplace_back(item4);
     int rc = rt::db::kOk;
-    for (const auto& [dqdm, numbers] : byRegion)
-        for (std::size_t at = 0; at < numbers.size(); at += kKeys) {
-            const std::size_t n = std::min(kKeys, numbers.size() - at);
-            std::string sql = "UPDATE " + table + " SET item_sjdc = '1' WHERE item_dqdm = ? AND item_4 IN (";
-            rt::db::Params p{rt::Value(dqdm)};
-            for (std::size_t i = 0; i < n; ++i) {
-                sql += i ? ", ?" : "?";
-                p.emplace_back(numbers[at + i]);
-            }
-            rc = trans.execute(sql + ")", p);
-            if (rc == rt::db::kError) return rc;
-        }
+    for (const auto& [dqdm, numbers] : byRegion) {
+        rc = trans.executeList("UPDATE " + table + " SET item_sjdc = '1' WHERE item_dqdm = ? AND " +
+                                   rt::db::sqltext::inList("item_4"),
+                               {rt::Value(dqdm)}, numbers);
+        if (rc == rt::db::kError) return rc;
+    }
     return rc;
 }
 

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "maintenance/schema.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/dataobject.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
@@ -273,8 +274,8 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
         if (seen) seen(sink, it->second);
         out.add(it->second, sink.line);
     };
-    auto fetch = [&](const std::string& sql, const rt::db::Params& params) {
-        auto cur = trans.open(sql, params);
+    auto fetch = [&](const std::string& sql, const rt::db::Params& list) {
+        auto cur = list.empty() ? trans.open(sql) : trans.openList(sql, {}, list);
         if (!cur) {
             error = trans.SQLErrText;
             return false;
@@ -296,18 +297,15 @@ bool readByKeys(rt::db::Transaction& trans, Member m, const std::vector<RecordKe
         if (progress) progress(item4s.size());
         return true;
     }
-    const std::string head = "SELECT " + memberSelectList(m) + " FROM " + spec.table + " WHERE item_4 IN (";
+    // A chunk of records a statement, to say how far it has come.
+    const std::string sql = "SELECT " + memberSelectList(m) + " FROM " + spec.table + " WHERE " +
+                            rt::db::sqltext::inList("item_4") + " ORDER BY " + std::string(spec.order);
     for (std::size_t at = 0; at < item4s.size(); at += kChunk) {
         const std::size_t n = std::min(kChunk, item4s.size() - at);
-        std::string sql = head;
-        rt::db::Params params;
-        for (std::size_t i = 0; i < n; ++i) {
-            sql += i ? ", ?" : "?";
-            params.emplace_back(item4s[at + i]);
-        }
-        sql += ") ORDER BY " + std::string(spec.order);
         last = index.end();
-        if (!fetch(sql, params)) return false;
+        if (!fetch(sql, rt::db::Params(item4s.begin() + static_cast<std::ptrdiff_t>(at),
+                                       item4s.begin() + static_cast<std::ptrdiff_t>(at + n))))
+            return false;
         if (progress) progress(at + n);
     }
     return true;

@@ -179,54 +179,92 @@ StoredRecords storedCopies(const Value& name, const Value& unit) {
                          {Value(rt::str::trim(name.toString())), Value(rt::str::trim(unit.toString()))});
 }
 
-StoredRecords storedNamesakes(const Value& name, const Value& year) {
-    if (name.isNull() || year.isNull()) return std::vector<StoredRecord>();
-    rt::db::Params values = rt::db::sqltext::startsWithBounds(year.toString());
-    values.insert(values.begin(), Value(rt::str::trim(name.toString())));
-    return storedRecords("trim(item_3) = ? AND " + rt::db::sqltext::startsWith("item_4"), values);
-}
-
-StoredNames::StoredNames(const std::vector<std::string>& names) {
+StoredNames::StoredNames(const std::vector<std::string>& names, bool records) {
     const std::set<std::string> wanted(names.begin(), names.end());
-    const std::vector<std::string> all(wanted.begin(), wanted.end());
-    constexpr size_t kSlice = 500;
-    for (size_t at = 0; at < all.size(); at += kSlice) {
-        const size_t end = std::min(all.size(), at + kSlice);
-        std::string marks;
-        rt::db::Params values;
-        for (size_t i = at; i < end; ++i) {
-            marks += i == at ? "?" : ", ?";
-            values.push_back(Value(all[i]));
-        }
-        auto cur = rt::app().sqlca.open(
-            "SELECT trim(item_3), trim(item_9) FROM vorn WHERE trim(item_3) IN (" + marks + ")", values);
-        if (!cur) {
-            failed_ = true;
-            return;
-        }
-        std::vector<Value> row;
-        int rc;
-        while ((rc = cur->fetch(row)) == rt::db::kOk) {
-            if (row[0].isNull()) continue;
-            names_.insert(row[0].toString());
-            if (!row[1].isNull()) pairs_.emplace(row[0].toString(), row[1].toString());
-        }
-        if (rc == rt::db::kError) {
-            failed_ = true;
-            return;
-        }
+    const rt::db::Params list(wanted.begin(), wanted.end());
+    // The records of a name come in one slice of the list: in the order of their keys.
+    auto cur = rt::app().sqlca.openList(std::string("SELECT trim(item_3), trim(item_9)") +
+                                            (records ? ", item_4, item_dqdm, item_cglb" : "") +
+                                            " FROM vorn WHERE " + rt::db::sqltext::inList("trim(item_3)") +
+                                            (records ? " ORDER BY item_4, item_dqdm" : ""),
+                                        {}, list);
+    if (!cur) {
+        failed_ = true;
+        return;
     }
+    std::vector<Value> row;
+    int rc;
+    while ((rc = cur->fetch(row)) == rt::db::kOk) {
+        if (row[0].isNull()) continue;
+        const std::string& name = row[0].toString();
+        names_.insert(name);
+        if (!row[1].isNull()) pairs_.emplace(name, row[1].toString());
+        if (records)
+            records_[name].push_back({row[1].isNull() ? std::string() : row[1].toString(),
+                                      row[1].isNull(),
+                                      {row[2], row[3], row[4]}});
+    }
+    if (rc != rt::db::kError) return;
+    failed_ = true;
+    rt::app().sqlca.SQLCode = rt::db::kError;
+    rt::app().sqlca.SQLErrText = cur.errorText();
 }
 
-bool deleteStoredRecord(const StoredRecord& r, std::string& reason) {
+std::vector<StoredRecord> StoredNames::copies(const Value& name, const Value& unit) const {
+    std::vector<StoredRecord> out;
+    if (name.isNull() || unit.isNull()) return out;
+    auto it = records_.find(rt::str::trim(name.toString()));
+    if (it == records_.end()) return out;
+    const std::string u = rt::str::trim(unit.toString());
+    for (const Named& n : it->second)
+        if (!n.unitNull && n.unit == u) out.push_back(n.record);
+    return out;
+}
+
+std::vector<StoredRecord> StoredNames::namesakes(const Value& name, const Value& year) const {
+    std::vector<StoredRecord> out;
+    if (name.isNull() || year.isNull()) return out;
+    auto it = records_.find(rt::str::trim(name.toString()));
+    if (it == records_.end()) return out;
+    // As the range of sqltext::startsWith: the number begins with the year.
+    const std::string y = year.toString();
+    for (const Named& n : it->second)
+        if (!n.record.item_4.isNull() && n.record.item_4.toString().starts_with(y)) out.push_back(n.record);
+    return out;
+}
+
+bool deleteStoredRecords(const std::vector<StoredRecord>& records, std::string& reason) {
     auto& sqlca = rt::app().sqlca;
-    for (const std::string& table : maintenance::recordKeyTables()) {
-        if (sqlca.execute("DELETE FROM " + table + " WHERE item_4 = ? AND item_dqdm = ?",
-                          {r.item_4, r.item_dqdm}) == rt::db::kError) {
-            reason = table + "：" + sqlca.SQLErrText;
+    // A key with a null part names no stored record.
+    std::vector<const StoredRecord*> keyed;
+    std::map<std::string, rt::db::Params> byRegion;
+    RecordKeys seen;
+    for (const StoredRecord& r : records) {
+        if (r.item_4.isNull() || r.item_dqdm.isNull() || seen.has(r.item_4, r.item_dqdm)) continue;
+        seen.add(r.item_4, r.item_dqdm);
+        keyed.push_back(&r);
+        byRegion[r.item_dqdm.toString()].push_back(r.item_4);
+    }
+    if (keyed.empty()) return true;
+    std::vector<std::string> tables = {"vorn"};
+    for (const std::string& t : maintenance::recordKeyTables())
+        if (t != "vorn") tables.push_back(t);
+    for (const std::string& table : tables) {
+        long rows = 0;
+        for (const auto& [region, numbers] : byRegion) {
+            if (sqlca.executeList(
+                    "DELETE FROM " + table + " WHERE item_dqdm = ? AND " + rt::db::sqltext::inList("item_4"),
+                    {Value(region)}, numbers) == rt::db::kError) {
+                reason = table + "：" + sqlca.SQLErrText;
+                return false;
+            }
+            rows += sqlca.SQLNRows;
+        }
+        // The records were read in this unit of work: each of them is there to be deleted.
+        if (table == "vorn" && rows < static_cast<long>(keyed.size())) {
+            reason = "vorn：要删除的成果记录已不在数据库中";
             return false;
         }
-        if (table == "vorn" && sqlca.SQLNRows < 1) return true;  // gone already: nothing more to do
     }
     using Counter = bool(const Value&, const Value&, const Value&, const Value&);
     auto release = rt::fn::function<Counter>("release_registration_number");
@@ -234,11 +272,13 @@ bool deleteStoredRecord(const StoredRecord& r, std::string& reason) {
         reason = "登记号计数器的处理不可用";
         return false;
     }
-    const Value year(r.item_4.isNull() ? std::string() : rt::str::left(r.item_4.toString(), 4));
-    if (!release(year, r.item_cglb, r.item_dqdm, r.item_4)) {
-        reason = "vorn_dmtj：" + sqlca.SQLErrText;
-        return false;
-    }
+    // Each counter is read after its records are gone, as each step of a counter looks only at
+    // its own records: it ends as it would after the records went one by one.
+    for (const StoredRecord* r : keyed)
+        if (!release(Value(rt::str::left(r->item_4.toString(), 4)), r->item_cglb, r->item_dqdm, r->item_4)) {
+            reason = "vorn_dmtj：" + sqlca.SQLErrText;
+            return false;
+        }
     return true;
 }
 

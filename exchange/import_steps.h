@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -107,29 +108,39 @@ struct StoredRecord {
 using StoredRecords = std::optional<std::vector<StoredRecord>>;
 // The stored records whose trimmed name and unit equal the given ones; none when either is null.
 StoredRecords storedCopies(const rt::Value& name, const rt::Value& unit);
-// The stored records whose trimmed name equals the given one and whose number starts with the
-// data year, of any region and kind; none when either is null.
-StoredRecords storedNamesakes(const rt::Value& name, const rt::Value& year);
 // The trimmed names, each with its trimmed first completing unit, of the stored records that
-// bear one of `names` (trimmed), read a slice of names a statement: a name, or a name and unit,
-// that is not held has no stored record. When the read fails, every name counts as held.
+// bear one of `names` (trimmed), read in one statement of the list: a name, or a name and unit,
+// that is not held has no stored record. When the read fails, every name counts as held (the
+// reason in SQLErrText). With `records`, the records themselves too.
 class StoredNames {
 public:
-    explicit StoredNames(const std::vector<std::string>& names);
+    explicit StoredNames(const std::vector<std::string>& names, bool records = false);
     bool held(const std::string& name) const { return failed_ || names_.count(name) > 0; }
     bool held(const std::string& name, const std::string& unit) const {
         return failed_ || pairs_.count({name, unit}) > 0;
     }
     // Whether `held` is the answer itself, not only a name to look up.
     bool read() const { return !failed_; }
+    // Of the records read, in the order of their keys: those whose trimmed name and unit equal
+    // the given ones (as storedCopies); those whose trimmed name equals the given one and whose
+    // number starts with the data year, of any region and kind. None when either is null.
+    std::vector<StoredRecord> copies(const rt::Value& name, const rt::Value& unit) const;
+    std::vector<StoredRecord> namesakes(const rt::Value& name, const rt::Value& year) const;
 
 private:
+    struct Named {
+        std::string unit;  // trimmed; held() with a null unit
+        bool unitNull = false;
+        StoredRecord record;
+    };
     bool failed_ = false;
     std::set<std::string> names_;
     std::set<std::pair<std::string, std::string>> pairs_;
+    std::map<std::string, std::vector<Named>> records_;  // by trimmed name, in key order
 };
-// Deletes a stored record with its child rows and export-log rows and steps its number counter
-// back, inside the caller's unit of work. False with the reason when a statement failed.
-bool deleteStoredRecord(const StoredRecord& r, std::string& reason);
+// Deletes stored records with their child rows and export-log rows, one statement a table and
+// region, then steps each one's number counter back in their order, inside the caller's unit of
+// work. False with the reason when a statement failed.
+bool deleteStoredRecords(const std::vector<StoredRecord>& records, std::string& reason);
 
 }  // namespace exchange

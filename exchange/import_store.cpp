@@ -13,6 +13,7 @@
 #include "maintenance/f_text.h"
 #include "registration/lookups.h"
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/functions.h"
 #include "runtime/strings.h"
 #include "runtime/ui/ui.h"
@@ -94,26 +95,21 @@ std::string replacePrefix(const std::string& own, const std::string& code) {
 }
 
 // Each record's patent made of its fields follows the record's stored patents, if any: the
-// numbers found a slice of records a query, the rows written at once.
+// numbers found a region's records a query, the rows written at once.
 bool storeFieldPatents(const std::vector<std::array<Value, 5>>& patents, StoreOutcome& out) {
-    constexpr size_t kSlice = 500;
     std::map<std::pair<std::string, std::string>, long long> last;  // number, region -> item_no
-    std::map<std::string, std::vector<std::string>> byRegion;
-    for (const auto& p : patents) byRegion[text(p[1])].push_back(text(p[0]));
-    for (const auto& [region, numbers] : byRegion)
-        for (size_t at = 0; at < numbers.size(); at += kSlice) {
-            std::string sql = "SELECT item_4, max(item_no) FROM zlqk WHERE item_dqdm = ? AND item_4 IN (";
-            rt::db::Params params{Value(region)};
-            for (size_t k = at; k < std::min(numbers.size(), at + kSlice); ++k) {
-                sql += k == at ? "?" : ", ?";
-                params.emplace_back(numbers[k]);
-            }
-            auto cur = db().open(sql + ") GROUP BY item_4", params);
-            std::vector<Value> row;
-            while (cur && cur->fetch(row) == rt::db::kOk)
-                if (!row[1].isNull()) last[{text(row[0]), region}] = row[1].toInteger();
-            if (!cur || !cur->errorText().empty()) return fail(out, "zlqk：" + db().SQLErrText);
-        }
+    std::map<std::string, rt::db::Params> byRegion;
+    for (const auto& p : patents) byRegion[text(p[1])].emplace_back(text(p[0]));
+    for (const auto& [region, numbers] : byRegion) {
+        auto cur = db().openList("SELECT item_4, max(item_no) FROM zlqk WHERE item_dqdm = ? AND " +
+                                     rt::db::sqltext::inList("item_4") + " GROUP BY item_4",
+                                 {Value(region)}, numbers);
+        std::vector<Value> row;
+        int rc = cur ? rt::db::kOk : rt::db::kError;
+        while (rc == rt::db::kOk && (rc = cur->fetch(row)) == rt::db::kOk)
+            if (!row[1].isNull()) last[{text(row[0]), region}] = row[1].toInteger();
+        if (rc == rt::db::kError) return fail(out, "zlqk：" + (cur ? cur.errorText() : db().SQLErrText));
+    }
     rt::db::Params values;
     for (const auto& p : patents) {
         auto it = last.find({text(p[0]), text(p[1])});

@@ -23,11 +23,11 @@ const char* kSystem = "系统提示信息";
 std::string trimmed(const Value& v) { return v.isNull() ? "" : rt::str::trim(v.toString()); }
 
 // The stored records that bear the names of the loaded ones: only those are looked up one by one.
-StoredNames storedNamesOf(const rt::dw::DataWindow& dw) {
+StoredNames storedNamesOf(const rt::dw::DataWindow& dw, bool records = false) {
     std::vector<std::string> names;
     for (long i = 1; i <= dw.rowCount(); ++i)
         if (!dw.getItemString(i, "item_3").isNull()) names.push_back(trimmed(dw.getItemString(i, "item_3")));
-    return StoredNames(names);
+    return StoredNames(names, records);
 }
 }  // namespace
 
@@ -378,20 +378,22 @@ void ImportWindow::store(bool replace) {
         ok = sqlca.begin() == 0;
         if (!ok) reason = sqlca.SQLErrText;
         if (ok && replace) {
-            // The stored namesakes go in the same unit of work as the store.
+            // The stored namesakes go in the same unit of work as the store: read at once, met
+            // record by record, deleted together.
             st_cc.show();
             st_3.show();
+            const StoredNames stored = storedNamesOf(dw_1, true);
+            if (!stored.read()) {
+                ok = false;
+                reason = rt::ui::readFailureText(sqlca.SQLErrText);
+            }
+            std::vector<StoredRecord> gone;
             for (long i = 1; ok && i <= dw_1.rowCount(); ++i) {
                 st_3.setText(std::to_string(i));
                 rt::ui::yield();  // the count moves and the windows are drawn
-                const StoredRecords found = namesakes(i);
-                if (!found) {
-                    ok = false;
-                    reason = rt::ui::readFailureText(sqlca.SQLErrText);
-                }
-                for (const StoredRecord& r : found.value_or(std::vector<StoredRecord>()))
-                    if (ok) ok = deleteStoredRecord(r, reason);
+                for (StoredRecord& r : namesakes(stored, i)) gone.push_back(std::move(r));
             }
+            if (ok) ok = deleteStoredRecords(gone, reason);
             st_cc.hide();
             st_3.hide();
         }

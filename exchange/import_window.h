@@ -57,10 +57,10 @@ protected:
     virtual std::vector<rt::dw::DataWindow*> childLists();
     virtual std::vector<rt::ui::CommandButton*> extraButtons() { return {}; }
     // The lists and settings of a store, and the stored records the same-name overwrite replaces
-    // for a loaded record.
+    // for a loaded record, of those read with the loaded records' names.
     virtual ImportLists importLists() = 0;
     virtual StoreSettings storeSettings() = 0;
-    virtual StoredRecords namesakes(long row) = 0;
+    virtual std::vector<StoredRecord> namesakes(const StoredNames& stored, long row) = 0;
 
     void reenableCheck();
     // The step-by-step check: stops at the first loaded record (by name) whose name, and with

@@ -133,10 +133,10 @@ StoreSettings w_sjdr::storeSettings() {
     return settings;
 }
 
-StoredRecords w_sjdr::namesakes(long row) {
+std::vector<StoredRecord> w_sjdr::namesakes(const StoredNames& stored, long row) {
     const Value item4 = dw_1.getItemString(row, "item_4");
-    return storedNamesakes(dw_1.getItemString(row, "item_3"),
-                           item4.isNull() ? Value() : Value(rt::str::left(item4.toString(), 4)));
+    return stored.namesakes(dw_1.getItemString(row, "item_3"),
+                            item4.isNull() ? Value() : Value(rt::str::left(item4.toString(), 4)));
 }
 
 VORN_REGISTER_WINDOW(w_sjdr);

@@ -31,7 +31,7 @@ public:
 protected:
     ImportLists importLists() override;
     StoreSettings storeSettings() override;
-    StoredRecords namesakes(long row) override;
+    std::vector<StoredRecord> namesakes(const StoredNames& stored, long row) override;
 
 private:
     // The five members' names for the kind and code.

@@ -216,8 +216,8 @@ StoreSettings w_sjdr_copy::storeSettings() {
     return settings;
 }
 
-StoredRecords w_sjdr_copy::namesakes(long row) {
-    return storedCopies(dw_1.getItemString(row, "item_3"), dw_1.getItemString(row, "item_9"));
+std::vector<StoredRecord> w_sjdr_copy::namesakes(const StoredNames& stored, long row) {
+    return stored.copies(dw_1.getItemString(row, "item_3"), dw_1.getItemString(row, "item_9"));
 }
 
 VORN_REGISTER_WINDOW(w_sjdr_copy);

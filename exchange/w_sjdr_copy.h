@@ -39,7 +39,7 @@ protected:
     std::vector<rt::ui::CommandButton*> extraButtons() override { return {&cb_upyear}; }
     ImportLists importLists() override;
     StoreSettings storeSettings() override;
-    StoredRecords namesakes(long row) override;
+    std::vector<StoredRecord> namesakes(const StoredNames& stored, long row) override;
 
 private:
     std::vector<std::string> memberNames() const;

@@ -55,7 +55,8 @@ void w_item4::open() {
 }
 
 // Refused before anything is written: a "最大值" that is not ten digits, serials beyond
-// 999999, and a new number that a record outside the list holds in any record-key table.
+// 999999, and a new number that a record outside the list holds in any record-key table (found
+// in the unit of work, which is rolled back).
 void w_item4::cb_1_clicked() {
     const std::string max = sle_2.text(), region = sle_3.text();
     if (max.empty() || region.empty()) {
@@ -84,52 +85,29 @@ void w_item4::cb_1_clicked() {
         olds.push_back(dw_1.getItemString(i, 1).toString());
         news.push_back(year + serial6(serial + n - i));
     }
-    // The new numbers run from the typed maximum up: the numbers of that range held in any
-    // table, one query a table.
-    const std::set<std::string> listed(olds.begin(), olds.end());
-    std::set<std::string> held;
-    for (const std::string& table : recordKeyTables()) {
-        auto cur =
-            sqlca.open("SELECT item_4 FROM " + table + " WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ?",
-                       {region, news.back(), news.front()});
-        std::vector<rt::Value> row;
-        while (cur && cur->fetch(row) == rt::db::kOk)
-            if (!row[0].isNull()) held.insert(row[0].toString());
-        if (!cur || !cur->errorText().empty()) {
-            rt::ui::messageBox(kTitle,
-                               "重新编号失败，数据库未作任何改动。\n" + table + ": " +
-                                   (cur ? cur->errorText() : sqlca.SQLErrText),
-                               Icon::StopSign);
-            return;
-        }
-    }
-    for (const std::string& number : news) {
-        if (listed.count(number) || !held.count(number)) continue;
-        rt::ui::messageBox(kTitle, "登记号 " + number + " 已被库中其他记录使用，未作任何改动。",
-                           Icon::Exclamation);
-        return;
-    }
-
     rt::ui::HourGlass hourglass;
-    std::string error;
+    std::string error, taken;
     bool ok = sqlca.begin() == 0;
     if (!ok) error = sqlca.SQLErrText;
-    if (ok) ok = renumber(olds, news, region, error);
+    if (ok) ok = renumber(olds, news, region, error, taken);
     if (ok && sqlca.commit() != 0) {
         ok = false;
         error = sqlca.SQLErrText;
     }
-    if (!ok) {
-        sqlca.rollback();
+    if (ok) return;
+    sqlca.rollback();
+    if (!taken.empty())
+        rt::ui::messageBox(kTitle, "登记号 " + taken + " 已被库中其他记录使用，未作任何改动。",
+                           Icon::Exclamation);
+    else
         rt::ui::messageBox(kTitle, "重新编号失败，数据库未作任何改动。\n" + error, Icon::StopSign);
-    }
 }
 
 // Through a temporary number first, so that a new number still held by a later record of the
 // list never collides on the way. The numbers, old, parked and new, go into a table of the
 // connection's own; each table is then rewritten from it a slice of records a statement.
 bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
-                       const std::string& region, std::string& error) {
+                       const std::string& region, std::string& error, std::string& taken) {
     auto& sqlca = rt::app().sqlca;
     constexpr size_t kSlice = 500;
     auto run = [&](const std::string& what, const std::string& sql, const rt::db::Params& params) {
@@ -137,41 +115,69 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         error = what + ": " + sqlca.SQLErrText;
         return false;
     };
-    // The numbers' columns take the type of the record key's.
+    // The numbers' columns take the type of the record key's; `free` marks a new number that no
+    // record of the list holds.
     if (!run("renumbering", "DROP TABLE IF EXISTS renumbering", {}) ||
         !run("renumbering",
              "CREATE TEMPORARY TABLE renumbering AS SELECT item_4 AS old, item_4 AS parked, item_4 AS new, 0 "
-             "AS seq "
-             "FROM vorn WHERE 0 = 1",
+             "AS seq, 0 AS free FROM vorn WHERE 0 = 1",
              {}) ||
         !run("renumbering", "CREATE INDEX renumbering_old ON renumbering (old)", {}) ||
         !run("renumbering", "CREATE INDEX renumbering_parked ON renumbering (parked)", {}))
         return false;
+    const std::set<std::string> listed(olds.begin(), olds.end());
     rt::db::Params numbers;
     for (size_t i = 0; i < olds.size(); ++i) {
         for (const std::string& v : {olds[i], "#" + olds[i].substr(1), news[i]})
             numbers.push_back(rt::Value(v));
         numbers.push_back(rt::Value(static_cast<long long>(i)));
+        numbers.push_back(rt::Value(static_cast<long long>(listed.count(news[i]) ? 0 : 1)));
     }
-    if (sqlca.insertRows("renumbering", {"old", "parked", "new", "seq"}, numbers) == rt::db::kError) {
+    if (sqlca.insertRows("renumbering", {"old", "parked", "new", "seq", "free"}, numbers) == rt::db::kError) {
         error = "renumbering: " + sqlca.SQLErrText;
         return false;
     }
     // The planner knows how few they are beside the records.
     if (!run("renumbering", "ANALYZE renumbering", {})) return false;
-    // Rows [from, to) of the list: parked, or given their new numbers.
+    // Every record of the year and region is in the list: a new number that none of them holds
+    // can be held only by a row of another table that belongs to no record (the highest is said).
+    for (const std::string& table : recordKeyTables()) {
+        if (table == "vorn") continue;
+        rt::Value held;
+        const rt::db::Read read = sqlca.selectInto(
+            "SELECT MAX(item_4) FROM " + table +
+                " WHERE item_dqdm = ? AND item_4 IN (SELECT new FROM renumbering WHERE free = 1)",
+            {rt::Value(region)}, {&held});
+        if (read.failed()) {
+            error = table + ": " + read.reason();
+            return false;
+        }
+        if (!held.isNull() && held.toString() > taken) taken = held.toString();
+    }
+    if (!taken.empty()) return false;
+    // Rows [from, to) of the list: parked, or given their new numbers. The slice's numbers also
+    // bound the rows as a range of the key, so that the server reads the slice's entries of an
+    // index, not the index from its start.
     auto rewrite = [&](size_t from, size_t to, bool park) {
-        const rt::db::Params params{rt::Value(region), rt::Value(static_cast<long long>(from)),
+        std::string low, high;
+        for (size_t i = from; i < to; ++i) {
+            const std::string key = park ? olds[i] : "#" + olds[i].substr(1);
+            if (i == from || key < low) low = key;
+            if (i == from || key > high) high = key;
+        }
+        const rt::db::Params params{rt::Value(region), rt::Value(low), rt::Value(high),
+                                    rt::Value(static_cast<long long>(from)),
                                     rt::Value(static_cast<long long>(to))};
         for (const std::string& table : recordKeyTables()) {
             const std::string sql =
-                park ? "UPDATE " + table +
-                           " SET item_4 = '#' || substr(item_4, 2) WHERE item_dqdm = ? AND item_4 IN "
-                           "(SELECT old FROM renumbering WHERE seq >= ? AND seq < ?)"
-                     : "UPDATE " + table +
-                           " SET item_4 = (SELECT new FROM renumbering WHERE parked = " + table +
-                           ".item_4) WHERE item_dqdm = ? AND item_4 IN "
-                           "(SELECT parked FROM renumbering WHERE seq >= ? AND seq < ?)";
+                park
+                    ? "UPDATE " + table +
+                          " SET item_4 = '#' || substr(item_4, 2) WHERE item_dqdm = ? AND item_4 >= ? AND "
+                          "item_4 <= ? AND item_4 IN (SELECT old FROM renumbering WHERE seq >= ? AND seq < ?)"
+                    : "UPDATE " + table +
+                          " SET item_4 = (SELECT new FROM renumbering WHERE parked = " + table +
+                          ".item_4) WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ? AND item_4 IN "
+                          "(SELECT parked FROM renumbering WHERE seq >= ? AND seq < ?)";
             if (!run(table, sql, params)) return false;
         }
         return true;

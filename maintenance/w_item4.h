@@ -35,9 +35,10 @@ public:
 
 private:
     // Rewrites item_4 from each old number to its new one in every record-key table; false
-    // with the database's message.
+    // with the database's message, or with `taken` the highest new number that a row outside the
+    // list holds (nothing written then).
     bool renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
-                  const std::string& region, std::string& error);
+                  const std::string& region, std::string& error, std::string& taken);
 };
 
 }  // namespace maintenance

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/app.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/files.h"
 #include "runtime/gbk.h"
@@ -111,8 +112,8 @@ bool readRecords(rt::db::Transaction& sqlca, Records& r) {
     return true;
 }
 
-// The eleven unit attributes of each unit's newest record, read by registration number in
-// statements of many numbers: six before the name, four after it, and one more.
+// The eleven unit attributes of each unit's newest record, read by registration number in one
+// statement of the list: six before the name, four after it, and one more.
 bool newestAttributes(rt::db::Transaction& sqlca, const Records& r,
                       std::unordered_map<std::string, Attributes>& attributes) {
     std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> wanted;  // region, name
@@ -122,26 +123,18 @@ bool newestAttributes(rt::db::Transaction& sqlca, const Records& r,
         if (w.empty()) numbers.push_back(rt::Value(key.first));
         w.emplace_back(key.second, name);
     }
-    constexpr size_t kPer = 500;
-    for (size_t at = 0; at < numbers.size(); at += kPer) {
-        const rt::db::Params p(numbers.begin() + at, numbers.begin() + std::min(numbers.size(), at + kPer));
-        std::string marks = "?";
-        for (size_t i = 1; i < p.size(); ++i) marks += ", ?";
-        auto cur = sqlca.open(
-            "SELECT item_4, item_dqdm, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, "
-            "item_61, item_62, item_63, item_64 FROM vorn WHERE item_4 IN (" +
-                marks + ")",
-            p);
-        if (!cur || !eachRow(*cur, [&](const std::vector<rt::Value>& row) {
-                const auto w = wanted.find(row[0].toString());
-                if (w == wanted.end()) return;
-                const std::string dqdm = row[1].isNull() ? "" : row[1].toString();
-                for (const auto& [region, name] : w->second)
-                    if (region == dqdm) attributes[name] = Attributes(row.begin() + 2, row.end());
-            }))
-            return false;
-    }
-    return true;
+    auto cur = sqlca.openList(
+        "SELECT item_4, item_dqdm, item_37, item_38, item_40, item_41, item_41_2, item_41_3, item_60, "
+        "item_61, item_62, item_63, item_64 FROM vorn WHERE " +
+            rt::db::sqltext::inList("item_4"),
+        {}, numbers);
+    return cur && eachRow(*cur, [&](const std::vector<rt::Value>& row) {
+               const auto w = wanted.find(row[0].toString());
+               if (w == wanted.end()) return;
+               const std::string dqdm = row[1].isNull() ? "" : row[1].toString();
+               for (const auto& [region, name] : w->second)
+                   if (region == dqdm) attributes[name] = Attributes(row.begin() + 2, row.end());
+           });
 }
 
 // Clears the owning unit of every record, a slice of registration numbers at a time, counting

@@ -17,16 +17,17 @@ namespace statistics {
 namespace {
 std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
 
-// The records of a data year with the markers of their sections: "" where a section was never
-// entered (its first required field is empty).
+// The records of a data year with the markers of their sections ("" where a section was never
+// entered: its first required field is empty) and their first completing person's name (null
+// when they have none), one row a record. The persons' order number is a key column, never
+// null: where its nulls go, said as the key's index holds them, lets the server take the first
+// person straight from that index.
 const std::string kRecords =
-    "SELECT item_4, item_dqdm, item_cglb, item_120, item_3, item_9, "
-    "COALESCE(TRIM(item_1), ''), COALESCE(TRIM(item_37), ''), COALESCE(TRIM(item_21), ''), "
-    "COALESCE(TRIM(item_32), '') FROM vorn WHERE " +
+    "SELECT item_cglb, item_120, item_3, item_9, COALESCE(TRIM(item_1), ''), "
+    "COALESCE(TRIM(item_37), ''), COALESCE(TRIM(item_21), ''), COALESCE(TRIM(item_32), ''), "
+    "(SELECT COALESCE(TRIM(p.item_180), '') FROM cgwcr p WHERE p.item_4 = vorn.item_4 AND "
+    "p.item_dqdm = vorn.item_dqdm ORDER BY p.item_187 NULLS LAST LIMIT 1) FROM vorn WHERE " +
     rt::db::sqltext::startsWith("item_4") + " ORDER BY item_4, item_dqdm";
-// The completing persons of the same records in the same order, each record's first one first.
-const std::string kPersons = "SELECT item_4, item_dqdm, COALESCE(TRIM(item_180), '') FROM cgwcr WHERE " +
-                             rt::db::sqltext::startsWith("item_4") + " ORDER BY item_4, item_dqdm, item_187";
 }  // namespace
 
 std::vector<std::string> checkFindings(const CheckedRecord& r) {
@@ -95,33 +96,21 @@ void w_sjzl::cb_check_clicked() {
     std::string report;
     auto records = sqlca.open(kRecords, year);
     if (!records) return fail(sqlca.SQLErrText);
-    auto persons = sqlca.open(kPersons, year);
-    if (!persons) return fail(sqlca.SQLErrText);
-    std::vector<Value> person;
-    int prc = persons->fetch(person);
-    // Orders keys as both queries sort them, byte by byte.
-    auto before = [](const std::vector<Value>& a, const std::vector<Value>& b) {
-        const std::string a4 = text(a[0]), b4 = text(b[0]);
-        return a4 != b4 ? a4 < b4 : text(a[1]) < text(b[1]);
-    };
-
     bool found = false;
     long counter = 1;
     std::vector<Value> row;
     int rc;
     while ((rc = records->fetch(row)) == 0) {
         CheckedRecord r;
-        r.kind = row[2];
-        r.localNumber = row[3];
-        r.name = row[4];
-        r.firstUnit = row[5];
-        r.overview = text(row[6]);
-        r.firstUnitSection = text(row[7]);
-        r.project = text(row[8]);
-        r.ip = text(row[9]);
-        while (prc == 0 && before(person, row)) prc = persons->fetch(person);
-        if (prc < 0) return fail(persons->errorText());
-        r.hasPersons = prc == 0 && !before(row, person) && !text(person[2]).empty();
+        r.kind = row[0];
+        r.localNumber = row[1];
+        r.name = row[2];
+        r.firstUnit = row[3];
+        r.overview = text(row[4]);
+        r.firstUnitSection = text(row[5]);
+        r.project = text(row[6]);
+        r.ip = text(row[7]);
+        r.hasPersons = !text(row[8]).empty();
         st_1.setText("正在检测......" + std::to_string(counter++));
         rt::ui::yield();
         for (const std::string& line : checkBlock(r)) {
@@ -131,7 +120,6 @@ void w_sjzl::cb_check_clicked() {
     }
     if (rc < 0) return fail(records->errorText());
     records.reset();
-    persons.reset();
     std::string error;
     if (!rt::files::writeText(path, report, rt::files::Encoding::Gbk, &error))
         return fail(path + ": " + error);

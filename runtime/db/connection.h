@@ -95,6 +95,14 @@ public:
     // values takes the rows column by column. rowCount is the rows written.
     virtual Outcome insertRows(const std::string& table, const std::vector<std::string>& columns,
                                const Params& values);
+    // A statement asked about a list of text values (or nulls): `sql` holds one list test
+    // (sqltext::inList), whose values are `list`; `params` are its other "?" in order. The file
+    // runs it a slice of the list a statement, "IN (?, …)", its rows those of each slice in turn
+    // (so no aggregate or order over the whole list); a server takes the whole list as one
+    // array. An UPDATE or DELETE counts the rows of all slices, and goes whole or not at all.
+    virtual std::unique_ptr<Cursor> queryList(const std::string& sql, const Params& params,
+                                              const Params& list, Outcome& out);
+    virtual Outcome executeList(const std::string& sql, const Params& params, const Params& list);
     // Writes that do not depend on each other's results, as one: the file runs them in turn; a
     // server takes them in one round trip and answers each in turn. The first failure fails the
     // whole (its text); outside a unit of work the batch is one, all of it or none. rowCount is
@@ -238,6 +246,9 @@ public:
     int executeBatch(const Batch& statements);
     // Many rows of the same columns, `values` row after row (Backend::insertRows).
     int insertRows(const std::string& table, const std::vector<std::string>& columns, const Params& values);
+    // A statement about a list of values (Backend::queryList, executeList).
+    Rows openList(const std::string& sql, const Params& params, const Params& list);
+    int executeList(const std::string& sql, const Params& params, const Params& list);
     // A cursor; empty on failure (SQLCode -1).
     Rows open(const std::string& sql, const Params& params = {});
     Rows open(const std::string& sql, const NamedParams& params);

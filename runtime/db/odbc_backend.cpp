@@ -458,37 +458,26 @@ bool readChunks(SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT ctype, std::string& o
 struct ColumnInfo {
     std::string name;
     SQLSMALLINT type = SQL_VARCHAR;
+    SQLULEN size = 0;  // as the driver describes it: characters of a text, digits of a number
     SQLSMALLINT digits = 0;
     bool plainNumbers = false;  // a decimal without the zeros its scale pads it with, as the file holds it
 };
 
-// A null of the column's type.
-Value nullOf(const ColumnInfo& info) {
-    switch (info.type) {
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_BIT:
-            return Value::null(Type::Integer);
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            return Value::null(Type::Number);
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-            return Value::null(Type::Decimal);
-        case SQL_TYPE_DATE:
-            return Value::null(Type::Date);
-        case SQL_TYPE_TIMESTAMP:
-            return Value::null(Type::DateTime);
-        default:
-            return Value();
+// The value of a column read as text (`present` false when null), as the column's type makes it.
+Value fromText(const ColumnInfo& info, bool present, std::string s) {
+    if (!present) {
+        switch (info.type) {
+            case SQL_DECIMAL:
+            case SQL_NUMERIC:
+                return Value::null(Type::Decimal);
+            case SQL_TYPE_DATE:
+                return Value::null(Type::Date);
+            case SQL_TYPE_TIMESTAMP:
+                return Value::null(Type::DateTime);
+            default:
+                return Value();
+        }
     }
-}
-
-// The value of a column read as text, in the column's type.
-Value fromText(std::string s, const ColumnInfo& info) {
     switch (info.type) {
         case SQL_DECIMAL:
         case SQL_NUMERIC:
@@ -517,103 +506,53 @@ Value fromText(std::string s, const ColumnInfo& info) {
     return Value(std::move(s));
 }
 
+bool isInteger(SQLSMALLINT type) {
+    return type == SQL_TINYINT || type == SQL_SMALLINT || type == SQL_INTEGER || type == SQL_BIGINT ||
+           type == SQL_BIT;
+}
+bool isReal(SQLSMALLINT type) { return type == SQL_REAL || type == SQL_FLOAT || type == SQL_DOUBLE; }
+bool isBinary(SQLSMALLINT type) {
+    return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+// Reads column `col` (1-based) of the current row, a call at a time.
 Value readColumn(SQLHSTMT st, SQLUSMALLINT col, const ColumnInfo& info, std::string& err) {
-    switch (info.type) {
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_BIT: {
-            SQLBIGINT v = 0;
-            SQLLEN ind = 0;
-            SQLRETURN rc = SQLGetData(st, col, SQL_C_SBIGINT, &v, 0, &ind);
-            if (!SQL_SUCCEEDED(rc)) break;  // not an integer after all: read as text
-            if (ind == SQL_NULL_DATA) return Value::null(Type::Integer);
-            return Value(static_cast<long long>(v));
-        }
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE: {
-            double v = 0;
-            SQLLEN ind = 0;
-            SQLRETURN rc = SQLGetData(st, col, SQL_C_DOUBLE, &v, 0, &ind);
-            if (!SQL_SUCCEEDED(rc)) break;
-            if (ind == SQL_NULL_DATA) return Value::null(Type::Number);
-            return Value(v);
-        }
-        case SQL_BINARY:
-        case SQL_VARBINARY:
-        case SQL_LONGVARBINARY: {
-            std::string s;
-            if (!readChunks(st, col, SQL_C_BINARY, s, err)) return Value();
-            return Value(std::move(s));
-        }
-        default:
-            break;
+    if (isInteger(info.type)) {
+        SQLBIGINT v = 0;
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLGetData(st, col, SQL_C_SBIGINT, &v, 0, &ind);
+        if (SQL_SUCCEEDED(rc))  // else not an integer after all: read as text
+            return ind == SQL_NULL_DATA ? Value::null(Type::Integer) : Value(static_cast<long long>(v));
+    } else if (isReal(info.type)) {
+        double v = 0;
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLGetData(st, col, SQL_C_DOUBLE, &v, 0, &ind);
+        if (SQL_SUCCEEDED(rc)) return ind == SQL_NULL_DATA ? Value::null(Type::Number) : Value(v);
+    } else if (isBinary(info.type)) {
+        std::string s;
+        if (!readChunks(st, col, SQL_C_BINARY, s, err)) return Value();
+        return Value(std::move(s));
     }
     std::string s;
-    if (!readChunks(st, col, SQL_C_CHAR, s, err)) {
-        switch (info.type) {
-            case SQL_DECIMAL:
-            case SQL_NUMERIC:
-            case SQL_TYPE_DATE:
-            case SQL_TYPE_TIMESTAMP:
-                return nullOf(info);
-            default:
-                return Value();
-        }
-    }
-    return fromText(std::move(s), info);
+    const bool present = readChunks(st, col, SQL_C_CHAR, s, err);
+    return fromText(info, present, std::move(s));
 }
 
-// A column of a block of rows fetched at once: the driver writes each row's value into `data` at
-// `width` bytes a row, its length or null into `ind`.
+// A column read with its block of rows: the block's values side by side, `width` bytes each.
+// Binary columns are read a value at a time (ctype 0), as is a value longer than its room.
 struct BoundColumn {
-    SQLSMALLINT ctype = 0;  // 0: not bound, read cell by cell
+    SQLSMALLINT ctype = 0;
     SQLLEN width = 0;
-    std::vector<char> data;
-    std::vector<SQLLEN> ind;
+    std::unique_ptr<char[]> data;
+    std::unique_ptr<SQLLEN[]> ind;
 };
 
-// How a column is bound for a block fetch: integers and floating numbers as such, text of a
-// bounded size (numbers, dates) as text; other columns, and bits, read cell by cell.
-BoundColumn bindingFor(SQLSMALLINT type, SQLULEN size) {
-    BoundColumn b;
-    switch (type) {
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-            b.ctype = SQL_C_SBIGINT;
-            b.width = sizeof(SQLBIGINT);
-            break;
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            b.ctype = SQL_C_DOUBLE;
-            b.width = sizeof(double);
-            break;
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TYPE_TIMESTAMP:
-            // Up to four bytes a character, and room for a sign and a point; longer values (of a
-            // size the driver does not know) are read again whole.
-            if (size > 0 && size <= 1000) {
-                b.ctype = SQL_C_CHAR;
-                b.width = static_cast<SQLLEN>(std::max<SQLULEN>(size * 4, 32) + 1);
-            }
-            break;
-        default:
-            break;
-    }
-    return b;
-}
+// The bytes of a block's buffers, the most rows of a block, the characters a text column has
+// room for (a long text: the most of them are short) and the bytes of a character's UTF-8.
+constexpr size_t kBlockBytes = 2 << 20;
+constexpr size_t kBlockRows = 512;
+constexpr SQLULEN kLongestRoom = 4000, kLongTextRoom = 340;
+constexpr SQLLEN kCharBytes = 3;
 
 class OdbcCursor : public Cursor {
 public:
@@ -627,9 +566,7 @@ public:
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
             SQLDescribeCol(st_->h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
-            cols_.push_back({reinterpret_cast<char*>(name), type, digits, plainNumbers});
-            bound_.push_back(bindingFor(type, size));
-            if (bound_.back().ctype) block_ = true;
+            cols_.push_back({reinterpret_cast<char*>(name), type, size, digits, plainNumbers});
         }
     }
     ~OdbcCursor() override {
@@ -662,108 +599,154 @@ public:
     std::string errorText() const override { return err_; }
 
 private:
-    // The next rows, read on the connection's thread a block at a time (one hand-over a block).
+    static constexpr size_t kAhead = 2048;
+
+    // The next rows, read on the connection's thread a hand-over at a time: blocks of rows into
+    // bound buffers where the driver takes them, else a value at a time.
     void readAhead() {
         c_->call([this] {
-            if (block_) return readBlocks();
-            for (int n = 0; n < 2048 && !done_; ++n) {
-                SQLRETURN rc = SQLFetch(st_->h);
-                if (rc == SQL_NO_DATA) return finish();
-                if (!SQL_SUCCEEDED(rc)) {
-                    err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
-                    return fail();
-                }
-                std::vector<Value> row(cols_.size());
-                for (size_t i = 0; i < cols_.size(); ++i) {
-                    row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
-                    if (!err_.empty()) return fail();
-                }
-                ahead_.push_back(std::move(row));
+            if (!bindTried_) {
+                bindTried_ = true;
+                bound_ = bindBlock();
             }
+            if (bound_)
+                readBlocks();
+            else
+                readRows();
         });
         if (failed_) {
             c_->note(err_);
             c_->aborted = true;
         }
     }
-    // Many rows a fetch into the bound columns, the others read row by row; a value longer than
-    // its column's room is read again whole.
-    void readBlocks() {
-        if (rows_ == 0) {
-            SQLLEN perRow = 0;
-            for (const BoundColumn& b : bound_) perRow += b.width;
-            rows_ =
-                static_cast<SQLULEN>(std::clamp<SQLLEN>((512 << 10) / std::max<SQLLEN>(perRow, 1), 1, 256));
-            SQLSetStmtAttr(st_->h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN),
-                           0);
-            SQLSetStmtAttr(st_->h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
-            status_.resize(rows_);
-            SQLSetStmtAttr(st_->h, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0);
-            if (!SQL_SUCCEEDED(SQLSetStmtAttr(st_->h, SQL_ATTR_ROW_ARRAY_SIZE,
-                                              reinterpret_cast<SQLPOINTER>(rows_), 0))) {
-                err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
-                return fail();
-            }
-            for (size_t i = 0; i < bound_.size(); ++i) {
-                BoundColumn& b = bound_[i];
-                if (!b.ctype) continue;
-                b.data.resize(static_cast<size_t>(b.width) * rows_);
-                b.ind.resize(rows_);
-                if (!SQL_SUCCEEDED(SQLBindCol(st_->h, static_cast<SQLUSMALLINT>(i + 1), b.ctype,
-                                              b.data.data(), b.width, b.ind.data()))) {
-                    err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
-                    return fail();
-                }
-            }
-        }
-        for (size_t n = 0; n < 2048 && !done_;) {
-            fetched_ = 0;
+    void readRows() {
+        for (size_t n = 0; n < kAhead && !done_; ++n) {
             SQLRETURN rc = SQLFetch(st_->h);
             if (rc == SQL_NO_DATA) return finish();
             if (!SQL_SUCCEEDED(rc)) {
                 err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
                 return fail();
             }
-            for (SQLULEN r = 0; r < fetched_; ++r, ++n) {
-                if (status_[r] == SQL_ROW_ERROR) {
-                    err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
-                    return fail();
-                }
+            std::vector<Value> row(cols_.size());
+            for (size_t i = 0; i < cols_.size(); ++i) {
+                row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
+                if (!err_.empty()) return fail();
+            }
+            ahead_.push_back(std::move(row));
+        }
+    }
+
+    // Binds every column but the binary ones to buffers of a block of rows; false, nothing bound,
+    // when the driver refuses.
+    bool bindBlock() {
+        if (cols_.empty()) return false;
+        cells_.resize(cols_.size());
+        size_t rowBytes = 0;
+        for (size_t i = 0; i < cols_.size(); ++i) {
+            const ColumnInfo& c = cols_[i];
+            BoundColumn& b = cells_[i];
+            if (isInteger(c.type)) {
+                b.ctype = SQL_C_SBIGINT;
+                b.width = sizeof(SQLBIGINT);
+            } else if (isReal(c.type)) {
+                b.ctype = SQL_C_DOUBLE;
+                b.width = sizeof(double);
+            } else if (!isBinary(c.type)) {
+                const bool longText = c.type == SQL_LONGVARCHAR || c.type == SQL_WLONGVARCHAR || c.size == 0;
+                const SQLULEN chars = longText ? kLongTextRoom : std::min(c.size, kLongestRoom);
+                b.ctype = SQL_C_CHAR;
+                b.width = static_cast<SQLLEN>(chars) * kCharBytes + 8;  // a sign, a point, the end
+            }
+            rowBytes += static_cast<size_t>(b.width) + sizeof(SQLLEN);
+        }
+        rows_ = std::clamp<size_t>(kBlockBytes / rowBytes, 1, kBlockRows);
+        status_.reset(new SQLUSMALLINT[rows_]);
+        SQLHSTMT h = st_->h;
+        bool ok = SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE,
+                                               reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) &&
+                  SQL_SUCCEEDED(
+                      SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows_), 0)) &&
+                  SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0)) &&
+                  SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, status_.get(), 0));
+        for (size_t i = 0; ok && i < cols_.size(); ++i) {
+            BoundColumn& b = cells_[i];
+            if (!b.ctype) continue;
+            b.data.reset(new char[static_cast<size_t>(b.width) * rows_]);
+            b.ind.reset(new SQLLEN[rows_]);
+            ok = SQL_SUCCEEDED(SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), b.ctype, b.data.get(), b.width,
+                                          b.ind.get()));
+        }
+        if (ok) return true;
+        SQLFreeStmt(h, SQL_UNBIND);
+        SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        cells_.clear();
+        return false;
+    }
+
+    // Blocks of rows until a hand-over's worth; a value the buffer does not hold whole (or of a
+    // row the driver could not convert) read again on its own, its row made the current one.
+    void readBlocks() {
+        for (size_t got = 0; got < kAhead && !done_;) {
+            SQLRETURN rc = SQLFetch(st_->h);
+            if (rc == SQL_NO_DATA) return finish();
+            if (!SQL_SUCCEEDED(rc)) {
+                err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                return fail();
+            }
+            for (SQLULEN r = 0; r < fetched_; ++r, ++got) {
+                const bool rowFailed = status_[r] == SQL_ROW_ERROR;
+                bool positioned = rows_ == 1;
                 std::vector<Value> row(cols_.size());
-                bool positioned = false;
                 for (size_t i = 0; i < cols_.size(); ++i) {
-                    const BoundColumn& b = bound_[i];
-                    const SQLLEN ind = b.ctype ? b.ind[r] : 0;
-                    const char* at = b.ctype ? b.data.data() + static_cast<size_t>(b.width) * r : nullptr;
-                    if (b.ctype && ind == SQL_NULL_DATA) {
-                        row[i] = nullOf(cols_[i]);
-                    } else if (b.ctype == SQL_C_SBIGINT) {
-                        SQLBIGINT v;
-                        std::memcpy(&v, at, sizeof v);
-                        row[i] = Value(static_cast<long long>(v));
-                    } else if (b.ctype == SQL_C_DOUBLE) {
-                        double v;
-                        std::memcpy(&v, at, sizeof v);
-                        row[i] = Value(v);
-                    } else if (b.ctype && ind >= 0 && ind < b.width) {
-                        row[i] = fromText(std::string(at, static_cast<size_t>(ind)), cols_[i]);
-                    } else {
-                        if (!positioned) {
-                            if (!SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1),
-                                                         SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
-                                err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
-                                return fail();
-                            }
-                            positioned = true;
-                        }
-                        row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
-                        if (!err_.empty()) return fail();
+                    if (!rowFailed && cell(i, r, row[i])) continue;
+                    if (!positioned &&
+                        !SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION,
+                                                 SQL_LOCK_NO_CHANGE))) {
+                        err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                        return fail();
                     }
+                    positioned = true;
+                    row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
+                    if (!err_.empty()) return fail();
                 }
                 ahead_.push_back(std::move(row));
             }
         }
     }
+
+    // Column `i` of row `r` of the block, as readColumn reads it; false when not held whole.
+    bool cell(size_t i, SQLULEN r, Value& v) const {
+        const BoundColumn& b = cells_[i];
+        const SQLLEN ind = b.ctype ? b.ind[r] : 0;
+        const char* at = b.data.get() + static_cast<size_t>(b.width) * r;
+        switch (b.ctype) {
+            case 0:
+                return false;
+            case SQL_C_SBIGINT: {
+                SQLBIGINT x;
+                std::memcpy(&x, at, sizeof x);
+                v = ind == SQL_NULL_DATA ? Value::null(Type::Integer) : Value(static_cast<long long>(x));
+                return true;
+            }
+            case SQL_C_DOUBLE: {
+                double x;
+                std::memcpy(&x, at, sizeof x);
+                v = ind == SQL_NULL_DATA ? Value::null(Type::Number) : Value(x);
+                return true;
+            }
+            default:
+                if (ind == SQL_NULL_DATA) {
+                    v = fromText(cols_[i], false, {});
+                    return true;
+                }
+                if (ind < 0 || ind >= b.width) return false;
+                v = fromText(cols_[i], true, std::string(at, static_cast<size_t>(ind)));
+                return true;
+        }
+    }
+
     void fail() {
         failed_ = true;
         finish();
@@ -776,13 +759,15 @@ private:
     std::unique_ptr<Statement> st_;
     std::vector<ParamBuf> bufs_;
     std::vector<ColumnInfo> cols_;
-    std::vector<BoundColumn> bound_;
-    bool block_ = false;  // some columns are bound: rows are fetched many at once
-    SQLULEN rows_ = 0, fetched_ = 0;
-    std::vector<SQLUSMALLINT> status_;
     std::deque<std::vector<Value>> ahead_;
     bool done_ = false, failed_ = false;
     std::string err_;
+    // The block's buffers, once bound.
+    bool bindTried_ = false, bound_ = false;
+    std::vector<BoundColumn> cells_;
+    size_t rows_ = 1;
+    SQLULEN fetched_ = 0;
+    std::unique_ptr<SQLUSMALLINT[]> status_;
 };
 
 std::shared_ptr<Conn> connectServer(const std::string& connectString, std::string& error);
@@ -859,6 +844,20 @@ public:
                 return o;
         }
         return all;
+    }
+
+    // On PostgreSQL the whole list goes as one array: one statement, whatever its length.
+    std::unique_ptr<Cursor> queryList(const std::string& sql, const Params& params, const Params& list,
+                                      Outcome& out) override {
+        Params p;
+        const std::string text = arrayList(sql, params, list, p);
+        if (text.empty()) return Backend::queryList(sql, params, list, out);
+        return query(text, p, out);
+    }
+    Outcome executeList(const std::string& sql, const Params& params, const Params& list) override {
+        Params p;
+        const std::string text = arrayList(sql, params, list, p);
+        return text.empty() ? Backend::executeList(sql, params, list) : execute(text, p);
     }
 
     // On PostgreSQL the writes go as one text of several statements, one round trip; the result
@@ -962,6 +961,20 @@ private:
         inTx_ = false;
         c_->aborted = false;
         return o;
+    }
+
+    // The statement with its list test as one array parameter, `p` its parameters; "" where the
+    // list goes in slices.
+    std::string arrayList(const std::string& sql, const Params& params, const Params& list, Params& p) const {
+        size_t at = 0;
+        const std::string text =
+            dialect_ == Dialect::PostgreSQL ? sqltext::listTest(sql, 0, true, at) : std::string();
+        if (text.empty()) return text;
+        p.assign(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(std::min(at, params.size())));
+        p.emplace_back(sqltext::pgArray(list, 0, 1, list.size()));
+        if (at < params.size())
+            p.insert(p.end(), params.begin() + static_cast<std::ptrdiff_t>(at), params.end());
+        return text;
     }
 
     static std::string reasonAfterFailure() {
@@ -1277,6 +1290,14 @@ bool login(Conn& c, const std::string& connectString, std::string& error) {
                 error = "无法连接 ODBC 数据源: " + diagnose(SQL_HANDLE_DBC, c.dbc, true).text;
                 return false;
             }
+        }
+        // The server would compile a statement it costs high (a query over a year's records) to
+        // machine code first, which takes longer than such a statement of this program runs: off
+        // for the session (a server without the setting refuses it, and nothing else changes).
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &st))) {
+            SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SET jit = off")), SQL_NTS);
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
         }
     }
     return true;

@@ -358,6 +358,44 @@ std::vector<Value> startsWithBounds(const std::string& prefix) {
     return {Value(prefix), Value(prefix + "\xF4\x8F\xBF\xBF")};
 }
 
+namespace {
+const std::string kListMark = "IN (?*)";
+}
+
+std::string inList(const std::string& expr) { return expr + " " + kListMark; }
+
+std::string listTest(const std::string& sql, size_t count, bool array, size_t& at) {
+    size_t mark = std::string::npos, marks = 0;
+    for (size_t i = 0; i < sql.size();) {
+        if (size_t j = skipQuoted(sql, i); j != i) {
+            i = j;
+            continue;
+        }
+        if (sql.compare(i, kListMark.size(), kListMark) == 0) {
+            if (mark != std::string::npos) return "";
+            mark = i;
+            at = marks;
+            i += kListMark.size();
+            continue;
+        }
+        if (sql[i] == '?') ++marks;
+        ++i;
+    }
+    if (mark == std::string::npos) return "";
+    std::string test;
+    if (array) {
+        test = "IN (SELECT unnest(?::text[]))";
+    } else if (count == 0) {
+        test = "IN (NULL)";
+    } else {
+        test.reserve(4 + 3 * count);
+        test = "IN (?";
+        for (size_t k = 1; k < count; ++k) test += ", ?";
+        test += ")";
+    }
+    return sql.substr(0, mark) + test + sql.substr(mark + kListMark.size());
+}
+
 std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, size_t count) {
     std::string out = "{";
     for (size_t k = 0; k < count; ++k, at += step) {

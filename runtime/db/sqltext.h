@@ -52,4 +52,15 @@ std::string pgArray(const std::vector<Value>& values, size_t at, size_t step, si
 std::string startsWith(const std::string& column);
 std::vector<Value> startsWithBounds(const std::string& prefix);
 
+// The test that the text `expr` is one of a list of values given when the statement runs
+// (Transaction::openList, executeList): "expr IN (?*)", a mark the connection spells as its
+// database reads it best. Only as a condition the rows must meet, never under NOT.
+std::string inList(const std::string& expr);
+// The statement with its list test for `count` values: "IN (?, ?, …)" ("IN (NULL)" for none),
+// or with `array` one value, an array of text: "IN (SELECT unnest(?::text[]))", which the
+// server's planner takes as a set of rows, probing the index once a value (as "= ANY" of a long
+// array it would weigh value by value, then read the whole table). `at` gets the number of "?"
+// before the test. "" when the statement holds no list test, or more than one.
+std::string listTest(const std::string& sql, size_t count, bool array, size_t& at);
+
 }  // namespace rt::db::sqltext

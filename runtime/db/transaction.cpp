@@ -33,29 +33,114 @@ Outcome Backend::insertRows(const std::string& table, const std::vector<std::str
     head += ") VALUES ";
     row += ")";
     const size_t per = std::max<size_t>(1, kValues / width);
-    // Several statements: all of them or none.
-    const bool own = values.size() > per * width && !inTransaction();
-    if (own) {
-        Outcome o = begin();
-        if (o.code == kError) return o;
+    return alone(values.size() > per * width, [&] {
+        Outcome all;
+        for (size_t at = 0; at < values.size() && all.code != kError; at += per * width) {
+            const size_t end = std::min(values.size(), at + per * width);
+            std::string sql = head;
+            for (size_t r = at; r < end; r += width) sql += r == at ? row : ", " + row;
+            Outcome o = execute(sql, Params(values.begin() + static_cast<std::ptrdiff_t>(at),
+                                            values.begin() + static_cast<std::ptrdiff_t>(end)));
+            all = o.code == kError ? o : Outcome{kOk, "", all.rowCount + o.rowCount};
+        }
+        return all;
+    });
+}
+
+namespace {
+// Values of a list a statement on the file: within SQLite's limit of parameters with the others.
+constexpr size_t kListSlice = 500;
+const char* kNoListTest = "语句中没有值列表的条件";
+
+// The statement of the slice [from, from + n) of the list, the list's values among the others.
+Params sliceParams(const Params& params, size_t at, const Params& list, size_t from, size_t n) {
+    Params p(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(std::min(at, params.size())));
+    p.insert(p.end(), list.begin() + static_cast<std::ptrdiff_t>(from),
+             list.begin() + static_cast<std::ptrdiff_t>(from + n));
+    if (at < params.size()) p.insert(p.end(), params.begin() + static_cast<std::ptrdiff_t>(at), params.end());
+    return p;
+}
+
+// The rows of the list's slices, one statement after another.
+class SlicedCursor : public Cursor {
+public:
+    SlicedCursor(Backend& b, std::string sql, Params params, Params list, std::unique_ptr<Cursor> first,
+                 size_t at)
+        : b_(b),
+          sql_(std::move(sql)),
+          params_(std::move(params)),
+          list_(std::move(list)),
+          cur_(std::move(first)),
+          at_(at) {}
+    int columnCount() const override { return cur_ ? cur_->columnCount() : 0; }
+    std::string columnName(int i) const override { return cur_ ? cur_->columnName(i) : std::string(); }
+    int fetch(std::vector<Value>& row) override {
+        return step([&] { return cur_->fetch(row); });
     }
-    Outcome all;
-    for (size_t at = 0; at < values.size() && all.code != kError; at += per * width) {
-        const size_t end = std::min(values.size(), at + per * width);
-        std::string sql = head;
-        for (size_t r = at; r < end; r += width) sql += r == at ? row : ", " + row;
-        Outcome o = execute(sql, Params(values.begin() + static_cast<std::ptrdiff_t>(at),
-                                        values.begin() + static_cast<std::ptrdiff_t>(end)));
-        all = o.code == kError ? o : Outcome{kOk, "", all.rowCount + o.rowCount};
+    int fetch(ColumnSink& sink) override {
+        return step([&] { return cur_->fetch(sink); });
     }
-    if (own) {
-        if (all.code == kError) {
-            rollback();
-        } else if (Outcome o = commit(); o.code == kError) {
-            return o;
+    std::string errorText() const override { return error_.empty() && cur_ ? cur_->errorText() : error_; }
+
+private:
+    template <class F>
+    int step(F f) {
+        for (;;) {
+            if (!cur_) return error_.empty() ? kNotFound : kError;
+            const int rc = f();
+            if (rc != kNotFound) return rc;
+            next_ += kListSlice;
+            if (next_ >= list_.size()) return kNotFound;
+            const size_t n = std::min(kListSlice, list_.size() - next_);
+            size_t at = 0;
+            Outcome o;
+            cur_.reset();  // its statement serves the next slice
+            auto c = b_.query(sqltext::listTest(sql_, n, false, at),
+                              sliceParams(params_, at_, list_, next_, n), o);
+            if (!c) {
+                error_ = o.errorText.empty() ? std::string("读取数据失败") : o.errorText;
+                return kError;
+            }
+            cur_ = std::move(c);
         }
     }
-    return all;
+    Backend& b_;
+    std::string sql_;
+    Params params_, list_;
+    std::unique_ptr<Cursor> cur_;
+    size_t at_, next_ = 0;
+    std::string error_;
+};
+}  // namespace
+
+std::unique_ptr<Cursor> Backend::queryList(const std::string& sql, const Params& params, const Params& list,
+                                           Outcome& out) {
+    size_t at = 0;
+    const size_t n = std::min(kListSlice, list.size());
+    const std::string first = sqltext::listTest(sql, n, false, at);
+    if (first.empty()) {
+        out = {kError, kNoListTest, 0};
+        return nullptr;
+    }
+    auto c = query(first, sliceParams(params, at, list, 0, n), out);
+    if (!c || list.size() <= kListSlice) return c;
+    return std::make_unique<SlicedCursor>(*this, sql, params, list, std::move(c), at);
+}
+
+Outcome Backend::executeList(const std::string& sql, const Params& params, const Params& list) {
+    size_t at = 0;
+    if (sqltext::listTest(sql, 0, false, at).empty()) return {kError, kNoListTest, 0};
+    return alone(list.size() > kListSlice, [&] {
+        Outcome all;
+        for (size_t from = 0; from == 0 || from < list.size(); from += kListSlice) {
+            const size_t n = std::min(kListSlice, list.size() - from);
+            Outcome o = execute(sqltext::listTest(sql, n, false, at), sliceParams(params, at, list, from, n));
+            if (o.code == kError) return o;
+            all.rowCount += o.rowCount;
+        }
+        if (all.rowCount == 0 && sqltext::reportsNotFound(sql)) all.code = kNotFound;
+        return all;
+    });
 }
 
 Outcome Backend::alone(bool own, const std::function<Outcome()>& work) {
@@ -330,6 +415,20 @@ int Transaction::insertRows(const std::string& table, const std::vector<std::str
                             const Params& values) {
     if (!ensureUnit()) return SQLCode;
     record(backend_->insertRows(table, columns, values));
+    return SQLCode;
+}
+
+Rows Transaction::openList(const std::string& sql, const Params& params, const Params& list) {
+    if (!ensureUnit()) return {nullptr, SQLErrText};
+    Outcome o;
+    auto c = backend_->queryList(sql, params, list, o);
+    record(c ? Outcome{} : o);
+    return {std::move(c), SQLErrText};
+}
+
+int Transaction::executeList(const std::string& sql, const Params& params, const Params& list) {
+    if (!ensureUnit()) return SQLCode;
+    record(backend_->executeList(sql, params, list));
     return SQLCode;
 }
 

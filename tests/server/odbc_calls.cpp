@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 

@@ -13,14 +13,20 @@
 #include <thread>
 
 #include "common/w_lr_year.h"
+#include "exchange/import_steps.h"
 #include "maintenance/database.h"
 #include "maintenance/dbfile.h"
 #include "maintenance/password.h"
+#include "maintenance/record_keys.h"
 #include "maintenance/schema.h"
 #include "maintenance/w_ini.h"
+#include "maintenance/w_item4.h"
+#include "maintenance/w_pwinput.h"
 #include "records/w_sjcl.h"
 #include "runtime/db/connection.h"
+#include "runtime/db/sqltext.h"
 #include "runtime/dw/datawindow.h"
+#include "runtime/strings.h"
 #include "shell/m_main.h"
 #include "shell/vorn11.h"
 #include "tests/server/odbc_calls.h"
@@ -81,6 +87,14 @@ protected:
         std::string error;
         auto b = rt::db::openOdbc(connect_, error);
         EXPECT_TRUE(b) << error;
+        return b;
+    }
+    // A database file of the same schema in the application folder, beside the server's.
+    std::unique_ptr<rt::db::Backend> fileBeside() {
+        std::string error;
+        auto b = rt::db::openSqlite(folder + "same.db", true, error);
+        EXPECT_TRUE(b) << error;
+        if (b) EXPECT_TRUE(maintenance::createSchema(*b, error)) << error;
         return b;
     }
     static std::vector<std::vector<Value>> rows(rt::db::Backend& db, const std::string& sql) {
@@ -324,11 +338,8 @@ TEST_F(OnServer, ASaveOfManyRowsGoesWholeOrNotAtAll) {
 TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     ScriptUi ui;
     ASSERT_TRUE(start());
-    const std::string file = folder + "same.db";
-    std::string error;
-    auto onFile = rt::db::openSqlite(file, true, error);
-    ASSERT_TRUE(onFile) << error;
-    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    auto onFile = fileBeside();
+    ASSERT_TRUE(onFile);
     const std::vector<std::string> columns = {"item_4",  "item_dqdm", "item_3", "item_13", "item_151",
                                               "item_45", "item_121",  "item_8", "item_120"};
     const std::vector<Value> texts = {
@@ -385,6 +396,138 @@ TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
     }
     EXPECT_EQ(firsts(*server, "SELECT count(*) FROM vorn WHERE item_13 = '" + essay + "'"),
               std::vector<std::string>{"40"});
+}
+
+// Rows come from the server in blocks of bound values: every kind of value reads back as on the
+// file, those beyond a block's room for them (read again on their own) and the last, partial
+// block included; many rows cost a call a block, not a call a value.
+TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto onFile = fileBeside();
+    ASSERT_TRUE(onFile);
+    auto times = [](const std::string& s, int n) {
+        std::string r;
+        while (n-- > 0) r += s;
+        return r;
+    };
+    auto decimal = [](const char* s) { return Value(*rt::Decimal::parse(s)); };
+    // A block holds 140 characters of three bytes for item_3 and 1,027 bytes of a long text.
+    const std::string wide = times("𠀀", 140), room = times("a", 1027), past = times("a", 1028),
+                      essay = times("成果简介，", 500);
+    struct Column {
+        const char* name;
+        std::vector<Value> values;
+    };
+    const std::vector<Column> columns = {
+        {"item_4", {}},  // the key
+        {"item_dqdm", {Value("B02")}},
+        {"item_3", {Value(times("汉", 140)), Value(wide), Value(""), Value::null(), Value("  前后  ")}},
+        {"item_13", {Value(room), Value(past), Value(essay), Value(""), Value::null(), Value("短")}},
+        {"item_1", {Value("1"), Value(""), Value::null()}},
+        {"item_151", {decimal("9999999.99"), decimal("-0.01"), decimal("1.5"), Value::null()}},
+        {"item_150", {decimal("99999"), Value::null()}},
+        {"item_45", {Value(2147483647LL), Value(-2147483648LL), Value(0LL), Value::null()}},
+        {"item_121", {Value(rt::Date{2024, 2, 29}), Value::null(), Value(rt::Date{1900, 1, 1})}},
+    };
+    const long n = 2600;  // blocks of 512 rows: the last of 40
+    std::vector<std::string> names;
+    for (const auto& c : columns) names.push_back(c.name);
+    rt::db::Params values;
+    long beyond = 0;  // values past their room
+    for (long i = 0; i < n; ++i) {
+        values.push_back(Value(std::to_string(2024000000 + i)));
+        for (size_t c = 1; c < columns.size(); ++c) {
+            const auto& vs = columns[c].values;
+            values.push_back(vs[static_cast<size_t>(i + static_cast<long>(c)) % vs.size()]);
+            const Value& v = values.back();
+            if (v.type() == rt::Type::String && (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
+                ++beyond;
+        }
+    }
+    ASSERT_EQ(sqlca().insertRows("vorn", names, values), 0) << sqlca().SQLErrText;
+    ASSERT_EQ(onFile->insertRows("vorn", names, values).code, 0);
+    std::string select = "SELECT ";
+    for (size_t c = 0; c < names.size(); ++c) select += (c ? ", " : "") + names[c];
+    select += " FROM vorn ORDER BY item_4";
+    auto server = own();
+    odbccalls::Watch watch;
+    const auto back = rows(*server, select);
+    const long fetches = watch.count("SQLFetch"), reads = watch.count("SQLGetData");
+    const auto same = rows(*onFile, select);
+    ASSERT_EQ(back.size(), static_cast<size_t>(n));
+    ASSERT_EQ(same.size(), static_cast<size_t>(n));
+    for (size_t r = 0; r < back.size(); ++r)
+        for (size_t c = 0; c < names.size(); ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + names[c]);
+            EXPECT_EQ(back[r][c].isNull(), same[r][c].isNull());
+            EXPECT_EQ(back[r][c].toString(), same[r][c].toString());
+        }
+    EXPECT_LE(fetches, n / 100) << "a fetch a row";
+    EXPECT_GE(reads, beyond);
+    EXPECT_LE(reads, 2 * beyond) << "a call a value";
+}
+
+// Values and nulls of every type come in blocks typed as the column is: a null of a number
+// column is a null number, a date a date, a time of day is dropped, binary bytes stay bytes.
+TEST_F(OnServer, ValuesReadInBlocksKeepTheTypesOfTheirColumns) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    struct Case {
+        const char* expr;
+        rt::Type type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"42", rt::Type::Integer, "42"},
+        {"CAST(9000000000 AS bigint)", rt::Type::Integer, "9000000000"},
+        {"CAST(1 AS smallint)", rt::Type::Integer, "1"},
+        {"CAST(2.5 AS double precision)", rt::Type::Number, "2.5"},
+        {"CAST(1.50 AS numeric(9,2))", rt::Type::Decimal, "1.5"},
+        {"CAST(120 AS numeric)", rt::Type::Decimal, "120"},
+        {"DATE '2024-02-29'", rt::Type::Date, "2024-02-29"},
+        {"TIMESTAMP '2024-02-29 10:11:12.345'", rt::Type::DateTime, "2024-02-29 10:11:12"},
+        {"CAST('ab' AS varchar(5))", rt::Type::String, "ab"},
+        {"repeat('长', 400)", rt::Type::String, nullptr},  // an unbounded text beyond its room
+        {"CAST('' AS text)", rt::Type::String, ""},
+        {"'\\x00ff41'::bytea", rt::Type::String, nullptr},
+    };
+    std::string select = "SELECT g";
+    for (const auto& c : cases) select += std::string(", CASE WHEN g % 3 = 0 THEN NULL ELSE ") + c.expr + " END";
+    const auto back = rows(*db, select + " FROM generate_series(1, 1100) g ORDER BY g");
+    ASSERT_EQ(back.size(), 1100u);
+    std::string bytes("\0\xff" "A", 3);
+    for (size_t r = 0; r < back.size(); ++r)
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + cases[c].expr);
+            const Value& v = back[r][c + 1];
+            ASSERT_EQ(v.isNull(), (r + 1) % 3 == 0);
+            EXPECT_EQ(v.type(), cases[c].type);
+            if (v.isNull()) continue;
+            if (cases[c].text) EXPECT_EQ(v.toString(), cases[c].text);
+        }
+    EXPECT_EQ(back[0][10].toString().size(), 1200u);
+    EXPECT_EQ(back[0][12].toString(), bytes);
+}
+
+// A read the server fails after its first rows fails with the server's words; the connection
+// goes on.
+TEST_F(OnServer, AReadFailingPartWayFailsAndTheConnectionGoesOn) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    rt::db::Outcome o;
+    auto c = db->query("SELECT 10 / (3000 - g) FROM generate_series(1, 5000) g", rt::db::Params{}, o);
+    std::string why = o.errorText;
+    if (c) {
+        std::vector<Value> row;
+        int rc;
+        while ((rc = c->fetch(row)) == rt::db::kOk) {
+        }
+        EXPECT_EQ(rc, rt::db::kError);
+        why = c->errorText();
+    }
+    EXPECT_NE(why.find("22012"), std::string::npos) << why;
+    EXPECT_EQ(firsts(*db, "SELECT 7"), std::vector<std::string>{"7"});
 }
 
 // A statement that fails inside a unit of work fails the unit: its COMMIT writes nothing of it,
@@ -728,6 +871,78 @@ TEST_F(OnServer, BackupAndRestoreSayTheDatabaseIsNoFileAndLeaveItConnected) {
     EXPECT_EQ(n.toInteger(), 1);
 }
 
+// A statement about a list of names reads on the server, as one array, what the file reads a
+// slice at a time: names trimmed alike, nulls matching nothing, any character its own.
+TEST_F(OnServer, AListOfNamesFindsOnTheServerWhatItFindsOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    std::string error;
+    auto onFile = rt::db::openSqlite(folder + "same.db", true, error);
+    ASSERT_TRUE(onFile) << error;
+    ASSERT_TRUE(maintenance::createSchema(*onFile, error)) << error;
+    const std::vector<Value> names = {Value("  前后  "),   Value("引号\"反斜线\\"),
+                                      Value("'单引号'"),   Value("{a,b}"),
+                                      Value("NULL"),       Value(""),
+                                      Value("   "),        Value("汉 字"),
+                                      Value("科学\\研究"), Value("a,b"),
+                                      Value("\t制表\t"),   Value::null(),
+                                      Value("Abc"),        Value("abc ")};
+    rt::db::Params values;
+    for (size_t i = 0; i < names.size() * 2; ++i)
+        values.insert(values.end(),
+                      {Value(std::to_string(2024000000 + i)), Value("B02"), names[i % names.size()],
+                       i < names.size() ? Value(" 农科所 ") : names[(i + 3) % names.size()]});
+    const std::vector<std::string> columns = {"item_4", "item_dqdm", "item_3", "item_9"};
+    ASSERT_EQ(sqlca().insertRows("vorn", columns, values), 0) << sqlca().SQLErrText;
+    ASSERT_EQ(onFile->insertRows("vorn", columns, values).code, 0);
+    // The loaded names as the import trims them, a null, names not stored, and enough more that
+    // the file takes several slices.
+    rt::db::Params loaded;
+    for (const Value& n : names) loaded.push_back(n.isNull() ? n : Value(rt::str::trim(n.toString())));
+    loaded.insert(loaded.end(), {Value("abc"), Value("前后 "), Value("引号")});
+    for (int i = 0; i < 1200; ++i) loaded.emplace_back("未存" + std::to_string(i));
+    const std::string select = "SELECT trim(item_3), trim(item_9), item_4 FROM vorn WHERE " +
+                               rt::db::sqltext::inList("trim(item_3)") + " AND item_dqdm = ? ORDER BY item_4";
+    auto read = [&](rt::db::Backend& db) {
+        rt::db::Outcome o;
+        auto c = db.queryList(select, {Value("B02")}, loaded, o);
+        EXPECT_TRUE(c) << o.errorText;
+        std::vector<std::string> r;
+        std::vector<Value> row;
+        int rc = rt::db::kNotFound;
+        while (c && (rc = c->fetch(row)) == rt::db::kOk)
+            r.push_back((row[0].isNull() ? "~" : "[" + row[0].toString() + "]") +
+                        (row[1].isNull() ? "~" : "[" + row[1].toString() + "]") + row[2].toString());
+        EXPECT_EQ(rc, rt::db::kNotFound);
+        return r;
+    };
+    auto server = own();
+    const auto found = read(*server);
+    EXPECT_EQ(found, read(*onFile));
+    EXPECT_EQ(found.size(), (names.size() - 1) * 2);  // every stored name but the null one
+    // A change of the list counts the same rows on both.
+    const std::string update =
+        "UPDATE vorn SET item_sjdc = '1' WHERE item_dqdm = ? AND " + rt::db::sqltext::inList("item_4");
+    const rt::db::Params numbers = {Value("2024000001"), Value("2024000003"), Value::null(), Value("无")};
+    const rt::db::Outcome a = server->executeList(update, {Value("B02")}, numbers);
+    const rt::db::Outcome b = onFile->executeList(update, {Value("B02")}, numbers);
+    EXPECT_EQ(a.code, 0) << a.errorText;
+    EXPECT_EQ(a.rowCount, 2);
+    EXPECT_EQ(b.rowCount, 2);
+    // The import's look-up of the loaded names on the server.
+    std::vector<std::string> asLoaded;
+    for (const Value& n : loaded)
+        if (!n.isNull()) asLoaded.push_back(n.toString());
+    const exchange::StoredNames stored(asLoaded, true);
+    ASSERT_TRUE(stored.read());
+    EXPECT_TRUE(stored.held("前后", "农科所"));
+    EXPECT_TRUE(stored.held("引号\"反斜线\\"));
+    EXPECT_TRUE(stored.held(""));
+    EXPECT_TRUE(stored.held("abc"));
+    EXPECT_FALSE(stored.held("引号"));
+    EXPECT_EQ(stored.copies(Value(" 汉 字 "), Value("农科所")).size(), 1u);
+}
+
 // The initialisation on the server, where a failed statement ends the unit of work: a record
 // table that is missing is made with the others; a drop or an emptying that fails leaves every
 // table as it was and is said with its reason.
@@ -1003,4 +1218,103 @@ TEST_F(OnServer, TheIndexesKeepTheOrderTheCommandsAskFor) {
         for (const maintenance::IndexDef& ix : t.indexes)
             EXPECT_EQ(nullsFirst(d[ix.name]), ix.columns.size()) << d[ix.name];
     EXPECT_EQ(plan().find("Sort"), std::string::npos) << plan();
+
+// The server compiles no statement to machine code before it runs it: that takes longer than any
+// statement of this program runs, a query over a year's records among them.
+TEST_F(OnServer, TheServerCompilesNoStatementBeforeItRuns) {
+    auto db = own();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("SET jit_above_cost = 0", rt::db::Params{}).code, 0);
+    for (const auto& line : firsts(*db, "EXPLAIN (ANALYZE) SELECT sum(g) FROM generate_series(1, 1000) g"))
+        EXPECT_EQ(line.find("JIT"), std::string::npos) << line;
+}
+
+// The renumbering leaves on the server exactly the rows it leaves on the file: records with child
+// rows and an export-log row, new numbers that are old ones of later records of the list, and a
+// refusal for a number that a leftover row holds, which changes nothing.
+TEST_F(OnServer, RenumberingLeavesTheRowsItLeavesOnTheFile) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto fill = [] {
+        for (const char* sql : {
+                 "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), "
+                 "('2024000002', '310', '乙'), ('2024000003', '310', '丙'), ('2024000002', '320', "
+                 "'别的地区'), "
+                 "('2023000001', '310', '别的年份')",
+                 "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', '310', 1, "
+                 "'张一'), "
+                 "('2024000001', '310', 2, '张二'), ('2024000002', '310', 1, '李一'), ('2024000003', '310', "
+                 "1, "
+                 "'王一'), ('2024000003', '310', 2, '王二'), ('2024000002', '320', 1, '赵一')",
+                 "INSERT INTO zlqk (item_4, item_dqdm, item_no, patent_no) VALUES ('2024000003', '310', 1, "
+                 "'ZL3'), "
+                 "('2024000002', '320', 1, 'ZL320')",
+                 "INSERT INTO dcqkk (dcpc, nf, item_4, item_dqdm) VALUES ('0001', '2024', '2024000002', "
+                 "'310')",
+                 "INSERT INTO hjqk (item_4, item_dqdm, item_no) VALUES ('2024000009', '310', 1)",
+             })
+            ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    };
+    // Every row of every table that carries the record key, as text, in one order.
+    auto dump = [] {
+        std::vector<std::string> all;
+        for (const std::string& table : maintenance::recordKeyTables()) {
+            auto cur = sqlca().open("SELECT * FROM " + table);
+            EXPECT_TRUE(cur) << table << ": " << sqlca().SQLErrText;
+            std::vector<Value> row;
+            while (cur && cur->fetch(row) == rt::db::kOk) {
+                std::string line = table;
+                for (const Value& v : row) line += "\t" + (v.isNull() ? std::string("-") : v.toString());
+                all.push_back(line);
+            }
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    struct Step {
+        const char* max;
+        const char* refusal;  // nullptr: renumbered
+    } steps[] = {
+        {"2024000002", nullptr},  // 000001, 000002, 000003 become 000004, 000003, 000002
+        {"2024000007", "登记号 2024000009 已被库中其他记录使用，未作任何改动。"},
+    };
+    // The steps in turn on the connection as it stands, each step's rows after it.
+    auto play = [&] {
+        std::vector<std::vector<std::string>> after;
+        fill();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.max);
+            if (s.refusal) ui.expectMessage("系统提示信息", s.refusal);
+            maintenance::grantOpening("w_item4");
+            auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+            act([&] {
+                w.sle_2.userType(s.max);
+                w.sle_3.userType("310");
+                w.cb_1.userClick();
+            });
+            EXPECT_EQ(w.dw_1.rowCount(), 3);
+            act([] { rt::ui::close("w_item4"); });
+            after.push_back(dump());
+        }
+        return after;
+    };
+    const auto onServer = play();
+    ASSERT_EQ(onServer.size(), 2u);
+    EXPECT_EQ(onServer[1], onServer[0]);
+    EXPECT_EQ(
+        firsts(
+            *sqlca().backend(),
+            "SELECT v.item_4 || ' ' || v.item_3 || ' ' || p.item_180 FROM vorn v JOIN cgwcr p ON p.item_4 = "
+            "v.item_4 AND p.item_dqdm = v.item_dqdm WHERE v.item_dqdm = '310' AND v.item_4 >= '2024' "
+            "ORDER BY p.item_180"),
+        (std::vector<std::string>{"2024000004 甲 张一", "2024000004 甲 张二", "2024000003 乙 李一",
+                                  "2024000002 丙 王一", "2024000002 丙 王二"}));
+    sqlca().disconnect();
+    const std::string file = temp.path() + "renumbered.db";
+    std::string error;
+    ASSERT_TRUE(maintenance::createDatabase(file, &error)) << error;
+    sqlca().attach(rt::db::openSqlite(file, false, error));
+    ASSERT_TRUE(sqlca().connected()) << error;
+    sqlca().AutoCommit = true;
+    EXPECT_EQ(play(), onServer);
 }

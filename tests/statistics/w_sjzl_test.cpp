@@ -67,6 +67,32 @@ TEST_F(CheckTest, ReportHoldsOneBlockPerIncompleteRecordInOrder) {
     EXPECT_EQ(w.st_1.text(), "");
 }
 
+// Only the record's own first completing person (the lowest order number, of its region) counts:
+// a blank first one is no list however many follow, and another region's persons are not its own.
+TEST_F(CheckTest, TheFirstPersonOfTheRecordItselfDecidesThePersonsFinding) {
+    record("2024000001", Value("1"), "首位空白", "1", "地址", "2", "1", false);
+    exec(
+        "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', 'A01', 2, '李四'), "
+        "('2024000001', 'A01', 1, '  '), ('2024000001', 'A01', 3, '王五')");
+    record("2024000002", Value("1"), "第二位空白", "1", "地址", "2", "1", false);
+    exec(
+        "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000002', 'A01', 7, '赵六'), "
+        "('2024000002', 'A01', 9, NULL)");
+    record("2024000003", Value("1"), "别的地区有人员", "1", "地址", "2", "1", false);
+    exec("INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000003', 'B02', 1, '钱七')");
+    auto& w = window();
+    pickYear(w, "2024");
+    click(w.cb_check);
+    EXPECT_EQ(report(), kRule +
+                            "  部门（地方）登记号：L2024000001\r\n  成果名称：首位空白\r\n"
+                            "  成果第一完成单位：省农科院\r\n  成果类别：应用技术类成果\r\n"
+                            "        成果完成人员名单未填！\r\n" +
+                            kRule +
+                            "  部门（地方）登记号：L2024000003\r\n  成果名称：别的地区有人员\r\n"
+                            "  成果第一完成单位：省农科院\r\n  成果类别：应用技术类成果\r\n"
+                            "        成果完成人员名单未填！\r\n");
+}
+
 TEST_F(CheckTest, NoYearChecksEveryYearAndACleanYearPasses) {
     record("2023000001", Value("1"), "上一年度", "1", "地址", "2", "", true);
     record("2024000001", Value("1"), "完整的成果", "1", "地址", "2", "1", true);

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "runtime/db/connection.h"
+#include "tests/support/files.h"
 
 namespace dbtest {
 
@@ -27,6 +31,28 @@ inline void createDatabase(const std::string& path) {
         "INSERT INTO unit VALUES ('000002', '清华大学', 20, NULL);",
         rt::db::Params{});
     ASSERT_EQ(o.code, 0) << o.errorText;
+}
+
+// The lines of the source `text` at `path` that `pattern` finds, as "path:line"; none in the
+// connection's own files and in the tests.
+inline std::vector<std::string> linesOutsideTheConnection(const std::string& path, const std::string& text,
+                                                          const std::regex& pattern) {
+    std::vector<std::string> hits;
+    if (path.starts_with("runtime/db/") || path.starts_with("tests/")) return hits;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (std::regex_search(line, pattern)) hits.push_back(path + ":" + std::to_string(n));
+    return hits;
+}
+
+// Those lines of every source of the tree at `root`, one a line.
+inline std::string treeLinesOutsideTheConnection(const std::string& root, const std::regex& pattern) {
+    std::string listed;
+    vorn::test::forEachSource(root, [&](const std::string& path, const std::string& text) {
+        for (const auto& h : linesOutsideTheConnection(path, text, pattern)) listed += h + "\n";
+    });
+    return listed;
 }
 
 class DbTest : public ::testing::Test {

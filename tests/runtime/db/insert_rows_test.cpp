@@ -89,22 +89,13 @@ TEST(ServerArray, EachValueIsAnElementTheServerReadsBackAsItWas) {
 const std::regex kRowsAppended(R"(VALUES\s*"\s*[;+])");
 
 std::vector<std::string> scan(const std::string& path, const std::string& text) {
-    std::vector<std::string> hits;
-    if (path.starts_with("runtime/db/") || path.starts_with("tests/")) return hits;
-    std::istringstream in(text);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n)
-        if (std::regex_search(line, kRowsAppended)) hits.push_back(path + ":" + std::to_string(n));
-    return hits;
+    return linesOutsideTheConnection(path, text, kRowsAppended);
 }
 
 TEST(ManyRows, NoCodeOutsideTheConnectionBuildsAnInsertOfManyRows) {
     const fs::path root = VORN_SOURCE_DIR;
     ASSERT_TRUE(fs::exists(root / "runtime/db/connection.h")) << root;
-    std::string listed;
-    vorn::test::forEachSource(root.string(), [&](const std::string& path, const std::string& text) {
-        for (const auto& h : scan(path, text)) listed += h + "\n";
-    });
+    const std::string listed = treeLinesOutsideTheConnection(root.string(), kRowsAppended);
     EXPECT_TRUE(listed.empty()) << "rows appended to an INSERT (use Transaction::insertRows):\n" << listed;
 }
 
