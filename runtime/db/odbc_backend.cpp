@@ -673,8 +673,8 @@ private:
             if (!b.ctype) continue;
             b.data.reset(new char[static_cast<size_t>(b.width) * rows_]);
             b.ind.reset(new SQLLEN[rows_]);
-            ok = SQL_SUCCEEDED(SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), b.ctype, b.data.get(), b.width,
-                                          b.ind.get()));
+            ok = SQL_SUCCEEDED(
+                SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), b.ctype, b.data.get(), b.width, b.ind.get()));
         }
         if (ok) return true;
         SQLFreeStmt(h, SQL_UNBIND);
@@ -701,9 +701,8 @@ private:
                 std::vector<Value> row(cols_.size());
                 for (size_t i = 0; i < cols_.size(); ++i) {
                     if (!rowFailed && cell(i, r, row[i])) continue;
-                    if (!positioned &&
-                        !SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION,
-                                                 SQL_LOCK_NO_CHANGE))) {
+                    if (!positioned && !SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1),
+                                                                SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
                         err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
                         return fail();
                     }

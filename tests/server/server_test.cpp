@@ -441,7 +441,8 @@ TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
             const auto& vs = columns[c].values;
             values.push_back(vs[static_cast<size_t>(i + static_cast<long>(c)) % vs.size()]);
             const Value& v = values.back();
-            if (v.type() == rt::Type::String && (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
+            if (v.type() == rt::Type::String &&
+                (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
                 ++beyond;
         }
     }
@@ -493,10 +494,14 @@ TEST_F(OnServer, ValuesReadInBlocksKeepTheTypesOfTheirColumns) {
         {"'\\x00ff41'::bytea", rt::Type::String, nullptr},
     };
     std::string select = "SELECT g";
-    for (const auto& c : cases) select += std::string(", CASE WHEN g % 3 = 0 THEN NULL ELSE ") + c.expr + " END";
+    for (const auto& c : cases)
+        select += std::string(", CASE WHEN g % 3 = 0 THEN NULL ELSE ") + c.expr + " END";
     const auto back = rows(*db, select + " FROM generate_series(1, 1100) g ORDER BY g");
     ASSERT_EQ(back.size(), 1100u);
-    std::string bytes("\0\xff" "A", 3);
+    std::string bytes(
+        "\0\xff"
+        "A",
+        3);
     for (size_t r = 0; r < back.size(); ++r)
         for (size_t c = 0; c < std::size(cases); ++c) {
             SCOPED_TRACE(std::to_string(r) + " " + cases[c].expr);
