@@ -1223,6 +1223,7 @@ TEST_F(OnServer, TheIndexesKeepTheOrderTheCommandsAskFor) {
         for (const maintenance::IndexDef& ix : t.indexes)
             EXPECT_EQ(nullsFirst(d[ix.name]), ix.columns.size()) << d[ix.name];
     EXPECT_EQ(plan().find("Sort"), std::string::npos) << plan();
+}
 
 // The server compiles no statement to machine code before it runs it: that takes longer than any
 // statement of this program runs, a query over a year's records among them.
