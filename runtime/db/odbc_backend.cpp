@@ -659,6 +659,10 @@ private:
             }
             rowBytes += static_cast<size_t>(b.width) + sizeof(SQLLEN);
         }
+        if (std::none_of(cells_.begin(), cells_.end(), [](const BoundColumn& b) { return b.ctype != 0; })) {
+            cells_.clear();
+            return false;  // binary columns only: read as they come
+        }
         rows_ = std::clamp<size_t>(kBlockBytes / rowBytes, 1, kBlockRows);
         status_.reset(new SQLUSMALLINT[rows_]);
         SQLHSTMT h = st_->h;

@@ -513,6 +513,11 @@ TEST_F(OnServer, ValuesReadInBlocksKeepTheTypesOfTheirColumns) {
         }
     EXPECT_EQ(back[0][10].toString().size(), 1200u);
     EXPECT_EQ(back[0][12].toString(), bytes);
+    // Binary columns alone.
+    const auto raw = rows(*db, "SELECT '\\x00ff41'::bytea, NULL::bytea FROM generate_series(1, 600)");
+    ASSERT_EQ(raw.size(), 600u);
+    EXPECT_EQ(raw[599][0].toString(), bytes);
+    EXPECT_TRUE(raw[599][1].isNull());
 }
 
 // A read the server fails after its first rows fails with the server's words; the connection
