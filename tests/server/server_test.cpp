@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -1172,6 +1173,61 @@ TEST_F(OnServer, AYearChangeTakesTheSameRoundTripsHoweverManyRowsItMoves) {
                                        "2025000003"});
     EXPECT_EQ(w.dw_sjcl.rowCount(), 0);
     rt::ui::closeAll();
+}
+
+// Every ORDER BY sent to the server asks for the file's order of nulls; the indexes keep that
+// order, so the records of a year of one kind are read in order from an index, not sorted after.
+// An index an earlier version made in the server's own order is made again at the start.
+TEST_F(OnServer, TheIndexesKeepTheOrderTheCommandsAskFor) {
+    ASSERT_TRUE(start());
+    auto db = own();
+    ASSERT_TRUE(db);
+    auto definitions = [&] {
+        std::map<std::string, std::string> d;
+        for (const auto& row : rows(*db, "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema()"))
+            d[row[0].toString()] = row[1].toString();
+        return d;
+    };
+    auto nullsFirst = [](const std::string& definition) {
+        size_t n = 0;
+        for (size_t at = definition.find("NULLS FIRST"); at != std::string::npos;
+             at = definition.find("NULLS FIRST", at + 1))
+            ++n;
+        return n;
+    };
+    auto d = definitions();
+    for (const maintenance::TableDef& t : maintenance::tables())
+        for (const maintenance::IndexDef& ix : t.indexes)
+            EXPECT_EQ(nullsFirst(d[ix.name]), ix.columns.size()) << d[ix.name];
+
+    auto plan = [&] {
+        std::string p;
+        for (const auto& row :
+             rows(*db, "EXPLAIN SELECT item_4 FROM vorn WHERE item_cglb = '1' AND item_4 >= '2024' AND "
+                       "item_4 < '2025' ORDER BY item_4"))
+            p += row[0].toString() + "\n";
+        return p;
+    };
+    ASSERT_EQ(db->execute("SET enable_seqscan = off", rt::db::Params{}).code, 0);
+    ASSERT_EQ(db->execute("SET enable_sort = off", rt::db::Params{}).code, 0);
+    EXPECT_EQ(plan().find("Sort"), std::string::npos) << plan();
+
+    // As an earlier version made them.
+    sqlca().disconnect();
+    for (const maintenance::TableDef& t : maintenance::tables())
+        for (const maintenance::IndexDef& ix : t.indexes) {
+            std::string old = d[ix.name];
+            for (size_t at; (at = old.find(" NULLS FIRST")) != std::string::npos;) old.erase(at, 12);
+            ASSERT_EQ(db->execute("DROP INDEX " + ix.name, rt::db::Params{}).code, 0);
+            ASSERT_EQ(db->execute(old, rt::db::Params{}).code, 0) << old;
+        }
+    EXPECT_NE(plan().find("Sort"), std::string::npos) << plan();
+    ASSERT_TRUE(start());
+    d = definitions();
+    for (const maintenance::TableDef& t : maintenance::tables())
+        for (const maintenance::IndexDef& ix : t.indexes)
+            EXPECT_EQ(nullsFirst(d[ix.name]), ix.columns.size()) << d[ix.name];
+    EXPECT_EQ(plan().find("Sort"), std::string::npos) << plan();
 }
 
 // The server compiles no statement to machine code before it runs it: that takes longer than any
