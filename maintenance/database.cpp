@@ -435,8 +435,34 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
             if (!ok || sqlca.commit() != rt::db::kOk) sqlca.rollback();
         }
     };
+    // A server's record-key table made by an earlier version has a key checked row by row: it is
+    // made again to wait for the COMMIT when asked, each table in its own unit; one that fails stays
+    // as it was (the renumbering then takes two passes).
+    auto makeKeysWait = [&] {
+        if (d != Dialect::PostgreSQL) return;
+        std::vector<std::pair<std::string, std::string>> keys;
+        auto cur = sqlca.open(
+            "SELECT t.relname, k.conname FROM pg_constraint k JOIN pg_class t ON t.oid = k.conrelid WHERE "
+            "k.contype = 'p' AND NOT k.condeferrable AND pg_table_is_visible(t.oid)");
+        if (!cur) return;
+        std::vector<rt::Value> row;
+        while (cur->fetch(row) == rt::db::kOk)
+            if (row.size() > 1) keys.emplace_back(rt::str::lower(row[0].toString()), row[1].toString());
+        cur.reset();
+        for (const auto& [table, name] : keys) {
+            const TableDef* t = findTable(table);
+            if (!t) continue;
+            const std::string key = primaryKeySql(*t, d);
+            if (key.find("DEFERRABLE") == std::string::npos) continue;
+            if (sqlca.begin() != rt::db::kOk) return;
+            const bool ok = sqlca.execute("ALTER TABLE " + table + " DROP CONSTRAINT " + name +
+                                          ", ADD CONSTRAINT " + name + " " + key) != rt::db::kError;
+            if (!ok || sqlca.commit() != rt::db::kOk) sqlca.rollback();
+        }
+    };
     if (statements.empty()) {
         makeIndexes();
+        makeKeysWait();
         return true;
     }
     std::string err;
@@ -456,6 +482,7 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
         return false;
     }
     makeIndexes();
+    makeKeysWait();
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "maintenance/record_keys.h"
+
 namespace maintenance {
 
 namespace {
@@ -595,6 +597,16 @@ std::string columnTypeSql(const ColumnDef& c, Dialect d) {
     }
 }
 
+std::string primaryKeySql(const TableDef& t, Dialect d) {
+    std::string s = "PRIMARY KEY (";
+    for (size_t i = 0; i < t.primaryKey.size(); ++i) s += (i ? ", " : "") + t.primaryKey[i];
+    s += ")";
+    const auto& keyed = recordKeyTables();
+    if (d == Dialect::PostgreSQL && std::find(keyed.begin(), keyed.end(), t.name) != keyed.end())
+        s += " DEFERRABLE INITIALLY IMMEDIATE";
+    return s;
+}
+
 std::string createTableSql(const TableDef& t, Dialect d) {
     std::string s = "CREATE TABLE " + t.name + " (";
     for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -603,11 +615,7 @@ std::string createTableSql(const TableDef& t, Dialect d) {
         s += c.name + " " + columnTypeSql(c, d);
         if (c.notNull) s += " NOT NULL";
     }
-    if (!t.primaryKey.empty()) {
-        s += ", PRIMARY KEY (";
-        for (size_t i = 0; i < t.primaryKey.size(); ++i) s += (i ? ", " : "") + t.primaryKey[i];
-        s += ")";
-    }
+    if (!t.primaryKey.empty()) s += ", " + primaryKeySql(t, d);
     s += ")";
     return s;
 }

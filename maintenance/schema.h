@@ -76,6 +76,9 @@ using rt::db::Dialect;
 // padded char (varchar), long varchar as the server's long text, text compared byte-wise as on
 // the file (COLLATE "C"), numeric(p,s) exact.
 std::string columnTypeSql(const ColumnDef& c, Dialect d);
+// "PRIMARY KEY (k1, k2)"; on a server a record-key table's key can wait for the COMMIT of a
+// unit of work that asks for it (DEFERRABLE INITIALLY IMMEDIATE), so that numbers can be swapped.
+std::string primaryKeySql(const TableDef& t, Dialect d);
 // "CREATE TABLE name (col type [NOT NULL], ..., PRIMARY KEY (k1, k2))"
 std::string createTableSql(const TableDef& t, Dialect d = Dialect::SQLite);
 // "CREATE  INDEX name ON table (col )" / "CREATE UNIQUE INDEX name ON table (a , b )"

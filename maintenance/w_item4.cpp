@@ -104,8 +104,9 @@ void w_item4::cb_1_clicked() {
 }
 
 // Through a temporary number first, so that a new number still held by a later record of the
-// list never collides on the way. The numbers, old, parked and new, go into a table of the
-// connection's own; each table is then rewritten from it a slice of records a statement.
+// list never collides on the way; where the keys wait for the COMMIT, straight. The numbers, old,
+// parked and new, go into a table of the connection's own; each table is then rewritten from it a
+// slice of records a statement.
 bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
                        const std::string& region, std::string& error, std::string& taken) {
     auto& sqlca = rt::app().sqlca;
@@ -155,47 +156,60 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         if (!held.isNull() && held.toString() > taken) taken = held.toString();
     }
     if (!taken.empty()) return false;
-    // Rows [from, to) of the list: parked, or given their new numbers. The slice's numbers also
-    // bound the rows as a range of the key, so that the server reads the slice's entries of an
-    // index, not the index from its start.
-    auto rewrite = [&](size_t from, size_t to, bool park) {
+    // Rows [from, to) of the list in `table`: parked, given their new numbers from the parked
+    // ones, or, with the keys checked at COMMIT, straight from the old ones. The slice's numbers
+    // also bound the rows as a range of the key, so that the server reads the slice's entries of
+    // an index, not the index from its start.
+    enum class Pass { Park, Number, Straight };
+    auto rewrite = [&](const std::string& table, size_t from, size_t to, Pass pass) {
         std::string low, high;
         for (size_t i = from; i < to; ++i) {
-            const std::string key = park ? olds[i] : "#" + olds[i].substr(1);
+            const std::string key = pass == Pass::Number ? "#" + olds[i].substr(1) : olds[i];
             if (i == from || key < low) low = key;
             if (i == from || key > high) high = key;
         }
-        const rt::db::Params params{rt::Value(region), rt::Value(low), rt::Value(high),
-                                    rt::Value(static_cast<long long>(from)),
-                                    rt::Value(static_cast<long long>(to))};
-        for (const std::string& table : recordKeyTables()) {
-            const std::string sql =
-                park
-                    ? "UPDATE " + table +
-                          " SET item_4 = '#' || substr(item_4, 2) WHERE item_dqdm = ? AND item_4 >= ? AND "
-                          "item_4 <= ? AND item_4 IN (SELECT old FROM renumbering WHERE seq >= ? AND seq < ?)"
-                    : "UPDATE " + table +
-                          " SET item_4 = (SELECT new FROM renumbering WHERE parked = " + table +
-                          ".item_4) WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ? AND item_4 IN "
-                          "(SELECT parked FROM renumbering WHERE seq >= ? AND seq < ?)";
-            if (!run(table, sql, params)) return false;
-        }
+        const std::string source = pass == Pass::Number ? "parked" : "old";
+        const std::string set = pass == Pass::Park ? "'#' || substr(item_4, 2)"
+                                                   : "(SELECT new FROM renumbering WHERE " + source + " = " +
+                                                         table + ".item_4)";
+        return run(table,
+                   "UPDATE " + table + " SET item_4 = " + set +
+                       " WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ? AND item_4 IN (SELECT " + source +
+                       " FROM renumbering WHERE seq >= ? AND seq < ?)",
+                   {rt::Value(region), rt::Value(low), rt::Value(high), rt::Value(static_cast<long long>(from)),
+                    rt::Value(static_cast<long long>(to))});
+    };
+    auto slice = [&](size_t from, size_t to, Pass pass) {
+        for (const std::string& table : recordKeyTables())
+            if (!rewrite(table, from, to, pass)) return false;
         return true;
     };
+    // With the keys checked at COMMIT, each table in one statement over the whole list, a table a
+    // step of the progress: slices in one pass could take again a row that an earlier slice has
+    // just given the old number of a later record.
+    if (sqlca.deferKeys(recordKeyTables())) {
+        st_1.setText(news.back());
+        st_2.setText(olds.back() + "/" + region);
+        for (const std::string& table : recordKeyTables()) {
+            rt::ui::yield();
+            if (!rewrite(table, 0, olds.size(), Pass::Straight)) return false;
+        }
+        return run("renumbering", "DROP TABLE renumbering", {});
+    }
     // Each slice's last record stands in the progress before the slice is written: the old number
     // while the slice is parked, the new one beside it while it is numbered.
     for (size_t from = 0; from < olds.size(); from += kSlice) {
         const size_t to = std::min(olds.size(), from + kSlice);
         st_2.setText(olds[to - 1] + "/" + region);
         rt::ui::yield();
-        if (!rewrite(from, to, true)) return false;
+        if (!slice(from, to, Pass::Park)) return false;
     }
     for (size_t from = 0; from < olds.size(); from += kSlice) {
         const size_t to = std::min(olds.size(), from + kSlice);
         st_1.setText(news[to - 1]);
         st_2.setText(olds[to - 1] + "/" + region);
         rt::ui::yield();
-        if (!rewrite(from, to, false)) return false;
+        if (!slice(from, to, Pass::Number)) return false;
     }
     return run("renumbering", "DROP TABLE renumbering", {});
 }

@@ -261,6 +261,10 @@ public:
     int commit();
     int rollback();
     bool inTransaction() const;
+    // Puts the check of the unique keys of `tables` off to the COMMIT of the open unit of work;
+    // true only when every one of them now waits for it (a key that cannot wait is checked row by
+    // row as before). Always false on the file and outside a unit of work.
+    bool deferKeys(const std::vector<std::string>& tables);
     Dialect dialect() const { return backend_ ? backend_->dialect() : Dialect::SQLite; }
     int batchRows() const { return backend_ ? backend_->batchRows() : 1; }
 

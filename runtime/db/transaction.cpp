@@ -448,6 +448,24 @@ Rows Transaction::open(const std::string& sql, const NamedParams& params) {
     return {std::move(c), SQLErrText};
 }
 
+bool Transaction::deferKeys(const std::vector<std::string>& tables) {
+    if (dialect() != Dialect::PostgreSQL || !inTransaction() || tables.empty()) return false;
+    // The unique indexes of the tables that no deferrable constraint holds.
+    std::string sql =
+        "SELECT COUNT(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid LEFT JOIN pg_constraint k ON "
+        "k.conindid = i.indexrelid AND k.conrelid = c.oid WHERE i.indisunique AND pg_table_is_visible(c.oid) "
+        "AND (k.oid IS NULL OR NOT k.condeferrable) AND c.relname IN (";
+    Params names;
+    for (const std::string& t : tables) {
+        sql += names.empty() ? "?" : ", ?";
+        names.emplace_back(t);
+    }
+    Value immediate;
+    if (selectInto(sql + ")", names, {&immediate}).failed() || immediate.isNull() || immediate.toInteger() != 0)
+        return false;
+    return execute("SET CONSTRAINTS ALL DEFERRED") != kError;
+}
+
 int Transaction::begin() {
     record(backend_ ? backend_->begin() : Outcome{kError, kNotConnected, 0});
     return SQLCode;

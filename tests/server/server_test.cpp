@@ -1329,3 +1329,109 @@ TEST_F(OnServer, RenumberingLeavesTheRowsItLeavesOnTheFile) {
     sqlca().AutoCommit = true;
     EXPECT_EQ(play(), onServer);
 }
+
+// The record-key tables' keys of an earlier version are checked row by row, so the renumbering
+// parks every record first; the start makes them wait for the COMMIT when asked, and the same
+// renumbering then rewrites each table once.
+TEST_F(OnServer, TheStartMakesOldRecordKeysWaitAndTheRenumberingThenTakesOnePass) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto db = own();
+    ASSERT_TRUE(db);
+    const std::string keys =
+        "SELECT t.relname || ' ' || CASE WHEN k.condeferrable THEN 'waits' ELSE 'now' END FROM pg_constraint k "
+        "JOIN pg_class t ON t.oid = k.conrelid WHERE k.contype = 'p' AND pg_table_is_visible(t.oid) AND t.relname "
+        "IN ('vorn', 'cgwcr', 'jdwyhmd', 'cgwcdw', 'zlqk', 'hjqk', 'dcqkk') ORDER BY t.relname";
+    const std::vector<std::string> waiting{"cgwcdw waits", "cgwcr waits", "dcqkk waits", "hjqk waits",
+                                           "jdwyhmd waits", "vorn waits", "zlqk waits"};
+    EXPECT_EQ(firsts(*db, keys), waiting);
+    // As an earlier version made them.
+    for (const std::string& table : maintenance::recordKeyTables()) {
+        const maintenance::TableDef* t = maintenance::findTable(table);
+        ASSERT_TRUE(t);
+        std::string key = maintenance::primaryKeySql(*t, rt::db::Dialect::SQLite);
+        ASSERT_EQ(db->execute("ALTER TABLE " + table + " DROP CONSTRAINT " + table + "_pkey, ADD CONSTRAINT " +
+                                  table + "_pkey " + key,
+                              rt::db::Params{})
+                      .code,
+                  0)
+            << table;
+    }
+    EXPECT_EQ(firsts(*db, keys).front(), "cgwcdw now");
+    for (const char* sql : {
+             "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), ('2024000002', "
+             "'310', '乙'), ('2024000003', '310', '丙')",
+             "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) SELECT item_4, item_dqdm, 1, item_3 FROM "
+             "vorn",
+             "INSERT INTO hjqk (item_4, item_dqdm, item_no) SELECT item_4, item_dqdm, 1 FROM vorn",
+         })
+        ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    // The statements a renumbering to `max` sends, and the records after it.
+    auto renumber = [&](const char* max) {
+        odbccalls::Watch watch;
+        maintenance::grantOpening("w_item4");
+        auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+        act([&] {
+            w.sle_2.userType(max);
+            w.sle_3.userType("310");
+            w.cb_1.userClick();
+        });
+        EXPECT_EQ(w.dw_1.rowCount(), 3);
+        act([] { rt::ui::close("w_item4"); });
+        return watch.count("SQLExecute") + watch.count("SQLExecDirect");
+    };
+    const auto twoPasses = renumber("2024000002");  // a swap: 000002 and 000003
+    const std::string records =
+        "SELECT v.item_4 || v.item_3 || p.item_180 || h.item_no FROM vorn v JOIN cgwcr p ON p.item_4 = v.item_4 "
+        "AND p.item_dqdm = v.item_dqdm JOIN hjqk h ON h.item_4 = v.item_4 AND h.item_dqdm = v.item_dqdm ORDER BY "
+        "v.item_4";
+    EXPECT_EQ(firsts(*db, records), (std::vector<std::string>{"2024000002丙丙1", "2024000003乙乙1", "2024000004甲甲1"}));
+    sqlca().disconnect();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(firsts(*db, keys), waiting);
+    const auto onePass = renumber("2024000001");  // and back, with another swap
+    EXPECT_EQ(firsts(*db, records), (std::vector<std::string>{"2024000001甲甲1", "2024000002乙乙1", "2024000003丙丙1"}));
+    // Each of the seven tables rewritten once instead of twice, after one statement that defers
+    // the keys.
+    EXPECT_EQ(twoPasses - onePass, 7 - 1) << twoPasses << " " << onePass;
+}
+
+// A key that meets another only at the COMMIT (a trigger writes a second row of the same key)
+// fails the renumbering there, with the reason, and leaves every row as it was.
+TEST_F(OnServer, ARenumberingWhoseKeysMeetAtTheCommitChangesNothing) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    for (const char* sql : {
+             "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), ('2024000002', "
+             "'310', '乙')",
+             "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) SELECT item_4, item_dqdm, 1, item_3 FROM "
+             "vorn",
+             "CREATE FUNCTION twice() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO cgwcr (item_4, "
+             "item_dqdm, item_187, item_180) VALUES (NEW.item_4, NEW.item_dqdm, NEW.item_187, 'again'); RETURN "
+             "NULL; END $$",
+             "CREATE TRIGGER twice AFTER UPDATE ON cgwcr FOR EACH ROW WHEN (NEW.item_4 = '2024000001') EXECUTE "
+             "FUNCTION twice()",
+         })
+        ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    auto db = own();
+    ASSERT_TRUE(db);
+    const std::string all =
+        "SELECT 'vorn ' || item_4 || item_3 FROM vorn UNION ALL SELECT 'cgwcr ' || item_4 || item_180 FROM cgwcr "
+        "ORDER BY 1";
+    const auto before = firsts(*db, all);
+    ASSERT_EQ(before.size(), 4u);
+    ui.expectAnyMessage();
+    maintenance::grantOpening("w_item4");
+    auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+    act([&] {
+        w.sle_2.userType("2024000001");  // 000001 and 000002 swap
+        w.sle_3.userType("310");
+        w.cb_1.userClick();
+    });
+    act([] { rt::ui::close("w_item4"); });
+    // Said by the COMMIT: a statement's failure would name its table ("cgwcr: ...").
+    ASSERT_TRUE(ui.lastMessage());
+    EXPECT_EQ(ui.lastMessage()->text, "重新编号失败，数据库未作任何改动。\n与已有的记录重复");
+    EXPECT_EQ(firsts(*db, all), before);
+    EXPECT_FALSE(sqlca().inTransaction());
+}
