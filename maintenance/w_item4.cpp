@@ -109,7 +109,10 @@ void w_item4::cb_1_clicked() {
 bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
                        const std::string& region, std::string& error, std::string& taken) {
     auto& sqlca = rt::app().sqlca;
-    constexpr size_t kSlice = 500;
+    // Records a slice: on a server, as many as a statement there takes at once, each slice's
+    // statements sent together.
+    const bool batched = sqlca.batchRows() > 1;
+    const size_t kSlice = std::max<size_t>(500, static_cast<size_t>(sqlca.batchRows()));
     auto run = [&](const std::string& what, const std::string& sql, const rt::db::Params& params) {
         if (sqlca.execute(sql, params) != rt::db::kError) return true;
         error = what + ": " + sqlca.SQLErrText;
@@ -168,6 +171,7 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         const rt::db::Params params{rt::Value(region), rt::Value(low), rt::Value(high),
                                     rt::Value(static_cast<long long>(from)),
                                     rt::Value(static_cast<long long>(to))};
+        rt::db::Batch batch;
         for (const std::string& table : recordKeyTables()) {
             const std::string sql =
                 park
@@ -178,9 +182,14 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
                           " SET item_4 = (SELECT new FROM renumbering WHERE parked = " + table +
                           ".item_4) WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ? AND item_4 IN "
                           "(SELECT parked FROM renumbering WHERE seq >= ? AND seq < ?)";
-            if (!run(table, sql, params)) return false;
+            if (batched)
+                batch.push_back({sql, params});
+            else if (!run(table, sql, params))
+                return false;
         }
-        return true;
+        if (batch.empty() || sqlca.executeBatch(batch) != rt::db::kError) return true;
+        error = sqlca.SQLErrText;
+        return false;
     };
     // Each slice's last record stands in the progress before the slice is written: the old number
     // while the slice is parked, the new one beside it while it is numbered.

@@ -1263,3 +1263,36 @@ TEST_F(OnServer, RenumberingLeavesTheRowsItLeavesOnTheFile) {
     sqlca().AutoCommit = true;
     EXPECT_EQ(play(), onServer);
 }
+
+// A statement of the renumbering that the server refuses, in the middle of the statements it is
+// sent with, fails the whole with the server's reason and leaves every row as it was.
+TEST_F(OnServer, ARenumberingTheServerRefusesChangesNothing) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    for (const char* sql : {
+             "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), "
+             "('2024000002', '310', '乙')",
+             "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', '310', 1, '张一'), "
+             "('2024000002', '310', 1, '李一')",
+             "INSERT INTO hjqk (item_4, item_dqdm, item_no) VALUES ('2024000002', '310', 1)",
+             "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'hjqk "
+             "refused'; END $$",
+             "CREATE TRIGGER refuse_hjqk BEFORE UPDATE ON hjqk FOR EACH ROW WHEN (NEW.item_4 = '2024000008') "
+             "EXECUTE FUNCTION refuse()",
+         })
+        ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    const std::string keys =
+        "SELECT 'vorn ' || item_4 FROM vorn UNION ALL SELECT 'cgwcr ' || item_4 FROM cgwcr UNION ALL SELECT "
+        "'hjqk ' || item_4 FROM hjqk ORDER BY 1";
+    const auto before = firsts(*sqlca().backend(), keys);
+    ui.expectMessage("系统提示信息", "重新编号失败，数据库未作任何改动。\nhjqk refused");
+    maintenance::grantOpening("w_item4");
+    auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+    act([&] {
+        w.sle_2.userType("2024000008");
+        w.sle_3.userType("310");
+        w.cb_1.userClick();
+    });
+    EXPECT_EQ(firsts(*sqlca().backend(), keys), before);
+    EXPECT_EQ(before.size(), 5u);
+}
