@@ -549,7 +549,7 @@ struct BoundColumn {
 
 // The bytes of a block's buffers, the most rows of a block, the characters a text column has
 // room for (a long text: the most of them are short) and the bytes of a character's UTF-8.
-constexpr size_t kBlockBytes = 2 << 20;
+constexpr size_t kBlockBytes = 512 << 10;
 constexpr size_t kBlockRows = 512;
 constexpr SQLULEN kLongestRoom = 4000, kLongTextRoom = 340;
 constexpr SQLLEN kCharBytes = 3;

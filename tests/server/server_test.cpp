@@ -430,7 +430,7 @@ TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
         {"item_45", {Value(2147483647LL), Value(-2147483648LL), Value(0LL), Value::null()}},
         {"item_121", {Value(rt::Date{2024, 2, 29}), Value::null(), Value(rt::Date{1900, 1, 1})}},
     };
-    const long n = 2600;  // blocks of 512 rows: the last of 40
+    const long n = 2600;  // blocks of 308 rows: the last of 136, past a hand-over of 2,048
     std::vector<std::string> names;
     for (const auto& c : columns) names.push_back(c.name);
     rt::db::Params values;
