@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -373,18 +374,26 @@ bool fillServerDatabase(rt::db::Transaction& sqlca, std::string* error, const st
 }
 
 namespace {
-// The names of the indexes the database holds, lower case; nullopt when it cannot tell.
-std::optional<std::set<std::string>> presentIndexes(rt::db::Transaction& sqlca) {
+// The names of the indexes the database holds, lower case, each with its definition where the
+// database tells it; nullopt when it cannot tell.
+std::optional<std::map<std::string, std::string>> presentIndexes(rt::db::Transaction& sqlca) {
     auto cur = sqlca.open(sqlca.dialect() == Dialect::PostgreSQL
-                              ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"
-                              : "SELECT name FROM sqlite_master WHERE type = 'index'");
+                              ? "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema()"
+                              : "SELECT name, '' FROM sqlite_master WHERE type = 'index'");
     if (!cur) return std::nullopt;
-    std::set<std::string> names;
+    std::map<std::string, std::string> names;
     std::vector<rt::Value> row;
     while (cur->fetch(row) == rt::db::kOk)
-        if (!row.empty() && !row[0].isNull()) names.insert(rt::str::lower(row[0].toString()));
+        if (row.size() > 1 && !row[0].isNull())
+            names[rt::str::lower(row[0].toString())] = row[1].isNull() ? "" : row[1].toString();
     if (cur.failed()) return std::nullopt;
     return names;
+}
+
+// A server's index made before its columns were kept in the file's order of nulls: the order
+// the commands ask for cannot be read from it.
+bool nullsOrderedApart(const std::string& definition, Dialect d) {
+    return d == Dialect::PostgreSQL && definition.find("NULLS FIRST") == std::string::npos;
 }
 }  // namespace
 
@@ -399,8 +408,12 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
             continue;
         }
         if (present)
-            for (const IndexDef& ix : t.indexes)
-                if (!present->count(rt::str::lower(ix.name))) indexes.push_back(createIndexSql(t, ix, d));
+            for (const IndexDef& ix : t.indexes) {
+                const auto held = present->find(rt::str::lower(ix.name));
+                if (held != present->end() && !nullsOrderedApart(held->second, d)) continue;
+                if (held != present->end()) indexes.push_back("DROP INDEX " + ix.name);
+                indexes.push_back(createIndexSql(t, ix, d));
+            }
         std::set<std::string> present;
         for (int i = 0; i < probe->columnCount(); ++i) present.insert(rt::str::lower(probe->columnName(i)));
         probe.reset();
@@ -412,10 +425,14 @@ bool upgradeSchema(rt::db::Transaction& sqlca, std::string* error) {
     // An index added since is made after the tables and columns, each on its own: one that the
     // database cannot take (a file that cannot be written) leaves the commands slower, not
     // different.
+    // One made again goes with its DROP in one unit: it is either the old index or the new.
     auto makeIndexes = [&] {
-        for (const std::string& sql : indexes) {
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            const bool remade = indexes[i].rfind("DROP INDEX ", 0) == 0 && i + 1 < indexes.size();
             if (sqlca.begin() != rt::db::kOk) return;
-            if (sqlca.execute(sql) == rt::db::kError || sqlca.commit() != rt::db::kOk) sqlca.rollback();
+            bool ok = sqlca.execute(indexes[i]) != rt::db::kError;
+            if (remade) ok = ok && sqlca.execute(indexes[++i]) != rt::db::kError;
+            if (!ok || sqlca.commit() != rt::db::kOk) sqlca.rollback();
         }
     };
     if (statements.empty()) {

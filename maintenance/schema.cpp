@@ -620,6 +620,8 @@ std::string createIndexSql(const TableDef& t, const IndexDef& ix, Dialect d) {
         // An expression stands in parentheses on the server.
         const bool expression = c.find('(') != std::string::npos;
         s += (i ? " , " : "") + (expression && d == Dialect::PostgreSQL ? "(" + c + ")" : c);
+        // Nulls first, as the file orders them and as every ORDER BY sent to the server asks.
+        if (d == Dialect::PostgreSQL) s += " NULLS FIRST";
     }
     s += " )";
     return s;

@@ -549,7 +549,7 @@ struct BoundColumn {
 
 // The bytes of a block's buffers, the most rows of a block, the characters a text column has
 // room for (a long text: the most of them are short) and the bytes of a character's UTF-8.
-constexpr size_t kBlockBytes = 2 << 20;
+constexpr size_t kBlockBytes = 512 << 10;
 constexpr size_t kBlockRows = 512;
 constexpr SQLULEN kLongestRoom = 4000, kLongTextRoom = 340;
 constexpr SQLLEN kCharBytes = 3;
@@ -659,6 +659,10 @@ private:
             }
             rowBytes += static_cast<size_t>(b.width) + sizeof(SQLLEN);
         }
+        if (std::none_of(cells_.begin(), cells_.end(), [](const BoundColumn& b) { return b.ctype != 0; })) {
+            cells_.clear();
+            return false;  // binary columns only: read as they come
+        }
         rows_ = std::clamp<size_t>(kBlockBytes / rowBytes, 1, kBlockRows);
         status_.reset(new SQLUSMALLINT[rows_]);
         SQLHSTMT h = st_->h;
@@ -673,8 +677,8 @@ private:
             if (!b.ctype) continue;
             b.data.reset(new char[static_cast<size_t>(b.width) * rows_]);
             b.ind.reset(new SQLLEN[rows_]);
-            ok = SQL_SUCCEEDED(SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), b.ctype, b.data.get(), b.width,
-                                          b.ind.get()));
+            ok = SQL_SUCCEEDED(
+                SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), b.ctype, b.data.get(), b.width, b.ind.get()));
         }
         if (ok) return true;
         SQLFreeStmt(h, SQL_UNBIND);
@@ -701,9 +705,8 @@ private:
                 std::vector<Value> row(cols_.size());
                 for (size_t i = 0; i < cols_.size(); ++i) {
                     if (!rowFailed && cell(i, r, row[i])) continue;
-                    if (!positioned &&
-                        !SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION,
-                                                 SQL_LOCK_NO_CHANGE))) {
+                    if (!positioned && !SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1),
+                                                                SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
                         err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
                         return fail();
                     }

@@ -207,8 +207,9 @@ public:
     // UpdateStart: 1 = do not update (update() then returns -1 and changes nothing).
     std::function<int()> updateStart;
     std::function<void(long inserted, long updated, long deleted)> updateEnd;
-    // Between the statements of an update that sends its rows in batches: rows written, rows to
-    // write (long work lets the window be drawn here).
+    // Between the statements of an update that sends its rows in batches, and every 2000 rows of
+    // one that sends them one at a time: rows written, rows to write (long work lets the window be
+    // drawn here).
     std::function<void(long written, long total)> updateRows;
     // DBError: 1 = handled, the default report is not shown.
     std::function<int(int code, const std::string& text, const std::string& sql, Buffer buffer, long row)>

@@ -501,6 +501,7 @@ int DataWindow::update(bool accept, bool resetFlags) {
     // those differ from the row before. Where each statement goes to a server and back, rows
     // go in batches naming every column one of them fills.
     const size_t batch = static_cast<size_t>(std::max(1, trans_->batchRows()));
+    constexpr size_t kRowsShown = 2000;
     size_t at = 0;
     while (batch > 1 && at < inserts.size()) {
         const size_t end = std::min(inserts.size(), at + batch);
@@ -557,6 +558,9 @@ int DataWindow::update(bool accept, bool resetFlags) {
         int rc = run(sql, params);
         if (rc == db::kError) return fail(trans_->SQLErrText, sql, p.b, p.rowNo);
         ++nInserted;
+        // Rows sent one at a time (the file) say how far they have come now and then, as batches do.
+        if (updateRows && (at + 1) % kRowsShown == 0 && at + 1 < inserts.size())
+            updateRows(nInserted, static_cast<long>(inserts.size()));
     }
 
     if (own && trans_->commit() == db::kError) {

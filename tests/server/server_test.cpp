@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -429,7 +430,7 @@ TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
         {"item_45", {Value(2147483647LL), Value(-2147483648LL), Value(0LL), Value::null()}},
         {"item_121", {Value(rt::Date{2024, 2, 29}), Value::null(), Value(rt::Date{1900, 1, 1})}},
     };
-    const long n = 2600;  // blocks of 512 rows: the last of 40
+    const long n = 2600;  // blocks of 308 rows: the last of 136, past a hand-over of 2,048
     std::vector<std::string> names;
     for (const auto& c : columns) names.push_back(c.name);
     rt::db::Params values;
@@ -440,7 +441,8 @@ TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
             const auto& vs = columns[c].values;
             values.push_back(vs[static_cast<size_t>(i + static_cast<long>(c)) % vs.size()]);
             const Value& v = values.back();
-            if (v.type() == rt::Type::String && (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
+            if (v.type() == rt::Type::String &&
+                (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
                 ++beyond;
         }
     }
@@ -492,10 +494,14 @@ TEST_F(OnServer, ValuesReadInBlocksKeepTheTypesOfTheirColumns) {
         {"'\\x00ff41'::bytea", rt::Type::String, nullptr},
     };
     std::string select = "SELECT g";
-    for (const auto& c : cases) select += std::string(", CASE WHEN g % 3 = 0 THEN NULL ELSE ") + c.expr + " END";
+    for (const auto& c : cases)
+        select += std::string(", CASE WHEN g % 3 = 0 THEN NULL ELSE ") + c.expr + " END";
     const auto back = rows(*db, select + " FROM generate_series(1, 1100) g ORDER BY g");
     ASSERT_EQ(back.size(), 1100u);
-    std::string bytes("\0\xff" "A", 3);
+    std::string bytes(
+        "\0\xff"
+        "A",
+        3);
     for (size_t r = 0; r < back.size(); ++r)
         for (size_t c = 0; c < std::size(cases); ++c) {
             SCOPED_TRACE(std::to_string(r) + " " + cases[c].expr);
@@ -507,6 +513,11 @@ TEST_F(OnServer, ValuesReadInBlocksKeepTheTypesOfTheirColumns) {
         }
     EXPECT_EQ(back[0][10].toString().size(), 1200u);
     EXPECT_EQ(back[0][12].toString(), bytes);
+    // Binary columns alone.
+    const auto raw = rows(*db, "SELECT '\\x00ff41'::bytea, NULL::bytea FROM generate_series(1, 600)");
+    ASSERT_EQ(raw.size(), 600u);
+    EXPECT_EQ(raw[599][0].toString(), bytes);
+    EXPECT_TRUE(raw[599][1].isNull());
 }
 
 // A read the server fails after its first rows fails with the server's words; the connection
@@ -1162,6 +1173,61 @@ TEST_F(OnServer, AYearChangeTakesTheSameRoundTripsHoweverManyRowsItMoves) {
                                        "2025000003"});
     EXPECT_EQ(w.dw_sjcl.rowCount(), 0);
     rt::ui::closeAll();
+}
+
+// Every ORDER BY sent to the server asks for the file's order of nulls; the indexes keep that
+// order, so the records of a year of one kind are read in order from an index, not sorted after.
+// An index an earlier version made in the server's own order is made again at the start.
+TEST_F(OnServer, TheIndexesKeepTheOrderTheCommandsAskFor) {
+    ASSERT_TRUE(start());
+    auto db = own();
+    ASSERT_TRUE(db);
+    auto definitions = [&] {
+        std::map<std::string, std::string> d;
+        for (const auto& row : rows(*db, "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema()"))
+            d[row[0].toString()] = row[1].toString();
+        return d;
+    };
+    auto nullsFirst = [](const std::string& definition) {
+        size_t n = 0;
+        for (size_t at = definition.find("NULLS FIRST"); at != std::string::npos;
+             at = definition.find("NULLS FIRST", at + 1))
+            ++n;
+        return n;
+    };
+    auto d = definitions();
+    for (const maintenance::TableDef& t : maintenance::tables())
+        for (const maintenance::IndexDef& ix : t.indexes)
+            EXPECT_EQ(nullsFirst(d[ix.name]), ix.columns.size()) << d[ix.name];
+
+    auto plan = [&] {
+        std::string p;
+        for (const auto& row :
+             rows(*db, "EXPLAIN SELECT item_4 FROM vorn WHERE item_cglb = '1' AND item_4 >= '2024' AND "
+                       "item_4 < '2025' ORDER BY item_4"))
+            p += row[0].toString() + "\n";
+        return p;
+    };
+    ASSERT_EQ(db->execute("SET enable_seqscan = off", rt::db::Params{}).code, 0);
+    ASSERT_EQ(db->execute("SET enable_sort = off", rt::db::Params{}).code, 0);
+    EXPECT_EQ(plan().find("Sort"), std::string::npos) << plan();
+
+    // As an earlier version made them.
+    sqlca().disconnect();
+    for (const maintenance::TableDef& t : maintenance::tables())
+        for (const maintenance::IndexDef& ix : t.indexes) {
+            std::string old = d[ix.name];
+            for (size_t at; (at = old.find(" NULLS FIRST")) != std::string::npos;) old.erase(at, 12);
+            ASSERT_EQ(db->execute("DROP INDEX " + ix.name, rt::db::Params{}).code, 0);
+            ASSERT_EQ(db->execute(old, rt::db::Params{}).code, 0) << old;
+        }
+    EXPECT_NE(plan().find("Sort"), std::string::npos) << plan();
+    ASSERT_TRUE(start());
+    d = definitions();
+    for (const maintenance::TableDef& t : maintenance::tables())
+        for (const maintenance::IndexDef& ix : t.indexes)
+            EXPECT_EQ(nullsFirst(d[ix.name]), ix.columns.size()) << d[ix.name];
+    EXPECT_EQ(plan().find("Sort"), std::string::npos) << plan();
 }
 
 // The server compiles no statement to machine code before it runs it: that takes longer than any

@@ -1,4 +1,6 @@
 // Retrieve and Update round trips against SQLite.
+#include <algorithm>
+
 #include "tests/runtime/dw/dw_fixture.h"
 
 using namespace rt::dw;
@@ -267,6 +269,26 @@ TEST_F(UpdateTest, EachInsertNamesTheColumnsItsRowFills) {
     EXPECT_EQ(sql[2].find("amount"), std::string::npos);
     EXPECT_EQ(sql[3], sql[0]);
     EXPECT_EQ(table("reg_no = '2022C'"), "2022C/11/一/1.5\n2022C/12/二/2\n2022C/13/三/null\n2022C/14/四/4\n");
+}
+
+// Many new rows sent one at a time (the file) say how far they have come every 2000 rows, with
+// every row before written, and not once more when the last one is.
+TEST_F(UpdateTest, ManyRowsSentOneAtATimeSayHowFarTheyHaveCome) {
+    for (int i = 0; i < 4500; ++i) {
+        long r = dw.insertRow(0);
+        dw.setItem(r, "reg_no", Value("2023D"));
+        dw.setItem(r, "seq", Value(i));
+    }
+    std::vector<std::pair<long, long>> said;
+    std::vector<long> stored;
+    dw.updateRows = [&](long written, long total) {
+        said.emplace_back(written, total);
+        const std::string rows = table("reg_no = '2023D'");
+        stored.push_back(static_cast<long>(std::count(rows.begin(), rows.end(), '\n')));
+    };
+    ASSERT_EQ(dw.update(), 1) << dw.lastError();
+    EXPECT_EQ(said, (std::vector<std::pair<long, long>>{{2000, 4500}, {4000, 4500}}));
+    EXPECT_EQ(stored, (std::vector<long>{2000, 4000}));
 }
 
 TEST_F(UpdateTest, ValuesFromOutsideAreBoundNotSpliced) {
