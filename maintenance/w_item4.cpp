@@ -110,7 +110,10 @@ void w_item4::cb_1_clicked() {
 bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<std::string>& news,
                        const std::string& region, std::string& error, std::string& taken) {
     auto& sqlca = rt::app().sqlca;
-    constexpr size_t kSlice = 500;
+    // Records a slice: on a server, as many as a statement there takes at once, each slice's
+    // statements sent together.
+    const bool batched = sqlca.batchRows() > 1;
+    const size_t kSlice = std::max<size_t>(500, static_cast<size_t>(sqlca.batchRows()));
     auto run = [&](const std::string& what, const std::string& sql, const rt::db::Params& params) {
         if (sqlca.execute(sql, params) != rt::db::kError) return true;
         error = what + ": " + sqlca.SQLErrText;
@@ -156,10 +159,10 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         if (!held.isNull() && held.toString() > taken) taken = held.toString();
     }
     if (!taken.empty()) return false;
-    // Rows [from, to) of the list in `table`: parked, given their new numbers from the parked
-    // ones, or, with the keys checked at COMMIT, straight from the old ones. The slice's numbers
-    // also bound the rows as a range of the key, so that the server reads the slice's entries of
-    // an index, not the index from its start.
+    // The statement of rows [from, to) of the list in `table`: parked, given their new numbers
+    // from the parked ones, or, with the keys checked at COMMIT, straight from the old ones. The
+    // slice's numbers also bound the rows as a range of the key, so that the server reads the
+    // slice's entries of an index, not the index from its start.
     enum class Pass { Park, Number, Straight };
     auto rewrite = [&](const std::string& table, size_t from, size_t to, Pass pass) {
         std::string low, high;
@@ -172,17 +175,26 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         const std::string set = pass == Pass::Park ? "'#' || substr(item_4, 2)"
                                                    : "(SELECT new FROM renumbering WHERE " + source + " = " +
                                                          table + ".item_4)";
-        return run(table,
-                   "UPDATE " + table + " SET item_4 = " + set +
-                       " WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ? AND item_4 IN (SELECT " + source +
-                       " FROM renumbering WHERE seq >= ? AND seq < ?)",
-                   {rt::Value(region), rt::Value(low), rt::Value(high), rt::Value(static_cast<long long>(from)),
-                    rt::Value(static_cast<long long>(to))});
+        return rt::db::Batched{
+            "UPDATE " + table + " SET item_4 = " + set +
+                " WHERE item_dqdm = ? AND item_4 >= ? AND item_4 <= ? AND item_4 IN (SELECT " + source +
+                " FROM renumbering WHERE seq >= ? AND seq < ?)",
+            {rt::Value(region), rt::Value(low), rt::Value(high), rt::Value(static_cast<long long>(from)),
+             rt::Value(static_cast<long long>(to))}};
     };
-    auto slice = [&](size_t from, size_t to, Pass pass) {
-        for (const std::string& table : recordKeyTables())
-            if (!rewrite(table, from, to, pass)) return false;
-        return true;
+    // The statements of `tables`, on a server sent together.
+    auto send = [&](const std::vector<std::string>& tables, size_t from, size_t to, Pass pass) {
+        rt::db::Batch batch;
+        for (const std::string& table : tables) {
+            rt::db::Batched statement = rewrite(table, from, to, pass);
+            if (batched)
+                batch.push_back(std::move(statement));
+            else if (!run(table, statement.sql, statement.params))
+                return false;
+        }
+        if (batch.empty() || sqlca.executeBatch(batch) != rt::db::kError) return true;
+        error = sqlca.SQLErrText;
+        return false;
     };
     // With the keys checked at COMMIT, each table in one statement over the whole list, a table a
     // step of the progress: slices in one pass could take again a row that an earlier slice has
@@ -192,7 +204,7 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         st_2.setText(olds.back() + "/" + region);
         for (const std::string& table : recordKeyTables()) {
             rt::ui::yield();
-            if (!rewrite(table, 0, olds.size(), Pass::Straight)) return false;
+            if (!send({table}, 0, olds.size(), Pass::Straight)) return false;
         }
         return run("renumbering", "DROP TABLE renumbering", {});
     }
@@ -202,14 +214,14 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
         const size_t to = std::min(olds.size(), from + kSlice);
         st_2.setText(olds[to - 1] + "/" + region);
         rt::ui::yield();
-        if (!slice(from, to, Pass::Park)) return false;
+        if (!send(recordKeyTables(), from, to, Pass::Park)) return false;
     }
     for (size_t from = 0; from < olds.size(); from += kSlice) {
         const size_t to = std::min(olds.size(), from + kSlice);
         st_1.setText(news[to - 1]);
         st_2.setText(olds[to - 1] + "/" + region);
         rt::ui::yield();
-        if (!slice(from, to, Pass::Number)) return false;
+        if (!send(recordKeyTables(), from, to, Pass::Number)) return false;
     }
     return run("renumbering", "DROP TABLE renumbering", {});
 }

@@ -1366,9 +1366,17 @@ TEST_F(OnServer, TheStartMakesOldRecordKeysWaitAndTheRenumberingThenTakesOnePass
              "INSERT INTO hjqk (item_4, item_dqdm, item_no) SELECT item_4, item_dqdm, 1 FROM vorn",
          })
         ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
-    // The statements a renumbering to `max` sends, and the records after it.
+    // Each UPDATE of vorn leaves a row.
+    for (const char* sql : {
+             "CREATE TABLE vorn_updates (n integer)",
+             "CREATE FUNCTION seen() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO vorn_updates "
+             "VALUES (1); RETURN NULL; END $$",
+             "CREATE TRIGGER seen AFTER UPDATE ON vorn FOR EACH STATEMENT EXECUTE FUNCTION seen()",
+         })
+        ASSERT_EQ(db->execute(sql, rt::db::Params{}).code, 0) << sql;
+    // The UPDATE statements of vorn a renumbering to `max` sends.
     auto renumber = [&](const char* max) {
-        odbccalls::Watch watch;
+        ASSERT_NE(db->execute("DELETE FROM vorn_updates", rt::db::Params{}).code, rt::db::kError);
         maintenance::grantOpening("w_item4");
         auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
         act([&] {
@@ -1378,9 +1386,10 @@ TEST_F(OnServer, TheStartMakesOldRecordKeysWaitAndTheRenumberingThenTakesOnePass
         });
         EXPECT_EQ(w.dw_1.rowCount(), 3);
         act([] { rt::ui::close("w_item4"); });
-        return watch.count("SQLExecute") + watch.count("SQLExecDirect");
     };
-    const auto twoPasses = renumber("2024000002");  // a swap: 000002 and 000003
+    const std::string updates = "SELECT count(*) FROM vorn_updates";
+    renumber("2024000002");  // a swap: 000002 and 000003
+    EXPECT_EQ(firsts(*db, updates), (std::vector<std::string>{"2"}));  // parked, then numbered
     const std::string records =
         "SELECT v.item_4 || v.item_3 || p.item_180 || h.item_no FROM vorn v JOIN cgwcr p ON p.item_4 = v.item_4 "
         "AND p.item_dqdm = v.item_dqdm JOIN hjqk h ON h.item_4 = v.item_4 AND h.item_dqdm = v.item_dqdm ORDER BY "
@@ -1389,11 +1398,9 @@ TEST_F(OnServer, TheStartMakesOldRecordKeysWaitAndTheRenumberingThenTakesOnePass
     sqlca().disconnect();
     ASSERT_TRUE(start());
     EXPECT_EQ(firsts(*db, keys), waiting);
-    const auto onePass = renumber("2024000001");  // and back, with another swap
+    renumber("2024000001");  // and back, with another swap
+    EXPECT_EQ(firsts(*db, updates), (std::vector<std::string>{"1"}));
     EXPECT_EQ(firsts(*db, records), (std::vector<std::string>{"2024000001甲甲1", "2024000002乙乙1", "2024000003丙丙1"}));
-    // Each of the seven tables rewritten once instead of twice, after one statement that defers
-    // the keys.
-    EXPECT_EQ(twoPasses - onePass, 7 - 1) << twoPasses << " " << onePass;
 }
 
 // A key that meets another only at the COMMIT (a trigger writes a second row of the same key)
@@ -1429,9 +1436,41 @@ TEST_F(OnServer, ARenumberingWhoseKeysMeetAtTheCommitChangesNothing) {
         w.cb_1.userClick();
     });
     act([] { rt::ui::close("w_item4"); });
-    // Said by the COMMIT: a statement's failure would name its table ("cgwcr: ...").
     ASSERT_TRUE(ui.lastMessage());
     EXPECT_EQ(ui.lastMessage()->text, "重新编号失败，数据库未作任何改动。\n与已有的记录重复");
     EXPECT_EQ(firsts(*db, all), before);
     EXPECT_FALSE(sqlca().inTransaction());
+}
+
+// A statement of the renumbering that the server refuses, in the middle of the statements it is
+// sent with, fails the whole with the server's reason and leaves every row as it was.
+TEST_F(OnServer, ARenumberingTheServerRefusesChangesNothing) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    for (const char* sql : {
+             "INSERT INTO vorn (item_4, item_dqdm, item_3) VALUES ('2024000001', '310', '甲'), "
+             "('2024000002', '310', '乙')",
+             "INSERT INTO cgwcr (item_4, item_dqdm, item_187, item_180) VALUES ('2024000001', '310', 1, '张一'), "
+             "('2024000002', '310', 1, '李一')",
+             "INSERT INTO hjqk (item_4, item_dqdm, item_no) VALUES ('2024000002', '310', 1)",
+             "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'hjqk "
+             "refused'; END $$",
+             "CREATE TRIGGER refuse_hjqk BEFORE UPDATE ON hjqk FOR EACH ROW WHEN (NEW.item_4 = '2024000008') "
+             "EXECUTE FUNCTION refuse()",
+         })
+        ASSERT_EQ(sqlca().execute(sql), 0) << sql << ": " << sqlca().SQLErrText;
+    const std::string keys =
+        "SELECT 'vorn ' || item_4 FROM vorn UNION ALL SELECT 'cgwcr ' || item_4 FROM cgwcr UNION ALL SELECT "
+        "'hjqk ' || item_4 FROM hjqk ORDER BY 1";
+    const auto before = firsts(*sqlca().backend(), keys);
+    ui.expectMessage("系统提示信息", "重新编号失败，数据库未作任何改动。\nhjqk refused");
+    maintenance::grantOpening("w_item4");
+    auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
+    act([&] {
+        w.sle_2.userType("2024000008");
+        w.sle_3.userType("310");
+        w.cb_1.userClick();
+    });
+    EXPECT_EQ(firsts(*sqlca().backend(), keys), before);
+    EXPECT_EQ(before.size(), 5u);
 }
