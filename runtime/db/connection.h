@@ -1,6 +1,7 @@
 // The database connection and the transaction object the scripts share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -33,8 +34,11 @@ struct Outcome {
 struct Batched {
     std::string sql;
     Params params;
+    std::string what;  // names the statement in a failure's text ("what: reason"); empty: none
 };
 using Batch = std::vector<Batched>;
+// The failure `o` of `statement`, its text after the statement's `what`.
+Outcome failedIn(const Batched& statement, Outcome o);
 
 // Takes the columns of a fetched row one by one, straight from the statement (0-based).
 class ColumnSink {
@@ -105,8 +109,8 @@ public:
     virtual Outcome executeList(const std::string& sql, const Params& params, const Params& list);
     // Writes that do not depend on each other's results, as one: the file runs them in turn; a
     // server takes them in one round trip and answers each in turn. The first failure fails the
-    // whole (its text); outside a unit of work the batch is one, all of it or none. rowCount is
-    // the rows all of them affected.
+    // whole (its text, after the statement's `what`); outside a unit of work the batch is one,
+    // all of it or none. rowCount is the rows all of them affected.
     virtual Outcome executeBatch(const Batch& statements);
     // One program per server database: takes the server's session lock for this program,
     // `holder` being "machine:folder", ended with the connection. kNotFound with the holder
@@ -277,6 +281,11 @@ private:
     bool ensureUnit();  // connected; with AutoCommit off, a transaction open
     std::unique_ptr<Backend> backend_;
 };
+
+// How many calls of any transaction of the program may have changed a database so far
+// (writes, units begun or ended, connections): what was read when it stood at n still
+// stands while it does.
+std::uint64_t changesSoFar();
 
 // Opens the SQLite file `path`; nullptr with `error` set when it cannot.
 // With `create` false a missing file is an error (never an empty database by accident).

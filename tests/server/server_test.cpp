@@ -1097,6 +1097,18 @@ TEST_F(OnServer, ABatchGoesInOneRoundTripAndAFailureInItsMiddleWritesNothing) {
         EXPECT_FALSE(tr.inTransaction());
         EXPECT_EQ(table(), before);
     }
+    // A failure names the statement that failed, when the statements are named.
+    rt::db::Batch named = failing;
+    named[0].what = "第一条";
+    named[1].what = "第二条";
+    named[2].what = "第三条";
+    EXPECT_EQ(tr.executeBatch(named), rt::db::kError);
+    EXPECT_EQ(tr.SQLErrText.rfind("第二条: ", 0), 0u) << tr.SQLErrText;
+    rt::db::Batch first = failing;
+    first[0] = {"UPDATE nosuch SET b = ?", {Value("改")}, "第零条"};
+    EXPECT_EQ(tr.executeBatch(first), rt::db::kError);
+    EXPECT_EQ(tr.SQLErrText.rfind("第零条: ", 0), 0u) << tr.SQLErrText;
+    EXPECT_EQ(table(), before);
     odbccalls::Watch watch;
     ASSERT_EQ(tr.begin(), 0);
     EXPECT_EQ(tr.executeBatch({{"UPDATE t SET b = ? WHERE a > ?", {Value("改"), Value(0)}},
@@ -1463,7 +1475,7 @@ TEST_F(OnServer, ARenumberingTheServerRefusesChangesNothing) {
         "SELECT 'vorn ' || item_4 FROM vorn UNION ALL SELECT 'cgwcr ' || item_4 FROM cgwcr UNION ALL SELECT "
         "'hjqk ' || item_4 FROM hjqk ORDER BY 1";
     const auto before = firsts(*sqlca().backend(), keys);
-    ui.expectMessage("系统提示信息", "重新编号失败，数据库未作任何改动。\nhjqk refused");
+    ui.expectMessage("系统提示信息", "重新编号失败，数据库未作任何改动。\nhjqk: hjqk refused");
     maintenance::grantOpening("w_item4");
     auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
     act([&] {
