@@ -181,7 +181,8 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
             {rt::Value(region), rt::Value(low), rt::Value(high), rt::Value(static_cast<long long>(from)),
              rt::Value(static_cast<long long>(to))}};
     };
-    // The statements of `tables`, on a server sent together; a failure names its table.
+    // The statements of `tables`, on a server sent together; a failure names its table where the
+    // database says which failed.
     auto send = [&](const std::vector<std::string>& tables, size_t from, size_t to, Pass pass) {
         rt::db::Batch batch;
         for (const std::string& table : tables) {

@@ -37,8 +37,6 @@ struct Batched {
     std::string what;  // names the statement in a failure's text ("what: reason"); empty: none
 };
 using Batch = std::vector<Batched>;
-// The failure `o` of `statement`, its text after the statement's `what`.
-Outcome failedIn(const Batched& statement, Outcome o);
 
 // Takes the columns of a fetched row one by one, straight from the statement (0-based).
 class ColumnSink {
@@ -109,7 +107,8 @@ public:
     virtual Outcome executeList(const std::string& sql, const Params& params, const Params& list);
     // Writes that do not depend on each other's results, as one: the file runs them in turn; a
     // server takes them in one round trip and answers each in turn. The first failure fails the
-    // whole (its text, after the statement's `what`); outside a unit of work the batch is one,
+    // whole (its text; on the file and for a batch of one, after the statement's `what`: a server
+    // does not say which statement of several failed); outside a unit of work the batch is one,
     // all of it or none. rowCount is the rows all of them affected.
     virtual Outcome executeBatch(const Batch& statements);
     // One program per server database: takes the server's session lock for this program,

@@ -893,17 +893,14 @@ public:
         return alone(true, [&] {
             c_->call([&] {
                 std::unique_ptr<Statement> st;
+                // A failure comes back without saying which statement failed: none is named.
                 send(st, text, bufs, o);
-                if (o.code == kError) {
-                    o = failedIn(statements.front(), std::move(o));
-                    return;
-                }
+                if (o.code == kError) return;
                 // The first statement's count is in; each of the others follows as a result of its own.
                 long results = 1, rows = o.rowCount;
                 for (SQLRETURN rc; (rc = SQLMoreResults(st->h)) != SQL_NO_DATA; ++results) {
                     if (!SQL_SUCCEEDED(rc)) {
-                        o = failedIn(statements[static_cast<size_t>(results)],
-                                     {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0});
+                        o = {kError, diagnostics(SQL_HANDLE_STMT, st->h), 0};
                         c_->note(o.errorText);
                         noteFailure();
                         return;

@@ -160,10 +160,13 @@ Outcome Backend::alone(bool own, const std::function<Outcome()>& work) {
     return o;
 }
 
+namespace {
+// The failure `o` of `statement`, its text after the statement's `what`.
 Outcome failedIn(const Batched& statement, Outcome o) {
     if (!statement.what.empty()) o.errorText = statement.what + ": " + o.errorText;
     return o;
 }
+}  // namespace
 
 Outcome Backend::executeBatch(const Batch& statements) {
     return alone(statements.size() > 1, [&] {

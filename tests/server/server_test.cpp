@@ -1097,16 +1097,17 @@ TEST_F(OnServer, ABatchGoesInOneRoundTripAndAFailureInItsMiddleWritesNothing) {
         EXPECT_FALSE(tr.inTransaction());
         EXPECT_EQ(table(), before);
     }
-    // A failure names the statement that failed, when the statements are named.
+    // The server does not say which statement of several failed: none is named wrongly. A batch
+    // of one names its statement.
     rt::db::Batch named = failing;
     named[0].what = "第一条";
     named[1].what = "第二条";
     named[2].what = "第三条";
     EXPECT_EQ(tr.executeBatch(named), rt::db::kError);
-    EXPECT_EQ(tr.SQLErrText.rfind("第二条: ", 0), 0u) << tr.SQLErrText;
-    rt::db::Batch first = failing;
-    first[0] = {"UPDATE nosuch SET b = ?", {Value("改")}, "第零条"};
-    EXPECT_EQ(tr.executeBatch(first), rt::db::kError);
+    EXPECT_EQ(tr.SQLErrText.find("第"), std::string::npos) << tr.SQLErrText;
+    EXPECT_NE(tr.SQLErrText.find("与已有的记录重复"), std::string::npos) << tr.SQLErrText;
+    EXPECT_EQ(tr.executeBatch({{"INSERT INTO t VALUES (?, ?)", {Value(1), Value("重复")}, "第零条"}}),
+              rt::db::kError);
     EXPECT_EQ(tr.SQLErrText.rfind("第零条: ", 0), 0u) << tr.SQLErrText;
     EXPECT_EQ(table(), before);
     odbccalls::Watch watch;
