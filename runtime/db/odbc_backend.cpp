@@ -240,7 +240,7 @@ struct Conn {
 
     Conn() : t_(std::make_shared<Thread>()) {
         t_->owner = ::getpid();
-        std::thread([t = t_] { t->serve(); }).detach();
+        thread_ = std::thread([t = t_] { t->serve(); });
     }
     ~Conn() {
         call(
@@ -250,14 +250,22 @@ struct Conn {
                 if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
             },
             false);
-        if (::getpid() != t_->owner) return;  // a parent's lock may be held in a child: left alone
-        std::lock_guard<std::mutex> l(t_->m);
-        t_->quit = true;
-        t_->cv.notify_one();
+        if (::getpid() != t_->owner) {  // a parent's lock may be held in a child: left alone
+            thread_.detach();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> l(t_->m);
+            t_->quit = true;
+            t_->cv.notify_one();
+        }
+        // Wholly ended here: a thread still ending as the process exits frees its per-thread state
+        // in the libraries it used while the exit cleans those libraries up.
+        thread_.join();
     }
 
 private:
-    // The connection's thread, detached: it ends once told to, after the connection is gone.
+    // The connection's thread: it ends once told to, after the connection is gone.
     struct Thread {
         std::mutex m;
         std::condition_variable cv, doneCv;
@@ -302,6 +310,7 @@ private:
         }
     };
     std::shared_ptr<Thread> t_;
+    std::thread thread_;
 };
 
 // The sockets the process holds open.

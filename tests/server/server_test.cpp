@@ -1487,3 +1487,21 @@ TEST_F(OnServer, ARenumberingTheServerRefusesChangesNothing) {
     EXPECT_EQ(firsts(*sqlca().backend(), keys), before);
     EXPECT_EQ(before.size(), 5u);
 }
+
+// A connection's thread has wholly ended once the connection is gone: none is left ending while
+// the process exits and cleans up the libraries the thread used.
+TEST_F(OnServer, AConnectionsThreadEndsWithTheConnection) {
+    auto threads = [] {
+        long n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    const long before = threads();
+    for (int i = 0; i < 20; ++i) {
+        auto db = own();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(firsts(*db, "SELECT 1"), std::vector<std::string>{"1"});
+        db.reset();
+        EXPECT_EQ(threads(), before) << "connection " << i;
+    }
+}
