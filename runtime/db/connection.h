@@ -302,5 +302,7 @@ int serverAnswerSeconds();
 // none) and returns the one before.
 using WaitHook = std::function<void(int waitedMs, bool ended)>;
 WaitHook setWaitHook(WaitHook hook);
+// The server connections' threads not wholly ended (for tests and tools).
+int serverThreadsRunning();
 
 }  // namespace rt::db

@@ -142,6 +142,13 @@ Diagnostic diagnose(SQLSMALLINT type, SQLHANDLE h, bool connecting = false) {
 
 std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) { return diagnose(type, h).text; }
 
+// The connections' threads running, counted until each thread's last per-thread state is gone.
+std::atomic<int> threadsRunning{0};
+struct Running {
+    Running() { ++threadsRunning; }
+    ~Running() { --threadsRunning; }
+};
+
 // The calling thread's turn while a call waits on the server (none until a front end installs one).
 std::mutex hookMutex;
 WaitHook waitHook;
@@ -284,6 +291,7 @@ private:
             }
         }
         void serve() {
+            thread_local Running running;
             std::unique_lock<std::mutex> l(m);
             for (;;) {
                 // The next statement of a command follows at once: it finds the thread awake.
@@ -1334,6 +1342,8 @@ std::shared_ptr<Conn> connectServer(const std::string& connectString, std::strin
 
 void setServerAnswerSeconds(int seconds) { answerSeconds = seconds; }
 int serverAnswerSeconds() { return answerSeconds; }
+
+int serverThreadsRunning() { return threadsRunning.load(); }
 
 WaitHook setWaitHook(WaitHook hook) {
     std::lock_guard<std::mutex> l(hookMutex);

@@ -1491,17 +1491,13 @@ TEST_F(OnServer, ARenumberingTheServerRefusesChangesNothing) {
 // A connection's thread has wholly ended once the connection is gone: none is left ending while
 // the process exits and cleans up the libraries the thread used.
 TEST_F(OnServer, AConnectionsThreadEndsWithTheConnection) {
-    auto threads = [] {
-        long n = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-        return n;
-    };
-    const long before = threads();
+    const int before = rt::db::serverThreadsRunning();
     for (int i = 0; i < 20; ++i) {
         auto db = own();
         ASSERT_TRUE(db);
         EXPECT_EQ(firsts(*db, "SELECT 1"), std::vector<std::string>{"1"});
+        EXPECT_EQ(rt::db::serverThreadsRunning(), before + 1);
         db.reset();
-        EXPECT_EQ(threads(), before) << "connection " << i;
+        EXPECT_EQ(rt::db::serverThreadsRunning(), before) << "connection " << i;
     }
 }
