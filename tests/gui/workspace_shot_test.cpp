@@ -1,13 +1,16 @@
-// A picture of the record workspace listing 30 records, for checking its look by eye. Runs
-// only with VORN11_SCREENSHOT_DIR set.
+// Pictures of the record workspace listing 30 records, and after the third moved to another data
+// year, for checking their look by eye. Runs only with VORN11_SCREENSHOT_DIR set.
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <string>
 
+#include "common/w_lr_year.h"
 #include "gui/qtui.h"
 #include "maintenance/database.h"
+#include "records/w_sjcl.h"
 #include "runtime/app.h"
 #include "runtime/ui/registry.h"
 #include "tests/gui/qapp.h"
@@ -44,6 +47,20 @@ TEST(WorkspaceShot, ThirtyRecords) {
     rt::ui::Window* w = rt::ui::find("w_sjcl");
     ASSERT_TRUE(w);
     EXPECT_TRUE(ui.screenshot(*w, std::string(env) + "/records-w_sjcl.png"));
+    auto& ws = dynamic_cast<records::w_sjcl&>(*w);
+    rt::ui::runScript([&] { ws.dw_sjcl.setRow(3); });
+    QTest::qWait(200);
+    QTimer::singleShot(300, [] {
+        auto* d = dynamic_cast<common::w_lr_year*>(rt::ui::find("w_lr_year"));
+        ASSERT_TRUE(d);
+        d->sle_year.setText("2025");
+        d->cb_1.userClick();
+    });
+    ws.cb_upyear.userClick();
+    QTest::qWait(400);
+    EXPECT_EQ(ws.dw_sjcl.rowCount(), 29);
+    EXPECT_EQ(ws.sle_1.text(), " 当前记录: 1/29");
+    EXPECT_TRUE(ui.screenshot(*w, std::string(env) + "/records-w_sjcl-moved.png"));
     rt::ui::closeAll();
     rt::ui::setUi(nullptr);
 }
