@@ -112,7 +112,6 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
     auto& sqlca = rt::app().sqlca;
     // Records a slice: on a server, as many as a statement there takes at once, each slice's
     // statements sent together.
-    const bool batched = sqlca.batchRows() > 1;
     const size_t kSlice = std::max<size_t>(500, static_cast<size_t>(sqlca.batchRows()));
     auto run = [&](const std::string& what, const std::string& sql, const rt::db::Params& params) {
         if (sqlca.execute(sql, params) != rt::db::kError) return true;
@@ -182,17 +181,15 @@ bool w_item4::renumber(const std::vector<std::string>& olds, const std::vector<s
             {rt::Value(region), rt::Value(low), rt::Value(high), rt::Value(static_cast<long long>(from)),
              rt::Value(static_cast<long long>(to))}};
     };
-    // The statements of `tables`, on a server sent together.
+    // The statements of `tables`, on a server sent together; a failure names its table where the
+    // database says which failed.
     auto send = [&](const std::vector<std::string>& tables, size_t from, size_t to, Pass pass) {
         rt::db::Batch batch;
         for (const std::string& table : tables) {
-            rt::db::Batched statement = rewrite(table, from, to, pass);
-            if (batched)
-                batch.push_back(std::move(statement));
-            else if (!run(table, statement.sql, statement.params))
-                return false;
+            batch.push_back(rewrite(table, from, to, pass));
+            batch.back().what = table;
         }
-        if (batch.empty() || sqlca.executeBatch(batch) != rt::db::kError) return true;
+        if (sqlca.executeBatch(batch) != rt::db::kError) return true;
         error = sqlca.SQLErrText;
         return false;
     };

@@ -1,5 +1,6 @@
 #include "records/w_sjcl.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -405,10 +406,34 @@ void w_sjcl::loadRow(long row) {
     loaded_item_dqdm = text(dw_sjcl.getItemString(row, "item_dqdm"));
 }
 
-void w_sjcl::reloadList() {
+rt::db::Params w_sjcl::listArguments() const {
     rt::db::Params args = rt::db::sqltext::startsWithBounds(sle_year.text());
     args.emplace_back(kind_code);
-    dw_sjcl.retrieveWith(args);
+    return args;
+}
+
+void w_sjcl::reloadList() {
+    dw_sjcl.retrieveWith(listArguments());
+    list_changes = rt::db::changesSoFar();
+    listRead();
+}
+
+void w_sjcl::reloadListWithout(long row, const std::string& number, std::uint64_t changesBefore) {
+    const rt::db::Params args = listArguments();
+    const std::vector<rt::Value>& read = dw_sjcl.retrievalArguments();
+    const bool sameList = read.size() == args.size() &&
+                          std::equal(args.begin(), args.end(), read.begin(),
+                                     [](const rt::Value& a, const rt::Value& b) { return a.same(b); });
+    if (edit_state <= 0 && changesBefore == list_changes && sameList &&
+        text(dw_sjcl.getItemString(row, "item_4")) == number && dw_sjcl.retrievedWithout(row) == 1) {
+        list_changes = rt::db::changesSoFar();
+        listRead();
+        return;
+    }
+    cb_sort1.triggerEvent("clicked");
+}
+
+void w_sjcl::listRead() {
     owning_unit_changed = false;
     dw_sjcl.setRowFocusIndicator(RowFocusIndicator::Hand);
     triggerEvent("user_locrec");
@@ -994,6 +1019,7 @@ void w_sjcl::cb_upyear_clicked() {
     const std::string newNumber = next_registration_number(newYear, dqdm, &unread);
     if (unread) return numberUnread("不能将成果移入该年度！");
     if (newNumber.empty()) return noNumberLeft(newYear, "不能将成果移入该年度！");
+    const std::uint64_t changesBefore = rt::db::changesSoFar();
     std::string reason;
     const bool moved = inOneUnit(
         [&] {
@@ -1017,7 +1043,7 @@ void w_sjcl::cb_upyear_clicked() {
     }
     offerYear(newYear);
     st_prompt.setText("数据年份更改完毕!");
-    cb_sort1.triggerEvent("clicked");
+    reloadListWithout(row, oldNumber, changesBefore);
     clearPrompt();
 }
 
@@ -1031,6 +1057,7 @@ void w_sjcl::cb_upcglb_clicked() {
     const std::string year = sle_year.text();
     const Value number = dw_sjcl.getItemString(row, "item_4");
     const Value dqdm = dw_sjcl.getItemString(row, "item_dqdm");
+    const std::uint64_t changesBefore = rt::db::changesSoFar();
     std::string reason;
     const bool changed = inOneUnit(
         [&] {
@@ -1047,7 +1074,7 @@ void w_sjcl::cb_upcglb_clicked() {
         return;
     }
     st_prompt.setText("成果类别更改完毕!");
-    cb_sort1.triggerEvent("clicked");
+    reloadListWithout(row, text(number), changesBefore);
     clearPrompt();
 }
 

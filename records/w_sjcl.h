@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "common/sjcl_workspace.h"
+#include "runtime/db/connection.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dwcontrol.h"
 #include "runtime/ui/ui.h"
@@ -119,6 +121,14 @@ public:
 private:
     // Retrieves the list of the shown year and kind and takes the row under the counter.
     void reloadList();
+    // The list after the record of `row` (`number`) left it for another year or kind: the row
+    // taken out as reading the list again would leave it when nothing else changed the database
+    // since the list was read (`changesBefore`: the count before the move), else read again.
+    void reloadListWithout(long row, const std::string& number, std::uint64_t changesBefore);
+    // The rest of a reload once the rows are in.
+    void listRead();
+    rt::db::Params listArguments() const;
+    std::uint64_t list_changes = 0;  // rt::db::changesSoFar() when the list was read
     // Before the list is read again over an unsaved record: asks whether to save it. True when
     // the list may be read (saved, or the edit given up), false on cancel or a failed save.
     bool unsavedSettled(rt::ui::Buttons buttons);

@@ -1,6 +1,7 @@
 // The database connection and the transaction object the scripts share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -33,6 +34,7 @@ struct Outcome {
 struct Batched {
     std::string sql;
     Params params;
+    std::string what;  // names the statement in a failure's text ("what: reason"); empty: none
 };
 using Batch = std::vector<Batched>;
 
@@ -105,8 +107,9 @@ public:
     virtual Outcome executeList(const std::string& sql, const Params& params, const Params& list);
     // Writes that do not depend on each other's results, as one: the file runs them in turn; a
     // server takes them in one round trip and answers each in turn. The first failure fails the
-    // whole (its text); outside a unit of work the batch is one, all of it or none. rowCount is
-    // the rows all of them affected.
+    // whole (its text; on the file and for a batch of one, after the statement's `what`: a server
+    // does not say which statement of several failed); outside a unit of work the batch is one,
+    // all of it or none. rowCount is the rows all of them affected.
     virtual Outcome executeBatch(const Batch& statements);
     // One program per server database: takes the server's session lock for this program,
     // `holder` being "machine:folder", ended with the connection. kNotFound with the holder
@@ -278,6 +281,11 @@ private:
     std::unique_ptr<Backend> backend_;
 };
 
+// How many calls of any transaction of the program may have changed a database so far
+// (writes, units begun or ended, connections): what was read when it stood at n still
+// stands while it does.
+std::uint64_t changesSoFar();
+
 // Opens the SQLite file `path`; nullptr with `error` set when it cannot.
 // With `create` false a missing file is an error (never an empty database by accident).
 std::unique_ptr<Backend> openSqlite(const std::string& path, bool create, std::string& error);
@@ -294,5 +302,7 @@ int serverAnswerSeconds();
 // none) and returns the one before.
 using WaitHook = std::function<void(int waitedMs, bool ended)>;
 WaitHook setWaitHook(WaitHook hook);
+// The server connections' threads not wholly ended (for tests and tools).
+int serverThreadsRunning();
 
 }  // namespace rt::db

@@ -143,6 +143,13 @@ Diagnostic diagnose(SQLSMALLINT type, SQLHANDLE h, bool connecting = false) {
 
 std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) { return diagnose(type, h).text; }
 
+// The connections' threads running, counted until each thread's last per-thread state is gone.
+std::atomic<int> threadsRunning{0};
+struct Running {
+    Running() { ++threadsRunning; }
+    ~Running() { --threadsRunning; }
+};
+
 // The calling thread's turn while a call waits on the server (none until a front end installs one).
 std::mutex hookMutex;
 WaitHook waitHook;
@@ -241,7 +248,7 @@ struct Conn {
 
     Conn() : t_(std::make_shared<Thread>()) {
         t_->owner = ::getpid();
-        std::thread([t = t_] { t->serve(); }).detach();
+        thread_ = std::thread([t = t_] { t->serve(); });
     }
     ~Conn() {
         call(
@@ -251,14 +258,22 @@ struct Conn {
                 if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
             },
             false);
-        if (::getpid() != t_->owner) return;  // a parent's lock may be held in a child: left alone
-        std::lock_guard<std::mutex> l(t_->m);
-        t_->quit = true;
-        t_->cv.notify_one();
+        if (::getpid() != t_->owner) {  // a parent's lock may be held in a child: left alone
+            thread_.detach();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> l(t_->m);
+            t_->quit = true;
+            t_->cv.notify_one();
+        }
+        // Wholly ended here: a thread still ending as the process exits frees its per-thread state
+        // in the libraries it used while the exit cleans those libraries up.
+        thread_.join();
     }
 
 private:
-    // The connection's thread, detached: it ends once told to, after the connection is gone.
+    // The connection's thread: it ends once told to, after the connection is gone.
     struct Thread {
         std::mutex m;
         std::condition_variable cv, doneCv;
@@ -277,6 +292,7 @@ private:
             }
         }
         void serve() {
+            thread_local Running running;
             std::unique_lock<std::mutex> l(m);
             for (;;) {
                 // The next statement of a command follows at once: it finds the thread awake.
@@ -303,6 +319,7 @@ private:
         }
     };
     std::shared_ptr<Thread> t_;
+    std::thread thread_;
 };
 
 // The sockets the process holds open.
@@ -1016,6 +1033,7 @@ public:
         return alone(true, [&] {
             c_->call([&] {
                 std::unique_ptr<Statement> st;
+                // A failure comes back without saying which statement failed: none is named.
                 send(st, text, bufs, o);
                 if (o.code == kError) return;
                 // The first statement's count is in; each of the others follows as a result of its own.
@@ -1447,6 +1465,8 @@ std::shared_ptr<Conn> connectServer(const std::string& connectString, std::strin
 
 void setServerAnswerSeconds(int seconds) { answerSeconds = seconds; }
 int serverAnswerSeconds() { return answerSeconds; }
+
+int serverThreadsRunning() { return threadsRunning.load(); }
 
 WaitHook setWaitHook(WaitHook hook) {
     std::lock_guard<std::mutex> l(hookMutex);

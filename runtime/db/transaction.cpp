@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "runtime/db/connection.h"
@@ -159,12 +160,20 @@ Outcome Backend::alone(bool own, const std::function<Outcome()>& work) {
     return o;
 }
 
+namespace {
+// The failure `o` of `statement`, its text after the statement's `what`.
+Outcome failedIn(const Batched& statement, Outcome o) {
+    if (!statement.what.empty()) o.errorText = statement.what + ": " + o.errorText;
+    return o;
+}
+}  // namespace
+
 Outcome Backend::executeBatch(const Batch& statements) {
     return alone(statements.size() > 1, [&] {
         Outcome all;
         for (const Batched& s : statements) {
             Outcome o = execute(s.sql, s.params);
-            if (o.code == kError) return o;
+            if (o.code == kError) return failedIn(s, std::move(o));
             all.rowCount += o.rowCount;
         }
         return all;
@@ -295,6 +304,18 @@ std::string Rows::errorText() const {
     return cursor_ ? cursor_->errorText() : reason_;
 }
 
+namespace {
+std::atomic<std::uint64_t> changes{0};
+
+// Anything but a plain read may have changed what a database holds.
+bool mayWrite(const std::string& sql) {
+    size_t i = sql.find_first_not_of(" \t\r\n(");
+    return i == std::string::npos || str::upper(sql.substr(i, 6)) != "SELECT";
+}
+}  // namespace
+
+std::uint64_t changesSoFar() { return changes.load(); }
+
 Transaction::Transaction() = default;
 
 // Work left open when the object goes away without a disconnect is rolled back.
@@ -308,6 +329,7 @@ void Transaction::record(const Outcome& o) {
 }
 
 int Transaction::connect() {
+    ++changes;
     if (backend_) disconnect();
     std::string dbms = str::upper(sqltext::trim(DBMS));
     std::string error;
@@ -339,6 +361,7 @@ int Transaction::connect() {
 }
 
 int Transaction::disconnect() {
+    ++changes;
     if (!backend_) {
         record({kError, kNotConnected, 0});
         return SQLCode;
@@ -368,18 +391,21 @@ bool Transaction::ensureUnit() {
 }
 
 int Transaction::execute(const std::string& sql, const Params& params) {
+    ++changes;
     if (!ensureUnit()) return SQLCode;
     record(backend_->execute(sql, params));
     return SQLCode;
 }
 
 int Transaction::execute(const std::string& sql, const NamedParams& params) {
+    ++changes;
     if (!ensureUnit()) return SQLCode;
     record(backend_->execute(sql, params));
     return SQLCode;
 }
 
 Read Transaction::selectInto(const std::string& sql, const Params& params, std::vector<Value*> targets) {
+    if (mayWrite(sql)) ++changes;
     if (!ensureUnit()) return {SQLCode, SQLErrText};
     Outcome o;
     auto c = backend_->query(sql, params, o);
@@ -406,6 +432,7 @@ Read Transaction::selectInto(const std::string& sql, const Params& params, std::
 }
 
 int Transaction::executeBatch(const Batch& statements) {
+    ++changes;
     if (!ensureUnit()) return SQLCode;
     record(backend_->executeBatch(statements));
     return SQLCode;
@@ -413,12 +440,14 @@ int Transaction::executeBatch(const Batch& statements) {
 
 int Transaction::insertRows(const std::string& table, const std::vector<std::string>& columns,
                             const Params& values) {
+    ++changes;
     if (!ensureUnit()) return SQLCode;
     record(backend_->insertRows(table, columns, values));
     return SQLCode;
 }
 
 Rows Transaction::openList(const std::string& sql, const Params& params, const Params& list) {
+    if (mayWrite(sql)) ++changes;
     if (!ensureUnit()) return {nullptr, SQLErrText};
     Outcome o;
     auto c = backend_->queryList(sql, params, list, o);
@@ -427,12 +456,14 @@ Rows Transaction::openList(const std::string& sql, const Params& params, const P
 }
 
 int Transaction::executeList(const std::string& sql, const Params& params, const Params& list) {
+    ++changes;
     if (!ensureUnit()) return SQLCode;
     record(backend_->executeList(sql, params, list));
     return SQLCode;
 }
 
 Rows Transaction::open(const std::string& sql, const Params& params) {
+    if (mayWrite(sql)) ++changes;
     if (!ensureUnit()) return {nullptr, SQLErrText};
     Outcome o;
     auto c = backend_->query(sql, params, o);
@@ -441,6 +472,7 @@ Rows Transaction::open(const std::string& sql, const Params& params) {
 }
 
 Rows Transaction::open(const std::string& sql, const NamedParams& params) {
+    if (mayWrite(sql)) ++changes;
     if (!ensureUnit()) return {nullptr, SQLErrText};
     Outcome o;
     auto c = backend_->query(sql, params, o);
@@ -467,16 +499,19 @@ bool Transaction::deferKeys(const std::vector<std::string>& tables) {
 }
 
 int Transaction::begin() {
+    ++changes;
     record(backend_ ? backend_->begin() : Outcome{kError, kNotConnected, 0});
     return SQLCode;
 }
 
 int Transaction::commit() {
+    ++changes;
     record(backend_ ? backend_->commit() : Outcome{kError, kNotConnected, 0});
     return SQLCode;
 }
 
 int Transaction::rollback() {
+    ++changes;
     record(backend_ ? backend_->rollback() : Outcome{kError, kNotConnected, 0});
     return SQLCode;
 }

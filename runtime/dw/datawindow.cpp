@@ -202,6 +202,11 @@ void DataWindow::notifySelf(const Notice& f) const {
 }
 
 void DataWindow::notifyAll(const Notice& f) const {
+    ++data_->changes;
+    tellViews(f);
+}
+
+void DataWindow::tellViews(const Notice& f) const {
     bool heard = false;
     for (DataWindow* v : data_->views) {
         v->clampCurrent();
@@ -650,13 +655,13 @@ int DataWindow::setColumn(std::string_view column) {
 int DataWindow::selectRow(long row, bool select) {
     if (row == 0) {
         for (auto& r : data_->primary) r->selected = select;
-        notifyAll([](DataWindowListener* l) { l->selectionChanged(0); });
+        tellViews([](DataWindowListener* l) { l->selectionChanged(0); });
         return 1;
     }
     Row* r = rowPtr(row, Buffer::Primary);
     if (!r) return -1;
     r->selected = select;
-    notifyAll([row](DataWindowListener* l) { l->selectionChanged(row); });
+    tellViews([row](DataWindowListener* l) { l->selectionChanged(row); });
     return 1;
 }
 
@@ -773,6 +778,22 @@ int DataWindow::rowsDiscard(long start, long end, Buffer b) {
                 w->currentRow_ = start;
         notifyAll([start, end](DataWindowListener* l) { l->rowsDeleted(start, end - start + 1); });
     }
+    return 1;
+}
+
+int DataWindow::retrievedWithout(long row) {
+    if (row < 1 || row > rowCount()) return -1;
+    if (retrievedAt_ == 0 || retrievedAt_ != data_->changes || !hasDefinition() ||
+        retrievedSelect_ != def_->select || retrievedFilter_ != filterText_)
+        return 0;
+    data_->primary.erase(data_->primary.begin() + (row - 1));
+    for (auto& r : data_->primary) r->selected = false;
+    for (DataWindow* v : data_->views) {
+        v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
+        v->topRow_ = v->currentRow_;
+    }
+    notifyAll([](DataWindowListener* l) { l->rowsReset(); });
+    retrievedAt_ = data_->changes;
     return 1;
 }
 

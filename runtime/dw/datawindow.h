@@ -140,6 +140,7 @@ class FileImport;  // a file imported a part at a time (runtime/dw/file_import.h
 struct SharedBuffers {
     std::vector<std::unique_ptr<Row>> primary, filter, deleted;
     std::vector<DataWindow*> views;  // every DataWindow on these buffers, the owner first
+    std::uint64_t changes = 0;       // of the rows, counted at each notice but the selection's
 };
 
 class DataWindow : private expr::Symbols {
@@ -308,6 +309,11 @@ public:
     int rowsMove(long start, long end, Buffer src, DataWindow& target, long before, Buffer dst);
     // Rows gone for good: they are not deleted from the database.
     int rowsDiscard(long start, long end, Buffer b);
+    // What retrieving again with the same arguments gives when the database lost only `row`
+    // since the last retrieval: the row goes without a trace and every view starts again at the
+    // first row, as after a retrieval. 1; 0 when the rows, their order, filter or statement are
+    // no longer those the last retrieval left (the caller retrieves); -1 for no such row.
+    int retrievedWithout(long row);
 
     // ---- sharing
     // This DataWindow (the primary) shares its buffers with `secondary`. -1 when the result
@@ -455,7 +461,8 @@ private:
 
     // notifications to every view of the shared buffers
     using Notice = std::function<void(DataWindowListener*)>;
-    void notifyAll(const Notice& f) const;
+    void notifyAll(const Notice& f) const;  // counts a change of the rows
+    void tellViews(const Notice& f) const;  // counts nothing
     void notifySelf(const Notice& f) const;
 
     std::shared_ptr<const DataObject> def_;
@@ -482,6 +489,9 @@ private:
     long scrollPrinted(int step);
     std::string lastError_;
     std::vector<Value> retrievedWith_;
+    // The rows' change count, statement and filter the last retrieval left (count 0: none).
+    std::uint64_t retrievedAt_ = 0;
+    std::string retrievedSelect_, retrievedFilter_;
     std::vector<std::string> lastStatements_;
     std::map<std::string, std::unique_ptr<DataWindow>> children_;
     bool childrenFilled_ = false;  // the empty children were retrieved through a connection

@@ -166,6 +166,7 @@ bool DataWindow::requireConnection(const std::string& sql) {
 }
 
 long DataWindow::retrieveWith(const std::vector<Value>& args) {
+    retrievedAt_ = 0;
     if (hasDefinition() && def_->select.empty() && !def_->rows.empty()) {
         int start = retrieveStart ? retrieveStart() : 0;
         if (start == 1) return rowCount();
@@ -219,6 +220,7 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     }
     RowFiller filler(def_->columns);
     long got = 0;
+    bool cancelled = false;
     int rc;
     std::string failure;
     for (;;) {
@@ -227,7 +229,10 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
         if ((rc = cur->fetch(filler)) != db::kOk) break;
         data_->primary.push_back(std::move(r));
         ++got;
-        if (retrieveRow && retrieveRow(got) == 1) break;
+        if (retrieveRow && retrieveRow(got) == 1) {
+            cancelled = true;
+            break;
+        }
     }
     if (rc == db::kError) failure = cur->errorText();
     cur.reset();
@@ -248,6 +253,9 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     }
     trans_->SQLCode = db::kOk;
     trans_->SQLNRows = got;
+    if (!cancelled) retrievedAt_ = data_->changes;
+    retrievedSelect_ = def_->select;
+    retrievedFilter_ = filterText_;
     ended();
     return rowCount();
 }

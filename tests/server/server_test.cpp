@@ -1115,6 +1115,19 @@ TEST_F(OnServer, ABatchGoesInOneRoundTripAndAFailureInItsMiddleWritesNothing) {
         EXPECT_FALSE(tr.inTransaction());
         EXPECT_EQ(table(), before);
     }
+    // The server does not say which statement of several failed: none is named wrongly. A batch
+    // of one names its statement.
+    rt::db::Batch named = failing;
+    named[0].what = "第一条";
+    named[1].what = "第二条";
+    named[2].what = "第三条";
+    EXPECT_EQ(tr.executeBatch(named), rt::db::kError);
+    EXPECT_EQ(tr.SQLErrText.find("第"), std::string::npos) << tr.SQLErrText;
+    EXPECT_NE(tr.SQLErrText.find("与已有的记录重复"), std::string::npos) << tr.SQLErrText;
+    EXPECT_EQ(tr.executeBatch({{"INSERT INTO t VALUES (?, ?)", {Value(1), Value("重复")}, "第零条"}}),
+              rt::db::kError);
+    EXPECT_EQ(tr.SQLErrText.rfind("第零条: ", 0), 0u) << tr.SQLErrText;
+    EXPECT_EQ(table(), before);
     odbccalls::Watch watch;
     ASSERT_EQ(tr.begin(), 0);
     EXPECT_EQ(tr.executeBatch({{"UPDATE t SET b = ? WHERE a > ?", {Value("改"), Value(0)}},
@@ -1481,7 +1494,7 @@ TEST_F(OnServer, ARenumberingTheServerRefusesChangesNothing) {
         "SELECT 'vorn ' || item_4 FROM vorn UNION ALL SELECT 'cgwcr ' || item_4 FROM cgwcr UNION ALL SELECT "
         "'hjqk ' || item_4 FROM hjqk ORDER BY 1";
     const auto before = firsts(*sqlca().backend(), keys);
-    ui.expectMessage("系统提示信息", "重新编号失败，数据库未作任何改动。\nhjqk refused");
+    ui.expectMessage("系统提示信息", "重新编号失败，数据库未作任何改动。\nhjqk: hjqk refused");
     maintenance::grantOpening("w_item4");
     auto& w = vorn::test::openWindow<maintenance::w_item4>("w_item4");
     act([&] {
@@ -1491,6 +1504,20 @@ TEST_F(OnServer, ARenumberingTheServerRefusesChangesNothing) {
     });
     EXPECT_EQ(firsts(*sqlca().backend(), keys), before);
     EXPECT_EQ(before.size(), 5u);
+}
+
+// A connection's thread has wholly ended once the connection is gone: none is left ending while
+// the process exits and cleans up the libraries the thread used.
+TEST_F(OnServer, AConnectionsThreadEndsWithTheConnection) {
+    const int before = rt::db::serverThreadsRunning();
+    for (int i = 0; i < 20; ++i) {
+        auto db = own();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(firsts(*db, "SELECT 1"), std::vector<std::string>{"1"});
+        EXPECT_EQ(rt::db::serverThreadsRunning(), before + 1);
+        db.reset();
+        EXPECT_EQ(rt::db::serverThreadsRunning(), before) << "connection " << i;
+    }
 }
 
 // A reader asking for text columns as text gets from the blocks what a row of values holds:

@@ -477,6 +477,13 @@ TEST_F(DbTest, ABatchRunsInTurnAndAFailureLeavesNothingOfIt) {
         EXPECT_FALSE(tr.inTransaction());
         EXPECT_EQ(count("name = '改'"), 0);
     }
+    // A failure names the statement that failed, when the statements are named.
+    Batch named = failing;
+    named[0].what = "第一条";
+    named[1].what = "第二条";
+    named[2].what = "第三条";
+    EXPECT_EQ(tr.executeBatch(named), kError);
+    EXPECT_EQ(tr.SQLErrText, "第二条: 与已有的记录重复");
     EXPECT_EQ(
         tr.executeBatch({{"UPDATE unit SET name = ? WHERE code > ?", {Value("改"), Value("")}},
                          {"INSERT INTO unit (code, name) VALUES (?, ?)", {Value("000003"), Value("新")}},

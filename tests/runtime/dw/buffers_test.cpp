@@ -1,5 +1,6 @@
 // Buffers, status, current row, selection, moving and sharing rows, filter/sort/find, paging.
 #include <algorithm>
+#include <functional>
 
 #include "tests/runtime/dw/dw_fixture.h"
 
@@ -267,6 +268,90 @@ TEST_F(BuffersTest, RetrieveListsInRetrievalOrderAfterAScriptsSort) {
     EXPECT_EQ(col(dw, "seq"), retrieved);
     dw.sort();  // the criteria stay for the script's next sort
     EXPECT_EQ(col(dw, "seq"), "5,2,1,1");
+}
+
+// A row the database lost leaves the rows as retrieving again gives them, only while they are
+// still those of the last retrieval.
+TEST_F(BuffersTest, RetrievedWithoutARowIsTheRetrievalAgainOrRefused) {
+    struct Case {
+        const char* change;
+        std::function<void(DataWindow&)> run;
+        int answer;
+    };
+    const Case cases[] = {
+        {"nothing", [](DataWindow&) {}, 1},
+        {"the current row, a scroll and a selection",
+         [](DataWindow& d) {
+             d.setRow(3);
+             d.scrollToRow(4);
+             d.selectRow(2, true);
+         },
+         1},
+        {"an item set", [](DataWindow& d) { d.setItem(1, "name", Value("新")); }, 0},
+        {"an item set and marked unchanged",
+         [](DataWindow& d) {
+             d.setItem(1, "name", Value("新"));
+             d.setItemStatus(1, 0, Buffer::Primary, RowStatus::NotModified);
+         },
+         0},
+        {"a row inserted", [](DataWindow& d) { d.insertRow(0); }, 0},
+        {"a row deleted", [](DataWindow& d) { d.deleteRow(4); }, 0},
+        {"a row discarded", [](DataWindow& d) { d.rowsDiscard(4, 4, Buffer::Primary); }, 0},
+        {"rows moved", [](DataWindow& d) { d.rowsMove(1, 1, Buffer::Primary, d, 99, Buffer::Primary); }, 0},
+        {"a sort",
+         [](DataWindow& d) {
+             d.setSort("seq D");
+             d.sort();
+         },
+         0},
+        {"criteria set, no sort", [](DataWindow& d) { d.setSort("seq D"); }, 1},
+        {"a filter set, not applied", [](DataWindow& d) { d.setFilter("seq < 5"); }, 0},
+        {"a filter applied",
+         [](DataWindow& d) {
+             d.setFilter("seq < 9");
+             d.filter();
+         },
+         0},
+        {"a reset", [](DataWindow& d) { d.reset(); }, -1},
+        {"an item set through a shared window",
+         [](DataWindow& d) {
+             DataWindow other;
+             other.setDataObject("d_test_items");
+             d.shareData(other);
+             other.setItem(2, "name", Value("新"));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        exec("INSERT OR REPLACE INTO items VALUES ('2020A', 2, '乙二', 20, '2020-02-03', 'B', '1')");
+        DataWindow d;
+        ASSERT_EQ(d.setDataObject("d_test_items"), 1);
+        d.setTransObject(tr);
+        ASSERT_EQ(d.retrieve("%"), 4);
+        c.run(d);
+        exec("DELETE FROM items WHERE seq = 2");
+        ASSERT_EQ(d.retrievedWithout(2), c.answer);
+        if (c.answer != 1) continue;
+        DataWindow again;
+        again.setDataObject("d_test_items");
+        again.setTransObject(tr);
+        ASSERT_EQ(again.retrieve("%"), 3);
+        EXPECT_EQ(col(d, "name"), col(again, "name"));
+        EXPECT_EQ(d.getRow(), again.getRow());
+        EXPECT_EQ(d.firstRowOnPage(), again.firstRowOnPage());
+        EXPECT_EQ(d.getSelectedRow(0), 0);
+        EXPECT_EQ(d.retrievedWithout(3), 1) << "the rows stand for a retrieval again";
+        EXPECT_EQ(d.retrievedWithout(9), -1);
+    }
+    DataWindow failed;
+    failed.setDataObject("d_test_items");
+    failed.setTransObject(tr);
+    ASSERT_EQ(failed.retrieve("%"), 3);
+    exec("ALTER TABLE items RENAME TO gone");
+    EXPECT_EQ(failed.retrieve("%"), -1);
+    EXPECT_EQ(failed.retrievedWithout(1), -1) << "no rows";
+    exec("ALTER TABLE gone RENAME TO items");
 }
 
 TEST_F(BuffersTest, SortKeepsTheCurrentRowOnItsRowAndNullsFirst) {
