@@ -14,13 +14,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -599,24 +600,124 @@ public:
     std::string columnName(int i) const override {
         return i >= 0 && i < columnCount() ? cols_[i].name : std::string();
     }
-    using Cursor::fetch;
     int fetch(std::vector<Value>& row) override {
-        if (inWaitHook > 0) {
-            err_ = kBusy;
-            return kError;
+        const int rc = next();
+        if (rc != kOk) return rc;
+        row.resize(cols_.size());
+        const Cell* c = ahead_.row();
+        for (size_t i = 0; i < cols_.size(); ++i)
+            row[i] = c[i].len == Cell::kHeld ? std::move(ahead_.held[c[i].at]) : value(i, c[i]);
+        return kOk;
+    }
+    // Text columns the sink asks for as text go to it as the block held them, without a value.
+    int fetch(ColumnSink& sink) override {
+        const int rc = next();
+        if (rc != kOk) return rc;
+        const Cell* c = ahead_.row();
+        const auto& textOnly = sink.textColumns;
+        for (size_t i = 0; i < cols_.size(); ++i) {
+            const int at = static_cast<int>(i);
+            if (i < textOnly.size() && textOnly[i] && i < plainText_.size() && plainText_[i]) {
+                if (c[i].len == Cell::kNull) {
+                    sink.null(at);
+                    continue;
+                }
+                if (c[i].len >= 0) {
+                    sink.text(at, ahead_.text(c[i]));
+                    continue;
+                }
+            }
+            if (c[i].len == Cell::kHeld)
+                sink.value(at, ahead_.held[c[i].at]);
+            else
+                sink.value(at, value(i, c[i]));
         }
-        if (ahead_.empty() && !done_) readAhead();
-        if (!ahead_.empty()) {
-            row = std::move(ahead_.front());
-            ahead_.pop_front();
-            return kOk;
-        }
-        return std::exchange(failed_, false) ? kError : kNotFound;
+        return kOk;
     }
     std::string errorText() const override { return err_; }
 
 private:
     static constexpr size_t kAhead = 2048;
+    static constexpr size_t kAheadBytes = 16 << 20;
+
+    // A value of the rows read ahead: its text's span, a null, a number as the block held it,
+    // or a value read on its own.
+    struct Cell {
+        enum : std::int32_t { kNull = -1, kHeld = -2, kInteger = -3, kReal = -4 };
+        std::int32_t len = kNull;
+        std::uint32_t at = 0;
+    };
+    // The rows read ahead, a row's cells side by side; the rows are handed out in turn.
+    struct Ahead {
+        std::vector<Cell> cells;
+        std::string bytes;
+        std::vector<Value> held;
+        size_t width = 0, rows = 0, next = 0;
+        bool empty() const { return next == rows; }
+        const Cell* row() const { return cells.data() + (next - 1) * width; }
+        std::string_view text(const Cell& c) const {
+            return std::string_view(bytes).substr(c.at, static_cast<size_t>(c.len));
+        }
+        void clear() {
+            cells.clear();
+            bytes.clear();
+            held.clear();
+            rows = next = 0;
+        }
+        void add(std::string_view s) {
+            cells.push_back({static_cast<std::int32_t>(s.size()), static_cast<std::uint32_t>(bytes.size())});
+            bytes += s;
+        }
+        void hold(Value v) {
+            cells.push_back({Cell::kHeld, static_cast<std::uint32_t>(held.size())});
+            held.push_back(std::move(v));
+        }
+        // The cells of a row begun but not ended go.
+        void endRow(bool whole) {
+            if (whole)
+                ++rows;
+            else
+                cells.resize(rows * width);
+        }
+    };
+
+    // The next row made the current one: kOk, or the end or the failure.
+    int next() {
+        if (inWaitHook > 0) {
+            err_ = kBusy;
+            return kError;
+        }
+        if (ahead_.empty() && !done_) {
+            ahead_.clear();
+            readAhead();
+        }
+        if (!ahead_.empty()) {
+            ++ahead_.next;
+            return kOk;
+        }
+        return std::exchange(failed_, false) ? kError : kNotFound;
+    }
+    // Column i's value of the cell, as readColumn would read it.
+    Value value(size_t i, const Cell& c) const {
+        switch (c.len) {
+            case Cell::kNull:
+                return i < nulls_.size() ? nulls_[i] : fromText(cols_[i], false, {});
+            case Cell::kHeld:
+                return ahead_.held[c.at];
+            case Cell::kInteger: {
+                SQLBIGINT x;
+                std::memcpy(&x, ahead_.bytes.data() + c.at, sizeof x);
+                return Value(static_cast<long long>(x));
+            }
+            case Cell::kReal: {
+                double x;
+                std::memcpy(&x, ahead_.bytes.data() + c.at, sizeof x);
+                return Value(x);
+            }
+            default:
+                return fromText(cols_[i], true, std::string(ahead_.text(c)));
+        }
+    }
 
     // The next rows, read on the connection's thread a hand-over at a time: blocks of rows into
     // bound buffers where the driver takes them, else a value at a time.
@@ -637,6 +738,7 @@ private:
         }
     }
     void readRows() {
+        ahead_.width = cols_.size();
         for (size_t n = 0; n < kAhead && !done_; ++n) {
             SQLRETURN rc = SQLFetch(st_->h);
             if (rc == SQL_NO_DATA) return finish();
@@ -644,12 +746,14 @@ private:
                 err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
                 return fail();
             }
-            std::vector<Value> row(cols_.size());
             for (size_t i = 0; i < cols_.size(); ++i) {
-                row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
-                if (!err_.empty()) return fail();
+                ahead_.hold(readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_));
+                if (!err_.empty()) {
+                    ahead_.endRow(false);
+                    return fail();
+                }
             }
-            ahead_.push_back(std::move(row));
+            ahead_.endRow(true);
         }
     }
 
@@ -697,7 +801,18 @@ private:
             ok = SQL_SUCCEEDED(
                 SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), b.ctype, b.data.get(), b.width, b.ind.get()));
         }
-        if (ok) return true;
+        if (ok) {
+            for (size_t i = 0; i < cols_.size(); ++i) {
+                const SQLSMALLINT t = cols_[i].type;
+                const SQLSMALLINT c = cells_[i].ctype;
+                nulls_.push_back(c == SQL_C_SBIGINT ? Value::null(Type::Integer)
+                                 : c == SQL_C_DOUBLE ? Value::null(Type::Number)
+                                                     : fromText(cols_[i], false, {}));
+                plainText_.push_back(c == SQL_C_CHAR && t != SQL_DECIMAL && t != SQL_NUMERIC &&
+                                     t != SQL_TYPE_DATE && t != SQL_TYPE_TIMESTAMP);
+            }
+            return true;
+        }
         SQLFreeStmt(h, SQL_UNBIND);
         SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
         SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
@@ -709,60 +824,66 @@ private:
     // Blocks of rows until a hand-over's worth; a value the buffer does not hold whole (or of a
     // row the driver could not convert) read again on its own, its row made the current one.
     void readBlocks() {
-        for (size_t got = 0; got < kAhead && !done_;) {
+        ahead_.width = cols_.size();
+        for (size_t got = 0; got < kAhead && ahead_.bytes.size() < kAheadBytes && !done_;) {
             SQLRETURN rc = SQLFetch(st_->h);
             if (rc == SQL_NO_DATA) return finish();
             if (!SQL_SUCCEEDED(rc)) {
                 err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
                 return fail();
             }
+            // Room for a hand-over's rows, once a block shows there are more.
+            if (fetched_ == rows_ && ahead_.cells.capacity() < kAhead * ahead_.width)
+                ahead_.cells.reserve(kAhead * ahead_.width);
             for (SQLULEN r = 0; r < fetched_; ++r, ++got) {
                 const bool rowFailed = status_[r] == SQL_ROW_ERROR;
                 bool positioned = rows_ == 1;
-                std::vector<Value> row(cols_.size());
                 for (size_t i = 0; i < cols_.size(); ++i) {
-                    if (!rowFailed && cell(i, r, row[i])) continue;
+                    if (!rowFailed && cell(i, r)) continue;
                     if (!positioned && !SQL_SUCCEEDED(SQLSetPos(st_->h, static_cast<SQLSETPOSIROW>(r + 1),
                                                                 SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
                         err_ = diagnostics(SQL_HANDLE_STMT, st_->h);
+                        ahead_.endRow(false);
                         return fail();
                     }
                     positioned = true;
-                    row[i] = readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_);
-                    if (!err_.empty()) return fail();
+                    ahead_.hold(readColumn(st_->h, static_cast<SQLUSMALLINT>(i + 1), cols_[i], err_));
+                    if (!err_.empty()) {
+                        ahead_.endRow(false);
+                        return fail();
+                    }
                 }
-                ahead_.push_back(std::move(row));
+                ahead_.endRow(true);
             }
         }
     }
 
-    // Column `i` of row `r` of the block, as readColumn reads it; false when not held whole.
-    bool cell(size_t i, SQLULEN r, Value& v) const {
+    // Column `i` of row `r` of the block kept among the rows read ahead; false when not held
+    // whole (nothing kept).
+    bool cell(size_t i, SQLULEN r) {
         const BoundColumn& b = cells_[i];
         const SQLLEN ind = b.ctype ? b.ind[r] : 0;
         const char* at = b.data.get() + static_cast<size_t>(b.width) * r;
         switch (b.ctype) {
             case 0:
                 return false;
-            case SQL_C_SBIGINT: {
-                SQLBIGINT x;
-                std::memcpy(&x, at, sizeof x);
-                v = ind == SQL_NULL_DATA ? Value::null(Type::Integer) : Value(static_cast<long long>(x));
+            case SQL_C_SBIGINT:
+            case SQL_C_DOUBLE:
+                if (ind == SQL_NULL_DATA) {
+                    ahead_.cells.push_back({});
+                    return true;
+                }
+                ahead_.cells.push_back({b.ctype == SQL_C_SBIGINT ? Cell::kInteger : Cell::kReal,
+                                        static_cast<std::uint32_t>(ahead_.bytes.size())});
+                ahead_.bytes.append(at, 8);
                 return true;
-            }
-            case SQL_C_DOUBLE: {
-                double x;
-                std::memcpy(&x, at, sizeof x);
-                v = ind == SQL_NULL_DATA ? Value::null(Type::Number) : Value(x);
-                return true;
-            }
             default:
                 if (ind == SQL_NULL_DATA) {
-                    v = fromText(cols_[i], false, {});
+                    ahead_.cells.push_back({});
                     return true;
                 }
                 if (ind < 0 || ind >= b.width) return false;
-                v = fromText(cols_[i], true, std::string(at, static_cast<size_t>(ind)));
+                ahead_.add(std::string_view(at, static_cast<size_t>(ind)));
                 return true;
         }
     }
@@ -779,7 +900,9 @@ private:
     std::unique_ptr<Statement> st_;
     std::vector<ParamBuf> bufs_;
     std::vector<ColumnInfo> cols_;
-    std::deque<std::vector<Value>> ahead_;
+    Ahead ahead_;
+    std::vector<Value> nulls_;     // by column, a null as the block holds it
+    std::vector<bool> plainText_;  // by column: its text is its value
     bool done_ = false, failed_ = false;
     std::string err_;
     // The block's buffers, once bound.

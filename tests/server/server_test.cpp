@@ -398,6 +398,64 @@ TEST_F(OnServer, ManyRowsWrittenAtOnceReadBackAsOnTheFile) {
               std::vector<std::string>{"40"});
 }
 
+// Records holding every kind of value a block reads: texts that fill a block's room for them
+// and texts past it (read again on their own), empty texts and nulls, decimals, integers,
+// dates; enough rows for blocks of 308 rows, the last of 136, past a hand-over of 2,048.
+struct BlockRecords {
+    std::vector<std::string> names;
+    rt::db::Params values;
+    long n = 2600;
+    long beyond = 0;  // values past their room
+    BlockRecords() {
+        auto times = [](const std::string& s, int k) {
+            std::string r;
+            while (k-- > 0) r += s;
+            return r;
+        };
+        auto decimal = [](const char* s) { return Value(*rt::Decimal::parse(s)); };
+        // A block holds 140 characters of three bytes for item_3 and 1,027 bytes of a long text.
+        const std::string wide = times("𠀀", 140), room = times("a", 1027), past = times("a", 1028),
+                          essay = times("成果简介，", 500);
+        struct Column {
+            const char* name;
+            std::vector<Value> values;
+        };
+        const std::vector<Column> columns = {
+            {"item_4", {}},  // the key
+            {"item_dqdm", {Value("B02")}},
+            {"item_3", {Value(times("汉", 140)), Value(wide), Value(""), Value::null(), Value("  前后  ")}},
+            {"item_13", {Value(room), Value(past), Value(essay), Value(""), Value::null(), Value("短")}},
+            {"item_1", {Value("1"), Value(""), Value::null()}},
+            {"item_151", {decimal("9999999.99"), decimal("-0.01"), decimal("1.5"), Value::null()}},
+            {"item_150", {decimal("99999"), Value::null()}},
+            {"item_45", {Value(2147483647LL), Value(-2147483648LL), Value(0LL), Value::null()}},
+            {"item_121", {Value(rt::Date{2024, 2, 29}), Value::null(), Value(rt::Date{1900, 1, 1})}},
+        };
+        for (const auto& c : columns) names.push_back(c.name);
+        for (long i = 0; i < n; ++i) {
+            values.push_back(Value(std::to_string(2024000000 + i)));
+            for (size_t c = 1; c < columns.size(); ++c) {
+                const auto& vs = columns[c].values;
+                values.push_back(vs[static_cast<size_t>(i + static_cast<long>(c)) % vs.size()]);
+                const Value& v = values.back();
+                if (v.type() == rt::Type::String &&
+                    (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
+                    ++beyond;
+            }
+        }
+    }
+    // Into the program's database on the server and into `file`.
+    void store(rt::db::Backend& file) const {
+        ASSERT_EQ(sqlca().insertRows("vorn", names, values), 0) << sqlca().SQLErrText;
+        ASSERT_EQ(file.insertRows("vorn", names, values).code, 0);
+    }
+    std::string select() const {
+        std::string s = "SELECT ";
+        for (size_t c = 0; c < names.size(); ++c) s += (c ? ", " : "") + names[c];
+        return s + " FROM vorn ORDER BY item_4";
+    }
+};
+
 // Rows come from the server in blocks of bound values: every kind of value reads back as on the
 // file, those beyond a block's room for them (read again on their own) and the last, partial
 // block included; many rows cost a call a block, not a call a value.
@@ -406,51 +464,11 @@ TEST_F(OnServer, RowsReadInBlocksAreThoseOfTheFile) {
     ASSERT_TRUE(start());
     auto onFile = fileBeside();
     ASSERT_TRUE(onFile);
-    auto times = [](const std::string& s, int n) {
-        std::string r;
-        while (n-- > 0) r += s;
-        return r;
-    };
-    auto decimal = [](const char* s) { return Value(*rt::Decimal::parse(s)); };
-    // A block holds 140 characters of three bytes for item_3 and 1,027 bytes of a long text.
-    const std::string wide = times("𠀀", 140), room = times("a", 1027), past = times("a", 1028),
-                      essay = times("成果简介，", 500);
-    struct Column {
-        const char* name;
-        std::vector<Value> values;
-    };
-    const std::vector<Column> columns = {
-        {"item_4", {}},  // the key
-        {"item_dqdm", {Value("B02")}},
-        {"item_3", {Value(times("汉", 140)), Value(wide), Value(""), Value::null(), Value("  前后  ")}},
-        {"item_13", {Value(room), Value(past), Value(essay), Value(""), Value::null(), Value("短")}},
-        {"item_1", {Value("1"), Value(""), Value::null()}},
-        {"item_151", {decimal("9999999.99"), decimal("-0.01"), decimal("1.5"), Value::null()}},
-        {"item_150", {decimal("99999"), Value::null()}},
-        {"item_45", {Value(2147483647LL), Value(-2147483648LL), Value(0LL), Value::null()}},
-        {"item_121", {Value(rt::Date{2024, 2, 29}), Value::null(), Value(rt::Date{1900, 1, 1})}},
-    };
-    const long n = 2600;  // blocks of 308 rows: the last of 136, past a hand-over of 2,048
-    std::vector<std::string> names;
-    for (const auto& c : columns) names.push_back(c.name);
-    rt::db::Params values;
-    long beyond = 0;  // values past their room
-    for (long i = 0; i < n; ++i) {
-        values.push_back(Value(std::to_string(2024000000 + i)));
-        for (size_t c = 1; c < columns.size(); ++c) {
-            const auto& vs = columns[c].values;
-            values.push_back(vs[static_cast<size_t>(i + static_cast<long>(c)) % vs.size()]);
-            const Value& v = values.back();
-            if (v.type() == rt::Type::String &&
-                (v.textRef() == wide || v.textRef() == past || v.textRef() == essay))
-                ++beyond;
-        }
-    }
-    ASSERT_EQ(sqlca().insertRows("vorn", names, values), 0) << sqlca().SQLErrText;
-    ASSERT_EQ(onFile->insertRows("vorn", names, values).code, 0);
-    std::string select = "SELECT ";
-    for (size_t c = 0; c < names.size(); ++c) select += (c ? ", " : "") + names[c];
-    select += " FROM vorn ORDER BY item_4";
+    const BlockRecords records;
+    const auto& names = records.names;
+    const long n = records.n, beyond = records.beyond;
+    ASSERT_NO_FATAL_FAILURE(records.store(*onFile));
+    const std::string select = records.select();
     auto server = own();
     odbccalls::Watch watch;
     const auto back = rows(*server, select);
@@ -1500,4 +1518,81 @@ TEST_F(OnServer, AConnectionsThreadEndsWithTheConnection) {
         db.reset();
         EXPECT_EQ(rt::db::serverThreadsRunning(), before) << "connection " << i;
     }
+}
+
+// A reader asking for text columns as text gets from the blocks what a row of values holds:
+// each text as it is, an empty text apart from a null, a text past its block's room, and the
+// other columns as values of their types, over blocks and hand-overs; the texts are the file's.
+TEST_F(OnServer, TextsHandedStraightFromTheBlocksAreTheRowsValues) {
+    ScriptUi ui;
+    ASSERT_TRUE(start());
+    auto onFile = fileBeside();
+    ASSERT_TRUE(onFile);
+    const BlockRecords records;
+    ASSERT_NO_FATAL_FAILURE(records.store(*onFile));
+    const std::string select = records.select();
+    const size_t width = records.names.size();
+    // What each call hands over, as the value it stands for.
+    struct Cells : rt::db::ColumnSink {
+        std::vector<std::vector<Value>> rows;
+        std::vector<std::vector<char>> calls;  // by row and column: t(ext), n(ull), v(alue)
+        void begin(size_t width) {
+            rows.emplace_back(width);
+            calls.emplace_back(width, '-');
+        }
+        void value(int i, const Value& v) override { put(i, v, 'v'); }
+        void null(int i) override { put(i, Value::null(), 'n'); }
+        void text(int i, std::string_view v) override { put(i, Value(v), 't'); }
+        void put(int i, const Value& v, char how) {
+            rows.back()[static_cast<size_t>(i)] = v;
+            calls.back()[static_cast<size_t>(i)] = how;
+        }
+    };
+    auto server = own();
+    ASSERT_TRUE(server);
+    const auto byValue = rows(*server, select), onTheFile = rows(*onFile, select);
+    // The texts asked for: the key, item_3, item_13; item_1 and the others come as values.
+    const std::vector<bool> asked = {true, false, true, true, false, false, false, false, false};
+    auto readWith = [&](rt::db::Backend& db, Cells& sink) {
+        sink.textColumns = asked;
+        rt::db::Outcome o;
+        auto c = db.query(select, rt::db::Params{}, o);
+        ASSERT_TRUE(c) << o.errorText;
+        for (;;) {
+            sink.begin(width);
+            const int rc = c->fetch(sink);
+            if (rc == rt::db::kOk) continue;
+            EXPECT_EQ(rc, rt::db::kNotFound) << c->errorText();
+            sink.rows.pop_back();
+            sink.calls.pop_back();
+            break;
+        }
+    };
+    Cells fromServer, fromFile;
+    readWith(*server, fromServer);
+    readWith(*onFile, fromFile);
+    ASSERT_EQ(byValue.size(), static_cast<size_t>(records.n));
+    ASSERT_EQ(fromServer.rows.size(), byValue.size());
+    ASSERT_EQ(fromFile.rows.size(), byValue.size());
+    long texts = 0, nulls = 0;
+    for (size_t r = 0; r < byValue.size(); ++r)
+        for (size_t c = 0; c < width; ++c) {
+            SCOPED_TRACE(std::to_string(r) + " " + records.names[c]);
+            const Value& got = fromServer.rows[r][c];
+            const char how = fromServer.calls[r][c];
+            ASSERT_NE(how, '-');
+            EXPECT_EQ(got.isNull(), byValue[r][c].isNull());
+            EXPECT_EQ(got.toString(), byValue[r][c].toString());
+            if (!asked[c]) {
+                EXPECT_EQ(how, 'v');
+                EXPECT_EQ(got.type(), byValue[r][c].type());
+                continue;
+            }
+            texts += how == 't';
+            nulls += how == 'n';
+            EXPECT_EQ(got.isNull(), onTheFile[r][c].isNull());
+            EXPECT_EQ(got.toString(), fromFile.rows[r][c].toString());
+        }
+    EXPECT_GT(texts, records.n * 2);  // handed as text, not made values first
+    EXPECT_GT(nulls, 0);
 }
