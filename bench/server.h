@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    void drop() { if (std::getenv("H92E_KEEP")) return; admin_->execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", rt::db::Params{}); }
+    void drop() { admin_->execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", rt::db::Params{}); }
     std::string base_, name_;
     std::unique_ptr<rt::db::Backend> admin_;
 };

@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 #include "exchange/w_sjdc.h"
 
 #include "exchange/export_batch.h"
@@ -195,11 +193,7 @@ void w_sjdc::rb_6_clicked() {
     classified_ = "N";
 }
 
-
-static double h92eNow(){return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
-#define H92E(x) std::fprintf(stderr,"H92E %-10s %8.1f\n",x,h92eNow()-h92eT0)
 void w_sjdc::cb_dc_clicked() {
-    const double h92eT0=h92eNow();
     auto& sqlca = rt::app().sqlca;
     if (!folders1_->folderTest()) return;
     if (dw_1.rowCount() == 0) {
@@ -257,7 +251,6 @@ void w_sjdc::cb_dc_clicked() {
         rt::ui::yield();
     });
     writer.setOutsideGbk(maintenance::askOutsideGbk);
-    H92E("prep");
     if (!writer.build(keys)) {
         if (!writer.cancelled()) return failed(writer.error());
         st_status.hide();
@@ -276,28 +269,23 @@ void w_sjdc::cb_dc_clicked() {
             writer.discard();
             failed(reason);
         };
-        H92E("build");
         if (sqlca.begin() != rt::db::kOk) return rollback(sqlca.SQLErrText);
         std::string failedAt;
         if (insertLogEntries(sqlca, recordsLog(), batch, year, entries, &failedAt) == rt::db::kError)
             return rollback("导出日志 " + failedAt + "：" + sqlca.SQLErrText);
-        H92E("log");
         if (agency) {
             std::vector<std::pair<std::string, std::string>> reported;
             for (const auto& k : keys) reported.emplace_back(k.item4, k.dqdm);
             if (markReported(sqlca, "vorn", reported) == rt::db::kError) return rollback(sqlca.SQLErrText);
         }
-        H92E("mark");
         if (!writer.commit()) return rollback(writer.error());
         if (sqlca.commit() != rt::db::kOk) return rollback(sqlca.SQLErrText);
     } else if (!writer.commit()) {
         return failed(writer.error());
     }
-    H92E("commit");
     writer.keep();
     st_status.hide();
     if (rb_1.checked()) first_->refresh();
-    H92E("refresh");
     if (!agency)
         for (long r = 1; r <= dw_1.rowCount(); ++r) dw_1.setItem(r, "item_sjdc", rt::Value("1"));
     first_->setCount(kWaiting, dw_1.rowCount());
