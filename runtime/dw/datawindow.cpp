@@ -134,6 +134,10 @@ void DataWindow::appendDefinitionRows() {
     }
     if (!filterExpr_.empty()) applyFilter();
     sortAsDefined();
+    viewsAtFirstRow();
+}
+
+void DataWindow::viewsAtFirstRow() {
     for (DataWindow* v : data_->views) {
         v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
         v->topRow_ = v->currentRow_;
@@ -788,10 +792,7 @@ int DataWindow::retrievedWithout(long row) {
         return 0;
     data_->primary.erase(data_->primary.begin() + (row - 1));
     for (auto& r : data_->primary) r->selected = false;
-    for (DataWindow* v : data_->views) {
-        v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
-        v->topRow_ = v->currentRow_;
-    }
+    viewsAtFirstRow();
     notifyAll([](DataWindowListener* l) { l->rowsReset(); });
     retrievedAt_ = data_->changes;
     return 1;
@@ -917,10 +918,7 @@ void DataWindow::applyFilter() {
 
 int DataWindow::filter() {
     applyFilter();
-    for (DataWindow* v : data_->views) {
-        v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
-        v->topRow_ = v->currentRow_;
-    }
+    viewsAtFirstRow();
     notifyAll([](DataWindowListener* l) { l->rowsReset(); });
     return 1;
 }

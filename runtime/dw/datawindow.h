@@ -458,6 +458,8 @@ private:
     void retrieveChildren();
     // The rows the definition holds, appended to the primary buffer (filtered and sorted).
     void appendDefinitionRows();
+    // Every view's current and top row the first (none without rows), as after a retrieval.
+    void viewsAtFirstRow();
 
     // notifications to every view of the shared buffers
     using Notice = std::function<void(DataWindowListener*)>;

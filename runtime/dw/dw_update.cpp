@@ -238,10 +238,7 @@ long DataWindow::retrieveWith(const std::vector<Value>& args) {
     cur.reset();
     if (!filterExpr_.empty()) applyFilter();
     sortAsDefined();
-    for (DataWindow* v : data_->views) {
-        v->currentRow_ = v->rowCount() > 0 ? 1 : 0;
-        v->topRow_ = v->currentRow_;
-    }
+    viewsAtFirstRow();
     retrieveChildren();
     notifyAll([](DataWindowListener* l) { l->rowsReset(); });
     if (!failure.empty()) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/source_scan.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -22,20 +24,13 @@ TEST(Threads, OnlyTheReaperAndAForkedChildLetAThreadGo) {
     const fs::path root = fs::path(VORN_TEST_DATA) / ".." / "..";
     ASSERT_TRUE(fs::is_directory(root / "runtime"));
     std::map<std::string, int> found;
-    for (const char* folder : {"runtime", "gui", "starter", "shell", "maintenance", "registration", "exchange",
-                               "certificates", "common", "records", "pickers", "units", "query", "printing",
-                               "statistics"}) {
-        if (!fs::is_directory(root / folder)) continue;
-        for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
-            const auto ext = e.path().extension();
-            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            std::ifstream in(e.path());
-            std::string line;
-            while (std::getline(in, line))
-                if (line.find(".detach()") != std::string::npos || line.find("pthread_detach") != std::string::npos)
-                    ++found[fs::relative(e.path(), root).string()];
-        }
-    }
+    vorn::test::forEachSource(root.string(), [&](const std::string& path, const std::string& text) {
+        if (path.starts_with("tests/") || path.starts_with("bench/")) return;
+        std::istringstream in(vorn::test::codeOnly(text));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(".detach()") != std::string::npos || line.find("pthread_detach") != std::string::npos)
+                ++found[path];
+    });
     EXPECT_EQ(found, kLetGo);
 }
 
